@@ -1,0 +1,124 @@
+#include "VexoKit/Platform/AtomicFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace vexo::atomicfile {
+
+namespace {
+
+[[noreturn]] void throwErrno(const std::string& what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+void writeAll(int fd, std::string_view contents, const std::string& path)
+{
+    const char* data = contents.data();
+    size_t remaining = contents.size();
+    while (remaining > 0) {
+        ssize_t written = ::write(fd, data, remaining);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwErrno("write " + path);
+        }
+        data += written;
+        remaining -= static_cast<size_t>(written);
+    }
+}
+
+std::string parentOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+} // namespace
+
+void write(const std::string& path, std::string_view contents, unsigned mode)
+{
+    const std::string directory = parentOf(path);
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = directory + "/." + name + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        throwErrno("create temporary file for " + path);
+    }
+    try {
+        if (fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+            throwErrno("chmod " + temporary);
+        }
+        writeAll(fd, contents, temporary);
+        if (fsync(fd) != 0) {
+            throwErrno("fsync " + temporary);
+        }
+        if (close(fd) != 0) {
+            fd = -1;
+            throwErrno("close " + temporary);
+        }
+        fd = -1;
+        if (rename(temporary.c_str(), path.c_str()) != 0) {
+            throwErrno("rename " + temporary + " to " + path);
+        }
+    } catch (...) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        unlink(temporary.c_str());
+        throw;
+    }
+    // Make the rename itself durable; failure here does not undo a completed write.
+    int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd >= 0) {
+        fsync(directoryFd);
+        close(directoryFd);
+    }
+}
+
+std::optional<std::string> read(const std::string& path, std::size_t maxBytes)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > maxBytes) {
+        close(fd);
+        return std::nullopt;
+    }
+    std::string contents;
+    contents.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            close(fd);
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        if (contents.size() + static_cast<size_t>(count) > maxBytes) {
+            close(fd);
+            return std::nullopt;
+        }
+        contents.append(buffer, static_cast<size_t>(count));
+    }
+    close(fd);
+    return contents;
+}
+
+} // namespace vexo::atomicfile

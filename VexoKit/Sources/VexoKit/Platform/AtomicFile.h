@@ -1,0 +1,16 @@
+// Whole-file writes that readers never see half done: temporary file beside the target, fsync, rename.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexo::atomicfile {
+
+// Writes `contents` to `path` atomically with the given permission bits. Throws std::system_error.
+void write(const std::string& path, std::string_view contents, unsigned mode = 0644);
+
+// Reads a whole regular file; nothing when it cannot be opened or read, or when it exceeds maxBytes.
+std::optional<std::string> read(const std::string& path, std::size_t maxBytes = 64u * 1024u * 1024u);
+
+} // namespace vexo::atomicfile

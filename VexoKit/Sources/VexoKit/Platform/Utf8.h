@@ -1,0 +1,15 @@
+// UTF-8 checks and lossy decoding for bytes that came from outside (file names, child output).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexo::utf8 {
+
+bool isValid(std::string_view bytes);
+// Replaces each invalid sequence (its maximal ill-formed subpart) by U+FFFD.
+std::string decodeLossy(std::string_view bytes);
+// Trims ASCII and Unicode white space and line breaks from both ends.
+std::string trimmed(std::string_view text);
+
+} // namespace vexo::utf8
