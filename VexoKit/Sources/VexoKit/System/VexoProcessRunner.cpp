@@ -340,7 +340,8 @@ VexoProcessResult run(const std::string& executable, const std::vector<std::stri
     bool outOpen = true;
     bool errOpen = true;
     bool exited = false;
-    std::optional<Clock::time_point> killDeadline;
+    bool killPending = false; // SIGTERM sent, SIGKILL due at killDeadline
+    Clock::time_point killDeadline{};
     Clock::time_point drainDeadline{};
 
     const auto readStream = [&](FileDescriptor& fd, bool& open, bool isStdout) {
@@ -379,9 +380,9 @@ VexoProcessResult run(const std::string& executable, const std::vector<std::stri
         if (exited && now >= drainDeadline) {
             break; // a grandchild holds the pipe open; do not wait for it
         }
-        if (!exited && killDeadline && now >= *killDeadline) {
+        if (!exited && killPending && now >= killDeadline) {
             child->signalGroup(SIGKILL);
-            killDeadline.reset();
+            killPending = false;
         }
 
         pollfd fds[4];
@@ -410,8 +411,8 @@ VexoProcessResult run(const std::string& executable, const std::vector<std::stri
         if (exited) {
             timeout = until(drainDeadline);
         } else {
-            if (killDeadline) {
-                timeout = until(*killDeadline);
+            if (killPending) {
+                timeout = until(killDeadline);
             }
             if (pidfd.get() < 0) {
                 timeout = timeout < 0 ? 20 : std::min(timeout, 20); // no pidfd: look for the exit regularly
@@ -426,7 +427,8 @@ VexoProcessResult run(const std::string& executable, const std::vector<std::stri
             if (fds[wakeIndex].revents & POLLIN) {
                 std::uint64_t value = 0;
                 [[maybe_unused]] auto ignored = ::read(wake.get(), &value, sizeof value);
-                if (!killDeadline && !exited) {
+                if (!killPending && !exited) {
+                    killPending = true;
                     killDeadline = Clock::now() + kTerminationGrace;
                 }
             }
