@@ -187,10 +187,17 @@ TEST(VexoProcessRunner, ABackgroundGrandchildDoesNotHangANormalRun)
 
 TEST(VexoProcessError, Descriptions)
 {
-    EXPECT_EQ(VexoProcessError::binaryNotFound("7zz").description(), "Required executable '7zz' was not found.");
-    EXPECT_EQ(VexoProcessError::nonZeroExit(2, "  \n").description(), "Process exited with code 2.");
-    EXPECT_EQ(VexoProcessError::nonZeroExit(2, "\n  bad archive \n").description(), "bad archive");
-    EXPECT_EQ(VexoProcessError::cancelled().description(), "Operation cancelled.");
+    const auto en = VexoLanguage::en;
+    const auto tr = VexoLanguage::tr;
+    EXPECT_EQ(VexoProcessError::binaryNotFound("7zz").description(en), "Required executable '7zz' was not found.");
+    EXPECT_EQ(VexoProcessError::binaryNotFound("7zz").description(tr), "Gerekli '7zz' aracı bulunamadı.");
+    EXPECT_STREQ(VexoProcessError::binaryNotFound("7zz").what(), "Required executable '7zz' was not found.");
+    for (auto language : {en, tr, VexoLanguage::de}) {
+        EXPECT_EQ(VexoProcessError::nonZeroExit(2, "  \n").description(language), "Process exited with code 2.");
+        EXPECT_EQ(VexoProcessError::nonZeroExit(2, "\n  bad archive \n").description(language), "bad archive");
+    }
+    EXPECT_EQ(VexoProcessError::cancelled().description(en), "Operation cancelled.");
+    EXPECT_EQ(VexoProcessError::cancelled().description(tr), "İşlem iptal edildi.");
 }
 
 TEST(VexoBinaryLocator, OrderOfPlaces)

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "VexoKit/Localization/VexoLanguagePreference.h"
+#include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/Utf8.h"
 
 extern char** environ;
@@ -73,15 +75,17 @@ std::string VexoProcessResult::stderrString() const { return vexo::utf8::decodeL
 
 namespace {
 
-std::string englishDescription(VexoProcessError::Kind kind, const std::string& text, std::int32_t code)
+std::string describe(VexoProcessError::Kind kind, const std::string& text, std::int32_t code, VexoLanguage language)
 {
     switch (kind) {
-    case VexoProcessError::Kind::binaryNotFound: return "Required executable '" + text + "' was not found.";
+    case VexoProcessError::Kind::binaryNotFound:
+        return vexoText("Required executable '" + text + "' was not found.", "Gerekli '" + text + "' aracı bulunamadı.",
+                        language);
     case VexoProcessError::Kind::nonZeroExit: {
         std::string trimmed = vexo::utf8::trimmed(text);
         return trimmed.empty() ? "Process exited with code " + std::to_string(code) + "." : trimmed;
     }
-    case VexoProcessError::Kind::cancelled: return "Operation cancelled.";
+    case VexoProcessError::Kind::cancelled: return vexoText("Operation cancelled.", "İşlem iptal edildi.", language);
     }
     return {};
 }
@@ -89,7 +93,7 @@ std::string englishDescription(VexoProcessError::Kind kind, const std::string& t
 } // namespace
 
 VexoProcessError::VexoProcessError(Kind kind, std::string text, std::int32_t code)
-    : std::runtime_error(englishDescription(kind, text, code)), kind_(kind), text_(std::move(text)), code_(code)
+    : std::runtime_error(describe(kind, text, code, VexoLanguage::en)), kind_(kind), text_(std::move(text)), code_(code)
 {
 }
 
@@ -100,7 +104,12 @@ VexoProcessError VexoProcessError::nonZeroExit(std::int32_t code, const std::str
 }
 VexoProcessError VexoProcessError::cancelled() { return {Kind::cancelled, {}, 0}; }
 
-std::string VexoProcessError::description() const { return what(); }
+std::string VexoProcessError::description(VexoLanguage language) const
+{
+    return describe(kind_, text_, code_, language);
+}
+
+std::string VexoProcessError::description() const { return description(VexoLanguages::current()); }
 
 // ---- cancellation ----
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "VexoKit/Localization/VexoLanguage.h"
+
 struct VexoProcessResult {
     std::int32_t exitCode = 0;
     std::string stdoutData; // captured standard output (the last 32768 bytes unless full capture was asked)
@@ -35,8 +37,9 @@ public:
     const std::string& stderrText() const { return text_; }
     std::int32_t code() const { return code_; }
 
-    // The description in English (also what what() returns).
-    std::string description() const;
+    // The description in the given language; what() holds the English one.
+    std::string description(VexoLanguage language) const;
+    std::string description() const; // in the current language
 
 private:
     VexoProcessError(Kind kind, std::string text, std::int32_t code);
