@@ -101,12 +101,10 @@ std::string make(const std::string& path)
     if (stat(path.c_str(), &info) != 0) {
         throw std::system_error(errno, std::generic_category(), "Cannot make a bookmark of " + path);
     }
-    char numbers[64];
-    auto* end = std::to_chars(numbers, numbers + sizeof numbers, std::uint64_t(info.st_dev)).ptr;
-    *end++ = ' ';
-    end = std::to_chars(end, numbers + sizeof numbers, std::uint64_t(info.st_ino)).ptr;
     std::string data(kMagic);
-    data.append(numbers, end);
+    data += std::to_string(std::uint64_t(info.st_dev));
+    data += ' ';
+    data += std::to_string(std::uint64_t(info.st_ino));
     data += '\n';
     data += path;
     return data;
