@@ -1,0 +1,657 @@
+#include "VexoTreskCore/Engine/StreamingCopy.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/Platform/PathComponents.h"
+#include "VexoKit/Platform/Uuid.h"
+
+namespace FileOperationsEngine {
+
+namespace copying {
+
+namespace {
+
+using vexo::fs::UniqueFd;
+
+std::atomic<CloneFunction> activeClone{&reflinkClone};
+
+[[noreturn]] void throwSystem(const char* call, int error = errno)
+{
+    throw std::system_error(error, std::generic_category(), std::string(call) + " failed");
+}
+
+std::string parentPath(const std::string& path)
+{
+    std::string parent = vexo::pathtext::deletingLastPathComponent(path);
+    return parent.empty() ? std::string(".") : parent;
+}
+
+void writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwSystem("write");
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+bool copyFileRangeUnsuitable(int error)
+{
+    return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EBADF;
+}
+
+// Copies from the current offsets to the end in chunks: copy_file_range, and read/write where it cannot
+// be used. A 0 from copy_file_range is not trusted as the end (some file systems give it early): read()
+// decides. The token is read before each chunk; the callback gets each chunk's size.
+void copyData(int in, int out, std::int64_t chunkSize, const TransferCancellationToken* cancellation,
+              const BytesWrittenCallback& onChunk)
+{
+    bool useCopyFileRange = true;
+    bool atEnd = false;
+    std::vector<char> buffer;
+    for (;;) {
+        if (cancellation != nullptr && cancellation->isCancelled()) {
+            throw FileOperationError::cancelled();
+        }
+        if (atEnd) {
+            return;
+        }
+        std::int64_t chunk = 0;
+        while (chunk < chunkSize && !atEnd) {
+            const auto wanted = static_cast<std::size_t>(chunkSize - chunk);
+            if (useCopyFileRange) {
+                const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, wanted, 0);
+                if (copied < 0) {
+                    if (errno == EINTR) {
+                        continue;
+                    }
+                    if (!copyFileRangeUnsuitable(errno)) {
+                        throwSystem("copy_file_range");
+                    }
+                    useCopyFileRange = false;
+                } else if (copied == 0) {
+                    useCopyFileRange = false;
+                } else {
+                    chunk += copied;
+                }
+                continue;
+            }
+            if (buffer.empty()) {
+                buffer.resize(static_cast<std::size_t>(std::min<std::int64_t>(chunkSize, kTransferChunkSize)));
+            }
+            const ssize_t count = ::read(in, buffer.data(), std::min(wanted, buffer.size()));
+            if (count < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throwSystem("read");
+            }
+            if (count == 0) {
+                atEnd = true;
+                break;
+            }
+            writeAll(out, buffer.data(), static_cast<std::size_t>(count));
+            chunk += count;
+        }
+        if (chunk == 0) {
+            return;
+        }
+        if (onChunk) {
+            onChunk(chunk);
+        }
+    }
+}
+
+// Set-user-ID and set-group-ID only where the copy's owner and group are the source's: a copy made by
+// another user (root above all) must not become a privileged program of that user.
+mode_t carriedMode(const struct stat& source, int targetFd)
+{
+    mode_t mode = source.st_mode & 07777;
+    if ((mode & (S_ISUID | S_ISGID)) == 0) {
+        return mode;
+    }
+    struct stat copy{};
+    if (::fstat(targetFd, &copy) != 0) {
+        return mode & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    }
+    if (copy.st_uid != source.st_uid) {
+        mode &= ~static_cast<mode_t>(S_ISUID);
+    }
+    if (copy.st_gid != source.st_gid) {
+        mode &= ~static_cast<mode_t>(S_ISGID);
+    }
+    return mode;
+}
+
+// user.* attributes only: the other namespaces are the system's or need privileges. Best effort.
+void copyUserAttributes(int in, int out)
+{
+    const ssize_t size = ::flistxattr(in, nullptr, 0);
+    if (size <= 0) {
+        return;
+    }
+    std::string names(static_cast<std::size_t>(size), '\0');
+    const ssize_t listed = ::flistxattr(in, names.data(), names.size());
+    if (listed <= 0) {
+        return;
+    }
+    names.resize(static_cast<std::size_t>(listed));
+    std::string value;
+    for (std::size_t start = 0; start < names.size();) {
+        const std::size_t end = names.find('\0', start);
+        const std::string name = names.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? names.size() : end + 1;
+        if (name.rfind("user.", 0) != 0) {
+            continue;
+        }
+        const ssize_t valueSize = ::fgetxattr(in, name.c_str(), nullptr, 0);
+        if (valueSize < 0) {
+            continue;
+        }
+        value.resize(static_cast<std::size_t>(valueSize));
+        const ssize_t read = ::fgetxattr(in, name.c_str(), value.data(), value.size());
+        if (read < 0) {
+            continue;
+        }
+        ::fsetxattr(out, name.c_str(), value.data(), static_cast<std::size_t>(read), 0);
+    }
+}
+
+void setTimes(int fd, const struct stat& source, bool accessTimeToo)
+{
+    timespec times[2];
+    times[0] = accessTimeToo ? source.st_atim : timespec{0, UTIME_OMIT};
+    times[1] = source.st_mtim;
+    ::futimens(fd, times);
+}
+
+void renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
+{
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) {
+        return;
+    }
+    if (errno != EINVAL) {
+        throwSystem("renameat2");
+    }
+    // A file system without RENAME_NOREPLACE: check, then rename (the best it allows).
+    struct stat existing{};
+    if (::fstatat(toDir, to, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        throwSystem("renameat2", EEXIST);
+    }
+    if (::renameat(fromDir, from, toDir, to) != 0) {
+        throwSystem("renameat");
+    }
+}
+
+void renameNoReplace(const std::string& from, const std::string& to)
+{
+    renameNoReplace(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+}
+
+// Removes what a folder holds. makeWritable opens up folders we made read-only ourselves.
+void removeContents(int directoryFd, bool makeWritable)
+{
+    for (const auto& entry : vexo::fs::readDirectory(directoryFd)) {
+        struct stat info{};
+        if (::fstatat(directoryFd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) {
+                continue;
+            }
+            throwSystem("fstatat");
+        }
+        if (S_ISDIR(info.st_mode)) {
+            const int child = ::openat(directoryFd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) {
+                throwSystem("openat");
+            }
+            UniqueFd childFd(child);
+            if (makeWritable && (info.st_mode & S_IRWXU) != S_IRWXU) {
+                ::fchmod(child, (info.st_mode & 07777) | S_IRWXU);
+            }
+            removeContents(child, makeWritable);
+            if (::unlinkat(directoryFd, entry.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+                throwSystem("unlinkat");
+            }
+        } else if (::unlinkat(directoryFd, entry.name.c_str(), 0) != 0 && errno != ENOENT) {
+            throwSystem("unlinkat");
+        }
+    }
+}
+
+void removeTree(const std::string& path, bool makeWritable)
+{
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0) {
+        throwSystem("lstat");
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        if (::unlink(path.c_str()) != 0) {
+            throwSystem("unlink");
+        }
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        throwSystem("open");
+    }
+    {
+        UniqueFd directory(fd);
+        if (makeWritable && (info.st_mode & S_IRWXU) != S_IRWXU) {
+            ::fchmod(fd, (info.st_mode & 07777) | S_IRWXU);
+        }
+        removeContents(fd, makeWritable);
+    }
+    if (::rmdir(path.c_str()) != 0) {
+        throwSystem("rmdir");
+    }
+}
+
+// Our own temporary items: removed whatever modes the copy gave them, errors ignored.
+void discardTemporary(const std::string& path) noexcept
+{
+    try {
+        removeTree(path, true);
+    } catch (...) {
+    }
+}
+
+// The recursive copy behind copyItemWhole, descriptor-relative throughout so that no path is looked up
+// twice and no link on the way is followed.
+class TreeCopier {
+public:
+    explicit TreeCopier(CloneMemo& memo) : memo_(memo) {}
+
+    const WholeItemCopy& outcome() const { return outcome_; }
+
+    void copyEntry(int sourceDir, const char* sourceName, const struct stat& source, int targetDir,
+                   const char* targetName, const std::string& displayName)
+    {
+        switch (source.st_mode & S_IFMT) {
+        case S_IFDIR:
+            copyDirectory(sourceDir, sourceName, source, targetDir, targetName, displayName);
+            break;
+        case S_IFREG:
+            copyFile(sourceDir, sourceName, source, targetDir, targetName);
+            break;
+        case S_IFLNK:
+            copyLink(sourceDir, sourceName, source, targetDir, targetName);
+            break;
+        default:
+            copyNode(source, targetDir, targetName);
+            break;
+        }
+    }
+
+private:
+    void copyDirectory(int sourceDir, const char* sourceName, const struct stat& source, int targetDir,
+                       const char* targetName, const std::string& displayName)
+    {
+        // The copy's own root met again inside the source (a bind mount) would never end.
+        if (haveRoot_ && source.st_dev == rootDevice_ && source.st_ino == rootInode_) {
+            throw FileOperationError::destinationInsideSource(displayName);
+        }
+        const int in = ::openat(sourceDir, sourceName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (in < 0) {
+            throwSystem("openat");
+        }
+        UniqueFd inFd(in);
+        if (::mkdirat(targetDir, targetName, 0700) != 0) {
+            throwSystem("mkdirat");
+        }
+        const int out = ::openat(targetDir, targetName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (out < 0) {
+            throwSystem("openat");
+        }
+        UniqueFd outFd(out);
+        struct stat created{};
+        if (::fstat(out, &created) != 0) {
+            throwSystem("fstat");
+        }
+        if (!haveRoot_) {
+            haveRoot_ = true;
+            rootDevice_ = created.st_dev;
+            rootInode_ = created.st_ino;
+        }
+        for (const auto& entry : vexo::fs::readDirectory(in)) {
+            struct stat child{};
+            if (::fstatat(in, entry.name.c_str(), &child, AT_SYMLINK_NOFOLLOW) != 0) {
+                throwSystem("fstatat");
+            }
+            copyEntry(in, entry.name.c_str(), child, out, entry.name.c_str(), displayName);
+        }
+        copyUserAttributes(in, out);
+        if (::fchmod(out, carriedMode(source, out)) != 0) {
+            throwSystem("fchmod");
+        }
+        // Last: every entry made inside changed the folder's times.
+        setTimes(out, source, true);
+    }
+
+    void copyFile(int sourceDir, const char* sourceName, const struct stat& source, int targetDir,
+                  const char* targetName)
+    {
+        const int in = ::openat(sourceDir, sourceName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (in < 0) {
+            throwSystem("openat");
+        }
+        UniqueFd inFd(in);
+        const int out = ::openat(targetDir, targetName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0) {
+            throwSystem("openat");
+        }
+        UniqueFd outFd(out);
+        if (!haveTargetDevice_) {
+            struct stat folder{};
+            if (::fstat(targetDir, &folder) == 0) {
+                haveTargetDevice_ = true;
+                targetDevice_ = folder.st_dev;
+            }
+        }
+        bool cloned = false;
+        if (source.st_size > 0 && haveTargetDevice_ && memo_.worthTrying(source.st_dev, targetDevice_)) {
+            const int error = cloneFunction()(in, out);
+            cloned = error == 0;
+            if (!cloned) {
+                memo_.noteFailure(source.st_dev, targetDevice_, error);
+            }
+        }
+        if (cloned) {
+            ++outcome_.clonedFiles;
+        } else {
+            copyData(in, out, std::int64_t{1} << 30, nullptr, {});
+            // An empty file has nothing to clone; it does not make a cloned tree a copied one.
+            if (source.st_size > 0) {
+                ++outcome_.copiedFiles;
+            }
+        }
+        copyUserAttributes(in, out);
+        if (::fchmod(out, carriedMode(source, out)) != 0) {
+            throwSystem("fchmod");
+        }
+        setTimes(out, source, true);
+        if (::close(outFd.release()) != 0) {
+            throwSystem("close");
+        }
+    }
+
+    void copyLink(int sourceDir, const char* sourceName, const struct stat& source, int targetDir,
+                  const char* targetName)
+    {
+        const auto destination = vexo::fs::readLinkAt(sourceDir, sourceName);
+        if (!destination) {
+            throwSystem("readlinkat");
+        }
+        if (::symlinkat(destination->c_str(), targetDir, targetName) != 0) {
+            throwSystem("symlinkat");
+        }
+        const timespec times[2] = {source.st_atim, source.st_mtim};
+        ::utimensat(targetDir, targetName, times, AT_SYMLINK_NOFOLLOW);
+    }
+
+    // Pipes, sockets and device nodes are made anew, as `cp -a` does; a device needs the privilege.
+    void copyNode(const struct stat& source, int targetDir, const char* targetName)
+    {
+        if (::mknodat(targetDir, targetName, (source.st_mode & S_IFMT) | 0600, source.st_rdev) != 0) {
+            throwSystem("mknodat");
+        }
+        ::fchmodat(targetDir, targetName, source.st_mode & 0777 & ~static_cast<mode_t>(S_ISUID | S_ISGID), 0);
+        const timespec times[2] = {source.st_atim, source.st_mtim};
+        ::utimensat(targetDir, targetName, times, AT_SYMLINK_NOFOLLOW);
+    }
+
+    CloneMemo& memo_;
+    WholeItemCopy outcome_;
+    bool haveRoot_ = false;
+    dev_t rootDevice_ = 0;
+    ino_t rootInode_ = 0;
+    bool haveTargetDevice_ = false;
+    dev_t targetDevice_ = 0;
+};
+
+UniqueFd openFolderOf(const std::string& path)
+{
+    const int fd = ::open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        throwSystem("open");
+    }
+    return UniqueFd(fd);
+}
+
+} // namespace
+
+int reflinkClone(int sourceFd, int targetFd)
+{
+    return ::ioctl(targetFd, FICLONE, sourceFd) == 0 ? 0 : errno;
+}
+
+CloneFunction cloneFunction() { return activeClone.load(); }
+
+CloneFunction setCloneFunction(CloneFunction function)
+{
+    return activeClone.exchange(function != nullptr ? function : &reflinkClone);
+}
+
+bool CloneMemo::worthTrying(std::uint64_t sourceDevice, std::uint64_t targetDevice) const
+{
+    return std::find(unsupported_.begin(), unsupported_.end(), std::pair{sourceDevice, targetDevice})
+        == unsupported_.end();
+}
+
+void CloneMemo::noteFailure(std::uint64_t sourceDevice, std::uint64_t targetDevice, int error)
+{
+    const bool cannotWork = error == EOPNOTSUPP || error == EXDEV || error == EINVAL || error == ENOTTY
+        || error == ENOSYS || error == EBADF;
+    if (cannotWork && worthTrying(sourceDevice, targetDevice)) {
+        unsupported_.emplace_back(sourceDevice, targetDevice);
+    }
+}
+
+std::string temporarySiblingPath(const std::string& target, std::string_view suffix)
+{
+    std::string folder = vexo::pathtext::deletingLastPathComponent(target);
+    std::string name = "." + vexo::pathtext::lastPathComponent(target) + ".vexotresk-" + vexo::uuid::make().substr(0, 6);
+    name.append(suffix);
+    if (folder.empty()) {
+        return name;
+    }
+    return folder == "/" ? folder + name : folder + "/" + name;
+}
+
+ReplacedItemLeftOver::ReplacedItemLeftOver(int error, const std::string& leftoverPath)
+    : std::system_error(error, std::generic_category(),
+                        "The replaced item is left at " + leftoverPath + "; removing it failed")
+{
+}
+
+void placeItem(const std::string& from, const std::string& to, Placement placement)
+{
+    if (placement == Placement::keepExisting) {
+        renameNoReplace(from, to);
+        return;
+    }
+    struct stat existing{};
+    if (::lstat(to.c_str(), &existing) != 0) {
+        if (errno != ENOENT) {
+            throwSystem("lstat");
+        }
+        renameNoReplace(from, to);
+        return;
+    }
+    struct stat incoming{};
+    if (::lstat(from.c_str(), &incoming) != 0) {
+        throwSystem("lstat");
+    }
+    if (!S_ISDIR(existing.st_mode) && !S_ISDIR(incoming.st_mode)) {
+        // Atomic: a reader sees the old item or the new one, never neither.
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            throwSystem("rename");
+        }
+        return;
+    }
+    // rename(2) cannot replace a folder by a file or a non-empty folder: move the old item aside first and
+    // put it back when the new one cannot take its place.
+    const std::string aside = temporarySiblingPath(to, ".old");
+    renameNoReplace(to, aside);
+    try {
+        renameNoReplace(from, to);
+    } catch (...) {
+        ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        throw;
+    }
+    try {
+        removeTree(aside, false);
+    } catch (const std::system_error& error) {
+        throw ReplacedItemLeftOver(error.code().value(), aside);
+    }
+}
+
+void streamRegularFile(const std::string& from, const std::string& to, std::int64_t chunkSize,
+                       const TransferCancellationToken* cancellation, const BytesWrittenCallback& onBytesWritten,
+                       Placement placement)
+{
+    if (chunkSize < 1) {
+        throw std::invalid_argument("chunk size below 1");
+    }
+    const std::string temporary = temporarySiblingPath(to, ".part");
+    // Non-blocking so that a pipe named as the source cannot hang the open; refused just below.
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in < 0) {
+        throwSystem("open");
+    }
+    UniqueFd inFd(in);
+    struct stat source{};
+    if (::fstat(in, &source) != 0) {
+        throwSystem("fstat");
+    }
+    if (!S_ISREG(source.st_mode)) {
+        throwSystem("open", S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
+    }
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        throw FileOperationError::operationFailed("Cannot create destination file.");
+    }
+    UniqueFd outFd(out);
+    try {
+        copyData(in, out, chunkSize, cancellation, onBytesWritten);
+        // Mode and time from the file actually read, not from a link that led to it.
+        ::fchmod(out, carriedMode(source, out));
+        setTimes(out, source, false);
+        if (::fsync(out) != 0) {
+            throwSystem("fsync");
+        }
+        if (::close(outFd.release()) != 0) {
+            throwSystem("close");
+        }
+        placeItem(temporary, to, placement);
+    } catch (const ReplacedItemLeftOver&) {
+        throw;
+    } catch (...) {
+        outFd.reset();
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+bool cloneRegularFile(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in < 0) {
+        return false;
+    }
+    UniqueFd inFd(in);
+    struct stat source{};
+    struct stat folder{};
+    if (::fstat(in, &source) != 0 || !S_ISREG(source.st_mode) || ::stat(parentPath(to).c_str(), &folder) != 0
+        || !memo.worthTrying(source.st_dev, folder.st_dev)) {
+        return false;
+    }
+    const std::string temporary = temporarySiblingPath(to, ".part");
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        return false;
+    }
+    UniqueFd outFd(out);
+    const int error = cloneFunction()(in, out);
+    if (error != 0) {
+        memo.noteFailure(source.st_dev, folder.st_dev, error);
+        outFd.reset();
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    try {
+        copyUserAttributes(in, out);
+        ::fchmod(out, carriedMode(source, out));
+        setTimes(out, source, false);
+        if (::fsync(out) != 0) {
+            throwSystem("fsync");
+        }
+        if (::close(outFd.release()) != 0) {
+            throwSystem("close");
+        }
+        placeItem(temporary, to, placement);
+    } catch (const ReplacedItemLeftOver&) {
+        throw;
+    } catch (...) {
+        outFd.reset();
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+WholeItemCopy copyItemWhole(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo)
+{
+    struct stat source{};
+    if (::lstat(from.c_str(), &source) != 0) {
+        throwSystem("lstat");
+    }
+    UniqueFd sourceFolder = openFolderOf(from);
+    UniqueFd targetFolder = openFolderOf(to);
+    const std::string sourceName = vexo::pathtext::lastPathComponent(from);
+    const std::string temporary = temporarySiblingPath(to, ".part");
+    const std::string temporaryName = vexo::pathtext::lastPathComponent(temporary);
+    TreeCopier copier(memo);
+    try {
+        copier.copyEntry(sourceFolder.get(), sourceName.c_str(), source, targetFolder.get(), temporaryName.c_str(),
+                         sourceName);
+        placeItem(temporary, to, placement);
+    } catch (const ReplacedItemLeftOver&) {
+        throw;
+    } catch (...) {
+        struct stat left{};
+        if (::lstat(temporary.c_str(), &left) == 0) {
+            discardTemporary(temporary);
+        }
+        throw;
+    }
+    return copier.outcome();
+}
+
+void removeItemTree(const std::string& path) { removeTree(path, false); }
+
+} // namespace copying
+
+void copyRegularFileStreaming(const std::string& from, const std::string& to, std::int64_t chunkSize,
+                              const TransferCancellationToken* cancellation, const BytesWrittenCallback& onBytesWritten)
+{
+    copying::streamRegularFile(from, to, chunkSize, cancellation, onBytesWritten, copying::Placement::replaceExisting);
+}
+
+} // namespace FileOperationsEngine

@@ -1,0 +1,83 @@
+// The Linux copy layer under the file operations: streamed and cloned files, whole-item copies of trees,
+// and putting a finished item in place without losing the one it replaces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "VexoTreskCore/Engine/FileOperationsEngine.h"
+
+namespace FileOperationsEngine::copying {
+
+// Clones the whole content of one open file onto another (empty) one: 0 on success, else an errno value.
+using CloneFunction = int (*)(int sourceFd, int targetFd);
+// ioctl(FICLONE): a reflink on btrfs, XFS and the like; EOPNOTSUPP, EXDEV or EINVAL elsewhere.
+int reflinkClone(int sourceFd, int targetFd);
+// The clone in use. Tests put a stand-in here to reach the clone path on a file system without reflinks.
+CloneFunction cloneFunction();
+// Returns the one it replaces; nullptr puts reflinkClone back.
+CloneFunction setCloneFunction(CloneFunction function);
+
+// For one batch: the pairs of devices between which clones are not supported, so that a tree of many
+// files asks once.
+class CloneMemo {
+public:
+    bool worthTrying(std::uint64_t sourceDevice, std::uint64_t targetDevice) const;
+    // Remembers the pair when `error` says clones cannot work there at all.
+    void noteFailure(std::uint64_t sourceDevice, std::uint64_t targetDevice, int error);
+
+private:
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> unsupported_;
+};
+
+// A hidden name beside `target`: ".", its name, ".vexotresk-", six random characters and `suffix`.
+std::string temporarySiblingPath(const std::string& target, std::string_view suffix);
+
+enum class Placement {
+    // Fails with EEXIST when something is at the target.
+    keepExisting,
+    // The item at the target, if any, is removed only once the new one is in place.
+    replaceExisting,
+};
+
+// The new item is in place, but the one it replaced could not be removed completely.
+class ReplacedItemLeftOver : public std::system_error {
+public:
+    ReplacedItemLeftOver(int error, const std::string& leftoverPath);
+};
+
+// Moves `from` to `to` within one file system (renameat2). Throws std::system_error (EXDEV across file
+// systems) or ReplacedItemLeftOver.
+void placeItem(const std::string& from, const std::string& to, Placement placement);
+
+// copyRegularFileStreaming with the choice of what happens to an existing target.
+void streamRegularFile(const std::string& from, const std::string& to, std::int64_t chunkSize,
+                       const TransferCancellationToken* cancellation, const BytesWrittenCallback& onBytesWritten,
+                       Placement placement);
+
+// Clones a regular file (a link at `from` is followed, as a copy of its content would) through a hidden
+// temporary file, keeping its mode, modification time and user.* attributes. False, with nothing left
+// behind, when no clone could be made for any reason.
+bool cloneRegularFile(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo);
+
+struct WholeItemCopy {
+    std::int64_t clonedFiles = 0;
+    std::int64_t copiedFiles = 0;
+    // Every regular file was cloned, and there was at least one.
+    bool wasCloned() const { return clonedFiles > 0 && copiedFiles == 0; }
+};
+
+// Copies the item at `from` as it is (a link at its end stays a link) with everything under it, into a
+// hidden temporary item that is then placed at `to`. Links stay links; modes, times and user.* attributes
+// are kept; set-user-ID and set-group-ID survive only where the copy has the source's owner and group.
+// Regular files are cloned where the memo allows. On failure nothing is left behind.
+WholeItemCopy copyItemWhole(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo);
+
+// Removes the item and everything under it without following links. Throws std::system_error.
+void removeItemTree(const std::string& path);
+
+} // namespace FileOperationsEngine::copying
