@@ -1,0 +1,154 @@
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "VexoKit/Platform/StandardPath.h"
+#include "VexoTreskCore/Engine/DigestHasher.h"
+#include "VexoTreskCore/Engine/FileInspectorEngine.h"
+#include "VexoTreskCore/Engine/RegularFileReader.h"
+
+namespace FileInspectorEngine {
+
+namespace {
+
+// Below this size the three digests run one after another: starting threads would cost more than it saves.
+constexpr std::int64_t kParallelDigestThreshold = 8 * 1024 * 1024;
+
+// One reader and one thread per digest over two alternating chunks: the next chunk is read while the
+// digests work on the last one, and the file is still read once.
+class DigestPipeline {
+public:
+    explicit DigestPipeline(std::array<DigestHasher, 3>& hashers) : hashers_(hashers)
+    {
+        for (auto& buffer : buffers_) {
+            buffer.resize(kChecksumChunkSize);
+        }
+    }
+
+    // Returns the bytes read; throws std::system_error on a read error, after the workers have stopped.
+    std::int64_t run(int fd)
+    {
+        std::array<std::jthread, 3> workers;
+        for (std::size_t h = 0; h < workers.size(); ++h) {
+            workers[h] = std::jthread([this, h] { digestChunks(h); });
+        }
+        int readError = 0;
+        std::int64_t total = 0;
+        for (std::int64_t k = 0;; ++k) {
+            const std::size_t slot = static_cast<std::size_t>(k & 1);
+            {
+                // The slot is free once every digest has taken the chunk read into it two rounds ago.
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return slowestConsumed() >= k - 1; });
+            }
+            ssize_t got;
+            do {
+                got = ::read(fd, buffers_[slot].data(), buffers_[slot].size());
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) {
+                readError = errno;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                if (got <= 0) {
+                    finished_ = true;
+                } else {
+                    lengths_[slot] = static_cast<std::size_t>(got);
+                    published_ = k + 1;
+                    total += got;
+                }
+            }
+            changed_.notify_all();
+            if (got <= 0) {
+                break;
+            }
+        }
+        for (auto& worker : workers) {
+            worker.join();
+        }
+        if (readError != 0) {
+            throw std::system_error(readError, std::generic_category(), "read");
+        }
+        return total;
+    }
+
+private:
+    std::int64_t slowestConsumed() const
+    {
+        return std::min({consumed_[0], consumed_[1], consumed_[2]});
+    }
+
+    void digestChunks(std::size_t h)
+    {
+        for (std::int64_t k = 0;; ++k) {
+            std::size_t length = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return published_ > k || finished_; });
+                if (published_ <= k) {
+                    return;
+                }
+                length = lengths_[static_cast<std::size_t>(k & 1)];
+            }
+            hashers_[h].update(std::string_view(buffers_[static_cast<std::size_t>(k & 1)].data(), length));
+            {
+                std::lock_guard lock(mutex_);
+                consumed_[h] = k + 1;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    std::array<DigestHasher, 3>& hashers_;
+    std::array<std::vector<char>, 2> buffers_;
+    std::array<std::size_t, 2> lengths_{};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int64_t published_ = 0;
+    std::array<std::int64_t, 3> consumed_{};
+    bool finished_ = false;
+};
+
+} // namespace
+
+FileChecksumReport computeChecksums(const std::string& url)
+{
+    const std::string path = vexo::standardpath::standardized(url);
+    RegularFileReader::OpenedFile file;
+    if (const int error = RegularFileReader::open(path, file); error != 0) {
+        throw std::system_error(error, std::generic_category(), path);
+    }
+    ::posix_fadvise(file.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::array<DigestHasher, 3> hashers{DigestHasher(DigestHasher::Algorithm::md5),
+                                        DigestHasher(DigestHasher::Algorithm::sha1),
+                                        DigestHasher(DigestHasher::Algorithm::sha256)};
+    std::int64_t byteCount = 0;
+    try {
+        if (file.size >= kParallelDigestThreshold) {
+            byteCount = DigestPipeline(hashers).run(file.fd.get());
+        } else {
+            std::vector<char> buffer(kChecksumChunkSize);
+            byteCount = RegularFileReader::readChunks(file.fd.get(), buffer, [&](std::string_view chunk) {
+                for (auto& hasher : hashers) {
+                    hasher.update(chunk);
+                }
+            });
+        }
+    } catch (const std::system_error& error) {
+        throw std::system_error(error.code(), path);
+    }
+    return FileChecksumReport{.url = path,
+                              .byteCount = byteCount,
+                              .md5 = hashers[0].finishHex(),
+                              .sha1 = hashers[1].finishHex(),
+                              .sha256 = hashers[2].finishHex()};
+}
+
+} // namespace FileInspectorEngine

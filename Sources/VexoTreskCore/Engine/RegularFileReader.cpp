@@ -1,0 +1,96 @@
+#include "VexoTreskCore/Engine/RegularFileReader.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace RegularFileReader {
+
+int open(const std::string& path, OpenedFile& file)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return errno;
+    }
+    vexo::fs::UniqueFd owner(fd);
+    struct stat info{};
+    if (::fstat(fd, &info) != 0) {
+        return errno;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EISDIR;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return EINVAL;
+    }
+    file.fd = std::move(owner);
+    file.size = info.st_size < 0 ? 0 : static_cast<std::int64_t>(info.st_size);
+    file.device = info.st_dev;
+    file.inode = info.st_ino;
+    return 0;
+}
+
+std::string readUpTo(int fd, std::size_t maxBytes)
+{
+    std::string data(maxBytes, '\0');
+    std::size_t done = 0;
+    while (done < maxBytes) {
+        const ssize_t got = ::read(fd, data.data() + done, maxBytes - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::system_error(errno, std::generic_category(), "read");
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    data.resize(done);
+    return data;
+}
+
+std::string readAt(int fd, std::int64_t offset, std::size_t maxBytes)
+{
+    std::string data(maxBytes, '\0');
+    std::size_t done = 0;
+    while (done < maxBytes) {
+        const ssize_t got = ::pread(fd, data.data() + done, maxBytes - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::system_error(errno, std::generic_category(), "pread");
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    data.resize(done);
+    return data;
+}
+
+std::int64_t readChunks(int fd, std::vector<char>& buffer, const std::function<void(std::string_view)>& consume)
+{
+    std::int64_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::system_error(errno, std::generic_category(), "read");
+        }
+        if (got == 0) {
+            return total;
+        }
+        consume(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        total += got;
+    }
+}
+
+} // namespace RegularFileReader
