@@ -1,0 +1,80 @@
+// The browsing core: folder listings as rows, the filter box and sort, folder sizes and smart groups.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "VexoKit/Platform/Date.h"
+#include "VexoTreskCore/Models/BrowsingEnums.h"
+#include "VexoTreskCore/Models/FileEntry.h"
+
+namespace FastDirectoryEngine {
+
+// ---- Listing (FastDirectoryEngine.cpp)
+
+// The rows of the folder's immediate children, in the order the file system returns them. Children are
+// never followed through links; the folder itself may be reached through one. Hidden children (a leading
+// "." or a line in the folder's ".hidden") are left out unless `showHidden`. Throws std::system_error
+// (errno, the path) when the folder cannot be read; a child that cannot be examined is still listed.
+std::vector<FileEntry> listDirectory(const std::string& path, bool showHidden, bool treatPackagesAsFolders);
+
+// ---- Filter and sort (FastDirectoryFilter.cpp)
+
+// The rows that pass the filter box (tokens, or a /regular expression/) and the tag-colour filter, in the
+// sort's order (stable; folders first when asked; ties by name, always ascending). Names compare in the
+// user's locale with digits by value. An expression that does not compile is searched as a plain token;
+// one that runs out of its time limit on a name is given up, and that row and the rest fail it.
+std::vector<FileEntry> filterAndSort(std::vector<FileEntry> entries, const std::string& filterQuery,
+                                     std::optional<FinderTagColor> tagFilter, const SortSpec& sort);
+
+// A size text in decimal units ("1.5gb", "500K", "12b", "1e3k", "0.5") as bytes, truncated toward zero;
+// nothing when the text is not a size. Values past the 64-bit range are clamped to it; "inf" and "nan" are
+// not sizes.
+std::optional<std::int64_t> parseSizeToken(const std::string& text);
+
+// ---- Folder sizes (FastDirectoryFolderSizes.cpp)
+
+inline constexpr std::int64_t kFolderSizeEntryCap = 500'000;
+
+// The summed logical sizes of the regular files in the tree (each hard link counted once per link, hidden
+// items and packages included). Links are never followed, not even at the root; folders on another file
+// system or that are mount points are not entered. Stops after `maxEntries` entries (passing it by at most
+// one batch per walking thread: a large tree is shared by a few helper threads). Nothing when `stop` cut the
+// walk short: a partial sum is never given as the size. Never throws; what cannot be read adds nothing.
+std::optional<std::int64_t> calculateFolderSize(const std::string& path, std::int64_t maxEntries,
+                                                std::stop_token stop = {});
+
+using FolderMeasuredCallback = std::function<void(const std::string& path, std::int64_t bytes)>;
+
+// Measures folders in waves of at most `maxConcurrent` (at least 1) at once, each with the 500,000-entry
+// cap; a wave starts when the previous one has finished. Keys are the paths as given. Results and callbacks
+// come on the calling thread, in completion order within a wave. After `stop`, no wave starts and a walk that
+// was cut short is neither stored nor reported.
+std::map<std::string, std::int64_t> calculateFolderSizes(const std::vector<std::string>& paths, int maxConcurrent,
+                                                         const FolderMeasuredCallback& onFolderMeasured = {},
+                                                         std::stop_token stop = {});
+
+// ---- Smart groups (FastDirectorySmartGroups.cpp)
+
+// The rows of one smart group, gathered from the current user's home and user folders, sorted for the group.
+// Never fails: a place that cannot be read adds nothing.
+std::vector<FileEntry> loadSmartGroup(SmartGroupKind kind);
+
+// Where the groups look, and the moment of loading; loadSmartGroup(kind) fills them for the current user.
+struct SmartGroupPlaces {
+    std::string home;
+    std::string desktop;
+    std::string documents;
+    std::string downloads;
+    std::string pictures;
+    std::string movies;
+};
+SmartGroupPlaces currentSmartGroupPlaces();
+std::vector<FileEntry> loadSmartGroup(SmartGroupKind kind, const SmartGroupPlaces& places, vexo::Date now);
+
+} // namespace FastDirectoryEngine

@@ -1,0 +1,550 @@
+// The filter box and the sort of FastDirectoryEngine (declared in FastDirectoryEngine.h).
+#include "VexoTreskCore/Engine/FastDirectoryEngine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <memory>
+#include <numeric>
+#include <string_view>
+#include <thread>
+
+#include <unicode/uregex.h>
+#include <unicode/utext.h>
+
+#include "VexoKit/Platform/Utf8.h"
+#include "VexoTreskCore/Engine/CaseMapping.h"
+#include "VexoTreskCore/Engine/StandardCollation.h"
+
+namespace FastDirectoryEngine {
+
+namespace {
+
+// ICU counts its time limit in match-engine steps of roughly a millisecond each. One name that takes
+// longer than this gives the expression up for the rest of the call, so a runaway pattern cannot freeze
+// the pane however many rows it holds.
+constexpr int32_t kRegexTimeLimitSteps = 50;
+
+// ---- Regular-expression form
+
+struct RegexCloser {
+    void operator()(URegularExpression* regex) const { uregex_close(regex); }
+};
+
+class NameRegex {
+public:
+    // Nothing when the pattern does not compile.
+    static std::unique_ptr<NameRegex> compile(std::string_view pattern)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UText patternText = UTEXT_INITIALIZER;
+        utext_openUTF8(&patternText, pattern.data(), static_cast<int64_t>(pattern.size()), &status);
+        UParseError parseError{};
+        std::unique_ptr<URegularExpression, RegexCloser> regex(
+            uregex_openUText(&patternText, UREGEX_CASE_INSENSITIVE, &parseError, &status));
+        utext_close(&patternText);
+        if (U_FAILURE(status) || !regex) {
+            return nullptr;
+        }
+        uregex_setTimeLimit(regex.get(), kRegexTimeLimitSteps, &status);
+        auto compiled = std::unique_ptr<NameRegex>(new NameRegex);
+        compiled->regex_ = std::move(regex);
+        return compiled;
+    }
+
+    bool findsMatchIn(const std::string& name)
+    {
+        if (gaveUp_) {
+            return false;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        UText text = UTEXT_INITIALIZER;
+        utext_openUTF8(&text, name.data(), static_cast<int64_t>(name.size()), &status);
+        uregex_setUText(regex_.get(), &text, &status);
+        const bool found = uregex_find(regex_.get(), 0, &status) != 0;
+        // The expression keeps a pointer to the text: detach it before the text goes away.
+        UErrorCode ignored = U_ZERO_ERROR;
+        uregex_setText(regex_.get(), u"", 0, &ignored);
+        utext_close(&text);
+        if (status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW) {
+            gaveUp_ = true;
+            return false;
+        }
+        return U_SUCCESS(status) && found;
+    }
+
+private:
+    NameRegex() = default;
+    std::unique_ptr<URegularExpression, RegexCloser> regex_;
+    bool gaveUp_ = false;
+};
+
+// ---- Token form
+
+enum class TokenKind { extension, tag, gitDirty, folder, file, largerThan, smallerThan, text };
+
+struct Token {
+    TokenKind kind;
+    std::string text;     // the argument: an extension, a tag fragment or the searched text
+    std::int64_t size = 0; // for the size tokens
+};
+
+Token parseToken(std::string_view raw)
+{
+    std::string token = CaseMapping::lowercased(raw);
+    if (token.starts_with("ext:")) {
+        std::string_view rest = std::string_view(token).substr(4);
+        while (!rest.empty() && rest.front() == '.') {
+            rest.remove_prefix(1);
+        }
+        while (!rest.empty() && rest.back() == '.') {
+            rest.remove_suffix(1);
+        }
+        return {TokenKind::extension, std::string(rest)};
+    }
+    if (token.starts_with("tag:")) {
+        return {TokenKind::tag, token.substr(4)};
+    }
+    if (token == "git:dirty" || token == "git:changed") {
+        return {TokenKind::gitDirty, {}};
+    }
+    if (token == "type:dir" || token == "is:folder") {
+        return {TokenKind::folder, {}};
+    }
+    if (token == "type:file" || token == "is:file") {
+        return {TokenKind::file, {}};
+    }
+    if (token.starts_with(">") || token.starts_with("<")) {
+        if (const auto size = parseSizeToken(token.substr(1))) {
+            return {token.front() == '>' ? TokenKind::largerThan : TokenKind::smallerThan, {}, *size};
+        }
+    }
+    return {TokenKind::text, std::move(token)};
+}
+
+std::vector<Token> parseTokens(std::string_view query)
+{
+    std::vector<Token> tokens;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        std::size_t space = query.find(' ', start);
+        if (space == std::string_view::npos) {
+            space = query.size();
+        }
+        if (space > start) {
+            tokens.push_back(parseToken(query.substr(start, space - start)));
+        }
+        start = space + 1;
+    }
+    return tokens;
+}
+
+bool passesTokens(const FileEntry& entry, const std::vector<Token>& tokens)
+{
+    // The lower-cased name and kind are made once per row, and only when a text token needs them.
+    std::optional<std::string> lowerName;
+    std::optional<std::string> lowerKind;
+    for (const Token& token : tokens) {
+        bool passes = false;
+        switch (token.kind) {
+        case TokenKind::extension:
+            passes = CaseMapping::lowercased(entry.fileExtension()) == token.text;
+            break;
+        case TokenKind::tag:
+            passes = std::any_of(entry.finderTags().begin(), entry.finderTags().end(), [&](const std::string& tag) {
+                return CaseMapping::lowercased(tag).find(token.text) != std::string::npos;
+            });
+            break;
+        case TokenKind::gitDirty:
+            passes = entry.gitStatus() != GitFileStatus::ignored && entry.gitStatus() != GitFileStatus::clean;
+            break;
+        case TokenKind::folder: passes = entry.isDirectory(); break;
+        case TokenKind::file: passes = !entry.isDirectory(); break;
+        case TokenKind::largerThan: passes = entry.effectiveSizeBytes() > token.size; break;
+        case TokenKind::smallerThan: {
+            const bool unmeasuredFolder = entry.isDirectory() && !entry.calculatedFolderBytes();
+            const std::int64_t key = entry.effectiveSizeBytes();
+            passes = !unmeasuredFolder && key >= 0 && key < token.size;
+            break;
+        }
+        case TokenKind::text:
+            if (!lowerName) {
+                lowerName = CaseMapping::lowercased(entry.name());
+            }
+            passes = lowerName->find(token.text) != std::string::npos;
+            if (!passes) {
+                if (!lowerKind) {
+                    lowerKind = CaseMapping::lowercased(entry.kindDescription());
+                }
+                passes = lowerKind->find(token.text) != std::string::npos;
+            }
+            break;
+        }
+        if (!passes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The query as compiled once for the whole call: an expression when it is one and compiles, else tokens.
+class QueryMatcher {
+public:
+    explicit QueryMatcher(const std::string& query)
+    {
+        if (query.size() > 1 && query.front() == '/' && query.back() == '/') {
+            regex_ = NameRegex::compile(std::string_view(query).substr(1, query.size() - 2));
+        }
+        if (!regex_) {
+            tokens_ = parseTokens(query);
+        }
+    }
+
+    bool matches(const FileEntry& entry)
+    {
+        if (regex_) {
+            return regex_->findsMatchIn(entry.name());
+        }
+        return passesTokens(entry, tokens_);
+    }
+
+private:
+    std::unique_ptr<NameRegex> regex_;
+    std::vector<Token> tokens_;
+};
+
+bool passesTagFilter(const FileEntry& entry, FinderTagColor color)
+{
+    return std::any_of(entry.finderTags().begin(), entry.finderTags().end(),
+                       [&](const std::string& tag) { return finderTagColorFromTagName(tag) == color; });
+}
+
+// ---- Sort
+
+// Below this many rows one thread prepares the sort quicker than starting others.
+constexpr std::size_t kRowsPerSortThread = 4096;
+constexpr std::size_t kMaxSortThreads = 8;
+
+// What the comparison reads of one row, made before the sort so the sort compares numbers and bytes only.
+struct SortRow {
+    // The first 16 bytes of the row's name key, big-endian and zero-padded: collation keys hold no zero
+    // byte, so comparing these decides most pairs without reaching the key itself.
+    std::uint64_t namePrefixHigh = 0;
+    std::uint64_t namePrefixLow = 0;
+    std::uint32_t index = 0; // position in the input: the last tie-break, which keeps the sort stable
+    bool folder = false;
+    std::int64_t number = 0; // size, Git rank, or the rank of a kind or an extension
+    double date = 0;         // absent dates are the distant past
+};
+
+double dateKey(const std::optional<vexo::Date>& date)
+{
+    return date ? date->secondsSinceReferenceDate : -std::numeric_limits<double>::infinity();
+}
+
+std::uint64_t bigEndianWord(std::string_view bytes, std::size_t offset)
+{
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        word <<= 8;
+        if (offset + i < bytes.size()) {
+            word |= static_cast<unsigned char>(bytes[offset + i]);
+        }
+    }
+    return word;
+}
+
+// Ranks of texts that many rows share (kinds, extensions): one collation key per distinct text, and texts
+// whose keys are equal share a rank.
+std::unordered_map<std::string_view, std::int64_t> distinctTextRanks(const std::vector<FileEntry>& entries,
+                                                                    const std::string& (FileEntry::*text)() const)
+{
+    std::unordered_map<std::string_view, std::int64_t> ranks;
+    for (const FileEntry& entry : entries) {
+        ranks.emplace((entry.*text)(), 0);
+    }
+    std::vector<std::pair<std::string, std::string_view>> byKey;
+    byKey.reserve(ranks.size());
+    for (const auto& [value, rank] : ranks) {
+        byKey.emplace_back(StandardCollation::sortKey(value), value);
+    }
+    std::sort(byKey.begin(), byKey.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::int64_t rank = 0;
+    for (std::size_t i = 0; i < byKey.size(); ++i) {
+        if (i > 0 && byKey[i].first != byKey[i - 1].first) {
+            ++rank;
+        }
+        ranks[byKey[i].second] = rank;
+    }
+    return ranks;
+}
+
+// The sort's view of all rows: one SortRow each and, where the field needs them for most rows, every name's
+// collation key. Made in parallel for large inputs; keys stay put once made.
+class SortTable {
+public:
+    SortTable(const std::vector<FileEntry>& entries, SortField field, bool withNameKeys)
+        : rows_(entries.size()), nameKeys_(withNameKeys ? entries.size() : 0)
+    {
+        std::unordered_map<std::string_view, std::int64_t> textRanks;
+        if (field == SortField::kind) {
+            textRanks = distinctTextRanks(entries, &FileEntry::kindDescription);
+        } else if (field == SortField::fileExtension) {
+            textRanks = distinctTextRanks(entries, &FileEntry::fileExtension);
+        }
+        const std::size_t count = entries.size();
+        const std::size_t threads = std::min<std::size_t>(
+            {std::max(1u, std::thread::hardware_concurrency()), kMaxSortThreads, count / kRowsPerSortThread + 1});
+        arenas_.resize(threads);
+        const std::size_t per = (count + threads - 1) / threads;
+        auto preparePart = [&](std::size_t part) {
+            const std::size_t begin = std::min(count, part * per);
+            const std::size_t end = std::min(count, begin + per);
+            std::vector<std::size_t> offsets;
+            if (withNameKeys) {
+                arenas_[part].reserve((end - begin) * 32);
+                offsets.reserve(end - begin + 1);
+            }
+            for (std::size_t i = begin; i < end; ++i) {
+                const FileEntry& entry = entries[i];
+                SortRow& row = rows_[i];
+                row.index = static_cast<std::uint32_t>(i);
+                row.folder = entry.isDirectory();
+                switch (field) {
+                case SortField::name: break;
+                case SortField::size: row.number = entry.effectiveSizeBytes(); break;
+                case SortField::modifiedDate: row.date = dateKey(entry.modifiedAt()); break;
+                case SortField::createdDate: row.date = dateKey(entry.createdAt()); break;
+                case SortField::kind: row.number = textRanks.find(entry.kindDescription())->second; break;
+                case SortField::fileExtension: row.number = textRanks.find(entry.fileExtension())->second; break;
+                case SortField::gitStatus: row.number = sortRank(entry.gitStatus()); break;
+                }
+                if (withNameKeys) {
+                    offsets.push_back(arenas_[part].size());
+                    StandardCollation::appendSortKey(entry.name(), arenas_[part]);
+                }
+            }
+            if (!withNameKeys) {
+                return;
+            }
+            offsets.push_back(arenas_[part].size());
+            const std::string_view arena(arenas_[part]);
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::size_t offset = offsets[i - begin];
+                const std::string_view key = arena.substr(offset, offsets[i - begin + 1] - offset);
+                nameKeys_[i] = key;
+                rows_[i].namePrefixHigh = bigEndianWord(key, 0);
+                rows_[i].namePrefixLow = bigEndianWord(key, 8);
+            }
+        };
+        std::vector<std::jthread> workers;
+        for (std::size_t part = 1; part < threads; ++part) {
+            workers.emplace_back(preparePart, part);
+        }
+        preparePart(0);
+    }
+    SortTable(const SortTable&) = delete; // the key views point into this table's own arenas
+    SortTable& operator=(const SortTable&) = delete;
+
+    std::vector<SortRow>& rows() { return rows_; }
+
+    // Name order of two rows whose keys were made: the prefixes first, then the rest of the keys.
+    int compareNames(const SortRow& a, const SortRow& b) const
+    {
+        if (a.namePrefixHigh != b.namePrefixHigh) {
+            return a.namePrefixHigh < b.namePrefixHigh ? -1 : 1;
+        }
+        if (a.namePrefixLow != b.namePrefixLow) {
+            return a.namePrefixLow < b.namePrefixLow ? -1 : 1;
+        }
+        const std::string_view restA = nameKeys_[a.index].substr(std::min<std::size_t>(16, nameKeys_[a.index].size()));
+        const std::string_view restB = nameKeys_[b.index].substr(std::min<std::size_t>(16, nameKeys_[b.index].size()));
+        const int order = restA.compare(restB);
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+
+private:
+    std::vector<SortRow> rows_;
+    std::vector<std::string> arenas_;
+    std::vector<std::string_view> nameKeys_;
+};
+
+template <typename T>
+int threeWay(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Moves each row to its place (order[i].index is the input position of the row that goes to i), in place:
+// a large listing is not copied into a second vector.
+void applyOrder(std::vector<FileEntry>& entries, const std::vector<SortRow>& order)
+{
+    std::vector<bool> placed(entries.size(), false);
+    for (std::size_t start = 0; start < entries.size(); ++start) {
+        if (placed[start] || order[start].index == start) {
+            placed[start] = true;
+            continue;
+        }
+        FileEntry held = std::move(entries[start]);
+        std::size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const std::size_t from = order[at].index;
+            if (from == start) {
+                entries[at] = std::move(held);
+                break;
+            }
+            entries[at] = std::move(entries[from]);
+            at = from;
+        }
+    }
+}
+
+void sortInPlace(std::vector<FileEntry>& entries, const SortSpec& sort)
+{
+    const SortField field = sort.field;
+    // Sizes and dates rarely tie, so their name keys are made only for rows that do; the other fields need
+    // most names (every name, or every row sharing a kind, extension or Git state).
+    const bool lazyNames
+        = field == SortField::size || field == SortField::modifiedDate || field == SortField::createdDate;
+    SortTable table(entries, field, !lazyNames);
+    std::unordered_map<std::uint32_t, std::string> lazyKeys;
+    auto lazyKey = [&](std::uint32_t index) -> const std::string& {
+        auto found = lazyKeys.find(index);
+        if (found == lazyKeys.end()) {
+            found = lazyKeys.emplace(index, StandardCollation::sortKey(entries[index].name())).first;
+        }
+        return found->second;
+    };
+    auto nameOrder = [&](const SortRow& a, const SortRow& b) {
+        return lazyNames ? threeWay(lazyKey(a.index), lazyKey(b.index)) : table.compareNames(a, b);
+    };
+    auto fieldOrder = [&](const SortRow& a, const SortRow& b) {
+        switch (field) {
+        case SortField::name: return nameOrder(a, b);
+        case SortField::modifiedDate:
+        case SortField::createdDate: return threeWay(a.date, b.date);
+        case SortField::size:
+        case SortField::kind:
+        case SortField::fileExtension:
+        case SortField::gitStatus: return threeWay(a.number, b.number);
+        }
+        return 0;
+    };
+    // The input position as the last key makes this order the stable one.
+    std::sort(table.rows().begin(), table.rows().end(), [&](const SortRow& a, const SortRow& b) {
+        if (sort.foldersFirst && a.folder != b.folder) {
+            return a.folder;
+        }
+        if (const int order = fieldOrder(a, b); order != 0) {
+            return sort.ascending ? order < 0 : order > 0;
+        }
+        // Ties go by name, always ascending.
+        if (field != SortField::name) {
+            if (const int order = nameOrder(a, b); order != 0) {
+                return order < 0;
+            }
+        }
+        return a.index < b.index;
+    });
+    applyOrder(entries, table.rows());
+}
+
+// ---- Numbers
+
+// One decimal (or 0x hexadecimal) floating-point number with an optional sign and nothing around it, as the
+// C library reads one in the C locale.
+std::optional<double> readNumber(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.front() == '+' || text.front() == '-') {
+        return std::nullopt;
+    }
+    auto format = std::chars_format::general;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        format = std::chars_format::hex;
+        if (text.front() == '+' || text.front() == '-') {
+            return std::nullopt;
+        }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, format);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<std::int64_t> toByteCount(double number, double factor)
+{
+    if (!std::isfinite(number)) {
+        return std::nullopt;
+    }
+    const double value = number * factor;
+    // 2^63 is exactly representable; everything at or beyond it is out of range.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (value >= kLimit) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (value < -kLimit) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(value); // truncates toward zero
+}
+
+} // namespace
+
+std::optional<std::int64_t> parseSizeToken(const std::string& text)
+{
+    const std::string size = CaseMapping::lowercased(vexo::utf8::trimmed(text));
+    static constexpr std::pair<std::string_view, double> kSuffixes[] = {
+        {"gb", 1e9}, {"g", 1e9}, {"mb", 1e6}, {"m", 1e6}, {"kb", 1e3}, {"k", 1e3}, {"b", 1.0},
+    };
+    const std::string_view view(size);
+    for (const auto& [suffix, factor] : kSuffixes) {
+        if (view.ends_with(suffix)) {
+            if (const auto number = readNumber(view.substr(0, view.size() - suffix.size()))) {
+                return toByteCount(*number, factor);
+            }
+        }
+    }
+    if (const auto number = readNumber(view)) {
+        return toByteCount(*number, 1.0);
+    }
+    return std::nullopt;
+}
+
+std::vector<FileEntry> filterAndSort(std::vector<FileEntry> entries, const std::string& filterQuery,
+                                     std::optional<FinderTagColor> tagFilter, const SortSpec& sort)
+{
+    const std::string query = vexo::utf8::trimmed(filterQuery);
+    if (!query.empty() || tagFilter) {
+        QueryMatcher matcher(query);
+        // Kept rows move up in place, in input order.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (tagFilter && !passesTagFilter(entries[i], *tagFilter)) {
+                continue;
+            }
+            if (!query.empty() && !matcher.matches(entries[i])) {
+                continue;
+            }
+            if (kept != i) {
+                entries[kept] = std::move(entries[i]);
+            }
+            ++kept;
+        }
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    }
+    sortInPlace(entries, sort);
+    return entries;
+}
+
+} // namespace FastDirectoryEngine

@@ -1,0 +1,303 @@
+#include "VexoTreskCore/Engine/FastDirectoryEngine.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport/TestDir.h"
+#include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/Platform/MimeTypes.h"
+
+namespace {
+
+using FastDirectoryEngine::listDirectory;
+using vexo::test::TestDir;
+
+const FileEntry* find(const std::vector<FileEntry>& rows, const std::string& name)
+{
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const FileEntry& row) { return row.name() == name; });
+    return it == rows.end() ? nullptr : &*it;
+}
+
+std::vector<std::string> names(const std::vector<FileEntry>& rows)
+{
+    std::vector<std::string> result;
+    for (const auto& row : rows) {
+        result.push_back(row.name());
+    }
+    return result;
+}
+
+TEST(FastDirectoryListing, EmptyMissingAndNonFolder)
+{
+    TestDir dir;
+    dir.makeFolder("empty");
+    dir.makeFile("file.txt", "x");
+    EXPECT_TRUE(listDirectory(dir / "empty", false, false).empty());
+
+    const struct {
+        const char* path;
+        int errorNumber;
+    } cases[] = {{"missing", ENOENT}, {"file.txt", ENOTDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            listDirectory(dir / c.path, true, false);
+            ADD_FAILURE() << "no error";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), c.errorNumber);
+        }
+    }
+}
+
+TEST(FastDirectoryListing, HiddenItems)
+{
+    TestDir dir;
+    dir.makeFile(".env", "SECRET=1");
+    dir.makeFile("listed.txt");
+    dir.makeFile("shown.txt");
+    dir.makeFile(".hidden", "listed.txt\n");
+
+    EXPECT_EQ(names(listDirectory(dir.path(), false, false)), std::vector<std::string>{"shown.txt"});
+
+    const auto all = listDirectory(dir.path(), true, false);
+    const struct {
+        const char* name;
+        bool hidden;
+    } cases[] = {{".env", true}, {"listed.txt", true}, {".hidden", true}, {"shown.txt", false}};
+    EXPECT_EQ(all.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileEntry* row = find(all, c.name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->isHidden(), c.hidden);
+    }
+}
+
+TEST(FastDirectoryListing, PackagesAndFolders)
+{
+    TestDir dir;
+    dir.makeFolder("Tool.app", 0750);
+    dir.makeFile("Tool.app/Contents/binary", std::string(5000, 'x'));
+    dir.makeFolder("photos.2024");
+
+    const struct {
+        bool treatPackagesAsFolders;
+        const char* name;
+        bool isDirectory;
+        bool isPackage;
+        const char* extension;
+        const char* kind;
+    } cases[] = {
+        {false, "Tool.app", false, true, "app", "APP"},
+        {true, "Tool.app", true, true, "", "Folder"},
+        {false, "photos.2024", true, false, "", "Folder"},
+        {true, "photos.2024", true, false, "", "Folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.treatPackagesAsFolders ? " as folder" : " as package"));
+        const auto rows = listDirectory(dir.path(), false, c.treatPackagesAsFolders);
+        const FileEntry* row = find(rows, c.name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->isDirectory(), c.isDirectory);
+        EXPECT_EQ(row->isPackage(), c.isPackage);
+        EXPECT_EQ(row->fileExtension(), c.extension);
+        EXPECT_EQ(row->kindDescription(), c.kind);
+        // A folder has no file size of its own, whatever the file system reports for it.
+        EXPECT_EQ(row->sizeBytes(), 0);
+    }
+    const auto rows = listDirectory(dir.path(), false, false);
+    EXPECT_EQ(find(rows, "Tool.app")->posixPermissions(), 0750);
+}
+
+TEST(FastDirectoryListing, SymbolicLinks)
+{
+    TestDir dir;
+    dir.makeFolder("real");
+    dir.makeSymlink("to-folder", "real");
+    dir.makeSymlink("relative", "../elsewhere/file.txt");
+    dir.makeSymlink("dangling.txt", "missing.txt");
+
+    const auto rows = listDirectory(dir.path(), false, false);
+    const struct {
+        const char* name;
+        const char* target;
+    } cases[] = {{"to-folder", "real"}, {"relative", "../elsewhere/file.txt"}, {"dangling.txt", "missing.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileEntry* row = find(rows, c.name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->isSymlink());
+        EXPECT_FALSE(row->isDirectory()); // a link to a folder is not followed
+        EXPECT_EQ(row->symlinkTarget(), c.target);
+        EXPECT_EQ(row->kindDescription(), "Alias / Symlink");
+    }
+    EXPECT_EQ(find(rows, "dangling.txt")->fileExtension(), "txt");
+    EXPECT_FALSE(find(rows, "real")->isSymlink());
+    EXPECT_EQ(find(rows, "real")->symlinkTarget(), std::nullopt);
+}
+
+TEST(FastDirectoryListing, KindAndExtension)
+{
+    TestDir dir;
+    dir.makeFile("Makefile");
+    dir.makeFile("archive.TAR");
+    dir.makeFile("data.zzqxw");
+    dir.makeFile(".profile");
+    dir.makeFifo("pipe.zzqxw");
+
+    const auto rows = listDirectory(dir.path(), true, false);
+    const struct {
+        const char* name;
+        const char* extension;
+        std::string kind;
+    } cases[] = {
+        {"Makefile", "", "Document"},
+        // The type's description when the MIME database knows the extension, else the extension itself.
+        {"archive.TAR", "tar", vexo::mime::descriptionForFileName("archive.TAR").value_or("TAR")},
+        {"data.zzqxw", "zzqxw", "ZZQXW"},
+        {".profile", "", "Document"},
+        {"pipe.zzqxw", "zzqxw", "ZZQXW"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileEntry* row = find(rows, c.name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->fileExtension(), c.extension);
+        EXPECT_EQ(row->kindDescription(), c.kind);
+        EXPECT_FALSE(row->isDirectory());
+    }
+}
+
+TEST(FastDirectoryListing, RowFields)
+{
+    TestDir dir;
+    dir.makeFile("notes.txt", std::string(1234, 'n'), 0640);
+    dir.setTimes("notes.txt", 1'700'000'000.5);
+    dir.makeFolder("sub");
+
+    const auto rows = listDirectory(dir.path() + "/./sub/..", false, false);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name());
+        EXPECT_EQ(row.id(), dir / row.name());
+        EXPECT_EQ(row.url(), dir / row.name());
+        EXPECT_EQ(row.gitStatus(), GitFileStatus::clean);
+        EXPECT_EQ(row.calculatedFolderBytes(), std::nullopt);
+        EXPECT_FALSE(row.isVirtualArchiveEntry());
+        EXPECT_EQ(row.archiveURL(), std::nullopt);
+        EXPECT_EQ(row.archiveInnerPath(), std::nullopt);
+        EXPECT_EQ(row.contentMatchSnippet(), std::nullopt);
+        EXPECT_FALSE(row.hasQuarantine());
+        EXPECT_TRUE(row.finderTags().empty());
+    }
+    const FileEntry* notes = find(rows, "notes.txt");
+    EXPECT_EQ(notes->sizeBytes(), 1234);
+    EXPECT_EQ(notes->posixPermissions(), 0640);
+    ASSERT_TRUE(notes->modifiedAt());
+    EXPECT_DOUBLE_EQ(notes->modifiedAt()->unixSeconds(), 1'700'000'000.5);
+    // A creation date only where the file system records one.
+    EXPECT_EQ(notes->createdAt().has_value(), vexo::fs::stat(dir / "notes.txt")->created.has_value());
+    const FileEntry* sub = find(rows, "sub");
+    EXPECT_TRUE(sub->isDirectory());
+    EXPECT_EQ(sub->sizeBytes(), 0);
+    EXPECT_EQ(sub->fileExtension(), "");
+}
+
+TEST(FastDirectoryListing, TagsAndQuarantine)
+{
+    TestDir dir;
+    dir.makeFile("download.zip");
+    dir.makeFile("tagged.txt");
+    dir.makeFile("plain.txt");
+    if (!dir.setXattr("download.zip", "user.xdg.origin.url", "")
+        || !dir.setXattr("tagged.txt", "user.xdg.tags", "Red, Work")) {
+        GTEST_SKIP() << "the file system takes no user attributes";
+    }
+    const auto rows = listDirectory(dir.path(), false, false);
+    // An origin attribute of zero length still marks the download.
+    EXPECT_TRUE(find(rows, "download.zip")->hasQuarantine());
+    EXPECT_FALSE(find(rows, "tagged.txt")->hasQuarantine());
+    EXPECT_EQ(find(rows, "tagged.txt")->finderTags(), (std::vector<std::string>{"Red", "Work"}));
+    EXPECT_FALSE(find(rows, "plain.txt")->hasQuarantine());
+    EXPECT_TRUE(find(rows, "plain.txt")->finderTags().empty());
+}
+
+// Runs `body` as the unprivileged user "nobody" in a child; its exit status is the result.
+int runAsNobody(const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) {
+            _exit(90);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST(FastDirectoryListing, ChildrenThatCannotBeExaminedKeepDefaultPermissions)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to switch to another user";
+    }
+    TestDir dir;
+    chmod(dir.path().c_str(), 0755);
+    // Readable but not searchable for others: names can be read, the children cannot be examined.
+    dir.makeFolder("locked", 0744);
+    dir.makeFolder("locked/inner", 0700);
+    dir.makeFile("locked/secret.txt", "x", 0600);
+    const std::string locked = dir / "locked";
+    const int result = runAsNobody([&] {
+        try {
+            const auto rows = listDirectory(locked, false, false);
+            const FileEntry* inner = find(rows, "inner");
+            const FileEntry* secret = find(rows, "secret.txt");
+            if (rows.size() != 2 || inner == nullptr || secret == nullptr) {
+                return 1;
+            }
+            if (!inner->isDirectory() || inner->posixPermissions() != 0755) {
+                return 2;
+            }
+            if (secret->isDirectory() || secret->posixPermissions() != 0644 || secret->sizeBytes() != 0
+                || secret->modifiedAt()) {
+                return 3;
+            }
+            return 0;
+        } catch (...) {
+            return 4;
+        }
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST(FastDirectoryListing, LargeFolderKeepsTheFileSystemOrder)
+{
+    TestDir dir;
+    for (int i = 0; i < 5000; ++i) {
+        dir.makeFile("item-" + std::to_string(i));
+    }
+    std::vector<std::string> expected;
+    {
+        const auto fd = vexo::fs::openDirectory(dir.path());
+        for (const auto& entry : vexo::fs::readDirectory(fd.get())) {
+            expected.push_back(entry.name);
+        }
+    }
+    const auto first = listDirectory(dir.path(), false, false);
+    EXPECT_EQ(names(first), expected);
+    EXPECT_EQ(listDirectory(dir.path(), false, false), first);
+}
+
+} // namespace

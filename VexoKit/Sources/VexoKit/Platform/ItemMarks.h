@@ -1,0 +1,18 @@
+// The tags and the download-origin mark of one item, read with a single attribute-list call when the item
+// has neither (the common case), so a listing of many items stays cheap. Never follows links.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vexo::fs {
+
+struct ItemMarks {
+    std::vector<std::string> tags; // from "user.xdg.tags"
+    bool hasQuarantine = false;    // "user.xdg.origin.url" exists, whatever its length
+};
+
+// Nothing readable (missing item, no attribute support) gives no tags and no mark.
+ItemMarks readItemMarks(const std::string& path);
+
+} // namespace vexo::fs
