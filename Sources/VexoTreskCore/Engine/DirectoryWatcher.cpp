@@ -38,22 +38,25 @@ bool drainEvents(int inotifyFd)
     }
 }
 
-int pollTimeout(const std::optional<Clock::time_point>& deadline)
+// A pending callback is due at `deadline` while `pending` holds (plain members: GCC's flow analysis
+// misreads an optional time point here).
+int pollTimeout(bool pending, Clock::time_point deadline)
 {
-    if (!deadline) {
+    if (!pending) {
         return -1;
     }
-    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return remaining < 0 ? 0 : static_cast<int>(remaining);
 }
 
 void runWatch(int inotifyFd, std::chrono::milliseconds debounce, const DirectoryWatcher::ChangeCallback& onChange,
               const PollingThread::StopSignal& stop)
 {
-    std::optional<Clock::time_point> deadline;
+    bool pending = false;
+    Clock::time_point deadline{};
     while (!stop.requested()) {
         pollfd descriptors[2] = {{inotifyFd, POLLIN, 0}, {stop.descriptor(), POLLIN, 0}};
-        const int ready = ::poll(descriptors, 2, pollTimeout(deadline));
+        const int ready = ::poll(descriptors, 2, pollTimeout(pending, deadline));
         if (ready < 0 && errno != EINTR) {
             return;
         }
@@ -61,10 +64,11 @@ void runWatch(int inotifyFd, std::chrono::milliseconds debounce, const Directory
             return;
         }
         if (ready > 0 && (descriptors[0].revents & POLLIN) != 0 && drainEvents(inotifyFd)) {
+            pending = true;
             deadline = Clock::now() + debounce;
         }
-        if (deadline && Clock::now() >= *deadline) {
-            deadline.reset();
+        if (pending && Clock::now() >= deadline) {
+            pending = false;
             if (onChange) {
                 onChange();
             }
