@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VexoTreskCore/Engine/FileOperationError.h"
+#include "VexoTreskCore/Models/InspectionModels.h"
 #include "VexoTreskCore/Models/OperationsModels.h"
 #include "VexoTreskCore/Models/TransferCancellationToken.h"
 
@@ -73,5 +74,49 @@ std::optional<std::string> resolveConflictTarget(const std::string& target, cons
 // Sizes of the items that are not folders (links not followed); unreadable items count 0.
 std::int64_t estimateTotalBytes(const std::vector<std::string>& urls);
 std::int64_t singleItemBytes(const std::string& url);
+
+// --- Trash, permanent deletion and undo ---
+// None throws: each failed item is one text, and the other items go on.
+
+// What a permanent deletion or the emptying of the Trash did.
+struct RemovalResult {
+    std::int64_t removedCount = 0;
+    // The item's name, ": " and the description.
+    std::vector<std::string> errors;
+
+    friend bool operator==(const RemovalResult&, const RemovalResult&) = default;
+};
+
+struct UndoResult {
+    // The action that redoes the undo: the items that were handled, in the action's own order. Absent when
+    // none was.
+    std::optional<UndoableFileAction> inverse;
+    // The description alone, one per failed item.
+    std::vector<std::string> errors;
+
+    friend bool operator==(const UndoResult&, const UndoResult&) = default;
+};
+
+// Moves each item to the Trash of its own file system (never copying) and records where it went.
+FileOperationBatchResult trashItems(const std::vector<std::string>& urls);
+// Removes each item (the standardized path) with everything under it; links are removed, never followed.
+RemovalResult deletePermanently(const std::vector<std::string>& urls);
+// The same for the paths as given; only the error texts.
+std::vector<std::string> permanentlyDeleteItems(const std::vector<std::string>& urls);
+// Reverts the action, its last item first. Moves back never replace what now occupies a place; an item
+// that leaves a Trash loses its info file, one put back into a Trash gets a new one.
+UndoResult undo(const UndoableFileAction& action);
+// The home Trash's "files" folder; the only one counted and emptied.
+std::string userTrashURL();
+// Items in the user's Trash other than ".DS_Store"; 0 when it cannot be read.
+std::int64_t trashItemCount();
+// Removes every item of the user's Trash with its info file; (0, no errors) when it cannot be read.
+RemovalResult emptyUserTrash();
+
+// --- Junk cleaning ---
+
+// Removes (or with dryRun only lists) ".DS_Store" files and AppleDouble "._" files below the folder,
+// staying on its file system and out of ".app", ".bundle" and ".framework" folders. Never throws.
+JunkCleanReport cleanMacOSJunk(const std::string& root, bool dryRun);
 
 } // namespace FileOperationsEngine

@@ -1,0 +1,199 @@
+// Moving items to the Trash, deleting them for good, counting and emptying the Trash, and undoing the
+// recorded file actions.
+#include "VexoTreskCore/Engine/FileOperationsEngine.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "VexoKit/Platform/PathComponents.h"
+#include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/Platform/TrashCan.h"
+#include "VexoTreskCore/Engine/StreamingCopy.h"
+
+namespace FileOperationsEngine {
+
+namespace {
+
+namespace pathtext = vexo::pathtext;
+using vexo::standardpath::standardized;
+
+bool isCrossDevice(const std::system_error& error) { return error.code() == std::errc::cross_device_link; }
+
+// A plain move that never replaces what is at `to`; across file systems the item is copied and the
+// original removed once the copy is in place.
+void moveWithoutReplacing(const std::string& from, const std::string& to)
+{
+    try {
+        copying::placeItem(from, to, copying::Placement::keepExisting);
+    } catch (const std::system_error& error) {
+        if (!isCrossDevice(error)) {
+            throw;
+        }
+        copying::CloneMemo memo;
+        copying::copyItemWhole(from, to, copying::Placement::keepExisting, memo);
+        copying::removeItemTree(from);
+    }
+}
+
+// Moves an item back to where an action found it, keeping the Trash's records right: an item that leaves
+// a Trash loses its info file, and one that goes back into a Trash (the redo of a trash) gets one again,
+// reserved before the move. Into a Trash nothing is ever copied across file systems.
+void moveBack(const std::string& current, const std::string& destination)
+{
+    const auto leaving = vexo::trash::slotOf(current);
+    const auto entering = vexo::trash::slotOf(destination);
+    if (entering) {
+        vexo::trash::writeInfo(*entering, current);
+        try {
+            copying::placeItem(current, destination, copying::Placement::keepExisting);
+        } catch (...) {
+            vexo::trash::removeInfo(*entering);
+            throw;
+        }
+    } else if (leaving) {
+        try {
+            vexo::trash::restore(current, destination);
+            return;
+        } catch (const std::system_error& error) {
+            if (!isCrossDevice(error)) {
+                throw;
+            }
+        }
+        moveWithoutReplacing(current, destination);
+    } else {
+        moveWithoutReplacing(current, destination);
+    }
+    if (leaving) {
+        vexo::trash::removeInfo(*leaving);
+    }
+}
+
+std::vector<URLPair> reversed(std::vector<URLPair> pairs)
+{
+    std::reverse(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+} // namespace
+
+FileOperationBatchResult trashItems(const std::vector<std::string>& urls)
+{
+    FileOperationBatchResult result;
+    for (const auto& url : urls) {
+        try {
+            const auto trashed = vexo::trash::moveToTrash(url);
+            result.createdOrMovedPairs.push_back(URLPair{standardized(url), standardized(trashed.trashedPath)});
+        } catch (const std::exception& error) {
+            result.errors.push_back(pathtext::lastPathComponent(url) + ": " + localizedDescription(error));
+        }
+    }
+    if (!result.createdOrMovedPairs.empty()) {
+        result.undoAction = UndoableFileAction::trashed(result.createdOrMovedPairs);
+    }
+    return result;
+}
+
+RemovalResult deletePermanently(const std::vector<std::string>& urls)
+{
+    RemovalResult result;
+    for (const auto& url : urls) {
+        // An empty path would otherwise stand for the current folder.
+        const std::string target = url.empty() ? url : standardized(url);
+        try {
+            copying::removeItemTree(target);
+            ++result.removedCount;
+        } catch (const std::exception& error) {
+            result.errors.push_back(pathtext::lastPathComponent(target) + ": " + localizedDescription(error));
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> permanentlyDeleteItems(const std::vector<std::string>& urls)
+{
+    std::vector<std::string> errors;
+    for (const auto& url : urls) {
+        try {
+            copying::removeItemTree(url);
+        } catch (const std::exception& error) {
+            errors.push_back(pathtext::lastPathComponent(url) + ": " + localizedDescription(error));
+        }
+    }
+    return errors;
+}
+
+UndoResult undo(const UndoableFileAction& action)
+{
+    UndoResult result;
+    std::vector<URLPair> inverse;
+    switch (action.kind()) {
+    case UndoableFileAction::Kind::moved:
+    case UndoableFileAction::Kind::renamed:
+    case UndoableFileAction::Kind::trashed: {
+        const auto& pairs = action.pairs();
+        for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
+            try {
+                moveBack(pair->to, pair->from);
+                inverse.push_back(URLPair{pair->to, pair->from});
+            } catch (const std::exception& error) {
+                result.errors.push_back(localizedDescription(error));
+            }
+        }
+        break;
+    }
+    case UndoableFileAction::Kind::copied:
+    case UndoableFileAction::Kind::created: {
+        const auto& urls = action.urls();
+        for (auto url = urls.rbegin(); url != urls.rend(); ++url) {
+            try {
+                inverse.push_back(URLPair{*url, vexo::trash::moveToTrash(*url).trashedPath});
+            } catch (const std::exception& error) {
+                result.errors.push_back(localizedDescription(error));
+            }
+        }
+        break;
+    }
+    }
+    if (inverse.empty()) {
+        return result;
+    }
+    switch (action.kind()) {
+    case UndoableFileAction::Kind::moved:
+    case UndoableFileAction::Kind::trashed:
+        result.inverse = UndoableFileAction::moved(reversed(std::move(inverse)));
+        break;
+    case UndoableFileAction::Kind::renamed:
+        result.inverse = UndoableFileAction::renamed(reversed(std::move(inverse)));
+        break;
+    case UndoableFileAction::Kind::copied:
+    case UndoableFileAction::Kind::created:
+        result.inverse = UndoableFileAction::trashed(reversed(std::move(inverse)));
+        break;
+    }
+    return result;
+}
+
+std::string userTrashURL() { return vexo::trash::homeTrashFilesDirectory(); }
+
+std::int64_t trashItemCount()
+{
+    const auto names = vexo::trash::homeTrashNames();
+    if (!names) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(std::count_if(names->begin(), names->end(),
+                                                   [](const std::string& name) { return name != ".DS_Store"; }));
+}
+
+RemovalResult emptyUserTrash()
+{
+    auto outcome = vexo::trash::emptyHomeTrash();
+    RemovalResult result;
+    result.removedCount = outcome.removedCount;
+    for (auto& failure : outcome.failures) {
+        result.errors.push_back(failure.name + ": " + failure.message);
+    }
+    return result;
+}
+
+} // namespace FileOperationsEngine
