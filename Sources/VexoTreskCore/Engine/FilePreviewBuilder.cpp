@@ -16,6 +16,7 @@
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
+#include "VexoTreskCore/Engine/ArchiveListing.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/FileInspectorEngine.h"
 #include "VexoTreskCore/Engine/ImagePropertiesReader.h"
@@ -27,6 +28,8 @@ namespace FileInspectorEngine {
 namespace {
 
 constexpr std::string_view kImageExtensions[] = {"png", "jpg", "jpeg", "webp", "heic", "tiff", "gif", "bmp"};
+constexpr std::string_view kArchiveExtensions[] = {"zip", "tar", "tgz", "7z", "rar"};
+constexpr std::size_t kArchiveSampleCount = 12;
 constexpr std::string_view kMediaExtensions[] = {"mp4", "mov", "mkv", "mp3", "m4a", "wav", "flac"};
 constexpr std::size_t kHexDumpRow = 16;
 constexpr std::size_t kHexColumnWidth = 47;
@@ -281,7 +284,19 @@ FilePreviewKind buildPreview(const std::string& url, bool isDirectory, const std
             return *preview;
         }
     }
-    // Archives join here (entry count and sample paths) once archive listings are available.
+    const std::string lowerName = vexo::pathtext::asciiLowercased(vexo::pathtext::lastPathComponent(url));
+    if (contains(kArchiveExtensions, extension) || lowerName.ends_with(".tar.gz")) {
+        try {
+            const auto entries = ArchiveVirtualFS::listAllEntries(url);
+            FilePreviewKind::Archive archive{static_cast<std::int64_t>(entries.size()), {}};
+            for (std::size_t i = 0; i < entries.size() && i < kArchiveSampleCount; ++i) {
+                archive.sampleEntries.push_back(entries[i].path);
+            }
+            return kind(std::move(archive));
+        } catch (const std::exception&) {
+            // An unreadable archive is previewed like any other file.
+        }
+    }
     if (startsWith(mimeType, "audio/") || startsWith(mimeType, "video/") || contains(kMediaExtensions, extension)) {
         return mediaPreview(url, extension);
     }

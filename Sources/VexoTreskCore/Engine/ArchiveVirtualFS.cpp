@@ -1,0 +1,418 @@
+#include "VexoTreskCore/Engine/ArchiveVirtualFS.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "VexoKit/Platform/PathComponents.h"
+#include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/Platform/Uuid.h"
+#include "VexoTreskCore/Engine/ArchiveToolRunner.h"
+#include "VexoTreskCore/Engine/FileOperationError.h"
+#include "VexoTreskCore/Engine/FileOperationsEngine.h"
+#include "VexoTreskCore/Models/FileURL.h"
+
+namespace ArchiveVirtualFS {
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+FileEntry makeRow(const std::string& archivePath, const std::string& childPath, bool isDirectory, std::int64_t size)
+{
+    const std::string name = vexo::pathtext::lastPathComponent(childPath);
+    const std::string extension = isDirectory ? std::string() : vexo::pathtext::asciiLowercased(vexo::pathtext::pathExtension(name));
+    std::string kind = "Archive Folder";
+    if (!isDirectory) {
+        kind = extension.empty() ? "Archive Item" : vexo::pathtext::asciiUppercased(extension) + " (Archive)";
+    }
+    return FileEntry(FileEntry::Members{
+        .id = archivePath + "::" + childPath,
+        .url = archivePath,
+        .name = name,
+        .fileExtension = extension,
+        .isDirectory = isDirectory,
+        .isPackage = false,
+        .isSymlink = false,
+        .symlinkTarget = std::nullopt,
+        .isHidden = startsWith(name, "."),
+        .sizeBytes = isDirectory ? 0 : size,
+        .calculatedFolderBytes = std::nullopt,
+        .modifiedAt = std::nullopt,
+        .createdAt = std::nullopt,
+        .kindDescription = kind,
+        .posixPermissions = 0644,
+        .finderTags = {},
+        .hasQuarantine = false,
+        .gitStatus = GitFileStatus::clean,
+        .isVirtualArchiveEntry = true,
+        .archiveURL = archivePath,
+        .archiveInnerPath = childPath,
+        .contentMatchSnippet = std::nullopt,
+    });
+}
+
+FileOperationError failure(const VexoProcessResult& result, const std::string& fallback)
+{
+    const std::string stderrText = result.stderrString();
+    return FileOperationError::operationFailed(stderrText.empty() ? fallback : stderrText);
+}
+
+// A stored name that would land outside the destination when taken as it is.
+bool climbsOut(const std::string& rawName)
+{
+    if (startsWith(rawName, "/") || startsWith(rawName, "\\")) {
+        return true;
+    }
+    std::size_t start = 0;
+    while (start <= rawName.size()) {
+        std::size_t end = rawName.find_first_of("/\\", start);
+        if (end == std::string::npos) {
+            end = rawName.size();
+        }
+        if (rawName.compare(start, end - start, "..") == 0 && end - start == 2) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// Refuses what would write outside the destination: a climbing name among the entries to extract, or
+// an entry below one of the archive's own links.
+void checkEntriesAreContained(const std::vector<ArchiveListedEntry>& all, const std::vector<const ArchiveListedEntry*>& chosen)
+{
+    for (const ArchiveListedEntry* entry : chosen) {
+        if (climbsOut(entry->rawName)) {
+            throw FileOperationError::operationFailed("Refused unsafe entry path in archive: " + entry->rawName);
+        }
+    }
+    std::set<std::string> links;
+    for (const ArchiveListedEntry& entry : all) {
+        if (entry.isSymlink && entry.path) {
+            links.insert(*entry.path);
+        }
+    }
+    if (links.empty()) {
+        return;
+    }
+    for (const ArchiveListedEntry* entry : chosen) {
+        if (!entry->path) {
+            continue;
+        }
+        for (std::size_t slash = entry->path->find('/'); slash != std::string::npos; slash = entry->path->find('/', slash + 1)) {
+            if (links.count(entry->path->substr(0, slash))) {
+                throw FileOperationError::operationFailed("Refused unsafe entry path in archive: " + entry->rawName);
+            }
+        }
+    }
+}
+
+// Moves what the tool wrote into the destination, folder by folder, replacing files of the same name and
+// never following a link already in the destination.
+void mergeInto(const std::string& from, const std::string& to, std::vector<std::string>& errors)
+{
+    struct stat target {};
+    struct stat source {};
+    if (::lstat(from.c_str(), &source) != 0) {
+        return;
+    }
+    if (S_ISDIR(source.st_mode) && ::lstat(to.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+        std::error_code error;
+        std::vector<std::string> children;
+        for (const auto& child : std::filesystem::directory_iterator(from, error)) {
+            children.push_back(child.path().filename().string());
+        }
+        for (const std::string& child : children) {
+            mergeInto(from + "/" + child, to + "/" + child, errors);
+        }
+        return;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        errors.push_back(vexo::pathtext::lastPathComponent(to) + ": " + std::strerror(errno));
+    }
+}
+
+class PrivateFolder {
+public:
+    explicit PrivateFolder(const std::string& parent)
+    {
+        std::string pattern = parent + "/.vexotresk-extract-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::system_error(errno, std::generic_category(), "mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~PrivateFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored); // removes links, never what they point at
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::optional<std::string> sevenZipTool()
+{
+    if (auto tool = findExecutable("7zz")) {
+        return tool;
+    }
+    return findExecutable("7z");
+}
+
+} // namespace
+
+std::vector<FileEntry> listVirtualDirectory(const std::string& archiveURL, const std::string& innerPath)
+{
+    const std::string archivePath = FileURL::path(archiveURL);
+    const auto entries = listAllEntries(archiveURL);
+    std::string_view trimmed = innerPath;
+    while (!trimmed.empty() && trimmed.front() == '/') {
+        trimmed.remove_prefix(1);
+    }
+    while (!trimmed.empty() && trimmed.back() == '/') {
+        trimmed.remove_suffix(1);
+    }
+    const std::string prefix = trimmed.empty() ? std::string() : std::string(trimmed) + "/";
+
+    std::vector<FileEntry> rows;
+    std::set<std::string> emittedFolders;
+    for (const ArchiveEntryMetadata& entry : entries) {
+        if (!startsWith(entry.path, prefix)) {
+            continue;
+        }
+        const std::string_view rest = std::string_view(entry.path).substr(prefix.size());
+        if (rest.empty()) {
+            continue;
+        }
+        const std::size_t slash = rest.find('/');
+        const std::string name(rest.substr(0, slash));
+        const bool deeper = slash != std::string_view::npos && slash + 1 < rest.size();
+        const std::string childPath = prefix + name;
+        if (!deeper && !entry.isDirectory) {
+            rows.push_back(makeRow(archivePath, childPath, false, entry.sizeBytes));
+        } else if (emittedFolders.insert(childPath).second) {
+            rows.push_back(makeRow(archivePath, childPath, true, 0));
+        }
+    }
+    return rows;
+}
+
+std::string extract(const std::string& archiveURL, const std::vector<std::string>& innerPaths,
+                    const std::string& destination)
+{
+    const std::string archive = vexo::standardpath::standardized(archiveURL);
+    const std::vector<ArchiveListedEntry> listed = listRawEntries(archive);
+    const bool anyVisible = std::any_of(listed.begin(), listed.end(), [](const auto& entry) { return entry.path.has_value(); });
+    if (!anyVisible && innerPaths.empty()) {
+        throw FileOperationError::operationFailed("Archive appears empty or unreadable.");
+    }
+    const std::string target = vexo::standardpath::standardized(destination);
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) != 0) {
+        std::filesystem::create_directories(target);
+    }
+
+    std::vector<std::string> requested;
+    for (const std::string& inner : innerPaths) {
+        if (auto cleaned = sanitizeInnerPath(inner)) {
+            requested.push_back(*cleaned);
+        }
+    }
+    // Only unsafe paths were asked for: extracting the whole archive instead would be a surprise.
+    if (!innerPaths.empty() && requested.empty()) {
+        throw FileOperationError::operationFailed("No valid entry path to extract.");
+    }
+
+    // The names exactly as stored (tar keeps "./a.txt"), each folder with everything below it.
+    std::vector<const ArchiveListedEntry*> chosen;
+    std::vector<std::string> memberNames;
+    if (requested.empty()) {
+        for (const ArchiveListedEntry& entry : listed) {
+            chosen.push_back(&entry);
+        }
+    } else {
+        std::set<const ArchiveListedEntry*> seen;
+        for (const std::string& path : requested) {
+            bool matched = false;
+            for (const ArchiveListedEntry& entry : listed) {
+                if (entry.path && (*entry.path == path || startsWith(*entry.path, path + "/"))) {
+                    matched = true;
+                    if (seen.insert(&entry).second) {
+                        chosen.push_back(&entry);
+                        memberNames.push_back(entry.rawName);
+                    }
+                }
+            }
+            if (!matched) {
+                memberNames.push_back(path); // the tool reports it as missing
+            }
+        }
+    }
+
+    const std::string fileName = vexo::pathtext::lastPathComponent(archive);
+    const auto family = familyForFileName(fileName);
+    const bool wholeArchiveTool = family != ArchiveFamily::zip && family != ArchiveFamily::tar &&
+                                  (family == ArchiveFamily::rar ? findExecutable("unar").has_value() : !sevenZipTool() && findExecutable("unar"));
+    if (wholeArchiveTool) {
+        chosen.clear();
+        for (const ArchiveListedEntry& entry : listed) {
+            chosen.push_back(&entry);
+        }
+    }
+    checkEntriesAreContained(listed, chosen);
+
+    PrivateFolder work(target);
+    VexoProcessResult result;
+    if (family == ArchiveFamily::zip) {
+        const ToolArchivePath archiveArgument(archive, ToolArchivePath::Tool::unzip);
+        std::vector<std::string> arguments{"-o", "-d", work.path(), archiveArgument.argument()};
+        for (const std::string& name : memberNames) {
+            arguments.push_back(unzipMemberPattern(name));
+        }
+        result = runArchiveTool(toolPath("unzip"), arguments);
+        if (result.exitCode != 0 && result.exitCode != 1) {
+            throw failure(result, "unzip failed (" + std::to_string(result.exitCode) + ")");
+        }
+    } else if (family == ArchiveFamily::tar) {
+        // Every member below a chosen folder is named on its own, so tar must not also descend into the
+        // folder: it would report the later names as "Not found in archive".
+        std::vector<std::string> arguments{"--force-local", "--no-wildcards", "--no-unquote", "--no-recursion", "-xf",
+                                           toolPathArgument(archive), "-C", work.path(), "--"};
+        arguments.insert(arguments.end(), memberNames.begin(), memberNames.end());
+        result = runArchiveTool(toolPath("tar"), arguments);
+        if (result.exitCode != 0) {
+            throw failure(result, "tar extract failed");
+        }
+    } else if (wholeArchiveTool) {
+        result = runArchiveTool(*findExecutable("unar"), {"-f", "-D", "-o", work.path(), "--", toolPathArgument(archive)});
+        if (result.exitCode != 0) {
+            throw failure(result, "unar failed");
+        }
+    } else if (auto sevenZip = sevenZipTool()) {
+        std::vector<std::string> arguments{"x", "-y", "-spd", "-o" + work.path(), "--", toolPathArgument(archive)};
+        arguments.insert(arguments.end(), memberNames.begin(), memberNames.end());
+        result = runArchiveTool(*sevenZip, arguments);
+        if (result.exitCode != 0) {
+            throw failure(result, "7zz extract failed");
+        }
+    } else {
+        throw FileOperationError::operationFailed("No compatible extractor installed for " + fileName +
+                                                  " (apt install unar 7zip; RAR needs unar).");
+    }
+
+    std::vector<std::string> errors;
+    std::error_code error;
+    std::vector<std::string> children;
+    for (const auto& child : std::filesystem::directory_iterator(work.path(), error)) {
+        children.push_back(child.path().filename().string());
+    }
+    for (const std::string& child : children) {
+        mergeInto(work.path() + "/" + child, target + "/" + child, errors);
+    }
+    if (!errors.empty()) {
+        std::string message;
+        for (const std::string& line : errors) {
+            message += (message.empty() ? "" : "\n") + line;
+        }
+        throw FileOperationError::operationFailed(message);
+    }
+    return target;
+}
+
+namespace {
+
+// The shared unique-name rule splits at the last dot, which would turn a taken "Report.tar.gz" into
+// "Report.tar (2).gz": a name this program no longer recognises as an archive. Compound extensions
+// keep the number before the whole extension; the candidates are otherwise the same.
+std::string uniqueArchivePath(const std::string& folder, const std::string& baseName, const std::string& extension)
+{
+    const std::string wanted = folder + "/" + baseName + "." + extension;
+    if (extension.find('.') == std::string::npos) {
+        return FileOperationsEngine::uniqueAvailableURL(wanted);
+    }
+    const auto isFree = [](const std::string& path) {
+        struct stat info{};
+        return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+    };
+    if (isFree(wanted)) {
+        return wanted;
+    }
+    for (int n = 2; n <= 9999; ++n) {
+        const std::string candidate = folder + "/" + baseName + " (" + std::to_string(n) + ")." + extension;
+        if (isFree(candidate)) {
+            return candidate;
+        }
+    }
+    return folder + "/" + baseName + "-" + vexo::uuid::make().substr(0, 6) + "." + extension;
+}
+
+} // namespace
+
+std::string compress(const std::vector<std::string>& sources, const std::string& archiveBaseName,
+                     ArchiveFormat format, const std::string& folder)
+{
+    if (sources.empty()) {
+        throw FileOperationError::operationFailed("No files selected to compress.");
+    }
+    const std::string baseName = FileOperationsEngine::validateSingleName(archiveBaseName);
+    const std::string archive = uniqueArchivePath(vexo::standardpath::standardized(folder), baseName,
+                                                  ArchiveFormats::fileExtension(format));
+    const std::string workingFolder = vexo::pathtext::deletingLastPathComponent(vexo::standardpath::standardized(sources.front()));
+    std::vector<std::string> names;
+    for (const std::string& source : sources) {
+        names.push_back("./" + vexo::pathtext::lastPathComponent(vexo::standardpath::standardized(source)));
+    }
+
+    std::string executable;
+    std::vector<std::string> arguments;
+    std::optional<std::string> directory;
+    std::string fallback;
+    switch (format) {
+    case ArchiveFormat::zip:
+        executable = toolPath("zip");
+        arguments = {"-r", "-q", "-y", "-nw", archive, "--"};
+        directory = workingFolder;
+        fallback = "zip failed";
+        break;
+    case ArchiveFormat::tarGz:
+        executable = toolPath("tar");
+        arguments = {"--force-local", "-czf", archive, "-C", workingFolder, "--"};
+        fallback = "tar failed";
+        break;
+    case ArchiveFormat::sevenZip: {
+        const auto tool = sevenZipTool();
+        if (!tool) {
+            throw FileOperationError::operationFailed("7zz is not installed (apt install 7zip).");
+        }
+        executable = *tool;
+        arguments = {"a", "-bd", "-snl", "-spd", archive, "--"};
+        directory = workingFolder;
+        fallback = "7zz failed";
+        break;
+    }
+    }
+    arguments.insert(arguments.end(), names.begin(), names.end());
+
+    VexoProcessResult result;
+    try {
+        result = runArchiveTool(executable, arguments, directory);
+    } catch (...) {
+        ::unlink(archive.c_str());
+        throw;
+    }
+    if (result.exitCode != 0) {
+        ::unlink(archive.c_str()); // the name was free before the run, so whatever is there is the tool's
+        throw failure(result, fallback);
+    }
+    return archive;
+}
+
+} // namespace ArchiveVirtualFS
