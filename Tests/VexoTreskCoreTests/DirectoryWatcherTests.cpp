@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FileOperationsTestSupport.h"
+
 #include "TestSupport/TestDir.h"
 #include "VexoTreskCore/Engine/MountChangeMonitor.h"
 
@@ -357,8 +359,15 @@ private:
     bool mounted_ = false;
 };
 
+// Mounts made by tests running beside this one would reach the monitor too: watch a mount table of our own.
+#define REQUIRE_PRIVATE_MOUNT_TABLE()                                                                        \
+    if (!fileops_test::privateMountNamespace()) {                                                                        \
+        GTEST_SKIP() << "cannot make a private mount namespace";                                             \
+    }
+
 TEST(MountChangeMonitor, ReportsMountsAndUnmountsUntilStopped)
 {
+    REQUIRE_PRIVATE_MOUNT_TABLE();
     vexo::test::TestDir dir;
     const std::string folder = dir.makeFolder("mountpoint");
     CallCounter counter;
@@ -383,6 +392,7 @@ TEST(MountChangeMonitor, ReportsMountsAndUnmountsUntilStopped)
 
 TEST(MountChangeMonitor, TheCallbackMayDestroyItsMonitor)
 {
+    REQUIRE_PRIVATE_MOUNT_TABLE();
     vexo::test::TestDir dir;
     const std::string folder = dir.makeFolder("mountpoint");
     CallCounter counter;
