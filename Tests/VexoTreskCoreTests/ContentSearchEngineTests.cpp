@@ -1,0 +1,342 @@
+#include "VexoTreskCore/Engine/ContentSearchEngine.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fmt/format.h>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport/TestDir.h"
+
+namespace {
+
+using ContentSearchEngine::findFirstMatchSnippet;
+using ContentSearchEngine::searchContents;
+using vexo::test::TestDir;
+
+constexpr std::int64_t kCap = 524'288;
+
+std::vector<std::string> relativePaths(const TestDir& dir, const std::vector<FileEntry>& rows)
+{
+    std::vector<std::string> paths;
+    for (const auto& row : rows) {
+        paths.push_back(row.url().substr(dir.path().size() + 1));
+    }
+    return paths;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> paths)
+{
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::vector<std::string> hits(const TestDir& dir, const std::string& query, bool showHidden = false,
+                              std::int64_t maxFileBytes = kCap, bool recursive = true)
+{
+    return sorted(relativePaths(dir, searchContents(dir.path(), query, recursive, showHidden, maxFileBytes, 250)));
+}
+
+TEST(ContentSearchQuery, ExplicitContentQuery)
+{
+    const struct Case {
+        const char* text;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"content:TODO", "TODO"},
+        {"  CONTENT:   fix me \n", "fix me"},
+        {"Content:x", "x"},
+        {"content:", std::nullopt},
+        {"content:   ", std::nullopt},
+        {"find content:x", std::nullopt},
+        {"contents:x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ContentSearchEngine::extractExplicitContentQuery(c.text), c.expected);
+    }
+}
+
+TEST(ContentSearchSnippet, FirstMatchingLine)
+{
+    const std::string longLine = std::string(150, 'a') + " needle " + std::string(50, 'b');
+    const struct Case {
+        const char* label;
+        std::string contents;
+        std::string query;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"third line", "one\ntwo\nthree TODO here\n", "todo", "L3: three TODO here"},
+        {"first of several", "x\nneedle one\nneedle two", "NEEDLE", "L2: needle one"},
+        {"trimmed", "   \t padded Needle   \n", "needle", "L1: padded Needle"},
+        {"crlf is one break", "a\r\nb\r\nneedle", "needle", "L3: needle"},
+        {"lone cr", "a\rb\nneedle", "needle", "L3: needle"},
+        {"empty lines count", "a\n\n\nneedle", "needle", "L4: needle"},
+        {"vertical tab and form feed", "a\vb\fneedle", "needle", "L3: needle"},
+        {"unicode breaks", "a\u2028b\u2029c\u0085needle", "needle", "L4: needle"},
+        {"long line cut", longLine, "needle", "L1: " + longLine.substr(0, 96) + "\u2026"},
+        {"exactly 96", std::string(90, 'z') + "needle", "needle", "L1: " + std::string(90, 'z') + "needle"},
+        {"no match", "nothing here", "needle", std::nullopt},
+        {"break inside query", "needle\nhay", "needle\nhay", std::nullopt},
+        {"full case folding", "Die Straße ist lang", "STRASSE", "L1: Die Straße ist lang"},
+        {"kelvin sign", "273 \u212A", "k", "L1: 273 \u212A"},
+        {"non-ascii query", "line\nÇAĞRI merkezi", "çağ", "L2: ÇAĞRI merkezi"},
+        {"dotless i is its own letter", "ÇAĞRI", "çağrı", std::nullopt},
+        {"accents matter", "resume", "résumé", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TestDir dir;
+        const std::string path = dir.makeFile("f.txt", c.contents);
+        EXPECT_EQ(findFirstMatchSnippet(path, c.query), c.expected);
+    }
+}
+
+TEST(ContentSearchSnippet, LongLinesAreCutByCharacters)
+{
+    std::string line;
+    for (int i = 0; i < 120; ++i) {
+        line += "e\xCC\x81"; // "e" with a combining acute accent: one character, three bytes
+    }
+    std::string expected = "L1: needle ";
+    for (int i = 0; i < 96 - 7; ++i) {
+        expected += "e\xCC\x81";
+    }
+    expected += "\u2026";
+    TestDir dir;
+    EXPECT_EQ(findFirstMatchSnippet(dir.makeFile("f.txt", "needle " + line), "needle"), expected);
+}
+
+TEST(ContentSearchSnippet, BinaryAndBoundaries)
+{
+    TestDir dir;
+    const struct Case {
+        const char* label;
+        std::string contents;
+        bool found;
+    } cases[] = {
+        {"utf-16", std::string("n\0e\0e\0d\0l\0e\0", 12), false},
+        {"zero byte in the first block", std::string(4095, 'x') + std::string(1, '\0') + "needle", false},
+        {"zero byte after the first block", std::string(4096, 'x') + std::string(1, '\0') + "\nneedle", true},
+        {"match inside the cap", std::string(kCap - 6, 'x') + "needle", true},
+        {"match past the cap", std::string(kCap - 5, 'x') + "needle", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(findFirstMatchSnippet(dir.makeFile("f.bin", c.contents), "needle").has_value(), c.found);
+    }
+}
+
+TEST(ContentSearchSnippet, FallsBackToTurkishThenLatin1)
+{
+    TestDir dir;
+    // Windows-1254: "Merhaba dünya ğüş" with ğ (F0), ü (FC), ş (FE).
+    const std::string path = dir.makeFile("tr.txt", "ilk\nMerhaba d\xFCnya \xF0\xFC\xFE\n");
+    EXPECT_EQ(findFirstMatchSnippet(path, "ĞÜŞ"), "L2: Merhaba dünya ğüş");
+
+    // The cap falls inside a two-byte character: the text is no longer UTF-8, yet an ASCII query still matches.
+    std::string cut = "Needle here!\n"; // odd length, so the two-byte characters after it straddle the cap
+    while (cut.size() <= static_cast<std::size_t>(kCap)) {
+        cut += "\xC3\xA9";
+    }
+    EXPECT_EQ(findFirstMatchSnippet(dir.makeFile("cut.txt", cut), "needle"), "L1: Needle here!");
+}
+
+TEST(ContentSearchSnippet, OnlyRegularFilesAreRead)
+{
+    TestDir dir;
+    dir.makeFile("real.txt", "needle");
+    const struct Case {
+        const char* label;
+        std::string path;
+    } cases[] = {
+        {"fifo", dir.makeFifo("pipe")},
+        {"link", dir.makeSymlink("link.txt", "real.txt")},
+        {"folder", dir.makeFolder("folder")},
+        {"missing", dir / "missing"},
+        {"device", "/dev/null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(findFirstMatchSnippet(c.path, "needle"), std::nullopt);
+    }
+    EXPECT_EQ(findFirstMatchSnippet(dir / "real.txt", "needle"), "L1: needle");
+}
+
+TEST(ContentSearch, NothingToDo)
+{
+    TestDir dir;
+    dir.makeFile("a.txt", "needle");
+    EXPECT_TRUE(searchContents(dir.path(), "  \n ", true, true, kCap, 250).empty());
+    EXPECT_TRUE(searchContents(dir.path(), "needle", true, true, kCap, 0).empty());
+    EXPECT_TRUE(searchContents(dir.path(), "needle", true, true, kCap, -3).empty());
+    EXPECT_TRUE(searchContents(dir / "missing", "needle", true, true, kCap, 250).empty());
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_TRUE(searchContents(dir.path(), "needle", true, true, kCap, 250, stopped.get_token()).empty());
+}
+
+TEST(ContentSearch, FileRules)
+{
+    TestDir dir;
+    dir.makeFile("empty.txt", "");
+    dir.makeFile("exact.txt", std::string(100, 'x') + "needle" + std::string(94, 'x')); // 200 bytes
+    dir.makeFile("over.txt", std::string(195, 'x') + "needle");                         // 201 bytes
+    dir.makeFile("PHOTO.PNG", "needle");
+    dir.makeFile("photo.png", "needle");
+    dir.makeFile("notes.TXT", "needle");
+    dir.makeFifo("pipe");
+    dir.makeFile("sub/after-pipe.md", "needle");
+    EXPECT_EQ(hits(dir, "needle", false, 200),
+              (std::vector<std::string>{"exact.txt", "notes.TXT", "sub/after-pipe.md"}));
+}
+
+TEST(ContentSearch, FoldersThatAreNeverEntered)
+{
+    TestDir dir;
+    dir.makeFile("proj/src/main.c", "needle");
+    dir.makeFile("proj/node_modules/lib/index.js", "needle");
+    dir.makeFile("proj/.git/config", "needle");
+    dir.makeFile("proj/Caches/x.txt", "needle");
+    dir.makeFile("proj/caches/x.txt", "needle"); // the names are compared exactly
+    dir.makeFile("Tool.app/Contents/Info.plist", "needle");
+    EXPECT_EQ(hits(dir, "needle", true), (std::vector<std::string>{"proj/caches/x.txt", "proj/src/main.c"}));
+
+    // A search started inside such a folder searches it.
+    EXPECT_EQ(relativePaths(dir, searchContents(dir / "proj/node_modules", "needle", true, false, kCap, 250)),
+              (std::vector<std::string>{"proj/node_modules/lib/index.js"}));
+}
+
+TEST(ContentSearch, HiddenItems)
+{
+    TestDir dir;
+    dir.makeFile(".env", "needle");
+    dir.makeFile(".config/app.conf", "needle");
+    dir.makeFile("listed.txt", "needle");
+    dir.makeFile("secret/inside.txt", "needle");
+    dir.makeFile(".hidden", "listed.txt\nsecret\n");
+    dir.makeFile("shown.txt", "needle");
+    EXPECT_EQ(hits(dir, "needle"), (std::vector<std::string>{"shown.txt"}));
+    EXPECT_EQ(hits(dir, "needle", true),
+              (std::vector<std::string>{".config/app.conf", ".env", "listed.txt", "secret/inside.txt", "shown.txt"}));
+    EXPECT_EQ(hits(dir, "needle", false, kCap, false), (std::vector<std::string>{"shown.txt"}));
+}
+
+TEST(ContentSearch, LinksAreNeverFollowed)
+{
+    TestDir outside;
+    outside.makeFile("far.txt", "needle");
+    TestDir dir;
+    dir.makeSymlink("to-file.txt", outside / "far.txt");
+    dir.makeSymlink("to-folder", outside.path());
+    dir.makeFile("own.txt", "needle");
+    EXPECT_EQ(hits(dir, "needle", true), (std::vector<std::string>{"own.txt"}));
+    EXPECT_EQ(hits(dir, "needle", true, kCap, false), (std::vector<std::string>{"own.txt"}));
+}
+
+TEST(ContentSearch, OneLevelLeavesSubfoldersOut)
+{
+    TestDir dir;
+    dir.makeFile("top.txt", "needle");
+    dir.makeFile("sub/deep.txt", "needle");
+    EXPECT_EQ(hits(dir, "needle", false, kCap, false), (std::vector<std::string>{"top.txt"}));
+}
+
+// The order a single depth-first walk gives: each folder in listing order, a subfolder's contents right after it.
+void walkInOrder(const std::filesystem::path& folder, const std::string& root, std::vector<std::string>& paths)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_directory()) {
+            walkInOrder(entry.path(), root, paths);
+        } else if (entry.path().extension() == ".txt") {
+            paths.push_back(entry.path().string().substr(root.size() + 1));
+        }
+    }
+}
+
+TEST(ContentSearch, HitsKeepTheWalksOrderAndStopAtTheLimit)
+{
+    TestDir dir;
+    for (int folder = 0; folder < 30; ++folder) {
+        for (int file = 0; file < 12; ++file) {
+            const std::string prefix = fmt::format("f{}/{}", folder, folder % 3 == 0 ? "inner/" : "");
+            dir.makeFile(prefix + fmt::format("hit{}.txt", file), fmt::format("line\nthe Needle {}\n", file));
+            dir.makeFile(prefix + fmt::format("miss{}.log", file), "nothing");
+        }
+    }
+    std::vector<std::string> expected;
+    walkInOrder(dir.path(), dir.path(), expected);
+    ASSERT_EQ(expected.size(), 360u);
+
+    const auto all = searchContents(dir.path(), "needle", true, false, kCap, 1000);
+    EXPECT_EQ(relativePaths(dir, all), expected);
+    const auto first = searchContents(dir.path(), "needle", true, false, kCap, 17);
+    EXPECT_EQ(relativePaths(dir, first), std::vector<std::string>(expected.begin(), expected.begin() + 17));
+}
+
+TEST(ContentSearch, DeepTreesAreSearchedWhole)
+{
+    // Deeper than the number of folders the walk keeps open for their files.
+    TestDir dir;
+    std::string folder;
+    for (int level = 0; level < 300; ++level) {
+        folder += "d/";
+        dir.makeFile(folder + "note.txt", "needle");
+    }
+    std::vector<std::string> expected;
+    walkInOrder(dir.path(), dir.path(), expected);
+    ASSERT_EQ(expected.size(), 300u);
+    EXPECT_EQ(relativePaths(dir, searchContents(dir.path(), "needle", true, false, kCap, 1000)), expected);
+}
+
+TEST(ContentSearch, HitRows)
+{
+    TestDir dir;
+    const std::string path = dir.makeFile("Notes.Md", "first\nsecond with NEEDLE\n");
+    dir.setTimes("Notes.Md", 1'650'000'000);
+    const bool tagged = dir.setXattr("Notes.Md", "user.xdg.tags", "Red");
+    const auto rows = searchContents(dir.path() + "/./", "needle", false, false, kCap, 250);
+    ASSERT_EQ(rows.size(), 1u);
+    const FileEntry& hit = rows.front();
+    EXPECT_EQ(hit.id(), path);
+    EXPECT_EQ(hit.url(), path);
+    EXPECT_EQ(hit.name(), "Notes.Md");
+    EXPECT_EQ(hit.fileExtension(), "md");
+    EXPECT_FALSE(hit.isDirectory() || hit.isPackage() || hit.isSymlink() || hit.isHidden());
+    EXPECT_EQ(hit.sizeBytes(), 25);
+    EXPECT_EQ(hit.modifiedAt(), vexo::Date::fromUnixSeconds(1'650'000'000));
+    EXPECT_FALSE(hit.createdAt());
+    EXPECT_FALSE(hit.kindDescription().empty());
+    EXPECT_EQ(hit.posixPermissions(), 0644);
+    if (tagged) {
+        EXPECT_EQ(hit.finderTags(), std::vector<std::string>{"Red"});
+    }
+    EXPECT_EQ(hit.contentMatchSnippet(), "L2: second with NEEDLE");
+    EXPECT_EQ(hit.gitStatus(), GitFileStatus::clean);
+    EXPECT_FALSE(hit.hasQuarantine() || hit.isVirtualArchiveEntry() || hit.archiveURL() || hit.calculatedFolderBytes());
+
+    dir.makeFile(".dot.txt", "needle");
+    const auto withDot = searchContents(dir.path(), "needle", false, true, kCap, 250);
+    ASSERT_EQ(withDot.size(), 2u);
+    for (const auto& row : withDot) {
+        EXPECT_EQ(row.isHidden(), row.name() == ".dot.txt");
+    }
+}
+
+TEST(ContentSearch, Tables)
+{
+    EXPECT_EQ(ContentSearchEngine::skippedFolders().size(), 16u);
+    EXPECT_EQ(ContentSearchEngine::knownBinaryExtensions().size(), 58u);
+    EXPECT_TRUE(ContentSearchEngine::isKnownBinaryExtension("PNG"));
+    EXPECT_TRUE(ContentSearchEngine::isKnownBinaryExtension("ds_store"));
+    EXPECT_FALSE(ContentSearchEngine::isKnownBinaryExtension("txt"));
+    EXPECT_FALSE(ContentSearchEngine::isKnownBinaryExtension(""));
+}
+
+} // namespace
