@@ -129,38 +129,10 @@ std::int64_t lineCount(std::string_view text)
     return lines;
 }
 
-// Nesting depth of arrays and objects, strings skipped; stops counting once past `limit`.
-int jsonDepthExceeds(std::string_view text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 std::optional<std::string> prettyJson(std::string_view bytes)
 {
     // Printing is recursive: a document nested past the limit is shown as it is written.
-    if (jsonDepthExceeds(bytes, kJsonPreviewMaxDepth)) {
+    if (vexo::json::nestingDepthExceeds(bytes, kJsonPreviewMaxDepth)) {
         return std::nullopt;
     }
     auto value = vexo::json::tryParse(bytes);

@@ -19,6 +19,7 @@
 #include "VexoKit/Platform/AtomicFile.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/Platform/Json.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
@@ -93,31 +94,6 @@ std::string decodeLatin1(std::string_view bytes)
         }
     }
     return text;
-}
-
-bool depthExceeds(std::string_view text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if ((c == '[' || c == '{') && ++depth > limit) {
-            return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
 }
 
 // The library's message without its "[json.exception...] " tag.
@@ -216,7 +192,7 @@ std::string prettyFormatJSON(const std::string& text)
     if (!vexo::utf8::isValid(text)) {
         throw QuickEditorError::invalidJSON("UTF-8 error");
     }
-    if (depthExceeds(text, kMaxJsonDepth)) {
+    if (vexo::json::nestingDepthExceeds(text, kMaxJsonDepth)) {
         throw QuickEditorError::invalidJSON("Too deeply nested");
     }
     std::string pretty;

@@ -150,6 +150,31 @@ std::optional<double> optionalDouble(const Value& object, std::string_view key)
     return value ? std::optional<double>(asDouble(*value, key)) : std::nullopt;
 }
 
+bool nestingDepthExceeds(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if ((c == '[' || c == '{') && ++depth > limit) {
+            return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::string prettyPrinted(const Value& value)
 {
     return value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -46,6 +46,10 @@ bool asBool(const Value& value, std::string_view context = "value");
 std::int64_t asInt(const Value& value, std::string_view context = "value");
 double asDouble(const Value& value, std::string_view context = "value");
 
+// Whether arrays and objects in the text nest deeper than `limit` (strings skipped). Parsing and printing
+// recurse, so callers check untrusted documents first.
+bool nestingDepthExceeds(std::string_view text, int limit);
+
 // Pretty-printed with sorted keys (nlohmann keeps objects sorted), two-space indent, no trailing newline.
 std::string prettyPrinted(const Value& value);
 // One line, sorted keys.
