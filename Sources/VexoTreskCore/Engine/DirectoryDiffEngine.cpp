@@ -1,0 +1,442 @@
+// Directory comparison over descriptor-relative walks, and the synchronisation over the copy layer and
+// the Trash.
+#include "VexoTreskCore/Engine/DirectoryDiffEngine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/Platform/PathComponents.h"
+#include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/Platform/TrashCan.h"
+#include "VexoTreskCore/Engine/DigestHasher.h"
+#include "VexoTreskCore/Engine/FileOperationError.h"
+#include "VexoTreskCore/Engine/StreamingCopy.h"
+
+namespace DirectoryDiffEngine {
+
+namespace {
+
+namespace fs = vexo::fs;
+namespace pathtext = vexo::pathtext;
+using vexo::standardpath::standardized;
+
+enum class ItemKind { directory, regular, symlink, other };
+
+struct ScannedItem {
+    std::string url;
+    bool isDirectory = false;
+    ItemKind kind = ItemKind::other;
+    std::int64_t size = 0;
+    std::optional<vexo::Date> modified;
+};
+
+using ScannedTree = std::map<std::string, ScannedItem>;
+
+std::string joined(const std::string& folder, const std::string& name)
+{
+    return (!folder.empty() && folder.back() == '/') ? folder + name : folder + "/" + name;
+}
+
+class TreeScanner {
+public:
+    TreeScanner(bool includeHidden, std::int64_t limit, const std::stop_token& stop)
+        : includeHidden_(includeHidden), limit_(limit), stop_(stop)
+    {
+    }
+
+    ScannedTree scan(const std::string& root)
+    {
+        try {
+            const fs::UniqueFd fd = fs::openDirectory(root);
+            walk(fd.get(), standardized(root), "");
+        } catch (const std::exception&) {
+            // An unreadable root scans as empty; an unreadable folder below it is passed over in walk.
+        }
+        return std::move(tree_);
+    }
+
+private:
+    // Returns false once the scan is to stop.
+    bool walk(int directoryFd, const std::string& folderURL, const std::string& relativeFolder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::readDirectory(directoryFd)) {
+            names.push_back(entry.name);
+        }
+        std::sort(names.begin(), names.end());
+        std::unordered_set<std::string> hiddenList;
+        if (!includeHidden_) {
+            hiddenList = fs::hiddenNamesAt(directoryFd);
+        }
+        for (const auto& name : names) {
+            if (!includeHidden_ && (name.front() == '.' || hiddenList.contains(name))) {
+                continue;
+            }
+            if (stop_.stop_requested() || ++count_ > limit_) {
+                return false;
+            }
+            ScannedItem item;
+            item.url = joined(folderURL, name);
+            struct stat info{};
+            if (::fstatat(directoryFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                item.isDirectory = S_ISDIR(info.st_mode);
+                item.kind = S_ISDIR(info.st_mode)   ? ItemKind::directory
+                            : S_ISREG(info.st_mode) ? ItemKind::regular
+                            : S_ISLNK(info.st_mode) ? ItemKind::symlink
+                                                    : ItemKind::other;
+                item.size = item.isDirectory ? 0 : static_cast<std::int64_t>(info.st_size);
+                item.modified = vexo::Date::fromTimespec(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+            }
+            const std::string relative = relativeFolder.empty() ? name : relativeFolder + "/" + name;
+            const bool enter = item.isDirectory && !fs::isPackageExtension(pathtext::pathExtension(name));
+            const std::string url = item.url;
+            tree_.emplace(relative, std::move(item));
+            if (!enter) {
+                continue;
+            }
+            try {
+                const fs::UniqueFd child = fs::openDirectoryAt(directoryFd, name.c_str(), true);
+                if (!walk(child.get(), url, relative)) {
+                    return false;
+                }
+            } catch (const std::exception&) {
+                // Unreadable folder: it stays an item, its contents take no part.
+            }
+        }
+        return true;
+    }
+
+    bool includeHidden_;
+    std::int64_t limit_;
+    std::stop_token stop_;
+    std::int64_t count_ = 0;
+    ScannedTree tree_;
+};
+
+double unixSecondsOrZero(const std::optional<vexo::Date>& date) { return date ? date->unixSeconds() : 0.0; }
+
+DiffItemStatus dateRule(double left, double right)
+{
+    if (left > right + 1.0) {
+        return DiffItemStatus::newerLeft;
+    }
+    if (right > left + 1.0) {
+        return DiffItemStatus::newerRight;
+    }
+    return DiffItemStatus::differentContent;
+}
+
+// Only two regular files with digests, or two links with the same target text, match by content; anything
+// else (a FIFO, a device, an unreadable file) falls to the date rule.
+bool sameContent(const ScannedItem& left, const ScannedItem& right)
+{
+    if (left.kind == ItemKind::regular && right.kind == ItemKind::regular) {
+        const auto leftDigest = sha256Hex(left.url);
+        if (!leftDigest) {
+            return false;
+        }
+        const auto rightDigest = sha256Hex(right.url);
+        return rightDigest && *leftDigest == *rightDigest;
+    }
+    if (left.kind == ItemKind::symlink && right.kind == ItemKind::symlink) {
+        const auto leftTarget = fs::readLink(left.url);
+        const auto rightTarget = fs::readLink(right.url);
+        return leftTarget && rightTarget && *leftTarget == *rightTarget;
+    }
+    return false;
+}
+
+DiffItemStatus classify(const ScannedItem& left, const ScannedItem& right, bool compareByHash)
+{
+    if (left.isDirectory && right.isDirectory) {
+        return DiffItemStatus::identical;
+    }
+    if (left.isDirectory != right.isDirectory) {
+        return DiffItemStatus::differentContent;
+    }
+    const double l = unixSecondsOrZero(left.modified);
+    const double r = unixSecondsOrZero(right.modified);
+    if (left.size == right.size) {
+        if (compareByHash ? sameContent(left, right) : std::fabs(l - r) <= 2.0) {
+            return DiffItemStatus::identical;
+        }
+    }
+    return dateRule(l, r);
+}
+
+// --- Synchronisation ---
+
+// A relative path that stays below its root: no empty, "." or ".." component, no leading "/".
+bool isPlainRelativePath(const std::string& relative)
+{
+    if (relative.empty() || relative.front() == '/') {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string_view component(relative.data() + start, end - start);
+        if (component.empty() || component == "." || component == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+[[noreturn]] void throwThroughLink(const std::string& path)
+{
+    throw FileOperationError::operationFailed("Refusing to go through a symbolic link: " + path);
+}
+
+// Walks the folders between the root and the item's parent. Each must be a real folder, never a link,
+// so nothing is written or trashed outside the root. Missing folders are created when `create` is set;
+// otherwise false is returned for a missing one.
+bool parentChainInsideRoot(const std::string& root, const std::string& relative, bool create)
+{
+    if (!isPlainRelativePath(relative)) {
+        throw FileOperationError::operationFailed("Invalid relative path: " + relative);
+    }
+    std::error_code ignored;
+    if (create && !std::filesystem::exists(root, ignored)) {
+        std::filesystem::create_directories(root);
+    }
+    std::string current = root;
+    std::size_t start = 0;
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
+        current = joined(current, relative.substr(start, slash - start));
+        start = slash + 1;
+        struct stat info{};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                throw std::system_error(errno, std::generic_category(), "lstat failed");
+            }
+            if (!create) {
+                return false;
+            }
+            if (::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST) {
+                throw std::system_error(errno, std::generic_category(), "mkdir failed");
+            }
+            if (::lstat(current.c_str(), &info) != 0) {
+                throw std::system_error(errno, std::generic_category(), "lstat failed");
+            }
+        }
+        if (S_ISLNK(info.st_mode)) {
+            throwThroughLink(current);
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            throw std::system_error(ENOTDIR, std::generic_category(), "mkdir failed");
+        }
+    }
+    return true;
+}
+
+enum class Action { none, copyToRight, copyToLeft, trashRight };
+
+Action actionFor(DiffItemStatus status, DirectorySyncMode mode)
+{
+    switch (status) {
+    case DiffItemStatus::identical:
+        return Action::none;
+    case DiffItemStatus::onlyLeft:
+        return mode == DirectorySyncMode::rightToLeft ? Action::none : Action::copyToRight;
+    case DiffItemStatus::onlyRight:
+        switch (mode) {
+        case DirectorySyncMode::leftToRight: return Action::none;
+        case DirectorySyncMode::mirrorLeftToRight: return Action::trashRight;
+        default: return Action::copyToLeft;
+        }
+    case DiffItemStatus::newerLeft:
+        return mode == DirectorySyncMode::rightToLeft ? Action::none : Action::copyToRight;
+    case DiffItemStatus::newerRight:
+        switch (mode) {
+        case DirectorySyncMode::leftToRight: return Action::none;
+        case DirectorySyncMode::mirrorLeftToRight: return Action::copyToRight;
+        default: return Action::copyToLeft;
+        }
+    case DiffItemStatus::differentContent:
+        switch (mode) {
+        case DirectorySyncMode::rightToLeft: return Action::copyToLeft;
+        case DirectorySyncMode::twoWayNewest: return Action::none;
+        default: return Action::copyToRight;
+        }
+    }
+    return Action::none;
+}
+
+void copyItem(const DirectoryDiffItem& item, const std::string& source, const std::string& destinationRoot,
+              DirectorySyncResult& result, FileOperationsEngine::copying::CloneMemo& memo)
+{
+    const bool isNew = item.status() == DiffItemStatus::onlyLeft || item.status() == DiffItemStatus::onlyRight;
+    const std::string destination = joined(destinationRoot, item.relativePath());
+    try {
+        parentChainInsideRoot(destinationRoot, item.relativePath(), true);
+        if (item.isDirectory()) {
+            std::error_code ignored;
+            if (std::filesystem::exists(destination, ignored)) {
+                return;
+            }
+            if (::mkdir(destination.c_str(), 0777) != 0) {
+                throw std::system_error(errno, std::generic_category(), "mkdir failed");
+            }
+            ++result.copiedCount;
+            return;
+        }
+        // The item at the destination, if any, is replaced only once the copy is complete.
+        FileOperationsEngine::copying::copyItemWhole(source, destination,
+                                                     FileOperationsEngine::copying::Placement::replaceExisting, memo);
+        ++(isNew ? result.copiedCount : result.updatedCount);
+    } catch (const std::exception& error) {
+        result.errors.push_back(pathtext::lastPathComponent(source) + ": " + localizedDescription(error));
+    }
+}
+
+void trashItem(const DirectoryDiffItem& item, const std::string& rightRoot, DirectorySyncResult& result)
+{
+    try {
+        if (!parentChainInsideRoot(rightRoot, item.relativePath(), false)) {
+            return;
+        }
+        const std::string target = joined(rightRoot, item.relativePath());
+        struct stat info{};
+        if (::lstat(target.c_str(), &info) != 0) {
+            return;
+        }
+        vexo::trash::moveToTrash(target);
+        ++result.trashedCount;
+    } catch (const std::exception& error) {
+        result.errors.push_back(item.relativePath() + ": " + localizedDescription(error));
+    }
+}
+
+} // namespace
+
+std::optional<std::string> sha256Hex(const std::string& path)
+{
+    // Non-blocking so that opening a FIFO never waits for a writer.
+    const fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return std::nullopt;
+    }
+    struct stat info{};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    DigestHasher hasher(DigestHasher::Algorithm::sha256);
+    std::vector<char> chunk(kHashChunkSize);
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), chunk.data(), chunk.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            // A digest of part of the file would say nothing about the whole.
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        hasher.update(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
+    }
+    return hasher.finishHex();
+}
+
+DirectoryDiffReport compare(const std::string& leftRoot, const std::string& rightRoot, bool includeHidden,
+                            bool compareByHash, std::int64_t maxEntriesPerSide, std::stop_token stop)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const ScannedTree left = TreeScanner(includeHidden, maxEntriesPerSide, stop).scan(leftRoot);
+    const ScannedTree right = TreeScanner(includeHidden, maxEntriesPerSide, stop).scan(rightRoot);
+
+    std::vector<std::string> keys;
+    keys.reserve(left.size() + right.size());
+    for (const auto& [key, item] : left) {
+        keys.push_back(key);
+    }
+    for (const auto& [key, item] : right) {
+        if (!left.contains(key)) {
+            keys.push_back(key);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+
+    std::vector<DirectoryDiffItem> items;
+    items.reserve(keys.size());
+    for (const auto& key : keys) {
+        if (stop.stop_requested()) {
+            break;
+        }
+        const auto l = left.find(key);
+        const auto r = right.find(key);
+        if (r == right.end()) {
+            const auto& a = l->second;
+            items.emplace_back(key, a.isDirectory, a.url, std::nullopt, a.size, std::nullopt, a.modified, std::nullopt,
+                               DiffItemStatus::onlyLeft);
+        } else if (l == left.end()) {
+            const auto& b = r->second;
+            items.emplace_back(key, b.isDirectory, std::nullopt, b.url, std::nullopt, b.size, std::nullopt, b.modified,
+                               DiffItemStatus::onlyRight);
+        } else {
+            const auto& a = l->second;
+            const auto& b = r->second;
+            items.emplace_back(key, a.isDirectory, a.url, b.url, a.size, b.size, a.modified, b.modified,
+                               classify(a, b, compareByHash));
+        }
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    return DirectoryDiffReport{
+        .leftRoot = standardized(leftRoot),
+        .rightRoot = standardized(rightRoot),
+        .items = std::move(items),
+        .durationSeconds = elapsed.count(),
+        .comparedByHash = compareByHash,
+    };
+}
+
+DirectorySyncResult sync(const DirectoryDiffReport& report, DirectorySyncMode mode,
+                         const std::optional<std::set<std::string>>& selectedRelativePaths)
+{
+    DirectorySyncResult result{.copiedCount = 0, .updatedCount = 0, .trashedCount = 0, .errors = {}};
+    FileOperationsEngine::copying::CloneMemo memo;
+    for (const auto& item : report.items) {
+        const bool selected = selectedRelativePaths ? selectedRelativePaths->contains(item.relativePath())
+                                                    : item.status() != DiffItemStatus::identical;
+        if (!selected) {
+            continue;
+        }
+        switch (actionFor(item.status(), mode)) {
+        case Action::none:
+            break;
+        case Action::copyToRight:
+            if (item.leftURL()) {
+                copyItem(item, *item.leftURL(), report.rightRoot, result, memo);
+            }
+            break;
+        case Action::copyToLeft:
+            if (item.rightURL()) {
+                copyItem(item, *item.rightURL(), report.leftRoot, result, memo);
+            }
+            break;
+        case Action::trashRight:
+            if (item.rightURL()) {
+                trashItem(item, report.rightRoot, result);
+            }
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace DirectoryDiffEngine

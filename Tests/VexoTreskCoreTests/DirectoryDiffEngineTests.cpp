@@ -1,0 +1,393 @@
+#include "VexoTreskCore/Engine/DirectoryDiffEngine.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FileOperationsTestSupport.h"
+#include "TestSupport/TestDir.h"
+
+namespace {
+
+using vexo::test::TestDir;
+namespace diff = DirectoryDiffEngine;
+
+constexpr double kTime = 1700000000.0;
+
+// Points the data folder (and with it the home Trash) into the test's own folder.
+class ScopedDataHome {
+public:
+    explicit ScopedDataHome(const std::string& path)
+    {
+        if (const char* value = std::getenv("XDG_DATA_HOME")) {
+            previous_ = value;
+        }
+        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
+    }
+    ~ScopedDataHome()
+    {
+        if (previous_) {
+            ::setenv("XDG_DATA_HOME", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+class DirectoryDiff : public ::testing::Test {
+protected:
+    TestDir dir;
+    ScopedDataHome dataHome{dir.makeFolder("data")};
+    std::string left = dir.makeFolder("L");
+    std::string right = dir.makeFolder("R");
+
+    DirectoryDiffReport compare(bool byHash = false, bool hidden = false, std::int64_t limit = diff::kDefaultMaxEntriesPerSide)
+    {
+        return diff::compare(left, right, hidden, byHash, limit);
+    }
+};
+
+std::map<std::string, DiffItemStatus> statuses(const DirectoryDiffReport& report)
+{
+    std::map<std::string, DiffItemStatus> result;
+    for (const auto& item : report.items) {
+        result.emplace(item.relativePath(), item.status());
+    }
+    return result;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info{};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+TEST_F(DirectoryDiff, EmptyMissingAndSelfComparisons)
+{
+    EXPECT_TRUE(compare().items.empty());
+    EXPECT_TRUE(diff::compare(dir / "nope1", dir / "nope2", false, false, 10).items.empty());
+
+    dir.makeFile("L/a.txt", "a");
+    dir.makeFile("L/sub/b.txt", "bb");
+    dir.makeSymlink("L/link", "a.txt");
+    for (bool byHash : {false, true}) {
+        const auto report = diff::compare(left, left, false, byHash, 100);
+        EXPECT_EQ(report.items.size(), 4u);
+        EXPECT_EQ(report.identicalCount(), 4) << byHash;
+        EXPECT_EQ(report.comparedByHash, byHash);
+    }
+
+    const auto oneSided = diff::compare(left, dir / "missing", false, false, 100);
+    EXPECT_EQ(oneSided.onlyLeftCount(), 4);
+    EXPECT_EQ(oneSided.rightRoot, dir / "missing");
+}
+
+TEST_F(DirectoryDiff, SizeAndTimeRules)
+{
+    struct Case {
+        std::string name;
+        std::string leftContent;
+        std::string rightContent;
+        double leftTime;
+        double rightTime;
+        DiffItemStatus withoutHash;
+        DiffItemStatus withHash;
+    } cases[] = {
+        {"two-seconds", "same", "same", kTime, kTime + 2.0, DiffItemStatus::identical, DiffItemStatus::identical},
+        {"two-and-a-half-right", "same", "same", kTime, kTime + 2.5, DiffItemStatus::newerRight,
+         DiffItemStatus::identical},
+        {"two-and-a-half-left", "same", "same", kTime + 2.5, kTime, DiffItemStatus::newerLeft,
+         DiffItemStatus::identical},
+        {"other-size-1.5", "a", "bb", kTime + 1.5, kTime, DiffItemStatus::newerLeft, DiffItemStatus::newerLeft},
+        {"other-size-close", "a", "bb", kTime + 0.5, kTime, DiffItemStatus::differentContent,
+         DiffItemStatus::differentContent},
+        {"same-size-other-bytes", "abc", "xyz", kTime, kTime, DiffItemStatus::identical,
+         DiffItemStatus::differentContent},
+        {"same-bytes-a-day-apart", "abc", "abc", kTime, kTime + 86400, DiffItemStatus::newerRight,
+         DiffItemStatus::identical},
+    };
+    for (const auto& c : cases) {
+        dir.makeFile("L/" + c.name, c.leftContent);
+        dir.makeFile("R/" + c.name, c.rightContent);
+        dir.setTimes("L/" + c.name, c.leftTime);
+        dir.setTimes("R/" + c.name, c.rightTime);
+    }
+    const auto plain = statuses(compare(false));
+    const auto hashed = statuses(compare(true));
+    for (const auto& c : cases) {
+        EXPECT_EQ(plain.at(c.name), c.withoutHash) << c.name;
+        EXPECT_EQ(hashed.at(c.name), c.withHash) << c.name << " (hash)";
+    }
+}
+
+TEST_F(DirectoryDiff, FoldersFilesAndItemFields)
+{
+    dir.makeFolder("L/both/inner");
+    dir.makeFolder("R/both");
+    dir.makeFile("R/both/other.txt", "x");
+    dir.makeFolder("L/kind");
+    dir.makeFile("R/kind", "file");
+    dir.makeFile("L/only.txt", "12345");
+    dir.setTimes("L/only.txt", kTime);
+
+    const auto report = compare();
+    EXPECT_EQ(statuses(report), (std::map<std::string, DiffItemStatus>{
+                                    {"both", DiffItemStatus::identical},
+                                    {"both/inner", DiffItemStatus::onlyLeft},
+                                    {"both/other.txt", DiffItemStatus::onlyRight},
+                                    {"kind", DiffItemStatus::differentContent},
+                                    {"only.txt", DiffItemStatus::onlyLeft},
+                                }));
+    std::vector<std::string> order;
+    for (const auto& item : report.items) {
+        order.push_back(item.relativePath());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"both", "both/inner", "both/other.txt", "kind", "only.txt"}));
+
+    const auto& only = report.items.back();
+    EXPECT_EQ(only.leftURL(), dir / "L/only.txt");
+    EXPECT_EQ(only.rightURL(), std::nullopt);
+    EXPECT_EQ(only.leftSize(), 5);
+    EXPECT_EQ(only.rightSize(), std::nullopt);
+    ASSERT_TRUE(only.leftModified());
+    EXPECT_DOUBLE_EQ(only.leftModified()->unixSeconds(), kTime);
+    EXPECT_TRUE(report.items[3].isDirectory()); // the left side's kind
+    EXPECT_EQ(report.items[3].rightSize(), 4);
+}
+
+TEST_F(DirectoryDiff, HashingComparesOnlyRegularFilesAndLinkTexts)
+{
+    // Pairs whose digest cannot be computed are judged by date, never called identical; FIFOs must not block.
+    dir.makeFifo("L/fifo");
+    dir.makeFifo("R/fifo");
+    dir.makeSymlink("L/same-link", "target-a");
+    dir.makeSymlink("R/same-link", "target-a");
+    dir.makeSymlink("L/other-link", "target-a");
+    dir.makeSymlink("R/other-link", "target-b");
+    dir.makeSymlink("L/mixed", "abc");
+    dir.makeFile("R/mixed", "abc");
+    for (const auto* name : {"fifo", "same-link", "other-link", "mixed"}) {
+        dir.setTimes(std::string("L/") + name, kTime);
+        dir.setTimes(std::string("R/") + name, kTime);
+    }
+    EXPECT_EQ(statuses(compare(true)), (std::map<std::string, DiffItemStatus>{
+                                           {"fifo", DiffItemStatus::differentContent},
+                                           {"mixed", DiffItemStatus::differentContent},
+                                           {"other-link", DiffItemStatus::differentContent},
+                                           {"same-link", DiffItemStatus::identical},
+                                       }));
+}
+
+TEST_F(DirectoryDiff, HiddenItemsPackagesAndTheEntryLimit)
+{
+    dir.makeFile("L/.secret", "s");
+    dir.makeFile("L/.cache/inside", "c");
+    dir.makeFile("L/listed", "l");
+    dir.makeFile("L/.hidden", "listed\n");
+    dir.makeFile("L/Tool.app/Contents/Info.plist", "p");
+    dir.makeFile("L/visible", "v");
+
+    EXPECT_EQ(statuses(compare(false, false)), (std::map<std::string, DiffItemStatus>{
+                                                   {"Tool.app", DiffItemStatus::onlyLeft},
+                                                   {"visible", DiffItemStatus::onlyLeft},
+                                               }));
+    const auto all = statuses(compare(false, true));
+    EXPECT_EQ(all.size(), 7u);
+    EXPECT_TRUE(all.contains(".cache/inside"));
+    EXPECT_FALSE(all.contains("Tool.app/Contents"));
+
+    // Pre-order, names in byte order: ".cache", ".cache/inside", ".hidden" are the first three.
+    dir.makeFile("R/listed", "l");
+    const auto cut = statuses(compare(false, true, 3));
+    EXPECT_EQ(cut, (std::map<std::string, DiffItemStatus>{
+                       {".cache", DiffItemStatus::onlyLeft},
+                       {".cache/inside", DiffItemStatus::onlyLeft},
+                       {".hidden", DiffItemStatus::onlyLeft},
+                       {"listed", DiffItemStatus::onlyRight},
+                   }));
+}
+
+TEST_F(DirectoryDiff, CancelledBeforeStartGivesNoItems)
+{
+    dir.makeFile("L/a", "a");
+    std::stop_source source;
+    source.request_stop();
+    const auto report = diff::compare(left, right, false, false, 100, source.get_token());
+    EXPECT_TRUE(report.items.empty());
+}
+
+TEST(DirectoryDiffHash, DigestsOfRegularFilesOnly)
+{
+    TestDir dir;
+    dir.makeFile("abc", "abc");
+    dir.makeFile("empty");
+    dir.makeFifo("fifo");
+    dir.makeSymlink("link", "abc");
+    dir.makeFileOfSize("big", 600000);
+    struct Case {
+        std::string name;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"empty", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"fifo", std::nullopt},
+        {"link", std::nullopt},
+        {"missing", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(diff::sha256Hex(dir / c.name), c.expected) << c.name;
+    }
+    // Spans several chunks.
+    EXPECT_EQ(diff::sha256Hex(dir / "big")->size(), 64u);
+}
+
+TEST_F(DirectoryDiff, SyncModesFollowTheTable)
+{
+    // One item of each status; each mode runs on a fresh copy of the same layout.
+    struct Case {
+        DirectorySyncMode mode;
+        // Content of each file afterwards on the left and right ("" = missing).
+        std::map<std::string, std::pair<std::string, std::string>> expected;
+        std::int64_t copied;
+        std::int64_t updated;
+        std::int64_t trashed;
+    } cases[] = {
+        {DirectorySyncMode::leftToRight,
+         {{"onlyL", {"L", "L"}}, {"onlyR", {"", "R"}}, {"newL", {"L2", "L2"}}, {"newR", {"L1", "R22"}},
+          {"diff", {"Lx", "Lx"}}, {"same", {"S", "S"}}},
+         1, 2, 0},
+        {DirectorySyncMode::rightToLeft,
+         {{"onlyL", {"L", ""}}, {"onlyR", {"R", "R"}}, {"newL", {"L2", "R1"}}, {"newR", {"R22", "R22"}},
+          {"diff", {"Rx", "Rx"}}, {"same", {"S", "S"}}},
+         1, 2, 0},
+        {DirectorySyncMode::twoWayNewest,
+         {{"onlyL", {"L", "L"}}, {"onlyR", {"R", "R"}}, {"newL", {"L2", "L2"}}, {"newR", {"R22", "R22"}},
+          {"diff", {"Lx", "Rx"}}, {"same", {"S", "S"}}},
+         2, 2, 0},
+        {DirectorySyncMode::mirrorLeftToRight,
+         {{"onlyL", {"L", "L"}}, {"onlyR", {"", ""}}, {"newL", {"L2", "L2"}}, {"newR", {"L1", "L1"}},
+          {"diff", {"Lx", "Lx"}}, {"same", {"S", "S"}}},
+         1, 3, 1},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        const std::string l = dir.makeFolder("L" + std::to_string(round));
+        const std::string r = dir.makeFolder("R" + std::to_string(round));
+        const auto put = [&](const std::string& side, const std::string& name, const std::string& content, double t) {
+            const std::string relative = side + std::to_string(round) + "/" + name;
+            dir.makeFile(relative, content);
+            dir.setTimes(relative, t);
+        };
+        put("L", "onlyL", "L", kTime);
+        put("R", "onlyR", "R", kTime);
+        put("L", "newL", "L2", kTime + 100);
+        put("R", "newL", "R1", kTime);
+        put("L", "newR", "L1", kTime);
+        put("R", "newR", "R22", kTime + 100);
+        put("L", "diff", "Lx", kTime);
+        put("R", "diff", "Rx", kTime + 0.5);
+        put("L", "same", "S", kTime);
+        put("R", "same", "S", kTime);
+        ++round;
+
+        const auto report = diff::compare(l, r, false, true, 100);
+        const auto result = diff::sync(report, c.mode);
+
+        EXPECT_TRUE(result.errors.empty()) << rawValue(c.mode) << ": " << result.errors.front();
+        EXPECT_EQ(result.copiedCount, c.copied) << rawValue(c.mode);
+        EXPECT_EQ(result.updatedCount, c.updated) << rawValue(c.mode);
+        EXPECT_EQ(result.trashedCount, c.trashed) << rawValue(c.mode);
+        for (const auto& [name, contents] : c.expected) {
+            const auto read = [&](const std::string& root) { return exists(root + "/" + name) ? dir.readFile(root.substr(dir.path().size() + 1) + "/" + name) : std::string(); };
+            EXPECT_EQ(read(l), contents.first) << rawValue(c.mode) << " left " << name;
+            EXPECT_EQ(read(r), contents.second) << rawValue(c.mode) << " right " << name;
+        }
+    }
+}
+
+TEST_F(DirectoryDiff, SelectionFoldersAndTheMirrorTrash)
+{
+    dir.makeFile("L/same", "S");
+    dir.makeFile("R/same", "S");
+    dir.makeFile("L/new/deep/file.txt", "f");
+    dir.makeFile("R/gone/a", "a");
+    dir.makeFile("R/gone/b", "b");
+    dir.makeFile("L/Tool.app/Contents/Info.plist", "p");
+    auto report = compare(true);
+
+    // A selection naming an identical item still leaves it alone; an empty selection does nothing.
+    EXPECT_EQ(diff::sync(report, DirectorySyncMode::leftToRight, std::set<std::string>{"same"}),
+              (DirectorySyncResult{0, 0, 0, {}}));
+    EXPECT_EQ(diff::sync(report, DirectorySyncMode::leftToRight, std::set<std::string>{}),
+              (DirectorySyncResult{0, 0, 0, {}}));
+
+    const auto result = diff::sync(report, DirectorySyncMode::mirrorLeftToRight);
+    EXPECT_TRUE(result.errors.empty());
+    // new, new/deep, new/deep/file.txt and the package as an empty folder.
+    EXPECT_EQ(result.copiedCount, 4);
+    EXPECT_EQ(result.trashedCount, 1);
+    EXPECT_EQ(dir.readFile("R/new/deep/file.txt"), "f");
+    EXPECT_TRUE(exists(dir / "R/Tool.app"));
+    EXPECT_FALSE(exists(dir / "R/Tool.app/Contents"));
+    EXPECT_FALSE(exists(dir / "R/gone"));
+    EXPECT_EQ(fileops_test::namesIn(dir / "data/Trash/files"), (std::vector<std::string>{"gone"}));
+}
+
+TEST_F(DirectoryDiff, OverwriteReplacesFolderByFileAndKeepsNoTemporaries)
+{
+    dir.makeFile("L/item", "file");
+    dir.makeFile("R/item/child", "c");
+    const auto report = compare();
+    const auto result = diff::sync(report, DirectorySyncMode::leftToRight);
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_EQ(result.updatedCount, 1);
+    EXPECT_EQ(dir.readFile("R/item"), "file");
+    EXPECT_TRUE(fileops_test::temporaryItemsIn(right).empty());
+}
+
+TEST_F(DirectoryDiff, SyncNeverWritesOrTrashesThroughALinkedFolder)
+{
+    const std::string outside = dir.makeFolder("outside");
+    dir.makeFile("outside/victim", "keep");
+    dir.makeFile("L/sub/file.txt", "new");
+    dir.makeSymlink("R/sub", outside);
+
+    const auto report = compare();
+    const auto copied = diff::sync(report, DirectorySyncMode::leftToRight);
+    EXPECT_EQ(copied.copiedCount, 0);
+    ASSERT_EQ(copied.errors.size(), 1u);
+    EXPECT_EQ(copied.errors[0].rfind("file.txt: ", 0), 0u) << copied.errors[0];
+    EXPECT_EQ(fileops_test::namesIn(outside), (std::vector<std::string>{"victim"}));
+
+    // A report that names a path below the link, as a stale or edited one could.
+    const DirectoryDiffReport crafted{
+        .leftRoot = left,
+        .rightRoot = right,
+        .items = {DirectoryDiffItem("sub/victim", false, std::nullopt, dir / "R/sub/victim", std::nullopt, 4,
+                                    std::nullopt, std::nullopt, DiffItemStatus::onlyRight),
+                  DirectoryDiffItem("../outside/victim", false, std::nullopt, dir / "outside/victim", std::nullopt, 4,
+                                    std::nullopt, std::nullopt, DiffItemStatus::onlyRight)},
+        .durationSeconds = 0,
+        .comparedByHash = false,
+    };
+    const auto trashed = diff::sync(crafted, DirectorySyncMode::mirrorLeftToRight);
+    EXPECT_EQ(trashed.trashedCount, 0);
+    ASSERT_EQ(trashed.errors.size(), 2u);
+    EXPECT_EQ(trashed.errors[0].rfind("sub/victim: ", 0), 0u) << trashed.errors[0];
+    EXPECT_EQ(dir.readFile("outside/victim"), "keep");
+}
+
+} // namespace
