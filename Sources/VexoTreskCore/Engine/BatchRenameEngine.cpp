@@ -136,7 +136,8 @@ std::string trimmedExtension(std::string_view text)
     return std::string(text.substr(start, end - start));
 }
 
-// The characters (grapheme clusters) of a text.
+// The characters (grapheme clusters) of a text, as copies: a temporary substring would alias the text's
+// buffer and outlive it.
 std::vector<icu::UnicodeString> characters(const icu::UnicodeString& text)
 {
     std::vector<icu::UnicodeString> result;
@@ -144,14 +145,14 @@ std::vector<icu::UnicodeString> characters(const icu::UnicodeString& text)
     std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !breaks) {
         for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
-            result.push_back(text.tempSubStringBetween(i, text.moveIndex32(i, 1)));
+            result.emplace_back(text, i, text.moveIndex32(i, 1) - i);
         }
         return result;
     }
     breaks->setText(text);
     std::int32_t start = breaks->first();
     for (std::int32_t end = breaks->next(); end != icu::BreakIterator::DONE; start = end, end = breaks->next()) {
-        result.push_back(text.tempSubStringBetween(start, end));
+        result.emplace_back(text, start, end - start);
     }
     return result;
 }
