@@ -108,7 +108,7 @@ std::string infoText(const std::string& pathValue)
     return "[Trash Info]\nPath=" + vexo::percent::encode(pathValue, "/") + "\nDeletionDate=" + deletionDateNow() + "\n";
 }
 
-// Relative to the base folder when the place lies inside it (as the specification asks for top-folder
+// Relative to the base folder when the place lies inside it (as the freedesktop.org Trash layout asks for top-folder
 // Trashes, so that the volume can be mounted elsewhere), else absolute.
 std::string pathValueFor(const std::string& realPlace, const std::string& base)
 {
