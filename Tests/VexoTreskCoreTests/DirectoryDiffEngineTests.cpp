@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "FileOperationsTestSupport.h"
+#include "TestSupport/ScopedEnv.h"
 #include "TestSupport/TestDir.h"
 
 namespace {
@@ -22,30 +23,7 @@ namespace diff = DirectoryDiffEngine;
 
 constexpr double kTime = 1700000000.0;
 
-// Points the data folder (and with it the home Trash) into the test's own folder.
-class ScopedDataHome {
-public:
-    explicit ScopedDataHome(const std::string& path)
-    {
-        if (const char* value = std::getenv("XDG_DATA_HOME")) {
-            previous_ = value;
-        }
-        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~ScopedDataHome()
-    {
-        if (previous_) {
-            ::setenv("XDG_DATA_HOME", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_DATA_HOME");
-        }
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
-private:
-    std::optional<std::string> previous_;
-};
+using vexo::test::ScopedDataHome;
 
 class DirectoryDiff : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FileOperationsTestSupport.h"
+#include "TestSupport/ScopedEnv.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Platform/TrashCan.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
@@ -20,30 +21,7 @@ namespace engine = FileOperationsEngine;
 using fileops_test::namesIn;
 using vexo::test::TestDir;
 
-// Points the data folder (and with it the home Trash) into the test's own folder.
-class ScopedDataHome {
-public:
-    explicit ScopedDataHome(const std::string& path)
-    {
-        if (const char* value = std::getenv("XDG_DATA_HOME")) {
-            previous_ = value;
-        }
-        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~ScopedDataHome()
-    {
-        if (previous_) {
-            ::setenv("XDG_DATA_HOME", previous_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_DATA_HOME");
-        }
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
-private:
-    std::optional<std::string> previous_;
-};
+using vexo::test::ScopedDataHome;
 
 class FileTrashAndUndo : public ::testing::Test {
 protected:
