@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "FileOperationsTestSupport.h"
-#include "TestSupport/ScopedEnv.h"
+#include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 
 namespace {

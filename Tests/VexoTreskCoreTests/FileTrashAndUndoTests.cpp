@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "FileOperationsTestSupport.h"
-#include "TestSupport/ScopedEnv.h"
+#include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Platform/TrashCan.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSupport/ScopedEnv.h"
+#include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/Paths.h"

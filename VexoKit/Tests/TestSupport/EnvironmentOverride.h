@@ -7,9 +7,9 @@
 
 namespace vexo::test {
 
-class ScopedEnv {
+class EnvironmentOverride {
 public:
-    ScopedEnv(std::string name, const char* value) : name_(std::move(name))
+    EnvironmentOverride(std::string name, const char* value) : name_(std::move(name))
     {
         if (const char* old = std::getenv(name_.c_str())) {
             previous_ = old;
@@ -20,7 +20,7 @@ public:
             ::unsetenv(name_.c_str());
         }
     }
-    ~ScopedEnv()
+    ~EnvironmentOverride()
     {
         if (previous_) {
             ::setenv(name_.c_str(), previous_->c_str(), 1);
@@ -28,8 +28,8 @@ public:
             ::unsetenv(name_.c_str());
         }
     }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
 
 private:
     std::string name_;
@@ -37,9 +37,9 @@ private:
 };
 
 // Points the data folder (and with it the home Trash and the maker's folder) at `path`.
-class ScopedDataHome : public ScopedEnv {
+class ScopedDataHome : public EnvironmentOverride {
 public:
-    explicit ScopedDataHome(const std::string& path) : ScopedEnv("XDG_DATA_HOME", path.c_str()) {}
+    explicit ScopedDataHome(const std::string& path) : EnvironmentOverride("XDG_DATA_HOME", path.c_str()) {}
 };
 
 } // namespace vexo::test
