@@ -1,20 +1,15 @@
 // vexotresk-cli: the command-line face of the engine library.
-#include <cstdio>
-#include <string_view>
+#include <iostream>
+#include <string>
+#include <vector>
 
-namespace {
-
-constexpr const char* kVersionLine = "vexotresk 1.0.7 (Vexora Suite)";
-
-} // namespace
+#include "VexoTreskCLIMain.h"
 
 int main(int argc, char** argv)
 {
-    const std::string_view command = argc > 1 ? argv[1] : "version";
-    if (command == "version" || command == "--version" || command == "-v") {
-        std::puts(kVersionLine);
-        return 0;
-    }
-    std::fprintf(stderr, "vexotresk-cli: only the version command is available in this build\n");
-    return 2;
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const int status = VexoTreskCLIMain::main(arguments, std::cout, std::cerr);
+    std::cout.flush();
+    return status;
 }

@@ -1,0 +1,141 @@
+#include "FolderReports.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ReportFormat.h"
+#include "VexoTreskCore/Engine/ArchiveListing.h"
+#include "VexoTreskCore/Engine/DirectoryDiffEngine.h"
+#include "VexoTreskCore/Engine/DiskSpaceAnalyzer.h"
+#include "VexoTreskCore/Engine/FastDirectoryEngine.h"
+#include "VexoTreskCore/Engine/FileInspectorEngine.h"
+#include "VexoTreskCore/Engine/FileOperationsEngine.h"
+#include "VexoTreskCore/Engine/VolumeAndWatcherEngine.h"
+#include "VexoKit/Utilities/VexoByteFormatter.h"
+
+namespace CLIFolderReports {
+
+using CLIReportFormat::column;
+using CLIReportFormat::kindMarker;
+
+namespace {
+
+struct SizeRow {
+    std::string name;
+    std::int64_t bytes;
+    bool isDirectory;
+};
+
+const char* boolText(bool value) { return value ? "true" : "false"; }
+
+} // namespace
+
+void sizes(const std::string& folder, bool showHidden, std::ostream& out)
+{
+    const std::vector<FileEntry> entries = FastDirectoryEngine::listDirectory(folder, showHidden, false);
+    std::vector<std::string> folders;
+    for (const FileEntry& entry : entries) {
+        if (entry.isDirectory()) {
+            folders.push_back(entry.url());
+        }
+    }
+    const std::map<std::string, std::int64_t> measured
+        = FastDirectoryEngine::calculateFolderSizes(folders, kMaxConcurrentFolders);
+
+    std::vector<SizeRow> rows;
+    rows.reserve(entries.size());
+    for (const FileEntry& entry : entries) {
+        std::int64_t bytes = entry.sizeBytes();
+        if (entry.isDirectory()) {
+            const auto found = measured.find(entry.url());
+            bytes = found == measured.end() ? 0 : found->second;
+        }
+        rows.push_back({entry.name(), bytes, entry.isDirectory()});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const SizeRow& a, const SizeRow& b) { return a.bytes > b.bytes; });
+    rows.resize(std::min(rows.size(), kSizesRows));
+    for (const SizeRow& row : rows) {
+        out << column(VexoByteFormatter::format(row.bytes), 10) << ' ' << kindMarker(row.isDirectory) << ' '
+            << row.name << '\n';
+    }
+}
+
+void space(const std::string& folder, bool showHidden, std::ostream& out)
+{
+    const DiskUsageReport report = DiskSpaceAnalyzer::analyze(folder, showHidden, kMaxConcurrentFolders);
+    out << "Disk Usage: " << report.rootURL << " \u2014 Total " << VexoByteFormatter::format(report.totalBytes) << " ("
+        << CLIReportFormat::seconds(report.durationSeconds) << ")\n";
+    const std::size_t count = std::min(report.items.size(), kSpaceRows);
+    for (std::size_t i = 0; i < count; ++i) {
+        const DiskUsageBreakdownItem& item = report.items[i];
+        out << "  " << CLIReportFormat::percentage(item.shareFraction) << "  "
+            << column(VexoByteFormatter::format(item.bytes), 10) << ' ' << kindMarker(item.isDirectory) << ' '
+            << item.name << '\n';
+    }
+}
+
+void props(const std::string& path, std::ostream& out)
+{
+    const FileInspectionReport report = FileInspectorEngine::inspect(path);
+    out << "Name:       " << report.name << '\n';
+    out << "Path:       " << report.url << '\n';
+    out << "Type:       " << report.kindDescription << " (" << report.utiIdentifier << ")\n";
+    out << "POSIX:      " << fmt::format("{:03o}", report.posixPermissions & 0777) << " (" << report.ownerName << ':'
+        << report.groupName << ")\n";
+    out << "Flags:      Locked=" << boolText(report.isLocked) << " Hidden=" << boolText(report.isHiddenFlag)
+        << " Quarantine=" << boolText(report.hasQuarantine) << '\n';
+    if (report.isDirectory) {
+        const FolderRecursiveStats stats
+            = FileInspectorEngine::computeFolderStats(path, FileInspectorEngine::kFolderStatsEntryCap);
+        out << "Contains:   " << stats.fileCount << " Files, " << stats.folderCount << " Folders\n";
+        out << "Size:       " << VexoByteFormatter::format(stats.logicalBytes) << " ("
+            << VexoByteFormatter::format(stats.allocatedBytes) << " on disk)\n";
+    } else {
+        out << "Size:       " << VexoByteFormatter::format(report.sizeBytes) << " ("
+            << VexoByteFormatter::format(report.allocatedBytes) << " on disk)\n";
+    }
+}
+
+void diff(const std::string& left, const std::string& right, bool compareByHash, std::ostream& out)
+{
+    const DirectoryDiffReport report
+        = DirectoryDiffEngine::compare(left, right, false, compareByHash, kDiffEntriesPerSide);
+    out << "Diff " << left << " <-> " << right << " (" << CLIReportFormat::seconds(report.durationSeconds) << ")\n";
+    out << "  Only Left: " << report.onlyLeftCount() << " | Only Right: " << report.onlyRightCount()
+        << " | Changed: " << report.changedCount() << " | Identical: " << report.identicalCount() << '\n';
+    for (const DirectoryDiffItem& item : report.items) {
+        if (item.status() != DiffItemStatus::identical) {
+            out << "  [" << rawValue(item.status()) << "] " << item.relativePath() << '\n';
+        }
+    }
+}
+
+void cleanJunk(const std::string& folder, bool dryRun, std::ostream& out)
+{
+    const JunkCleanReport report = FileOperationsEngine::cleanMacOSJunk(folder, dryRun);
+    out << (dryRun ? "[DRY-RUN] " : "") << "Found/cleaned " << report.removedPaths.size() << " .DS_Store / ._* file(s) ("
+        << VexoByteFormatter::format(report.reclaimedBytes) << ")\n";
+}
+
+void listArchive(const std::string& archive, std::ostream& out)
+{
+    const std::vector<ArchiveEntryMetadata> entries = ArchiveVirtualFS::listAllEntries(archive);
+    for (const ArchiveEntryMetadata& entry : entries) {
+        out << column(entry.isDirectory ? "[DIR]" : VexoByteFormatter::format(entry.sizeBytes), 10) << ' ' << entry.path
+            << '\n';
+    }
+}
+
+void volumes(std::ostream& out)
+{
+    for (const MountedVolumeInfo& volume : VolumeDiscoveryEngine::listMountedVolumes()) {
+        out << column(volume.name(), 22) << ' ' << column(volume.formatName(), 10) << " Free: "
+            << VexoByteFormatter::format(volume.availableBytes()) << " / " << VexoByteFormatter::format(volume.totalBytes())
+            << " (" << volume.url() << ")\n";
+    }
+}
+
+} // namespace CLIFolderReports

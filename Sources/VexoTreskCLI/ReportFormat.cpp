@@ -1,0 +1,84 @@
+#include "ReportFormat.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace CLIReportFormat {
+
+namespace {
+
+struct Character {
+    std::size_t bytes;
+    std::size_t units; // UTF-16 code units
+};
+
+// One character at the start of `text` (which is not empty); a byte that does not begin a valid UTF-8
+// sequence is a character of its own.
+Character nextCharacter(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    char32_t value = 0;
+    if (lead < 0x80) {
+        return {1, 1};
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, minimum = 0x80, value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, minimum = 0x800, value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, minimum = 0x10000, value = lead & 0x07;
+    } else {
+        return {1, 1};
+    }
+    if (text.size() < length) {
+        return {1, 1};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) {
+            return {1, 1};
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return {1, 1};
+    }
+    return {length, value >= 0x10000 ? std::size_t{2} : std::size_t{1}};
+}
+
+} // namespace
+
+std::string kindMarker(bool isDirectory) { return isDirectory ? "[DIR]" : "     "; }
+
+std::string column(std::string_view text, std::size_t width)
+{
+    std::string result;
+    std::size_t units = 0;
+    while (!text.empty()) {
+        const Character character = nextCharacter(text);
+        if (units + character.units > width) {
+            break;
+        }
+        result.append(text.substr(0, character.bytes));
+        units += character.units;
+        text.remove_prefix(character.bytes);
+    }
+    result.append(width - units, ' ');
+    return result;
+}
+
+std::string seconds(double durationSeconds) { return fmt::format("{:.2f}s", durationSeconds); }
+
+std::string searchTime(double durationSeconds)
+{
+    if (durationSeconds < 1) {
+        return fmt::format("{}ms", std::llround(durationSeconds * 1000));
+    }
+    return seconds(durationSeconds);
+}
+
+std::string percentage(double shareFraction) { return fmt::format("{:5.1f}%", shareFraction * 100); }
+
+} // namespace CLIReportFormat
