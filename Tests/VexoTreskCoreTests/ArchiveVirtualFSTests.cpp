@@ -299,6 +299,30 @@ TEST(ArchiveVirtualFSTest, RefusesNamesThatClimbOutOrRunThroughLinks)
     EXPECT_THROW(fs::extract(dir / "climb.tar", {"../outside.txt"}, dir / "dest"), FileOperationError);
 }
 
+TEST(ArchiveVirtualFSTest, OnlyExistingRegularFilesAreListed)
+{
+    TestDir dir;
+    dir.makeFolder("folder.zip");
+    dir.makeFifo("pipe.tar");
+    struct Case {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {"missing.zip", ": No such file or directory"},
+        {"missing.7z", ": No such file or directory"},
+        {"folder.zip", ": Is a directory"},
+        {"pipe.tar", ": Not a regular file"}, // a tool reading it would wait forever
+    };
+    for (const Case& c : cases) {
+        try {
+            fs::listAllEntries(dir / c.name);
+            ADD_FAILURE() << c.name;
+        } catch (const FileOperationError& error) {
+            EXPECT_EQ(error.value(), dir / c.name + c.message);
+        }
+    }
+}
+
 TEST(ArchiveVirtualFSTest, ExtractionFailuresAndEmptyArchives)
 {
     REQUIRE_TOOL("unzip");

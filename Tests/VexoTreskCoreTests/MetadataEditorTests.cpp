@@ -258,6 +258,15 @@ TEST(FileInspectorEdits, StripQuarantineFailureNamesTheAttribute)
     EXPECT_TRUE(hasAttribute(file, "user.xdg.origin.url"));
 }
 
+TEST(FileInspectorEdits, StripQuarantineOfAMissingItemFails)
+{
+    vexo::test::TestDir dir;
+    for (const bool recursive : {false, true}) {
+        EXPECT_EQ(operationFailure([&] { engine::stripQuarantine(dir / "missing", recursive); }),
+                  "lstat('" + dir / "missing" + "') failed: No such file or directory");
+    }
+}
+
 TEST(FileInspectorEdits, StripQuarantineBelowAFolderStaysInsideIt)
 {
     vexo::test::TestDir dir;

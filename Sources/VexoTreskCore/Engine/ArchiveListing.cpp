@@ -1,6 +1,9 @@
 #include "VexoTreskCore/Engine/ArchiveListing.h"
 
+#include <cerrno>
 #include <charconv>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "VexoKit/Localization/VexoLanguagePreference.h"
@@ -327,9 +330,32 @@ std::optional<ArchiveFamily> familyForFileName(std::string_view fileName)
     return std::nullopt;
 }
 
+namespace {
+
+// The tools print "cannot find or open" on standard output and would be parsed as an empty archive, and a
+// FIFO would block them: only an existing regular file is handed to a tool.
+void requireReadableArchive(const std::string& archiveURL)
+{
+    struct stat status {};
+    if (::stat(archiveURL.c_str(), &status) != 0) {
+        throw FileOperationError::operationFailed(archiveURL + ": " + std::generic_category().message(errno));
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw FileOperationError::operationFailed(archiveURL + ": " + std::generic_category().message(EISDIR));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw FileOperationError::operationFailed(archiveURL + ": Not a regular file");
+    }
+}
+
+} // namespace
+
 std::vector<ArchiveListedEntry> listRawEntries(const std::string& archiveURL)
 {
     const auto family = familyForFileName(vexo::pathtext::lastPathComponent(archiveURL));
+    if (family) {
+        requireReadableArchive(archiveURL);
+    }
     if (family == ArchiveFamily::zip) {
         return listZip(archiveURL);
     }

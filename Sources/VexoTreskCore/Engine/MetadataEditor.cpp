@@ -264,6 +264,11 @@ std::int64_t stripQuarantine(const std::string& url, bool recursive)
 {
     const std::string path = vexo::standardpath::standardized(url);
     std::int64_t removed = 0;
+    // A missing item is a failure, not an item without the mark: a mistyped path must not read as done.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        fail("lstat('" + path + "')", errno);
+    }
     if (::lgetxattr(path.c_str(), kQuarantineAttribute, nullptr, 0) >= 0) {
         removeExtendedAttribute(kQuarantineAttribute, path);
         removed = 1;
