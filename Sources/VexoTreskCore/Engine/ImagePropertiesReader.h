@@ -1,5 +1,5 @@
 // Image properties for previews: pixel size, colour model and camera lines, read from the image's metadata
-// (never its pixels) through exiv2.
+// (never its pixels) through the media readers module (exiv2).
 #pragma once
 
 #include <optional>

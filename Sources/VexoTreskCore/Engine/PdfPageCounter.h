@@ -1,4 +1,4 @@
-// The page count of a PDF document, through poppler.
+// The page count of a PDF document, through the media readers module (poppler).
 #pragma once
 
 #include <cstdint>

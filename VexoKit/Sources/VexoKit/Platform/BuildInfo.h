@@ -14,4 +14,7 @@ std::optional<std::string> infoValue(const std::string& key);
 // beside the installed program, else the source tree's Resources folder (development builds).
 std::string resourcesDirectory();
 
+// The folder of the running program (from /proc/self/exe, links resolved), or "" when unknown.
+std::string executableDirectory();
+
 } // namespace vexo::buildinfo
