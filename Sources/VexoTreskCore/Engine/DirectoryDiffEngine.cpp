@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <thread>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -43,6 +46,9 @@ struct ScannedItem {
 };
 
 using ScannedTree = std::map<std::string, ScannedItem>;
+
+constexpr std::size_t kMaxHashThreads = 8;
+constexpr std::size_t kPairsPerHashThread = 16;
 
 std::string joined(const std::string& folder, const std::string& name)
 {
@@ -158,7 +164,9 @@ bool sameContent(const ScannedItem& left, const ScannedItem& right)
     return false;
 }
 
-DiffItemStatus classify(const ScannedItem& left, const ScannedItem& right, bool compareByHash)
+// `contentMatch` is the answer of sameContent when it was worked out beforehand.
+DiffItemStatus classify(const ScannedItem& left, const ScannedItem& right, bool compareByHash,
+                        std::optional<bool> contentMatch)
 {
     if (left.isDirectory && right.isDirectory) {
         return DiffItemStatus::identical;
@@ -169,11 +177,52 @@ DiffItemStatus classify(const ScannedItem& left, const ScannedItem& right, bool 
     const double l = unixSecondsOrZero(left.modified);
     const double r = unixSecondsOrZero(right.modified);
     if (left.size == right.size) {
-        if (compareByHash ? sameContent(left, right) : std::fabs(l - r) <= 2.0) {
+        const bool same = compareByHash ? (contentMatch ? *contentMatch : sameContent(left, right))
+                                        : std::fabs(l - r) <= 2.0;
+        if (same) {
             return DiffItemStatus::identical;
         }
     }
     return dateRule(l, r);
+}
+
+// For every key present on both sides as files of equal size, whether their contents match (1) or not (0);
+// -1 for the others and for pairs left when `stop` came. Digests are what a comparison by content spends its
+// time on, so the pairs are shared among a few threads.
+std::vector<std::int8_t> matchContentsInParallel(const std::vector<std::string>& keys, const ScannedTree& left,
+                                                 const ScannedTree& right, const std::stop_token& stop)
+{
+    struct Pair {
+        std::size_t index;
+        const ScannedItem* left;
+        const ScannedItem* right;
+    };
+    std::vector<Pair> pairs;
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        const auto l = left.find(keys[index]);
+        const auto r = right.find(keys[index]);
+        if (l != left.end() && r != right.end() && !l->second.isDirectory && !r->second.isDirectory
+            && l->second.size == r->second.size) {
+            pairs.push_back({index, &l->second, &r->second});
+        }
+    }
+    std::vector<std::int8_t> matches(keys.size(), -1);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t k = next++; k < pairs.size() && !stop.stop_requested(); k = next++) {
+            matches[pairs[k].index] = sameContent(*pairs[k].left, *pairs[k].right) ? 1 : 0;
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), kMaxHashThreads, pairs.size() / kPairsPerHashThread + 1});
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < threads; ++i) {
+            helpers.emplace_back(work);
+        }
+        work();
+    }
+    return matches;
 }
 
 // --- Synchronisation ---
@@ -335,9 +384,11 @@ std::optional<std::string> sha256Hex(const std::string& path)
         return std::nullopt;
     }
     DigestHasher hasher(DigestHasher::Algorithm::sha256);
-    std::vector<char> chunk(kHashChunkSize);
+    // One buffer per thread, never cleared: filling a fresh one for each of thousands of small files cost
+    // more than their digests.
+    static thread_local const std::unique_ptr<char[]> chunk(new char[kHashChunkSize]);
     for (;;) {
-        const ssize_t count = ::read(fd.get(), chunk.data(), chunk.size());
+        const ssize_t count = ::read(fd.get(), chunk.get(), kHashChunkSize);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -348,7 +399,7 @@ std::optional<std::string> sha256Hex(const std::string& path)
         if (count == 0) {
             break;
         }
-        hasher.update(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
+        hasher.update(std::string_view(chunk.get(), static_cast<std::size_t>(count)));
     }
     return hasher.finishHex();
 }
@@ -357,8 +408,23 @@ DirectoryDiffReport compare(const std::string& leftRoot, const std::string& righ
                             bool compareByHash, std::int64_t maxEntriesPerSide, std::stop_token stop)
 {
     const auto started = std::chrono::steady_clock::now();
-    const ScannedTree left = TreeScanner(includeHidden, maxEntriesPerSide, stop).scan(leftRoot);
-    const ScannedTree right = TreeScanner(includeHidden, maxEntriesPerSide, stop).scan(rightRoot);
+    // The two sides are independent: each is scanned on a thread of its own.
+    ScannedTree left;
+    std::exception_ptr leftFailure;
+    ScannedTree right;
+    {
+        const std::jthread leftScan([&] {
+            try {
+                left = TreeScanner(includeHidden, maxEntriesPerSide, stop).scan(leftRoot);
+            } catch (...) {
+                leftFailure = std::current_exception();
+            }
+        });
+        right = TreeScanner(includeHidden, maxEntriesPerSide, stop).scan(rightRoot);
+    }
+    if (leftFailure) {
+        std::rethrow_exception(leftFailure);
+    }
 
     std::vector<std::string> keys;
     keys.reserve(left.size() + right.size());
@@ -371,10 +437,13 @@ DirectoryDiffReport compare(const std::string& leftRoot, const std::string& righ
         }
     }
     std::sort(keys.begin(), keys.end());
+    const std::vector<std::int8_t> contentMatches
+        = compareByHash ? matchContentsInParallel(keys, left, right, stop) : std::vector<std::int8_t>(keys.size(), -1);
 
     std::vector<DirectoryDiffItem> items;
     items.reserve(keys.size());
-    for (const auto& key : keys) {
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        const std::string& key = keys[index];
         if (stop.stop_requested()) {
             break;
         }
@@ -392,7 +461,9 @@ DirectoryDiffReport compare(const std::string& leftRoot, const std::string& righ
             const auto& a = l->second;
             const auto& b = r->second;
             items.emplace_back(key, a.isDirectory, a.url, b.url, a.size, b.size, a.modified, b.modified,
-                               classify(a, b, compareByHash));
+                               classify(a, b, compareByHash,
+                                        contentMatches[index] < 0 ? std::nullopt
+                                                                  : std::optional<bool>(contentMatches[index] == 1)));
         }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
