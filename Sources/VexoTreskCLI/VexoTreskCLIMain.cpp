@@ -1,13 +1,10 @@
 #include "VexoTreskCLIMain.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "FolderReports.h"
 #include "SearchReports.h"
@@ -15,6 +12,7 @@
 #include "VexoTreskCore/Engine/FileOperationError.h"
 #include "VexoKit/Platform/PercentCodec.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoBinaryLocator.h"
 #include "VexoKit/System/VexoProcessRunner.h"
 
 namespace VexoTreskCLIMain {
@@ -169,31 +167,6 @@ std::string errorDescription(const std::exception& error)
     return localizedDescription(error);
 }
 
-// The absolute folders of PATH, then the system's own.
-std::optional<std::string> locateLauncher(const std::string& name)
-{
-    std::vector<std::string> folders;
-    if (const char* path = std::getenv("PATH")) {
-        std::string_view rest = path;
-        while (!rest.empty()) {
-            const std::size_t colon = rest.find(':');
-            const std::string_view folder = rest.substr(0, colon);
-            if (folder.starts_with('/')) {
-                folders.emplace_back(folder);
-            }
-            rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-        }
-    }
-    folders.insert(folders.end(), {"/usr/local/bin", "/usr/bin", "/bin"});
-    for (const std::string& folder : folders) {
-        const std::string candidate = folder + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 const std::string& usageText()
@@ -220,7 +193,9 @@ std::string dualRequestURL(const std::string& left, const std::string& right)
 
 void openURL(const std::string& url)
 {
-    const std::optional<std::string> launcher = locateLauncher("xdg-open");
+    // The user's own PATH comes first: it names the desktop's tools as the user's shell sees them.
+    const std::optional<std::string> launcher
+        = VexoBinaryLocator::locate("xdg-open", vexo::Bundle::main(), VexoBinaryLocator::searchPathDirectories());
     if (!launcher) {
         throw VexoProcessError::binaryNotFound("xdg-open");
     }

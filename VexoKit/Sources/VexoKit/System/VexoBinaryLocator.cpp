@@ -18,6 +18,27 @@ bool isExecutableFile(const std::string& path)
 
 } // namespace
 
+std::vector<std::string> searchPathDirectories()
+{
+    std::vector<std::string> result;
+    if (const char* path = std::getenv("PATH")) {
+        std::string_view rest(path);
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            const std::string_view piece = rest.substr(0, colon);
+            // A relative PATH entry would make the result depend on the current folder.
+            if (!piece.empty() && piece.front() == '/') {
+                result.emplace_back(piece);
+            }
+            if (colon == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    return result;
+}
+
 std::vector<std::string> candidates(const std::string& name, const vexo::Bundle& bundle,
                                     const std::vector<std::string>& extraSearchDirectories)
 {
@@ -35,20 +56,8 @@ std::vector<std::string> candidates(const std::string& name, const vexo::Bundle&
     for (const char* directory : {"/usr/local/bin", "/usr/bin", "/bin"}) {
         result.push_back(vexo::paths::join(directory, name));
     }
-    if (const char* path = std::getenv("PATH")) {
-        std::string_view rest(path);
-        while (!rest.empty()) {
-            const auto colon = rest.find(':');
-            const std::string_view piece = rest.substr(0, colon);
-            // A relative PATH entry would make the result depend on the current folder.
-            if (!piece.empty() && piece.front() == '/') {
-                result.push_back(vexo::paths::join(std::string(piece), name));
-            }
-            if (colon == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(colon + 1);
-        }
+    for (const auto& directory : searchPathDirectories()) {
+        result.push_back(vexo::paths::join(directory, name));
     }
     return result;
 }

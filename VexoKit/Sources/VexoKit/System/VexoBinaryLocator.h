@@ -14,6 +14,8 @@ namespace VexoBinaryLocator {
 std::vector<std::string> candidates(const std::string& name, const vexo::Bundle& bundle,
                                     const std::vector<std::string>& extraSearchDirectories);
 
+// The absolute folders of PATH, in order (relative entries are left out).
+std::vector<std::string> searchPathDirectories();
 // The first candidate that is a regular file we may execute.
 std::optional<std::string> locate(const std::string& name, const vexo::Bundle& bundle = vexo::Bundle::main(),
                                   const std::vector<std::string>& extraSearchDirectories = {});
