@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "TestSupport/MountNamespace.h"
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoTreskCore/Engine/StreamingCopy.h"
 
@@ -92,15 +93,7 @@ inline int runAsNobody(const std::string& root, const std::function<bool()>& bod
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
 }
 
-// Gives this test process a mount namespace of its own, so the mounts a test makes are seen by nobody
-// else and vanish with the process. False when the system does not allow it.
-inline bool privateMountNamespace()
-{
-    static const bool ready = [] {
-        return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }();
-    return ready;
-}
+using vexo::test::privateMountNamespace;
 
 // A mount on a test folder, undone when the object goes.
 class ScopedMount {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Platform/AtomicFile.h"
 #include "VexoKit/Platform/DefaultsStore.h"
@@ -17,51 +18,19 @@
 
 using namespace vexo;
 
-namespace {
-
-// Sets an environment variable for one scope and restores the old value afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv()
-    {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-} // namespace
-
 TEST(Paths, XdgFoldersAreReadAtCallTimeAndRelativeValuesIgnored)
 {
     test::TestDir dir;
-    ScopedEnv home("HOME", dir.path().c_str());
+    vexo::test::EnvironmentOverride home("HOME", dir.path().c_str());
     {
-        ScopedEnv data("XDG_DATA_HOME", (dir / "data").c_str());
+        vexo::test::EnvironmentOverride data("XDG_DATA_HOME", (dir / "data").c_str());
         EXPECT_EQ(paths::dataHome(), dir / "data");
         EXPECT_EQ(paths::makerDataFolder(), dir / "data/Vexora");
         EXPECT_EQ(paths::applicationDataFolder("VexoTresk"), dir / "data/Vexora/VexoTresk");
     }
     {
-        ScopedEnv data("XDG_DATA_HOME", "relative/data");
-        ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+        vexo::test::EnvironmentOverride data("XDG_DATA_HOME", "relative/data");
+        vexo::test::EnvironmentOverride config("XDG_CONFIG_HOME", nullptr);
         EXPECT_EQ(paths::dataHome(), dir / ".local/share");
         EXPECT_EQ(paths::configHome(), dir / ".config");
         EXPECT_EQ(paths::makerConfigFolder(), dir / ".config/Vexora");

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/EnvironmentOverride.h"
+#include "TestSupport/MountNamespace.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/Paths.h"
@@ -90,13 +91,7 @@ void expectInfoFile(const std::string& infoPath, const std::string& encodedPath)
     EXPECT_EQ(match[1].str(), encodedPath);
 }
 
-// A private mount namespace for this test process, so that its mounts are seen by nobody else.
-bool privateMountNamespace()
-{
-    static const bool ready
-        = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    return ready;
-}
+using vexo::test::privateMountNamespace;
 
 // A tmpfs on `where`, or with `bindFrom` a bind mount of that folder; undone when the object goes.
 class ScopedMount {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/EnvironmentOverride.h"
 #include "LoopbackHttpServer.h"
 #include "VexoKit/Cloud/VexoFeedbackService.h"
 #include "VexoKit/Localization/VexoLanguagePreference.h"
@@ -17,22 +18,6 @@ using vexo::test::LoopbackHttpServer;
 using Kind = VexoFeedbackError::Kind;
 
 namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // The base-URL defaults key, removed again when the scope ends.
 class ScopedDefault {
@@ -468,7 +453,7 @@ TEST(VexoFeedbackService, BaseURLComesFromOverrideEnvironmentDefaultsThenBuiltIn
         {"all blank", "", "", " \t ", "https://vexora.example"},
     };
     for (const auto& c : cases) {
-        ScopedEnv environment(svc::baseURLEnvironmentVariable, c.environment);
+        vexo::test::EnvironmentOverride environment(svc::baseURLEnvironmentVariable, c.environment);
         ScopedDefault defaults(c.defaults);
         EXPECT_EQ(svc::resolvedBaseURL(c.override), c.expected) << c.name;
     }
@@ -476,7 +461,7 @@ TEST(VexoFeedbackService, BaseURLComesFromOverrideEnvironmentDefaultsThenBuiltIn
 
 TEST(VexoFeedbackService, WebFormAddressFollowsLanguageAndLeavesOutEmptyItems)
 {
-    ScopedEnv environment(svc::baseURLEnvironmentVariable, nullptr);
+    vexo::test::EnvironmentOverride environment(svc::baseURLEnvironmentVariable, nullptr);
     const std::string os = "os=" + vexo::percent::encode(svc::currentOSDescription(), "!$'()*,;:@/?");
     const VexoAppVersion version{"2.1.0", "210"};
     const struct {
