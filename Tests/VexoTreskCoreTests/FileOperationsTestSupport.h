@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "TestSupport/MountNamespace.h"
+#include "TestSupport/RunAsNobody.h"
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoTreskCore/Engine/StreamingCopy.h"
 
 namespace fileops_test {
 
-inline constexpr unsigned kNobody = 65534;
+using vexo::test::kNobody;
 
 // The names in a folder, sorted, hidden ones included.
 inline std::vector<std::string> namesIn(const std::string& folder)
@@ -68,30 +69,7 @@ inline void setTime(const std::string& path, std::int64_t seconds, long nanoseco
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-// Runs `body` in a forked child that has dropped to nobody; the child's exit status (0 when body returned
-// true). Used where running as root would hide a permission failure. The test folder `root` is opened
-// to others first so that the child can reach inside it.
-inline int runAsNobody(const std::string& root, const std::function<bool()>& body)
-{
-    ::chmod(root.c_str(), 0755);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0
-            || ::setresuid(kNobody, kNobody, kNobody) != 0) {
-            ::_exit(100);
-        }
-        bool ok = false;
-        try {
-            ok = body();
-        } catch (...) {
-            ::_exit(101);
-        }
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
-}
+using vexo::test::runAsNobody;
 
 using vexo::test::privateMountNamespace;
 
