@@ -16,7 +16,6 @@
 #include <fmt/format.h>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
-#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
@@ -30,6 +29,7 @@
 #include "VexoKit/System/VexoPermissionCenter.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/SearchDirectoryReaders.h"
+#include "VexoTreskCore/Engine/LegacyTextDecoding.h"
 
 namespace ContentSearchEngine {
 
@@ -87,40 +87,6 @@ std::size_t firstNonAscii(std::string_view bytes)
         ++i;
     }
     return i;
-}
-
-std::optional<std::string> decodeWindows1254(std::string_view bytes)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open("windows-1254", &status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    const icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter, status);
-    ucnv_close(converter);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    std::string utf8;
-    text.toUTF8String(utf8);
-    return utf8;
-}
-
-std::string decodeLatin1(std::string_view bytes)
-{
-    std::string utf8;
-    utf8.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            utf8 += c;
-        } else {
-            utf8 += static_cast<char>(0xC0 | (byte >> 6));
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return utf8;
 }
 
 // Whether the UTF-8 text holds a character whose case folding yields ASCII letters (ß, İ, ŉ, ſ, ǰ, ẖ to ẚ,
@@ -373,8 +339,8 @@ std::optional<std::string> snippetInFile(int folderFd, const char* path, const P
     if (vexo::utf8::isValid(bytes.substr(nonAscii))) {
         return snippetInText(bytes, false, nonAscii, query);
     }
-    auto turkish = decodeWindows1254(bytes);
-    const std::string decoded = turkish ? std::move(*turkish) : decodeLatin1(bytes);
+    auto turkish = LegacyTextDecoding::windows1254(bytes);
+    const std::string decoded = turkish ? std::move(*turkish) : LegacyTextDecoding::latin1(bytes);
     return snippetInText(decoded, false, 0, query);
 }
 

@@ -7,8 +7,6 @@
 
 #include <fmt/format.h>
 #include <unicode/brkiter.h>
-#include <unicode/ucnv.h>
-#include <unicode/ustring.h>
 #include <unicode/utext.h>
 
 #include "VexoKit/Platform/FileSystem.h"
@@ -22,6 +20,7 @@
 #include "VexoTreskCore/Engine/ImagePropertiesReader.h"
 #include "VexoTreskCore/Engine/PdfPageCounter.h"
 #include "VexoTreskCore/Engine/RegularFileReader.h"
+#include "VexoTreskCore/Engine/LegacyTextDecoding.h"
 
 namespace FileInspectorEngine {
 
@@ -61,33 +60,6 @@ std::int64_t countFolderEntries(const std::string& path)
     } catch (const std::system_error&) {
         return 0;
     }
-}
-
-// The decoded text as UTF-8, or nothing when a byte has no character in the code page.
-std::optional<std::string> decodeWindows1254(std::string_view bytes)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("windows-1254", &status), ucnv_close);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    // A single-byte code page gives at most one UTF-16 unit per byte.
-    std::u16string units(bytes.size() + 1, u'\0');
-    const int32_t unitCount = ucnv_toUChars(converter.get(), units.data(), static_cast<int32_t>(units.size()),
-                                            bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(unitCount) * 3 + 1, '\0');
-    int32_t length = 0;
-    status = U_ZERO_ERROR;
-    u_strToUTF8(text.data(), static_cast<int32_t>(text.size()), &length, units.data(), unitCount, &status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(length));
-    return text;
 }
 
 // The first `count` user-perceived characters of valid UTF-8 text.
@@ -233,7 +205,7 @@ std::optional<FilePreviewKind::Text> textPreview(std::string_view bytes, bool as
     if (vexo::utf8::isValid(bytes)) {
         return makeText(std::string(bytes), "UTF-8");
     }
-    if (auto decoded = decodeWindows1254(bytes)) {
+    if (auto decoded = LegacyTextDecoding::windows1254(bytes)) {
         return makeText(*decoded, "Windows-1254");
     }
     return std::nullopt;

@@ -11,8 +11,6 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
-#include <unicode/ucnv.h>
-#include <unicode/ustring.h>
 
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKit/Localization/VexoText.h"
@@ -24,6 +22,7 @@
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 #include "VexoTreskCore/Engine/RegularFileReader.h"
+#include "VexoTreskCore/Engine/LegacyTextDecoding.h"
 
 QuickEditorError::QuickEditorError(Kind kind, std::int64_t size, std::string message)
     : kind_(kind), size_(size), message_(std::move(message)), english_(description(VexoLanguage::en))
@@ -54,47 +53,6 @@ namespace {
 
 // Nesting deeper than this is refused rather than printed (printing recurses).
 constexpr int kMaxJsonDepth = 512;
-
-std::optional<std::string> decodeWindows1254(std::string_view bytes)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("windows-1254", &status), ucnv_close);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    std::u16string units(bytes.size() + 1, u'\0');
-    const int32_t count = ucnv_toUChars(converter.get(), units.data(), static_cast<int32_t>(units.size()), bytes.data(),
-                                        static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(count) * 3 + 1, '\0');
-    int32_t length = 0;
-    status = U_ZERO_ERROR;
-    u_strToUTF8(text.data(), static_cast<int32_t>(text.size()), &length, units.data(), count, &status);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
-std::string decodeLatin1(std::string_view bytes)
-{
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            text += c;
-        } else {
-            text += static_cast<char>(0xC0 | (byte >> 6));
-            text += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return text;
-}
 
 // The library's message without its "[json.exception...] " tag.
 std::string readerMessage(const std::exception& error)
@@ -150,11 +108,11 @@ LoadedQuickDocument load(const std::string& url)
     if (vexo::utf8::isValid(bytes)) {
         document.text = bytes;
         document.encodingName = "UTF-8";
-    } else if (auto turkish = decodeWindows1254(bytes)) {
+    } else if (auto turkish = LegacyTextDecoding::windows1254(bytes)) {
         document.text = std::move(*turkish);
         document.encodingName = "Windows-1254";
     } else {
-        document.text = decodeLatin1(bytes);
+        document.text = LegacyTextDecoding::latin1(bytes);
         document.encodingName = "ISO-8859-1";
     }
     const std::string extension = vexo::pathtext::asciiLowercased(vexo::pathtext::pathExtension(path));
