@@ -1,6 +1,9 @@
 #include "VexoTreskCore/Engine/DirectoryDiffEngine.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -71,6 +74,10 @@ TEST_F(DirectoryDiff, EmptyMissingAndSelfComparisons)
     const auto oneSided = diff::compare(left, dir / "missing", false, false, 100);
     EXPECT_EQ(oneSided.onlyLeftCount(), 4);
     EXPECT_EQ(oneSided.rightRoot, dir / "missing");
+    EXPECT_FALSE(oneSided.isComplete());
+    EXPECT_EQ(oneSided.rightGaps.rootError, "No such file or directory");
+    EXPECT_TRUE(oneSided.leftGaps.isComplete());
+    EXPECT_EQ(oneSided.unreadablePaths(), std::vector<std::string>{dir / "missing"});
 }
 
 TEST_F(DirectoryDiff, SizeAndTimeRules)
@@ -196,6 +203,11 @@ TEST_F(DirectoryDiff, HiddenItemsPackagesAndTheEntryLimit)
                        {".hidden", DiffItemStatus::onlyLeft},
                        {"listed", DiffItemStatus::onlyRight},
                    }));
+    const auto cutReport = compare(false, true, 3);
+    EXPECT_TRUE(cutReport.leftGaps.reachedEntryCap);
+    EXPECT_FALSE(cutReport.rightGaps.reachedEntryCap);
+    EXPECT_FALSE(cutReport.isComplete());
+    EXPECT_TRUE(compare(false, true).isComplete());
 }
 
 TEST_F(DirectoryDiff, CancelledBeforeStartGivesNoItems)
@@ -205,6 +217,7 @@ TEST_F(DirectoryDiff, CancelledBeforeStartGivesNoItems)
     source.request_stop();
     const auto report = diff::compare(left, right, false, false, 100, source.get_token());
     EXPECT_TRUE(report.items.empty());
+    EXPECT_FALSE(report.isComplete());
 }
 
 TEST(DirectoryDiffHash, DigestsOfRegularFilesOnly)
@@ -366,6 +379,113 @@ TEST_F(DirectoryDiff, SyncNeverWritesOrTrashesThroughALinkedFolder)
     ASSERT_EQ(trashed.errors.size(), 2u);
     EXPECT_EQ(trashed.errors[0].rfind("sub/victim: ", 0), 0u) << trashed.errors[0];
     EXPECT_EQ(dir.readFile("outside/victim"), "keep");
+}
+
+// What the comparison could not see must never read as absent: a mirror run on such a report would put
+// the other side's files in the Trash.
+TEST_F(DirectoryDiff, MirrorTrashesNothingOnTheWordOfAnIncompleteScan)
+{
+    dir.makeFile("R/a.txt", "a");
+    dir.makeFile("R/sub/b.txt", "b");
+
+    struct Case {
+        const char* name;
+        std::string leftRoot;
+        std::string rootError;
+    } cases[] = {
+        {"missing left root", dir / "no-such-folder", "No such file or directory"},
+        {"left root is a file", dir.makeFile("plain.txt", "x"), "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        const auto report = diff::compare(c.leftRoot, right, false, false, 100);
+        EXPECT_EQ(report.leftGaps.rootError, c.rootError) << c.name;
+        EXPECT_EQ(report.onlyRightCount(), 3) << c.name;
+        const auto result = diff::sync(report, DirectorySyncMode::mirrorLeftToRight);
+        ASSERT_EQ(result.errors.size(), 1u) << c.name;
+        EXPECT_EQ(result.errors[0], "Cannot synchronise: " + c.leftRoot + " could not be read (" + c.rootError + ").");
+        EXPECT_EQ(result.trashedCount, 0) << c.name;
+        EXPECT_EQ(dir.readFile("R/sub/b.txt"), "b") << c.name;
+    }
+
+    // A side cut at the entry cap: what lies beyond the cut shows as one-sided, and is left alone.
+    for (const char* name : {"1", "2", "3", "4", "5", "6"}) {
+        dir.makeFile(std::string("L/") + name, name);
+        dir.makeFile(std::string("R/") + name, name);
+    }
+    dir.makeFile("L/0", "0");
+    const auto cut = compare(false, false, 3);
+    EXPECT_TRUE(cut.leftGaps.reachedEntryCap);
+    EXPECT_GT(cut.onlyRightCount(), 0);
+    const auto result = diff::sync(cut, DirectorySyncMode::mirrorLeftToRight);
+    EXPECT_EQ(result.trashedCount, 0);
+    EXPECT_FALSE(result.errors.empty());
+    for (const char* name : {"3", "4", "5", "6", "a.txt", "sub/b.txt"}) {
+        EXPECT_TRUE(dir.exists(std::string("R/") + name)) << name;
+    }
+}
+
+TEST_F(DirectoryDiff, AnUnreadableFolderIsAGapAndIsLeftAlone)
+{
+    // Read by an unprivileged user: the left "private" folder cannot be listed, so its right twin's
+    // contents look one-sided; the right-only "extra.txt" outside the gap is still mirrored away.
+    dir.makeFile("L/private/kept.txt", "k");
+    dir.makeFile("R/private/kept.txt", "k");
+    dir.makeFile("R/private/only-right.txt", "r");
+    dir.makeFile("R/extra.txt", "e");
+    const std::string nobodyData = dir.makeFolder("nobody-data");
+    for (const char* path : {"R", "R/private", "R/private/kept.txt", "R/private/only-right.txt", "R/extra.txt", "nobody-data"}) {
+        ::chown((dir / path).c_str(), fileops_test::kNobody, fileops_test::kNobody);
+    }
+    ::chmod((dir / "L/private").c_str(), 0700);
+    const int status = fileops_test::runAsNobody(dir.path(), [&] {
+        ::setenv("XDG_DATA_HOME", nobodyData.c_str(), 1);
+        const auto report = compare();
+        if (report.isComplete() || report.leftGaps.unreadableFolders != std::vector<std::string>{"private"}
+            || report.unreadablePaths() != std::vector<std::string>{left + "/private"}) {
+            return false;
+        }
+        const auto result = diff::sync(report, DirectorySyncMode::mirrorLeftToRight);
+        return result.trashedCount == 1 && result.errors.size() == 2;
+    });
+    if (status == 100) {
+        GTEST_SKIP() << "cannot drop privileges";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(dir.exists("R/private/kept.txt"));
+    EXPECT_TRUE(dir.exists("R/private/only-right.txt"));
+    EXPECT_FALSE(dir.exists("R/extra.txt"));
+}
+
+// A descriptor per level would run out at the usual limit of 1024 open files long before the bottom.
+TEST_F(DirectoryDiff, DeepTreesAreReadWholeWithFewDescriptors)
+{
+    constexpr int kLevels = 1500;
+    {
+        int fd = ::open(left.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < kLevels && fd >= 0; ++level) {
+            ::mkdirat(fd, "d", 0755);
+            const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = next;
+        }
+        ASSERT_GE(fd, 0);
+        const int file = ::openat(fd, "bottom.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_EQ(::write(file, "deep", 4), 4);
+        ::close(file);
+        ::close(fd);
+    }
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    rlimit lowered = previous;
+    lowered.rlim_cur = std::min<rlim_t>(previous.rlim_cur, 1024);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    for (bool byHash : {false, true}) {
+        const auto report = diff::compare(left, left, false, byHash, diff::kDefaultMaxEntriesPerSide);
+        EXPECT_TRUE(report.isComplete()) << byHash;
+        EXPECT_EQ(report.items.size(), static_cast<std::size_t>(kLevels + 1)) << byHash;
+        EXPECT_EQ(report.identicalCount(), kLevels + 1) << byHash;
+    }
+    ::setrlimit(RLIMIT_NOFILE, &previous);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "FileOperationsTestSupport.h"
+#include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
@@ -199,7 +200,7 @@ TEST(FileTransfers, AnOldItemThatCannotBeRemovedIsReported)
     ::chmod((dir / "dst/Photos/locked").c_str(), 0555);
     const int status = fileops_test::runAsNobody(dir.path(), [&] {
         const auto result = engine::copyItems({dir / "src/Photos"}, dir / "dst", ConflictPolicy::overwrite);
-        const std::regex expected(R"(Photos: The replaced item is left at .*/dst/\.Photos\.vexotresk-[0-9A-F]{6}\.old; )"
+        const std::regex expected(R"(Photos: The replaced item is left at .*/dst/\.Photos\.vexotresk-[0-9A-F]{6}\.(part|old); )"
                                   R"(removing it failed: Permission denied)");
         return result.errors.size() == 1 && std::regex_match(result.errors[0], expected)
             && result.createdOrMovedPairs.size() == 1;
@@ -628,4 +629,93 @@ TEST(FileTransfers, DetectConflicts)
     EXPECT_TRUE(conflicts[2].isDirectory());
     EXPECT_EQ(conflicts[2].sourceSizeBytes(), 9);
     EXPECT_EQ(conflicts[2].destinationSizeBytes(), 0);
+}
+
+// A replaced item goes to the Trash of its file system, and the batch's undo gives it back once the
+// item that replaced it has left; redo and a second undo keep swapping them without losing either.
+TEST(FileTransfers, ReplacedItemsComeBackOnUndoAndGoAgainOnRedo)
+{
+    struct Case {
+        const char* name;
+        bool move;
+        bool folder;
+        ConflictPolicy policy;
+    } cases[] = {
+        {"copy over a file", false, false, ConflictPolicy::overwrite},
+        {"move over a file", true, false, ConflictPolicy::overwrite},
+        {"copy over a folder", false, true, ConflictPolicy::overwrite},
+        {"move over a folder", true, true, ConflictPolicy::overwrite},
+        {"copy over an older file", false, false, ConflictPolicy::overwriteIfNewer},
+    };
+    for (const auto& c : cases) {
+        TestDir dir;
+        vexo::test::ScopedDataHome dataHome{dir.makeFolder("data")};
+        const std::string item = c.folder ? "Photos" : "file.txt";
+        const std::string inner = c.folder ? "/a.jpg" : "";
+        dir.makeFile("src/" + item + inner, "new bytes");
+        dir.makeFile("dst/" + item + inner, "old bytes");
+        dir.setTimes("dst/" + item + inner, 1600000000.0);
+        dir.setTimes("dst/" + item, 1600000000.0);
+        const auto expectState = [&](const std::string& atDestination, bool sourceThere, const std::string& step) {
+            EXPECT_EQ(dir.readFile("dst/" + item + inner), atDestination) << c.name << ", " << step;
+            EXPECT_EQ(dir.exists("src/" + item), sourceThere) << c.name << ", " << step;
+            EXPECT_EQ(namesIn(dir / "dst"), std::vector<std::string>{item}) << c.name << ", " << step;
+        };
+
+        const auto result = c.move ? engine::moveItems({dir / ("src/" + item)}, dir / "dst", c.policy)
+                                   : engine::copyItems({dir / ("src/" + item)}, dir / "dst", c.policy);
+        EXPECT_TRUE(result.errors.empty()) << c.name << ": " << (result.errors.empty() ? "" : result.errors[0]);
+        ASSERT_TRUE(result.undoAction) << c.name;
+        ASSERT_EQ(result.undoAction->replacedItems().size(), 1u) << c.name;
+        EXPECT_EQ(result.undoAction->replacedItems()[0].from, dir / ("dst/" + item));
+        expectState("new bytes", !c.move, "after the transfer");
+
+        const auto undone = engine::undo(*result.undoAction);
+        EXPECT_TRUE(undone.errors.empty()) << c.name << ": " << (undone.errors.empty() ? "" : undone.errors[0]);
+        expectState("old bytes", true, "after undo");
+        if (c.move) {
+            EXPECT_EQ(dir.readFile("src/" + item + inner), "new bytes") << c.name;
+        }
+
+        ASSERT_TRUE(undone.inverse) << c.name;
+        const auto redone = engine::undo(*undone.inverse);
+        EXPECT_TRUE(redone.errors.empty()) << c.name << ": " << (redone.errors.empty() ? "" : redone.errors[0]);
+        expectState("new bytes", !c.move, "after redo");
+
+        ASSERT_TRUE(redone.inverse) << c.name;
+        const auto undoneAgain = engine::undo(*redone.inverse);
+        EXPECT_TRUE(undoneAgain.errors.empty()) << c.name;
+        expectState("old bytes", true, "after a second undo");
+        // Every item of the Trash still has its info file.
+        EXPECT_EQ(namesIn(dir / "data/Trash/files").size(), namesIn(dir / "data/Trash/info").size()) << c.name;
+    }
+}
+
+// Where no Trash takes the replaced item (an unprivileged user on a file system without a Trash of
+// theirs), it is deleted as before and the result says so.
+TEST(FileTransfers, AReplacedItemWithoutATrashIsDeletedAndSaid)
+{
+    TestDir dir;
+    const auto mount = fileops_test::ScopedMount::tmpfs(dir.makeFolder("volume"));
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "needs root and a private mount namespace";
+    }
+    // The volume's top folder is not theirs to make a Trash in, and their home Trash is elsewhere.
+    ::chmod((dir / "volume").c_str(), 0755);
+    dir.makeFile("volume/dst/file.txt", "old");
+    dir.makeFile("volume/src/file.txt", "new");
+    const std::string dataHome = dir.makeFolder("nobody-data");
+    for (const char* path : {"volume/dst", "volume/dst/file.txt", "volume/src", "volume/src/file.txt", "nobody-data"}) {
+        ::chown((dir / path).c_str(), fileops_test::kNobody, fileops_test::kNobody);
+    }
+    const int status = fileops_test::runAsNobody(dir.path(), [&] {
+        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        const auto result = engine::copyItems({dir / "volume/src/file.txt"}, dir / "volume/dst", ConflictPolicy::overwrite);
+        return result.createdOrMovedPairs.size() == 1 && result.undoAction
+            && result.undoAction->replacedItems().empty() && result.errors.size() == 1
+            && result.errors[0].rfind("file.txt: The replaced item could not be moved to the Trash and was deleted (", 0) == 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.readFile("volume/dst/file.txt"), "new");
+    EXPECT_EQ(namesIn(dir / "volume/dst"), std::vector<std::string>{"file.txt"});
 }

@@ -272,18 +272,11 @@ TEST_F(FileTrashAndUndo, PermanentDeletionRemovesTreesWithoutFollowingLinks)
     EXPECT_EQ(namesIn(dir / "items"), std::vector<std::string>{});
     EXPECT_EQ(dir.readFile("outside/keep.txt"), "keep");
 
-    // The one form removes the standardized path, the other the path as given.
-    struct Case {
-        bool standardizes;
-        std::vector<std::string> errors;
-    } cases[] = {
-        {true, {"gone: lstat failed: No such file or directory"}},
-        {false, {"..: lstat failed: No such file or directory"}},
-    };
-    for (const auto& c : cases) {
+    // Both forms remove the standardized path, never the text as given.
+    for (const bool counted : {true, false}) {
         const std::vector<std::string> urls{dir / "gone/sub/.."};
-        const auto errors = c.standardizes ? engine::deletePermanently(urls).errors : engine::permanentlyDeleteItems(urls);
-        EXPECT_EQ(errors, c.errors);
+        const auto errors = counted ? engine::deletePermanently(urls).errors : engine::permanentlyDeleteItems(urls);
+        EXPECT_EQ(errors, std::vector<std::string>{"gone: lstat failed: No such file or directory"});
     }
     dir.makeFile("kept/x.txt", "x");
     EXPECT_EQ(engine::permanentlyDeleteItems({dir / "kept"}), std::vector<std::string>{});

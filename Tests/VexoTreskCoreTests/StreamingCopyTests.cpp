@@ -77,7 +77,7 @@ TEST(StreamingCopy, ChunkCallbacksFollowTheSize)
     }
 }
 
-TEST(StreamingCopy, WritesThroughAHiddenPartFileWhileTheOldTargetStays)
+TEST(StreamingCopy, WritesOutOfSightWhileTheOldTargetStays)
 {
     TestDir dir;
     const std::string source = dir.makeFile("report.pdf", patterned(3 * 4096));
@@ -89,11 +89,15 @@ TEST(StreamingCopy, WritesThroughAHiddenPartFileWhileTheOldTargetStays)
         targetDuringCopy.push_back(dir.readFile("out/report.pdf"));
     });
     ASSERT_EQ(seen.size(), 3u);
+    // Where the file system has anonymous files, the copy has no name at all until it is complete.
     const std::regex partName(R"(\.report\.pdf\.vexotresk-[0-9A-F]{6}\.part)");
     for (const auto& names : seen) {
-        ASSERT_EQ(names.size(), 2u);
-        EXPECT_TRUE(std::regex_match(names[0], partName)) << names[0];
-        EXPECT_EQ(names[1], "report.pdf");
+        ASSERT_GE(names.size(), 1u);
+        ASSERT_LE(names.size(), 2u);
+        if (names.size() == 2) {
+            EXPECT_TRUE(std::regex_match(names[0], partName)) << names[0];
+        }
+        EXPECT_EQ(names.back(), "report.pdf");
     }
     EXPECT_EQ(targetDuringCopy, std::vector<std::string>(3, "old content"));
     EXPECT_TRUE(dir.readFile("out/report.pdf") == patterned(3 * 4096));

@@ -43,17 +43,30 @@ struct ScannedItem {
     ItemKind kind = ItemKind::other;
     std::int64_t size = 0;
     std::optional<vexo::Date> modified;
+    // Zero when unread; two sides holding the same file (a folder compared with itself) need no digest.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 using ScannedTree = std::map<std::string, ScannedItem>;
 
 constexpr std::size_t kMaxHashThreads = 8;
 constexpr std::size_t kPairsPerHashThread = 16;
+// Below this depth a folder's descriptor is closed while its subfolders are walked and opened again
+// through ".." afterwards, so that any depth needs a bounded number of descriptors.
+constexpr std::size_t kHeldDescriptorDepth = 96;
 
 std::string joined(const std::string& folder, const std::string& name)
 {
     return (!folder.empty() && folder.back() == '/') ? folder + name : folder + "/" + name;
 }
+
+std::string systemText(int error) { return std::generic_category().message(error); }
+
+struct ScanResult {
+    ScannedTree tree;
+    DirectoryScanGaps gaps;
+};
 
 class TreeScanner {
 public:
@@ -62,41 +75,72 @@ public:
     {
     }
 
-    ScannedTree scan(const std::string& root)
+    ScanResult scan(const std::string& root)
     {
+        fs::UniqueFd fd;
         try {
-            const fs::UniqueFd fd = fs::openDirectory(root);
-            walk(fd.get(), standardized(root), "");
-        } catch (const std::exception&) {
-            // An unreadable root scans as empty; an unreadable folder below it is passed over in walk.
+            // The root is read as the user named it, a link to a folder included; nothing below is followed.
+            fd = fs::openDirectory(root);
+        } catch (const std::system_error& error) {
+            result_.gaps.rootError = systemText(error.code().value());
+            return std::move(result_);
         }
-        return std::move(tree_);
+        walk(fd, standardized(root), "", 0);
+        return std::move(result_);
     }
 
 private:
-    // Returns false once the scan is to stop.
-    bool walk(int directoryFd, const std::string& folderURL, const std::string& relativeFolder)
+    void markUnreadable(const std::string& relativeFolder, int error)
+    {
+        if (relativeFolder.empty()) {
+            result_.gaps.rootError = result_.gaps.rootError.value_or(systemText(error));
+            return;
+        }
+        if (result_.gaps.unreadableFolders.empty() || result_.gaps.unreadableFolders.back() != relativeFolder) {
+            result_.gaps.unreadableFolders.push_back(relativeFolder);
+        }
+    }
+
+    // Returns false once the scan is to stop. `directory` is open on entry and on return, unless the
+    // folder could not be found again after a deep subfolder (then it is marked unreadable).
+    bool walk(fs::UniqueFd& directory, const std::string& folderURL, const std::string& relativeFolder,
+              std::size_t depth)
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::readDirectory(directoryFd)) {
-            names.push_back(entry.name);
+        try {
+            for (const auto& entry : fs::readDirectory(directory.get())) {
+                names.push_back(entry.name);
+            }
+        } catch (const std::system_error& error) {
+            markUnreadable(relativeFolder, error.code().value());
+            return true;
         }
         std::sort(names.begin(), names.end());
         std::unordered_set<std::string> hiddenList;
         if (!includeHidden_) {
-            hiddenList = fs::hiddenNamesAt(directoryFd);
+            hiddenList = fs::hiddenNamesAt(directory.get());
+        }
+        struct stat self{};
+        if (::fstat(directory.get(), &self) != 0) {
+            markUnreadable(relativeFolder, errno);
+            return true;
         }
         for (const auto& name : names) {
             if (!includeHidden_ && (name.front() == '.' || hiddenList.contains(name))) {
                 continue;
             }
-            if (stop_.stop_requested() || ++count_ > limit_) {
+            if (stop_.stop_requested()) {
+                result_.gaps.interrupted = true;
+                return false;
+            }
+            if (++count_ > limit_) {
+                result_.gaps.reachedEntryCap = true;
                 return false;
             }
             ScannedItem item;
             item.url = joined(folderURL, name);
             struct stat info{};
-            if (::fstatat(directoryFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (::fstatat(directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
                 item.isDirectory = S_ISDIR(info.st_mode);
                 item.kind = S_ISDIR(info.st_mode)   ? ItemKind::directory
                             : S_ISREG(info.st_mode) ? ItemKind::regular
@@ -104,23 +148,55 @@ private:
                                                     : ItemKind::other;
                 item.size = item.isDirectory ? 0 : static_cast<std::int64_t>(info.st_size);
                 item.modified = vexo::Date::fromTimespec(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+                item.device = info.st_dev;
+                item.inode = info.st_ino;
+            } else if (errno != ENOENT) {
+                // A folder that can be listed but not searched: its entries are names without kinds.
+                markUnreadable(relativeFolder, errno);
             }
             const std::string relative = relativeFolder.empty() ? name : relativeFolder + "/" + name;
             const bool enter = item.isDirectory && !fs::isPackageExtension(pathtext::pathExtension(name));
             const std::string url = item.url;
-            tree_.emplace(relative, std::move(item));
+            result_.tree.emplace(relative, std::move(item));
             if (!enter) {
                 continue;
             }
+            fs::UniqueFd child;
             try {
-                const fs::UniqueFd child = fs::openDirectoryAt(directoryFd, name.c_str(), true);
-                if (!walk(child.get(), url, relative)) {
-                    return false;
-                }
-            } catch (const std::exception&) {
+                child = fs::openDirectoryAt(directory.get(), name.c_str(), true);
+            } catch (const std::system_error& error) {
                 // Unreadable folder: it stays an item, its contents take no part.
+                markUnreadable(relative, error.code().value());
+                continue;
+            }
+            if (depth >= kHeldDescriptorDepth) {
+                directory.reset();
+            }
+            const bool goOn = walk(child, url, relative, depth + 1);
+            if (!directory.valid() && !reopenParent(child, self, directory)) {
+                markUnreadable(relativeFolder, ENOENT);
+                return goOn;
+            }
+            if (!goOn) {
+                return false;
             }
         }
+        return true;
+    }
+
+    // Finds the folder again through its subfolder's "..", checked to be the same folder.
+    static bool reopenParent(const fs::UniqueFd& child, const struct stat& expected, fs::UniqueFd& parent)
+    {
+        if (!child.valid()) {
+            return false;
+        }
+        fs::UniqueFd reopened(::openat(child.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat found{};
+        if (!reopened.valid() || ::fstat(reopened.get(), &found) != 0 || found.st_dev != expected.st_dev
+            || found.st_ino != expected.st_ino) {
+            return false;
+        }
+        parent = std::move(reopened);
         return true;
     }
 
@@ -128,7 +204,7 @@ private:
     std::int64_t limit_;
     std::stop_token stop_;
     std::int64_t count_ = 0;
-    ScannedTree tree_;
+    ScanResult result_;
 };
 
 double unixSecondsOrZero(const std::optional<vexo::Date>& date) { return date ? date->unixSeconds() : 0.0; }
@@ -149,6 +225,9 @@ DiffItemStatus dateRule(double left, double right)
 bool sameContent(const ScannedItem& left, const ScannedItem& right)
 {
     if (left.kind == ItemKind::regular && right.kind == ItemKind::regular) {
+        if (left.inode != 0 && left.device == right.device && left.inode == right.inode) {
+            return true;
+        }
         const auto leftDigest = sha256Hex(left.url);
         if (!leftDigest) {
             return false;
@@ -326,9 +405,14 @@ Action actionFor(DiffItemStatus status, DirectorySyncMode mode)
 }
 
 void copyItem(const DirectoryDiffItem& item, const std::string& source, const std::string& destinationRoot,
-              DirectorySyncResult& result, FileOperationsEngine::copying::CloneMemo& memo)
+              bool destinationMayHoldUnseenItem, DirectorySyncResult& result,
+              FileOperationsEngine::copying::CloneMemo& memo)
 {
     const bool isNew = item.status() == DiffItemStatus::onlyLeft || item.status() == DiffItemStatus::onlyRight;
+    // An item the comparison did not see at the destination is never replaced by a "new" copy.
+    const auto placement = isNew && destinationMayHoldUnseenItem
+        ? FileOperationsEngine::copying::Placement::keepExisting
+        : FileOperationsEngine::copying::Placement::replaceExisting;
     const std::string destination = joined(destinationRoot, item.relativePath());
     try {
         parentChainInsideRoot(destinationRoot, item.relativePath(), true);
@@ -344,8 +428,7 @@ void copyItem(const DirectoryDiffItem& item, const std::string& source, const st
             return;
         }
         // The item at the destination, if any, is replaced only once the copy is complete.
-        FileOperationsEngine::copying::copyItemWhole(source, destination,
-                                                     FileOperationsEngine::copying::Placement::replaceExisting, memo);
+        FileOperationsEngine::copying::copyItemWhole(source, destination, placement, memo);
         ++(isNew ? result.copiedCount : result.updatedCount);
     } catch (const std::exception& error) {
         result.errors.push_back(pathtext::lastPathComponent(source) + ": " + localizedDescription(error));
@@ -409,22 +492,24 @@ DirectoryDiffReport compare(const std::string& leftRoot, const std::string& righ
 {
     const auto started = std::chrono::steady_clock::now();
     // The two sides are independent: each is scanned on a thread of its own.
-    ScannedTree left;
+    ScanResult leftScan;
     std::exception_ptr leftFailure;
-    ScannedTree right;
+    ScanResult rightScan;
     {
-        const std::jthread leftScan([&] {
+        const std::jthread leftThread([&] {
             try {
-                left = TreeScanner(includeHidden, maxEntriesPerSide, stop).scan(leftRoot);
+                leftScan = TreeScanner(includeHidden, maxEntriesPerSide, stop).scan(leftRoot);
             } catch (...) {
                 leftFailure = std::current_exception();
             }
         });
-        right = TreeScanner(includeHidden, maxEntriesPerSide, stop).scan(rightRoot);
+        rightScan = TreeScanner(includeHidden, maxEntriesPerSide, stop).scan(rightRoot);
     }
     if (leftFailure) {
         std::rethrow_exception(leftFailure);
     }
+    const ScannedTree& left = leftScan.tree;
+    const ScannedTree& right = rightScan.tree;
 
     std::vector<std::string> keys;
     keys.reserve(left.size() + right.size());
@@ -445,6 +530,8 @@ DirectoryDiffReport compare(const std::string& leftRoot, const std::string& righ
     for (std::size_t index = 0; index < keys.size(); ++index) {
         const std::string& key = keys[index];
         if (stop.stop_requested()) {
+            leftScan.gaps.interrupted = true;
+            rightScan.gaps.interrupted = true;
             break;
         }
         const auto l = left.find(key);
@@ -473,6 +560,8 @@ DirectoryDiffReport compare(const std::string& leftRoot, const std::string& righ
         .items = std::move(items),
         .durationSeconds = elapsed.count(),
         .comparedByHash = compareByHash,
+        .leftGaps = std::move(leftScan.gaps),
+        .rightGaps = std::move(rightScan.gaps),
     };
 }
 
@@ -480,6 +569,19 @@ DirectorySyncResult sync(const DirectoryDiffReport& report, DirectorySyncMode mo
                          const std::optional<std::set<std::string>>& selectedRelativePaths)
 {
     DirectorySyncResult result{.copiedCount = 0, .updatedCount = 0, .trashedCount = 0, .errors = {}};
+    // A side that could not be read at all is not an empty side: acting on it would trash or overwrite
+    // on the word of a scan that saw nothing.
+    for (const auto& [root, gaps] : {std::pair{&report.leftRoot, &report.leftGaps}, {&report.rightRoot, &report.rightGaps}}) {
+        if (gaps->rootError) {
+            result.errors.push_back("Cannot synchronise: " + *root + " could not be read (" + *gaps->rootError + ").");
+        }
+    }
+    if (!result.errors.empty()) {
+        return result;
+    }
+    const auto mayHide = [&](const std::string& relative) {
+        return report.leftGaps.mayHideItemsAt(relative) || report.rightGaps.mayHideItemsAt(relative);
+    };
     FileOperationsEngine::copying::CloneMemo memo;
     for (const auto& item : report.items) {
         const bool selected = selectedRelativePaths ? selectedRelativePaths->contains(item.relativePath())
@@ -492,18 +594,26 @@ DirectorySyncResult sync(const DirectoryDiffReport& report, DirectorySyncMode mo
             break;
         case Action::copyToRight:
             if (item.leftURL()) {
-                copyItem(item, *item.leftURL(), report.rightRoot, result, memo);
+                copyItem(item, *item.leftURL(), report.rightRoot, report.rightGaps.mayHideItemsAt(item.relativePath()),
+                         result, memo);
             }
             break;
         case Action::copyToLeft:
             if (item.rightURL()) {
-                copyItem(item, *item.rightURL(), report.leftRoot, result, memo);
+                copyItem(item, *item.rightURL(), report.leftRoot, report.leftGaps.mayHideItemsAt(item.relativePath()),
+                         result, memo);
             }
             break;
         case Action::trashRight:
-            if (item.rightURL()) {
-                trashItem(item, report.rightRoot, result);
+            if (!item.rightURL()) {
+                break;
             }
+            if (mayHide(item.relativePath())) {
+                result.errors.push_back(item.relativePath()
+                                        + ": Not moved to the Trash: the comparison could not read everything there.");
+                break;
+            }
+            trashItem(item, report.rightRoot, result);
             break;
         }
     }

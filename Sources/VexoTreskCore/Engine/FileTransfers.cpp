@@ -167,6 +167,9 @@ public:
             } else {
                 result_.undoAction = UndoableFileAction::moved(result_.createdOrMovedPairs);
             }
+            if (!replacedItems_.empty()) {
+                result_.undoAction = result_.undoAction->withReplacedItems(std::move(replacedItems_));
+            }
         }
         if (kind_ == TransferKind::move) {
             result_.usedAPFSClone = false;
@@ -203,14 +206,17 @@ private:
             if ((policy_ == ConflictPolicy::overwrite || policy_ == ConflictPolicy::overwriteIfNewer)
                 && lstatOf(*resolved)) {
                 checkReplacementKeepsSource(source, *resolved);
-                placement = Placement::replaceExisting;
+                // What is replaced goes to the Trash, so that the undo of the batch can give it back.
+                placement = Placement::replaceKeepingOldInTrash;
             }
+            replaced_.reset();
             if (kind_ == TransferKind::copy) {
                 copyItem(source, *resolved, placement);
             } else {
                 moveItem(source, *resolved, placement);
             }
             result_.createdOrMovedPairs.push_back(URLPair{source, *resolved});
+            noteReplaced(name);
         } catch (const copying::ReplacedItemLeftOver& error) {
             // The item did arrive; only the removal of the one it replaced is incomplete.
             result_.createdOrMovedPairs.push_back(URLPair{source, leftOverTarget_});
@@ -230,13 +236,13 @@ private:
     void copyItem(const std::string& source, const std::string& resolved, Placement placement)
     {
         leftOverTarget_ = resolved;
-        if (copying::cloneRegularFile(source, resolved, placement, cloneMemo_)) {
+        if (copying::cloneRegularFile(source, resolved, placement, cloneMemo_, &replaced_)) {
             completedBytes_ += singleItemBytes(source);
             result_.usedAPFSClone = true;
             return;
         }
         if (!isStreamable(source)) {
-            const auto copied = copying::copyItemWhole(source, resolved, placement, cloneMemo_);
+            const auto copied = copying::copyItemWhole(source, resolved, placement, cloneMemo_, &replaced_);
             completedBytes_ += singleItemBytes(source);
             if (copied.wasCloned()) {
                 result_.usedAPFSClone = true;
@@ -253,7 +259,7 @@ private:
         const auto destinationInfo = lstatOf(destination_);
         if (sourceInfo && destinationInfo && sourceInfo->st_dev == destinationInfo->st_dev) {
             try {
-                copying::placeItem(source, resolved, placement);
+                replaced_ = copying::placeItem(source, resolved, placement);
                 completedBytes_ += singleItemBytes(resolved);
                 return;
             } catch (const std::system_error& error) {
@@ -266,13 +272,14 @@ private:
         }
         if (!isStreamable(source)) {
             try {
-                copying::placeItem(source, resolved, placement);
+                replaced_ = copying::placeItem(source, resolved, placement);
             } catch (const std::system_error& error) {
                 if (error.code() != std::errc::cross_device_link
                     || dynamic_cast<const copying::ReplacedItemLeftOver*>(&error) != nullptr) {
                     throw;
                 }
-                removingSourceAfter(source, [&] { copying::copyItemWhole(source, resolved, placement, cloneMemo_); });
+                removingSourceAfter(source,
+                                    [&] { copying::copyItemWhole(source, resolved, placement, cloneMemo_, &replaced_); });
             }
             completedBytes_ += singleItemBytes(resolved);
             return;
@@ -302,7 +309,23 @@ private:
                 completedBytes_ += bytes;
                 report(currentIndex_, currentName_);
             },
-            placement);
+            placement, &replaced_);
+    }
+
+    // The item replaced by the one just placed: kept for the undo when it went to the Trash, said when it
+    // could only be deleted.
+    void noteReplaced(const std::string& name)
+    {
+        if (!replaced_) {
+            return;
+        }
+        if (replaced_->trashedPath) {
+            replacedItems_.push_back(URLPair{replaced_->originalPath, *replaced_->trashedPath});
+        } else {
+            result_.errors.push_back(name + ": The replaced item could not be moved to the Trash and was deleted ("
+                                     + replaced_->trashFailure + ").");
+        }
+        replaced_.reset();
     }
 
     void report(std::int64_t completedItems, const std::string& name)
@@ -331,6 +354,8 @@ private:
     std::int64_t currentIndex_ = 0;
     std::string currentName_;
     std::string leftOverTarget_;
+    std::optional<copying::ReplacedItem> replaced_;
+    std::vector<URLPair> replacedItems_;
     copying::CloneMemo cloneMemo_;
     FileOperationBatchResult result_;
 };

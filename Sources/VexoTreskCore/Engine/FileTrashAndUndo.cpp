@@ -74,6 +74,31 @@ std::vector<URLPair> reversed(std::vector<URLPair> pairs)
     return pairs;
 }
 
+// The standard form of a path a caller gives: "link/" and "link/." name the link itself, never what it
+// points to. An empty path stays empty (it names nothing, not the current folder).
+std::string itemPath(const std::string& url) { return url.empty() ? url : standardized(url); }
+
+// Moves the replaced items of an action back: those headed into a Trash (`intoTrash`) or the others.
+// Each success is recorded as its inverse pair.
+void moveReplacedItems(const UndoableFileAction& action, bool intoTrash, std::vector<URLPair>& restored,
+                       std::vector<std::string>& errors)
+{
+    const auto& pairs = action.replacedItems();
+    for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
+        const std::string from = itemPath(pair->from);
+        const std::string to = itemPath(pair->to);
+        if (vexo::trash::slotOf(from).has_value() != intoTrash) {
+            continue;
+        }
+        try {
+            moveBack(to, from);
+            restored.push_back(URLPair{to, from});
+        } catch (const std::exception& error) {
+            errors.push_back(localizedDescription(error));
+        }
+    }
+}
+
 } // namespace
 
 FileOperationBatchResult trashItems(const std::vector<std::string>& urls)
@@ -81,8 +106,9 @@ FileOperationBatchResult trashItems(const std::vector<std::string>& urls)
     FileOperationBatchResult result;
     for (const auto& url : urls) {
         try {
-            const auto trashed = vexo::trash::moveToTrash(url);
-            result.createdOrMovedPairs.push_back(URLPair{standardized(url), standardized(trashed.trashedPath)});
+            const std::string path = itemPath(url);
+            const auto trashed = vexo::trash::moveToTrash(path);
+            result.createdOrMovedPairs.push_back(URLPair{path, standardized(trashed.trashedPath)});
         } catch (const std::exception& error) {
             result.errors.push_back(pathtext::lastPathComponent(url) + ": " + localizedDescription(error));
         }
@@ -97,8 +123,7 @@ RemovalResult deletePermanently(const std::vector<std::string>& urls)
 {
     RemovalResult result;
     for (const auto& url : urls) {
-        // An empty path would otherwise stand for the current folder.
-        const std::string target = url.empty() ? url : standardized(url);
+        const std::string target = itemPath(url);
         try {
             copying::removeItemTree(target);
             ++result.removedCount;
@@ -113,10 +138,12 @@ std::vector<std::string> permanentlyDeleteItems(const std::vector<std::string>& 
 {
     std::vector<std::string> errors;
     for (const auto& url : urls) {
+        // Never the given text as it is: "link/" would empty the folder the link points to.
+        const std::string target = itemPath(url);
         try {
-            copying::removeItemTree(url);
+            copying::removeItemTree(target);
         } catch (const std::exception& error) {
-            errors.push_back(pathtext::lastPathComponent(url) + ": " + localizedDescription(error));
+            errors.push_back(pathtext::lastPathComponent(target) + ": " + localizedDescription(error));
         }
     }
     return errors;
@@ -126,6 +153,9 @@ UndoResult undo(const UndoableFileAction& action)
 {
     UndoResult result;
     std::vector<URLPair> inverse;
+    std::vector<URLPair> restoredReplaced;
+    // Replaced items headed back into a Trash clear the places the action's own items return to.
+    moveReplacedItems(action, true, restoredReplaced, result.errors);
     switch (action.kind()) {
     case UndoableFileAction::Kind::moved:
     case UndoableFileAction::Kind::renamed:
@@ -133,8 +163,8 @@ UndoResult undo(const UndoableFileAction& action)
         const auto& pairs = action.pairs();
         for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
             try {
-                moveBack(pair->to, pair->from);
-                inverse.push_back(URLPair{pair->to, pair->from});
+                moveBack(itemPath(pair->to), itemPath(pair->from));
+                inverse.push_back(URLPair{itemPath(pair->to), itemPath(pair->from)});
             } catch (const std::exception& error) {
                 result.errors.push_back(localizedDescription(error));
             }
@@ -146,7 +176,8 @@ UndoResult undo(const UndoableFileAction& action)
         const auto& urls = action.urls();
         for (auto url = urls.rbegin(); url != urls.rend(); ++url) {
             try {
-                inverse.push_back(URLPair{*url, vexo::trash::moveToTrash(*url).trashedPath});
+                const std::string path = itemPath(*url);
+                inverse.push_back(URLPair{path, vexo::trash::moveToTrash(path).trashedPath});
             } catch (const std::exception& error) {
                 result.errors.push_back(localizedDescription(error));
             }
@@ -154,6 +185,8 @@ UndoResult undo(const UndoableFileAction& action)
         break;
     }
     }
+    // Items that the action replaced go back once its own items have left their places.
+    moveReplacedItems(action, false, restoredReplaced, result.errors);
     if (inverse.empty()) {
         return result;
     }
@@ -169,6 +202,9 @@ UndoResult undo(const UndoableFileAction& action)
     case UndoableFileAction::Kind::created:
         result.inverse = UndoableFileAction::trashed(reversed(std::move(inverse)));
         break;
+    }
+    if (!restoredReplaced.empty()) {
+        result.inverse = result.inverse->withReplacedItems(reversed(std::move(restoredReplaced)));
     }
     return result;
 }

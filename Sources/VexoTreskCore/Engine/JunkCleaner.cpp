@@ -92,10 +92,10 @@ JunkCleanReport cleanMacOSJunk(const std::string& root, bool dryRun)
     while (!stack.empty()) {
         PendingFolder pending = std::move(stack.back());
         stack.pop_back();
-        // The root is taken as named (a link given as the root is followed); everything below is not.
+        // No link is ever entered, the root included: a link given as the root is not a folder to clean.
         const int opened = pending.parent
             ? ::openat(pending.parent->get(), pending.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-            : ::open(pending.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            : ::open(pending.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         pending.parent.reset();
         if (opened < 0) {
             continue;

@@ -163,7 +163,8 @@ std::int64_t setPosixPermissionsRecursive(std::uint16_t mode, const std::string&
     const std::string path = vexo::standardpath::standardized(url);
     vexo::fs::UniqueFd top;
     try {
-        top = vexo::fs::openDirectory(path);
+        // A link given as the top item is not descended into, whatever its spelling.
+        top = vexo::fs::openDirectory(path, true);
     } catch (const std::system_error&) {
         return changed;
     }
@@ -279,7 +280,8 @@ std::int64_t stripQuarantine(const std::string& url, bool recursive)
     }
     vexo::fs::UniqueFd top;
     try {
-        top = vexo::fs::openDirectory(path);
+        // A link given as the top item is not descended into, whatever its spelling.
+        top = vexo::fs::openDirectory(path, true);
     } catch (const std::system_error&) {
         return removed;
     }

@@ -14,6 +14,8 @@
 
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/PathComponents.h"
+#include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/Platform/TrashCan.h"
 #include "VexoKit/Platform/Uuid.h"
 
 namespace FileOperationsEngine {
@@ -25,6 +27,9 @@ namespace {
 using vexo::fs::UniqueFd;
 
 std::atomic<CloneFunction> activeClone{&reflinkClone};
+
+// The longest file name that Linux file systems take, in bytes.
+constexpr std::size_t kMaxNameBytes = 255;
 
 [[noreturn]] void throwSystem(const char* call, int error = errno)
 {
@@ -57,12 +62,118 @@ bool copyFileRangeUnsuitable(int error)
     return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EBADF;
 }
 
+// Copies `length` bytes between the given offsets: copy_file_range, and pread/pwrite where it cannot be
+// used.
+void copyRange(int in, int out, off_t offset, off_t length, bool& useCopyFileRange, std::vector<char>& buffer)
+{
+    off_t inOffset = offset;
+    off_t outOffset = offset;
+    const off_t end = offset + length;
+    while (inOffset < end) {
+        const auto wanted = static_cast<std::size_t>(end - inOffset);
+        if (useCopyFileRange) {
+            const ssize_t copied = ::copy_file_range(in, &inOffset, out, &outOffset, wanted, 0);
+            if (copied > 0) {
+                continue;
+            }
+            if (copied < 0 && errno == EINTR) {
+                continue;
+            }
+            if (copied < 0 && !copyFileRangeUnsuitable(errno)) {
+                throwSystem("copy_file_range");
+            }
+            useCopyFileRange = false;
+        }
+        if (buffer.empty()) {
+            buffer.resize(static_cast<std::size_t>(kTransferChunkSize));
+        }
+        const ssize_t count = ::pread(in, buffer.data(), std::min(wanted, buffer.size()), inOffset);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwSystem("read");
+        }
+        if (count == 0) {
+            // The file shrank under us: what is left of the range stays a hole.
+            return;
+        }
+        const char* data = buffer.data();
+        std::size_t left = static_cast<std::size_t>(count);
+        while (left > 0) {
+            const ssize_t written = ::pwrite(out, data, left, outOffset);
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throwSystem("write");
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
+            outOffset += written;
+        }
+        inOffset += count;
+    }
+}
+
+// A sparse file, chunk by chunk over its logical size: only the data segments are copied, the holes are
+// skipped and the copy gets its full length at the end, so a 1 GiB file of 4 KiB data stays 4 KiB on disk.
+void copySparseData(int in, int out, off_t size, std::int64_t chunkSize, const TransferCancellationToken* cancellation,
+                    const BytesWrittenCallback& onChunk)
+{
+    bool useCopyFileRange = true;
+    std::vector<char> buffer;
+    for (off_t position = 0; position < size;) {
+        if (cancellation != nullptr && cancellation->isCancelled()) {
+            throw FileOperationError::cancelled();
+        }
+        const off_t chunkEnd = position + static_cast<off_t>(std::min<std::int64_t>(chunkSize, size - position));
+        for (off_t cursor = position; cursor < chunkEnd;) {
+            const off_t data = ::lseek(in, cursor, SEEK_DATA);
+            if (data < 0 && errno != ENXIO) {
+                throwSystem("lseek");
+            }
+            if (data < 0 || data >= chunkEnd) {
+                break;
+            }
+            off_t hole = ::lseek(in, data, SEEK_HOLE);
+            if (hole < 0) {
+                hole = size;
+            }
+            const off_t segmentEnd = std::min(hole, chunkEnd);
+            copyRange(in, out, data, segmentEnd - data, useCopyFileRange, buffer);
+            cursor = segmentEnd;
+        }
+        if (onChunk) {
+            onChunk(chunkEnd - position);
+        }
+        position = chunkEnd;
+    }
+    if (::ftruncate(out, size) != 0) {
+        throwSystem("ftruncate");
+    }
+    if (cancellation != nullptr && cancellation->isCancelled()) {
+        throw FileOperationError::cancelled();
+    }
+}
+
+bool isSparse(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && info.st_size > 0 && static_cast<off_t>(info.st_blocks) * 512 < info.st_size;
+}
+
 // Copies from the current offsets to the end in chunks: copy_file_range, and read/write where it cannot
 // be used. A 0 from copy_file_range is not trusted as the end (some file systems give it early): read()
-// decides. The token is read before each chunk; the callback gets each chunk's size.
+// decides. The token is read before each chunk; the callback gets each chunk's size. A sparse source
+// keeps its holes.
 void copyData(int in, int out, std::int64_t chunkSize, const TransferCancellationToken* cancellation,
               const BytesWrittenCallback& onChunk)
 {
+    struct stat source{};
+    if (::fstat(in, &source) == 0 && isSparse(source) && ::lseek(in, 0, SEEK_CUR) == 0) {
+        copySparseData(in, out, source.st_size, chunkSize, cancellation, onChunk);
+        return;
+    }
     bool useCopyFileRange = true;
     bool atEnd = false;
     std::vector<char> buffer;
@@ -425,6 +536,74 @@ private:
     dev_t targetDevice_ = 0;
 };
 
+// Whether an anonymous file can be given a name later: linkat through /proc/self/fd needs /proc.
+bool canNameAnonymousFiles()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+// The file a copy is written into beside its target. Anonymous (O_TMPFILE) where the file system allows
+// it, so that nothing is left when the process is killed midway; it gets its hidden name only when
+// complete. Elsewhere it has the hidden name from the start.
+class TemporaryFile {
+public:
+    // Throws "Cannot create destination file." when neither kind can be made.
+    explicit TemporaryFile(const std::string& target)
+        : path_(temporarySiblingPath(target, ".part"))
+    {
+        if (canNameAnonymousFiles()) {
+            fd_.reset(::open(parentPath(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        }
+        if (!fd_.valid()) {
+            fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            named_ = fd_.valid();
+        }
+        if (!fd_.valid()) {
+            throw FileOperationError::operationFailed("Cannot create destination file.");
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() { discard(); }
+
+    int fd() const { return fd_.get(); }
+
+    // Gives the finished file its hidden name and closes it; returns the name.
+    const std::string& finish()
+    {
+        if (!named_) {
+            const std::string handle = "/proc/self/fd/" + std::to_string(fd_.get());
+            if (::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                throwSystem("linkat");
+            }
+            named_ = true;
+        }
+        if (::close(fd_.release()) != 0) {
+            throwSystem("close");
+        }
+        return path_;
+    }
+
+    // Removes the file unless it was placed (the name then belongs to the target).
+    void discard() noexcept
+    {
+        fd_.reset();
+        if (named_ && !placed_) {
+            ::unlink(path_.c_str());
+        }
+        placed_ = true;
+    }
+
+    void markPlaced() { placed_ = true; }
+
+private:
+    std::string path_;
+    UniqueFd fd_;
+    bool named_ = false;
+    bool placed_ = false;
+};
+
 UniqueFd openFolderOf(const std::string& path)
 {
     const int fd = ::open(parentPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -466,8 +645,17 @@ void CloneMemo::noteFailure(std::uint64_t sourceDevice, std::uint64_t targetDevi
 std::string temporarySiblingPath(const std::string& target, std::string_view suffix)
 {
     std::string folder = vexo::pathtext::deletingLastPathComponent(target);
-    std::string name = "." + vexo::pathtext::lastPathComponent(target) + ".vexotresk-" + vexo::uuid::make().substr(0, 6);
-    name.append(suffix);
+    std::string stem = vexo::pathtext::lastPathComponent(target);
+    const std::string tail = ".vexotresk-" + vexo::uuid::make().substr(0, 6) + std::string(suffix);
+    // The random part keeps the name unique; the stem is only there for a person who finds the file.
+    if (1 + stem.size() + tail.size() > kMaxNameBytes) {
+        std::size_t keep = kMaxNameBytes - 1 - tail.size();
+        while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) {
+            --keep;
+        }
+        stem.resize(keep);
+    }
+    const std::string name = "." + stem + tail;
     if (folder.empty()) {
         return name;
     }
@@ -480,11 +668,11 @@ ReplacedItemLeftOver::ReplacedItemLeftOver(int error, const std::string& leftove
 {
 }
 
-void placeItem(const std::string& from, const std::string& to, Placement placement)
+std::optional<ReplacedItem> placeItem(const std::string& from, const std::string& to, Placement placement)
 {
     if (placement == Placement::keepExisting) {
         renameNoReplace(from, to);
-        return;
+        return std::nullopt;
     }
     struct stat existing{};
     if (::lstat(to.c_str(), &existing) != 0) {
@@ -492,44 +680,63 @@ void placeItem(const std::string& from, const std::string& to, Placement placeme
             throwSystem("lstat");
         }
         renameNoReplace(from, to);
-        return;
+        return std::nullopt;
     }
     struct stat incoming{};
     if (::lstat(from.c_str(), &incoming) != 0) {
         throwSystem("lstat");
     }
-    if (!S_ISDIR(existing.st_mode) && !S_ISDIR(incoming.st_mode)) {
+    if (placement == Placement::replaceExisting && !S_ISDIR(existing.st_mode) && !S_ISDIR(incoming.st_mode)) {
         // Atomic: a reader sees the old item or the new one, never neither.
         if (::rename(from.c_str(), to.c_str()) != 0) {
             throwSystem("rename");
         }
-        return;
+        return std::nullopt;
     }
-    // rename(2) cannot replace a folder by a file or a non-empty folder: move the old item aside first and
-    // put it back when the new one cannot take its place.
-    const std::string aside = temporarySiblingPath(to, ".old");
-    renameNoReplace(to, aside);
-    try {
-        renameNoReplace(from, to);
-    } catch (...) {
-        ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-        throw;
+    // The two swap places in one step where the file system can; elsewhere the old item is moved aside
+    // first (rename(2) cannot replace a folder by a file or a non-empty folder) and put back when the new
+    // one cannot take its place.
+    std::string aside;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        aside = from;
+    } else {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            throwSystem("renameat2");
+        }
+        aside = temporarySiblingPath(to, ".old");
+        renameNoReplace(to, aside);
+        try {
+            renameNoReplace(from, to);
+        } catch (...) {
+            ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+            throw;
+        }
+    }
+    std::optional<ReplacedItem> replaced;
+    if (placement == Placement::replaceKeepingOldInTrash) {
+        try {
+            const auto trashed = vexo::trash::moveToTrash(aside, to);
+            return ReplacedItem{to, trashed.trashedPath, {}};
+        } catch (const std::exception& error) {
+            // No Trash on this file system takes it: deleted, as a plain replacement would, and said.
+            replaced = ReplacedItem{to, std::nullopt, error.what()};
+        }
     }
     try {
         removeTree(aside, false);
     } catch (const std::system_error& error) {
         throw ReplacedItemLeftOver(error.code().value(), aside);
     }
+    return replaced;
 }
 
 void streamRegularFile(const std::string& from, const std::string& to, std::int64_t chunkSize,
                        const TransferCancellationToken* cancellation, const BytesWrittenCallback& onBytesWritten,
-                       Placement placement)
+                       Placement placement, std::optional<ReplacedItem>* replaced)
 {
     if (chunkSize < 1) {
         throw std::invalid_argument("chunk size below 1");
     }
-    const std::string temporary = temporarySiblingPath(to, ".part");
     // Non-blocking so that a pipe named as the source cannot hang the open; refused just below.
     const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0) {
@@ -543,33 +750,28 @@ void streamRegularFile(const std::string& from, const std::string& to, std::int6
     if (!S_ISREG(source.st_mode)) {
         throwSystem("open", S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
     }
-    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        throw FileOperationError::operationFailed("Cannot create destination file.");
-    }
-    UniqueFd outFd(out);
+    TemporaryFile temporary(to);
     try {
-        copyData(in, out, chunkSize, cancellation, onBytesWritten);
+        copyData(in, temporary.fd(), chunkSize, cancellation, onBytesWritten);
         // Mode and time from the file actually read, not from a link that led to it.
-        ::fchmod(out, carriedMode(source, out));
-        setTimes(out, source, false);
-        if (::fsync(out) != 0) {
+        ::fchmod(temporary.fd(), carriedMode(source, temporary.fd()));
+        setTimes(temporary.fd(), source, false);
+        if (::fsync(temporary.fd()) != 0) {
             throwSystem("fsync");
         }
-        if (::close(outFd.release()) != 0) {
-            throwSystem("close");
+        auto outcome = placeItem(temporary.finish(), to, placement);
+        temporary.markPlaced();
+        if (replaced != nullptr) {
+            *replaced = std::move(outcome);
         }
-        placeItem(temporary, to, placement);
     } catch (const ReplacedItemLeftOver&) {
-        throw;
-    } catch (...) {
-        outFd.reset();
-        ::unlink(temporary.c_str());
+        temporary.markPlaced();
         throw;
     }
 }
 
-bool cloneRegularFile(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo)
+bool cloneRegularFile(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo,
+                      std::optional<ReplacedItem>* replaced)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0) {
@@ -582,41 +784,40 @@ bool cloneRegularFile(const std::string& from, const std::string& to, Placement 
         || !memo.worthTrying(source.st_dev, folder.st_dev)) {
         return false;
     }
-    const std::string temporary = temporarySiblingPath(to, ".part");
-    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
+    std::optional<TemporaryFile> temporary;
+    try {
+        temporary.emplace(to);
+    } catch (const FileOperationError&) {
         return false;
     }
-    UniqueFd outFd(out);
-    const int error = cloneFunction()(in, out);
+    const int error = cloneFunction()(in, temporary->fd());
     if (error != 0) {
         memo.noteFailure(source.st_dev, folder.st_dev, error);
-        outFd.reset();
-        ::unlink(temporary.c_str());
         return false;
     }
     try {
-        copyUserAttributes(in, out);
-        ::fchmod(out, carriedMode(source, out));
-        setTimes(out, source, false);
-        if (::fsync(out) != 0) {
+        copyUserAttributes(in, temporary->fd());
+        ::fchmod(temporary->fd(), carriedMode(source, temporary->fd()));
+        setTimes(temporary->fd(), source, false);
+        if (::fsync(temporary->fd()) != 0) {
             throwSystem("fsync");
         }
-        if (::close(outFd.release()) != 0) {
-            throwSystem("close");
+        auto outcome = placeItem(temporary->finish(), to, placement);
+        temporary->markPlaced();
+        if (replaced != nullptr) {
+            *replaced = std::move(outcome);
         }
-        placeItem(temporary, to, placement);
     } catch (const ReplacedItemLeftOver&) {
+        temporary->markPlaced();
         throw;
     } catch (...) {
-        outFd.reset();
-        ::unlink(temporary.c_str());
         return false;
     }
     return true;
 }
 
-WholeItemCopy copyItemWhole(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo)
+WholeItemCopy copyItemWhole(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo,
+                            std::optional<ReplacedItem>* replaced)
 {
     struct stat source{};
     if (::lstat(from.c_str(), &source) != 0) {
@@ -631,7 +832,10 @@ WholeItemCopy copyItemWhole(const std::string& from, const std::string& to, Plac
     try {
         copier.copyEntry(sourceFolder.get(), sourceName.c_str(), source, targetFolder.get(), temporaryName.c_str(),
                          sourceName);
-        placeItem(temporary, to, placement);
+        auto outcome = placeItem(temporary, to, placement);
+        if (replaced != nullptr) {
+            *replaced = std::move(outcome);
+        }
     } catch (const ReplacedItemLeftOver&) {
         throw;
     } catch (...) {
@@ -644,7 +848,14 @@ WholeItemCopy copyItemWhole(const std::string& from, const std::string& to, Plac
     return copier.outcome();
 }
 
-void removeItemTree(const std::string& path) { removeTree(path, false); }
+void removeItemTree(const std::string& path)
+{
+    // An empty path would stand for the current folder.
+    if (path.empty()) {
+        throwSystem("lstat", ENOENT);
+    }
+    removeTree(vexo::standardpath::standardized(path), false);
+}
 
 } // namespace copying
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -34,7 +35,8 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> unsupported_;
 };
 
-// A hidden name beside `target`: ".", its name, ".vexotresk-", six random characters and `suffix`.
+// A hidden name beside `target`: ".", its name, ".vexotresk-", six random characters and `suffix`. The
+// name is shortened (at a character boundary) so that the whole stays within 255 bytes.
 std::string temporarySiblingPath(const std::string& target, std::string_view suffix);
 
 enum class Placement {
@@ -42,6 +44,19 @@ enum class Placement {
     keepExisting,
     // The item at the target, if any, is removed only once the new one is in place.
     replaceExisting,
+    // As replaceExisting, but the item replaced goes to the Trash of its file system; it is deleted only
+    // where no Trash can take it.
+    replaceKeepingOldInTrash,
+};
+
+// What became of the item that a placement replaced.
+struct ReplacedItem {
+    // Where it was: the target's path.
+    std::string originalPath;
+    // Its place in the Trash; nothing when it had to be deleted.
+    std::optional<std::string> trashedPath;
+    // Why it could not go to the Trash, when it was deleted.
+    std::string trashFailure;
 };
 
 // The new item is in place, but the one it replaced could not be removed completely.
@@ -51,18 +66,22 @@ public:
 };
 
 // Moves `from` to `to` within one file system (renameat2). Throws std::system_error (EXDEV across file
-// systems) or ReplacedItemLeftOver.
-void placeItem(const std::string& from, const std::string& to, Placement placement);
+// systems) or ReplacedItemLeftOver. Returns what became of a replaced item with replaceKeepingOldInTrash.
+std::optional<ReplacedItem> placeItem(const std::string& from, const std::string& to, Placement placement);
 
-// copyRegularFileStreaming with the choice of what happens to an existing target.
+// copyRegularFileStreaming with the choice of what happens to an existing target. Holes of a sparse
+// source stay holes; the callback still counts them. The copy is written as an anonymous file where the
+// file system allows it, so a process killed midway leaves nothing behind; it gets its hidden name only
+// once complete.
 void streamRegularFile(const std::string& from, const std::string& to, std::int64_t chunkSize,
                        const TransferCancellationToken* cancellation, const BytesWrittenCallback& onBytesWritten,
-                       Placement placement);
+                       Placement placement, std::optional<ReplacedItem>* replaced = nullptr);
 
 // Clones a regular file (a link at `from` is followed, as a copy of its content would) through a hidden
 // temporary file, keeping its mode, modification time and user.* attributes. False, with nothing left
 // behind, when no clone could be made for any reason.
-bool cloneRegularFile(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo);
+bool cloneRegularFile(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo,
+                      std::optional<ReplacedItem>* replaced = nullptr);
 
 struct WholeItemCopy {
     std::int64_t clonedFiles = 0;
@@ -75,9 +94,11 @@ struct WholeItemCopy {
 // hidden temporary item that is then placed at `to`. Links stay links; modes, times and user.* attributes
 // are kept; set-user-ID and set-group-ID survive only where the copy has the source's owner and group.
 // Regular files are cloned where the memo allows. On failure nothing is left behind.
-WholeItemCopy copyItemWhole(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo);
+WholeItemCopy copyItemWhole(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo,
+                            std::optional<ReplacedItem>* replaced = nullptr);
 
-// Removes the item and everything under it without following links. Throws std::system_error.
+// Removes the item and everything under it without following links, whatever the spelling ("link/" is
+// the link). Throws std::system_error.
 void removeItemTree(const std::string& path);
 
 } // namespace FileOperationsEngine::copying

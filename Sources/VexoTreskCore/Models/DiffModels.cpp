@@ -78,3 +78,39 @@ std::int64_t DirectoryDiffReport::changedCount() const
 }
 
 std::int64_t DirectoryDiffReport::identicalCount() const { return countItems(items, {DiffItemStatus::identical}); }
+
+bool DirectoryScanGaps::mayHideItemsAt(const std::string& relativePath) const
+{
+    if (rootError || reachedEntryCap || interrupted) {
+        return true;
+    }
+    for (const auto& folder : unreadableFolders) {
+        if (relativePath == folder
+            || (relativePath.size() > folder.size() && relativePath.compare(0, folder.size(), folder) == 0
+                && relativePath[folder.size()] == '/')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> DirectoryDiffReport::unreadablePaths() const
+{
+    std::vector<std::string> paths;
+    const auto below = [](const std::string& root, const std::string& relative) {
+        return !root.empty() && root.back() == '/' ? root + relative : root + "/" + relative;
+    };
+    if (leftGaps.rootError) {
+        paths.push_back(leftRoot);
+    }
+    if (rightGaps.rootError) {
+        paths.push_back(rightRoot);
+    }
+    for (const auto& folder : leftGaps.unreadableFolders) {
+        paths.push_back(below(leftRoot, folder));
+    }
+    for (const auto& folder : rightGaps.unreadableFolders) {
+        paths.push_back(below(rightRoot, folder));
+    }
+    return paths;
+}

@@ -81,6 +81,25 @@ private:
     DiffItemStatus status_;
 };
 
+// What one side's scan could not read. A side with gaps is not the whole truth: an item it lacks may
+// well exist.
+struct DirectoryScanGaps {
+    // The root could not be read at all (missing, not a folder, no permission): the system's text.
+    std::optional<std::string> rootError;
+    // Folders whose contents could not be read, or not whole, by relative path.
+    std::vector<std::string> unreadableFolders;
+    // The scan stopped at the entry cap before the whole tree was read.
+    bool reachedEntryCap = false;
+    // The scan was cancelled before the whole tree was read.
+    bool interrupted = false;
+
+    bool isComplete() const { return !rootError && unreadableFolders.empty() && !reachedEntryCap && !interrupted; }
+    // Whether the item at `relativePath` (or anything below it) may hold more than the scan saw.
+    bool mayHideItemsAt(const std::string& relativePath) const;
+
+    friend bool operator==(const DirectoryScanGaps&, const DirectoryScanGaps&) = default;
+};
+
 // The whole comparison. The counts are derived from the items on every read; together they add up
 // to the number of items.
 struct DirectoryDiffReport {
@@ -90,6 +109,14 @@ struct DirectoryDiffReport {
     std::vector<DirectoryDiffItem> items;
     double durationSeconds;
     bool comparedByHash;
+    DirectoryScanGaps leftGaps = {};
+    DirectoryScanGaps rightGaps = {};
+
+    // Both sides were read whole: every item of either side is in the report.
+    bool isComplete() const { return leftGaps.isComplete() && rightGaps.isComplete(); }
+    // The absolute paths that could not be read: unreadable roots first, then unreadable folders, left
+    // side before right.
+    std::vector<std::string> unreadablePaths() const;
 
     std::int64_t onlyLeftCount() const;
     std::int64_t onlyRightCount() const;

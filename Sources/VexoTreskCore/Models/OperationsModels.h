@@ -182,6 +182,18 @@ public:
     const std::vector<std::string>& urls() const { return urls_; }
     std::size_t itemCount() const { return pairs_.size() + urls_.size(); }
 
+    // Items that the action's own items pushed out of their places (a copy or move that replaced them):
+    // `from` is the place an item must return to, `to` where it is now (in a Trash, or back in its place
+    // after an undo). Undoing the action moves each back from `to` to `from`: those headed into a Trash
+    // before the action's own items, the others after them, so that each finds its place free.
+    const std::vector<URLPair>& replacedItems() const { return replacedItems_; }
+    UndoableFileAction withReplacedItems(std::vector<URLPair> replaced) const
+    {
+        UndoableFileAction copy = *this;
+        copy.replacedItems_ = std::move(replaced);
+        return copy;
+    }
+
     // The undo and redo menus' text: "Move 3 item(s)".
     std::string description(VexoLanguage language) const;
 
@@ -196,6 +208,7 @@ private:
     Kind kind_;
     std::vector<URLPair> pairs_;
     std::vector<std::string> urls_;
+    std::vector<URLPair> replacedItems_;
 };
 
 enum class ClipboardMode { copy, cut };

@@ -284,12 +284,13 @@ void refuseWhenHoldingTrash(const OpenTrash& trash, const std::string& realPlace
 // The info file first, then the item under the same name; nothing when the Trash lies on another file
 // system than the item (a bind mount can share a device number).
 std::optional<TrashedItem> placeInTrash(const OpenTrash& trash, int parentFd, const std::string& name,
-                                        const std::string& realPlace)
+                                        const std::string& recordedPlace)
 {
     const std::string content
-        = infoText(trash.baseDirectory.empty() ? realPlace : pathValueFor(realPlace, trash.baseDirectory));
+        = infoText(trash.baseDirectory.empty() ? recordedPlace : pathValueFor(recordedPlace, trash.baseDirectory));
+    const std::string recordedName = pathtext::lastPathComponent(recordedPlace);
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
-        const std::string trashName = trashNameCandidate(name, attempt);
+        const std::string trashName = trashNameCandidate(recordedName, attempt);
         const std::string infoName = trashName + std::string(kInfoSuffix);
         UniqueFd info(::openat(trash.info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                0600));
@@ -407,8 +408,14 @@ std::string homeTrashDirectory() { return vexo::paths::join(vexo::paths::dataHom
 
 std::string homeTrashFilesDirectory() { return vexo::paths::join(homeTrashDirectory(), "files"); }
 
-TrashedItem moveToTrash(const std::string& path)
+TrashedItem moveToTrash(const std::string& givenPath, const std::optional<std::string>& recordedPath)
 {
+    // An empty path would stand for the current folder.
+    if (givenPath.empty()) {
+        throwSystem("lstat", ENOENT);
+    }
+    // "link/" or "link/." would make every call below act on what the link points to.
+    const std::string path = vexo::standardpath::standardized(givenPath);
     struct stat item{};
     if (::lstat(path.c_str(), &item) != 0) {
         throwSystem("lstat");
@@ -426,6 +433,15 @@ TrashedItem moveToTrash(const std::string& path)
         throwSystem("realpath");
     }
     const std::string realPlace = joinPath(*realParent, name);
+    std::string recordedPlace = realPlace;
+    if (recordedPath) {
+        const std::string recorded = vexo::standardpath::standardized(*recordedPath);
+        const auto recordedParent = realPath(pathtext::deletingLastPathComponent(recorded));
+        if (!recordedParent) {
+            throwSystem("realpath");
+        }
+        recordedPlace = joinPath(*recordedParent, pathtext::lastPathComponent(recorded));
+    }
     // Trashed again, it would leave its first info file behind without an item.
     if (slotOf(path) || slotOf(realPlace)) {
         throw TrashError("The item is already in the Trash.");
@@ -438,7 +454,7 @@ TrashedItem moveToTrash(const std::string& path)
     if (deviceOfNearest(homeTrashDirectory()) == item.st_dev) {
         if (const auto home = openHomeTrash()) {
             refuseWhenHoldingTrash(*home, realPlace);
-            if (auto placed = placeInTrash(*home, parentFd.get(), name, realPlace)) {
+            if (auto placed = placeInTrash(*home, parentFd.get(), name, recordedPlace)) {
                 return *placed;
             }
         }
@@ -449,7 +465,7 @@ TrashedItem moveToTrash(const std::string& path)
         for (auto opener : {&openSharedTopTrash, &openPrivateTopTrash}) {
             if (const auto trash = opener(topFd.get(), top)) {
                 refuseWhenHoldingTrash(*trash, realPlace);
-                if (auto placed = placeInTrash(*trash, parentFd.get(), name, realPlace)) {
+                if (auto placed = placeInTrash(*trash, parentFd.get(), name, recordedPlace)) {
                     return *placed;
                 }
             }

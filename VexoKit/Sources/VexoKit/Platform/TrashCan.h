@@ -33,8 +33,9 @@ struct TrashedItem {
 // Trash when the item lies on that one's file system, else $topdir/.Trash/$uid (a real folder with the
 // sticky bit) or $topdir/.Trash-$uid. Never copies between file systems. The info file is reserved
 // before the item moves and removed again when the move fails. Throws std::system_error for a failed
-// call and TrashError when no Trash can take the item.
-TrashedItem moveToTrash(const std::string& path);
+// call and TrashError when no Trash can take the item. With `recordedPath`, the info file and the name in
+// the Trash are those of that place instead (an item set aside under a temporary name on its way out).
+TrashedItem moveToTrash(const std::string& path, const std::optional<std::string>& recordedPath = std::nullopt);
 
 // An item directly inside a Trash's "files" folder, with the places that belong to it.
 struct TrashSlot {
