@@ -76,9 +76,11 @@ using vexo::test::privateMountNamespace;
 // A mount on a test folder, undone when the object goes.
 class ScopedMount {
 public:
-    static ScopedMount tmpfs(const std::string& where)
+    static ScopedMount tmpfs(const std::string& where, const std::string& size = "32m")
     {
-        return ScopedMount(where, privateMountNamespace() && ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=32m") == 0);
+        const std::string options = "size=" + size;
+        return ScopedMount(where,
+                           privateMountNamespace() && ::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0);
     }
     static ScopedMount none() { return ScopedMount({}, false); }
     static ScopedMount bind(const std::string& what, const std::string& where)

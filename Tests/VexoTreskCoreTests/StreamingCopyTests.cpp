@@ -1,4 +1,7 @@
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <cstdint>
 #include <regex>
 #include <string>
@@ -12,6 +15,7 @@
 #include "FileOperationsTestSupport.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/System/VexoBinaryLocator.h"
 #include "VexoKit/System/VexoProcessRunner.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
@@ -485,4 +489,149 @@ TEST(CopyLayer, ReflinkOnALoopImage)
     EXPECT_EQ(reports.size(), 3u);
     EXPECT_TRUE(dir.readFile("mnt/dst/big.bin") == content);
     EXPECT_TRUE(dir.readFile("mnt/dst/tree/a.bin") == content);
+}
+
+TEST(CopyLayer, TemporaryNamesFitBesideTheLongestNames)
+{
+    TestDir dir;
+    std::string accents;
+    for (int i = 0; i < 127; ++i) {
+        accents += "\xC3\xA9"; // é, two bytes
+    }
+    const std::string names[] = {"a", std::string(232, 'n'), std::string(233, 'n'), std::string(255, 'n'), accents + "x",
+                                 accents};
+    for (const auto& name : names) {
+        for (const char* suffix : {".part", ".old"}) {
+            const std::string temporary = copying::temporarySiblingPath(dir / name, suffix);
+            const std::string component = temporary.substr(temporary.rfind('/') + 1);
+            EXPECT_EQ(temporary.substr(0, temporary.rfind('/')), dir.path());
+            EXPECT_LE(component.size(), 255u) << name.size();
+            EXPECT_EQ(component.front(), '.');
+            EXPECT_TRUE(component.ends_with(suffix));
+            EXPECT_TRUE(vexo::utf8::isValid(component)) << name.size();
+            EXPECT_NE(copying::temporarySiblingPath(dir / name, suffix), temporary);
+        }
+    }
+}
+
+// Across file systems every item is written under a temporary name first: the longest names must
+// still go, for files and folders, new and replacing.
+TEST(CopyLayer, LongestNamesCopyAndMoveAcrossFileSystems)
+{
+    TestDir dir;
+    const auto mount = fileops_test::ScopedMount::tmpfs(dir.makeFolder("volume"));
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "needs root and a private mount namespace";
+    }
+    const fileops_test::ScopedClone noClones(&fileops_test::noClone);
+    const std::string file(255, 'f');
+    const std::string folder(250, 'd');
+    for (const ConflictPolicy policy : {ConflictPolicy::keepBoth, ConflictPolicy::overwrite}) {
+        for (const bool move : {false, true}) {
+            dir.makeFile("src/" + file, "file bytes");
+            dir.makeFile("src/" + folder + "/inner.txt", "inner");
+            const std::vector<std::string> sources{dir / ("src/" + file), dir / ("src/" + folder)};
+            const auto result = move ? engine::moveItems(sources, dir / "volume", policy)
+                                     : engine::copyItems(sources, dir / "volume", policy);
+            EXPECT_EQ(result.errors, std::vector<std::string>{}) << move;
+            EXPECT_EQ(dir.readFile("volume/" + file), "file bytes");
+            EXPECT_EQ(dir.readFile("volume/" + folder + "/inner.txt"), "inner");
+            EXPECT_EQ(temporaryItemsIn(dir / "volume"), std::vector<std::string>{});
+            engine::permanentlyDeleteItems({dir / "src"});
+            if (policy == ConflictPolicy::keepBoth) {
+                engine::permanentlyDeleteItems({dir / ("volume/" + file), dir / ("volume/" + folder)});
+            }
+        }
+    }
+}
+
+// A sparse file keeps its holes: copied into a file system smaller than its length, and still small.
+TEST(StreamingCopy, SparseFilesStaySparse)
+{
+    TestDir dir;
+    const auto mount = fileops_test::ScopedMount::tmpfs(dir.makeFolder("small"), "200m");
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "needs root and a private mount namespace";
+    }
+    constexpr std::int64_t kGiB = 1024 * kMiB;
+    const std::string source = dir.makeFileOfSize("sparse.img", kGiB);
+    {
+        const vexo::fs::UniqueFd fd(::open(source.c_str(), O_WRONLY | O_CLOEXEC));
+        ASSERT_EQ(::pwrite(fd.get(), "head", 4, 0), 4);
+        ASSERT_EQ(::pwrite(fd.get(), "middle", 6, 512 * kMiB + 3), 6);
+        ASSERT_EQ(::pwrite(fd.get(), "tail", 4, kGiB - 4), 4);
+    }
+    const auto sourceBlocks = lstatOf(source).st_blocks;
+    ASSERT_LT(sourceBlocks * 512, 16 * kMiB) << "the test folder's file system keeps no holes";
+
+    for (const bool viaBatch : {false, true}) {
+        const std::string target = dir / "small/sparse.img";
+        std::int64_t counted = 0;
+        if (viaBatch) {
+            const fileops_test::ScopedClone noClones(&fileops_test::noClone);
+            const auto result = engine::copyItems({source}, dir / "small", ConflictPolicy::overwrite, nullptr,
+                                                  [&](const TransferProgressUpdate& update) { counted = update.completedBytes; });
+            ASSERT_EQ(result.errors, std::vector<std::string>{});
+        } else {
+            engine::copyRegularFileStreaming(source, target, kMiB, nullptr, [&](std::int64_t bytes) { counted += bytes; });
+        }
+        const auto copy = lstatOf(target);
+        EXPECT_EQ(copy.st_size, kGiB);
+        EXPECT_EQ(counted, kGiB) << "progress counts the logical length";
+        EXPECT_LE(copy.st_blocks, sourceBlocks + 64) << "holes were filled";
+        const vexo::fs::UniqueFd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+        char buffer[6] = {};
+        ASSERT_EQ(::pread(fd.get(), buffer, 4, 0), 4);
+        EXPECT_EQ(std::string(buffer, 4), "head");
+        ASSERT_EQ(::pread(fd.get(), buffer, 6, 512 * kMiB + 3), 6);
+        EXPECT_EQ(std::string(buffer, 6), "middle");
+        ASSERT_EQ(::pread(fd.get(), buffer, 6, 512 * kMiB), 6);
+        EXPECT_EQ(std::string(buffer, 6), std::string("\0\0\0mid", 6));
+        ASSERT_EQ(::pread(fd.get(), buffer, 4, kGiB - 4), 4);
+        EXPECT_EQ(std::string(buffer, 4), "tail");
+    }
+}
+
+// A copy whose process is killed halfway leaves nothing in the target folder, where the file system has
+// anonymous files (ext4, tmpfs, btrfs, XFS).
+TEST(StreamingCopy, AKilledCopyLeavesNothingBehind)
+{
+    TestDir dir;
+    const std::string source = dir.makeFile("big.bin", patterned(8 * kMiB));
+    const auto mount = fileops_test::ScopedMount::tmpfs(dir.makeFolder("tmpfs-target"));
+    std::vector<std::string> targets{dir.makeFolder("disk-target")};
+    if (mount.mounted()) {
+        targets.push_back(dir / "tmpfs-target");
+    }
+    for (const auto& folder : targets) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            try {
+                engine::copyRegularFileStreaming(source, folder + "/big.bin", kMiB, nullptr, [&](std::int64_t) {
+                    // Halfway through: tell the parent, then wait to be killed.
+                    static int chunks = 0;
+                    if (++chunks == 4) {
+                        (void)::write(ready[1], "x", 1);
+                        for (;;) {
+                            ::pause();
+                        }
+                    }
+                });
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << folder;
+        ::close(ready[0]);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{}) << folder;
+    }
 }
