@@ -20,6 +20,7 @@ namespace CLIFolderReports {
 
 using CLIReportFormat::column;
 using CLIReportFormat::kindMarker;
+using CLIReportFormat::printable;
 
 namespace {
 
@@ -59,32 +60,32 @@ void sizes(const std::string& folder, bool showHidden, std::ostream& out)
     rows.resize(std::min(rows.size(), kSizesRows));
     for (const SizeRow& row : rows) {
         out << column(VexoByteFormatter::format(row.bytes), 10) << ' ' << kindMarker(row.isDirectory) << ' '
-            << row.name << '\n';
+            << printable(row.name) << '\n';
     }
 }
 
 void space(const std::string& folder, bool showHidden, std::ostream& out)
 {
     const DiskUsageReport report = DiskSpaceAnalyzer::analyze(folder, showHidden, kMaxConcurrentFolders);
-    out << "Disk Usage: " << report.rootURL << " \u2014 Total " << VexoByteFormatter::format(report.totalBytes) << " ("
+    out << "Disk Usage: " << printable(report.rootURL) << " \u2014 Total " << VexoByteFormatter::format(report.totalBytes) << " ("
         << CLIReportFormat::seconds(report.durationSeconds) << ")\n";
     const std::size_t count = std::min(report.items.size(), kSpaceRows);
     for (std::size_t i = 0; i < count; ++i) {
         const DiskUsageBreakdownItem& item = report.items[i];
         out << "  " << CLIReportFormat::percentage(item.shareFraction) << "  "
             << column(VexoByteFormatter::format(item.bytes), 10) << ' ' << kindMarker(item.isDirectory) << ' '
-            << item.name << '\n';
+            << printable(item.name) << '\n';
     }
 }
 
 void props(const std::string& path, std::ostream& out)
 {
     const FileInspectionReport report = FileInspectorEngine::inspect(path);
-    out << "Name:       " << report.name << '\n';
-    out << "Path:       " << report.url << '\n';
+    out << "Name:       " << printable(report.name) << '\n';
+    out << "Path:       " << printable(report.url) << '\n';
     out << "Type:       " << report.kindDescription << " (" << report.utiIdentifier << ")\n";
-    out << "POSIX:      " << fmt::format("{:03o}", report.posixPermissions & 0777) << " (" << report.ownerName << ':'
-        << report.groupName << ")\n";
+    out << "POSIX:      " << fmt::format("{:03o}", report.posixPermissions & 0777) << " (" << printable(report.ownerName)
+        << ':' << printable(report.groupName) << ")\n";
     out << "Flags:      Locked=" << boolText(report.isLocked) << " Hidden=" << boolText(report.isHiddenFlag)
         << " Quarantine=" << boolText(report.hasQuarantine) << '\n';
     if (report.isDirectory) {
@@ -99,42 +100,63 @@ void props(const std::string& path, std::ostream& out)
     }
 }
 
-void diff(const std::string& left, const std::string& right, bool compareByHash, std::ostream& out)
+bool diff(const std::string& left, const std::string& right, bool compareByHash, std::ostream& out, std::ostream& err)
 {
     const DirectoryDiffReport report
         = DirectoryDiffEngine::compare(left, right, false, compareByHash, kDiffEntriesPerSide);
-    out << "Diff " << left << " <-> " << right << " (" << CLIReportFormat::seconds(report.durationSeconds) << ")\n";
+    out << "Diff " << printable(left) << " <-> " << printable(right) << " ("
+        << CLIReportFormat::seconds(report.durationSeconds) << ")\n";
     out << "  Only Left: " << report.onlyLeftCount() << " | Only Right: " << report.onlyRightCount()
         << " | Changed: " << report.changedCount() << " | Identical: " << report.identicalCount() << '\n';
     for (const DirectoryDiffItem& item : report.items) {
         if (item.status() != DiffItemStatus::identical) {
-            out << "  [" << rawValue(item.status()) << "] " << item.relativePath() << '\n';
+            out << "  [" << rawValue(item.status()) << "] " << printable(item.relativePath()) << '\n';
         }
     }
+    // What the comparison could not see is said, so that one-sided items there are not taken as real.
+    bool complete = true;
+    for (const DirectoryScanGaps* gaps : {&report.leftGaps, &report.rightGaps}) {
+        if (gaps->reachedEntryCap) {
+            err << "Stopped after " << CLIReportFormat::thousands(kDiffEntriesPerSide)
+                << " entries on one side; the result is incomplete.\n";
+            complete = false;
+            break;
+        }
+    }
+    const std::vector<std::string> unreadable = report.unreadablePaths();
+    if (!unreadable.empty()) {
+        err << CLIReportFormat::unreadableFoldersLine(static_cast<std::int64_t>(unreadable.size()), unreadable.front());
+        complete = false;
+    }
+    return complete;
 }
 
-void cleanJunk(const std::string& folder, bool dryRun, std::ostream& out)
+bool cleanJunk(const std::string& folder, bool dryRun, std::ostream& out, std::ostream& err)
 {
     const JunkCleanReport report = FileOperationsEngine::cleanMacOSJunk(folder, dryRun);
     out << (dryRun ? "[DRY-RUN] " : "") << "Found/cleaned " << report.removedPaths.size() << " .DS_Store / ._* file(s) ("
         << VexoByteFormatter::format(report.reclaimedBytes) << ")\n";
+    for (const std::string& error : report.errors) {
+        err << "Error: " << printable(error) << '\n';
+    }
+    return report.errors.empty();
 }
 
 void listArchive(const std::string& archive, std::ostream& out)
 {
     const std::vector<ArchiveEntryMetadata> entries = ArchiveVirtualFS::listAllEntries(archive);
     for (const ArchiveEntryMetadata& entry : entries) {
-        out << column(entry.isDirectory ? "[DIR]" : VexoByteFormatter::format(entry.sizeBytes), 10) << ' ' << entry.path
-            << '\n';
+        out << column(entry.isDirectory ? "[DIR]" : VexoByteFormatter::format(entry.sizeBytes), 10) << ' '
+            << printable(entry.path) << '\n';
     }
 }
 
 void volumes(std::ostream& out)
 {
     for (const MountedVolumeInfo& volume : VolumeDiscoveryEngine::listMountedVolumes()) {
-        out << column(volume.name(), 22) << ' ' << column(volume.formatName(), 10) << " Free: "
+        out << column(printable(volume.name()), 22) << ' ' << column(volume.formatName(), 10) << " Free: "
             << VexoByteFormatter::format(volume.availableBytes()) << " / " << VexoByteFormatter::format(volume.totalBytes())
-            << " (" << volume.url() << ")\n";
+            << " (" << printable(volume.url()) << ")\n";
     }
 }
 

@@ -18,10 +18,12 @@ void sizes(const std::string& folder, bool showHidden, std::ostream& out);
 void space(const std::string& folder, bool showHidden, std::ostream& out);
 // Name, path, type, permissions, flags and size of one item (with its contents for a folder).
 void props(const std::string& path, std::ostream& out);
-// The comparison of two folders: every item that is not identical.
-void diff(const std::string& left, const std::string& right, bool compareByHash, std::ostream& out);
-// Finds (or removes) .DS_Store and ._* files below the folder.
-void cleanJunk(const std::string& folder, bool dryRun, std::ostream& out);
+// The comparison of two folders: every item that is not identical. What could not be compared (the cap
+// reached, folders that could not be read) is said on `err`; false then.
+bool diff(const std::string& left, const std::string& right, bool compareByHash, std::ostream& out, std::ostream& err);
+// Finds (or removes) .DS_Store and ._* files below the folder. Each file that could not be removed is
+// said on `err`; false then.
+bool cleanJunk(const std::string& folder, bool dryRun, std::ostream& out, std::ostream& err);
 // The archive's entries. Throws when the archive cannot be listed.
 void listArchive(const std::string& archive, std::ostream& out);
 // The mounted volumes with their capacities, the root volume first.

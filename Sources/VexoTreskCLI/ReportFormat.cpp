@@ -81,4 +81,44 @@ std::string searchTime(double durationSeconds)
 
 std::string percentage(double shareFraction) { return fmt::format("{:5.1f}%", shareFraction * 100); }
 
+std::string printable(std::string_view text, bool keepLineBreaks)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            shown += keepLineBreaks ? "\n" : "\\n";
+        } else if (byte == '\t') {
+            shown += "\\t";
+        } else if (byte == '\r') {
+            shown += "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            shown += fmt::format("\\x{:02x}", byte);
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80
+                   && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F: the C1 controls, among them the one-byte CSI that terminals act on.
+            shown += fmt::format("\\u{:04x}", static_cast<unsigned char>(text[i + 1]));
+            ++i;
+        } else {
+            shown.push_back(static_cast<char>(byte));
+        }
+    }
+    return shown;
+}
+
+std::string thousands(std::int64_t value)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return value < 0 ? "-" + digits : digits;
+}
+
+std::string unreadableFoldersLine(std::int64_t count, const std::string& firstPath)
+{
+    return "Could not read " + thousands(count) + " folder(s), the first: " + printable(firstPath) + "\n";
+}
+
 } // namespace CLIReportFormat

@@ -2,10 +2,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace CLIReportFormat {
+
+// The text with every control character (C0, DEL, C1) shown as a visible escape ("\\n", "\\t", "\\r",
+// "\\x1b", "\\u0085"), so that a name can neither steer the terminal nor break one entry over two lines.
+// Everything else, bytes that are not UTF-8 included, is kept as it is.
+// With `keepLineBreaks`, "\\n" stays a line break (for error texts that span lines).
+std::string printable(std::string_view text, bool keepLineBreaks = false);
+
+// The number with a comma between thousands ("150,000").
+std::string thousands(std::int64_t value);
+
+// The standard-error line of a walk that could not read every folder: how many, and the first of them.
+std::string unreadableFoldersLine(std::int64_t count, const std::string& firstPath);
 
 // "[DIR]" for a folder, five blanks for anything else.
 std::string kindMarker(bool isDirectory);

@@ -1,16 +1,20 @@
 #include "SearchReports.h"
 
+#include <utility>
 #include <vector>
 
 #include "ReportFormat.h"
 #include "VexoTreskCore/Engine/ContentSearchEngine.h"
 #include "VexoTreskCore/Engine/FileInspectorEngine.h"
 #include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/System/VexoPermissionCenter.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 
 namespace CLISearchReports {
+
+using CLIReportFormat::printable;
 
 void find(const std::string& query, const std::string& folder, const FindOptions& options, std::ostream& out)
 {
@@ -21,12 +25,12 @@ void find(const std::string& query, const std::string& folder, const FindOptions
     const RecursiveSearchOutcome outcome = RecursiveSearchEngine::search({folder}, query, searchOptions);
     const std::string time = CLIReportFormat::searchTime(outcome.durationSeconds);
     if (outcome.matches.empty()) {
-        out << "No matches for '" << query << "' in " << folder << " (" << outcome.scannedEntries << " scanned in "
+        out << "No matches for '" << printable(query) << "' in " << printable(folder) << " (" << outcome.scannedEntries << " scanned in "
             << time << ")\n";
         return;
     }
     for (const FileEntry& match : outcome.matches) {
-        out << CLIReportFormat::kindMarker(match.isDirectory()) << ' ' << match.url() << '\n';
+        out << CLIReportFormat::kindMarker(match.isDirectory()) << ' ' << printable(match.url()) << '\n';
     }
     out << "--- " << outcome.matches.size() << " match(es) \u00B7 " << outcome.scannedEntries << " entries scanned in "
         << time << '\n';
@@ -34,56 +38,73 @@ void find(const std::string& query, const std::string& folder, const FindOptions
 
 void grep(const std::string& query, const std::string& folder, bool showHidden, std::ostream& out)
 {
-    const std::vector<FileEntry> hits
-        = ContentSearchEngine::searchContents(folder, query, true, showHidden, kGrepMaxFileBytes, kGrepMaxResults);
+    std::vector<std::pair<std::string, std::string>> hits;
+    const auto info = vexo::fs::stat(folder, true);
+    if (info && info->isRegular()) {
+        // A file named on the command line is searched itself, as grep does.
+        if (auto snippet = ContentSearchEngine::findFirstMatchSnippet(folder, query)) {
+            hits.emplace_back(folder, std::move(*snippet));
+        }
+    } else {
+        for (const FileEntry& hit :
+             ContentSearchEngine::searchContents(folder, query, true, showHidden, kGrepMaxFileBytes, kGrepMaxResults)) {
+            hits.emplace_back(hit.url(), hit.contentMatchSnippet().value_or(""));
+        }
+    }
     if (hits.empty()) {
-        out << "No matches for '" << query << "' in " << folder << '\n';
+        out << "No matches for '" << printable(query) << "' in " << printable(folder) << '\n';
         return;
     }
-    for (const FileEntry& hit : hits) {
-        out << hit.url() << "  |  " << hit.contentMatchSnippet().value_or("") << '\n';
+    for (const auto& [url, snippet] : hits) {
+        out << printable(url) << "  |  " << printable(snippet) << '\n';
     }
 }
 
 void hash(const std::string& file, std::ostream& out)
 {
     const FileChecksumReport report = FileInspectorEngine::computeChecksums(file);
-    out << "File:    " << report.url << '\n';
+    out << "File:    " << printable(report.url) << '\n';
     out << "Size:    " << VexoByteFormatter::format(report.byteCount) << " (" << report.byteCount << " bytes)\n";
     out << "MD5:     " << report.md5 << '\n';
     out << "SHA-1:   " << report.sha1 << '\n';
     out << "SHA-256: " << report.sha256 << '\n';
 }
 
-void xattr(const std::string& path, bool stripQuarantine, std::ostream& out)
+bool xattr(const std::string& path, bool stripQuarantine, std::ostream& out, std::ostream& err)
 {
     if (stripQuarantine) {
-        const std::int64_t changed = FileInspectorEngine::stripQuarantine(path, true);
-        out << "Stripped com.apple.quarantine from " << changed << " item(s).\n";
-        return;
+        std::vector<std::string> failures;
+        const std::int64_t changed = FileInspectorEngine::stripQuarantine(path, true, failures);
+        out << "Stripped user.xdg.origin.url from " << changed << " item(s).\n";
+        for (const std::string& failure : failures) {
+            err << "Error: " << printable(failure) << '\n';
+        }
+        return failures.empty();
     }
     const std::vector<ExtendedAttributeItem> attributes = FileInspectorEngine::listExtendedAttributes(path);
     if (attributes.empty()) {
-        out << "No extended attributes on " << path << '\n';
-        return;
+        out << "No extended attributes on " << printable(path) << '\n';
+        return true;
     }
     for (const ExtendedAttributeItem& attribute : attributes) {
-        out << attribute.name() << " (" << attribute.byteCount() << " B): " << attribute.previewText() << '\n';
+        out << printable(attribute.name()) << " (" << attribute.byteCount() << " B): "
+            << printable(attribute.previewText()) << '\n';
     }
+    return true;
 }
 
 void duplicates(const std::string& folder, std::ostream& out)
 {
     const std::vector<DuplicateGroup> groups = FileInspectorEngine::findDuplicates(folder, true, 1);
     if (groups.empty()) {
-        out << "No duplicates found in " << folder << '\n';
+        out << "No duplicates found in " << printable(folder) << '\n';
         return;
     }
     for (const DuplicateGroup& group : groups) {
         out << "SHA-256 " << group.sha256().substr(0, 12) << "\u2026 | " << group.files().size() << "x "
             << VexoByteFormatter::format(group.fileSize()) << '\n';
         for (const std::string& file : group.files()) {
-            out << "  - " << file << '\n';
+            out << "  - " << printable(file) << '\n';
         }
     }
 }

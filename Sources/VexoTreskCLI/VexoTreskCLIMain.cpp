@@ -1,15 +1,19 @@
 #include "VexoTreskCLIMain.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 
 #include "FolderReports.h"
+#include "ReportFormat.h"
 #include "SearchReports.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/PercentCodec.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/System/VexoBinaryLocator.h"
@@ -29,17 +33,17 @@ constexpr UsageLine kUsageLines[] = {
     {"  vexotresk open [path]", 20, "Open path in VexoTresk"},
     {"  vexotresk dual <left> <right>", 12, "Open Dual-Pane view with left & right folders"},
     {"  vexotresk diff <left> <right> [--hash]", 3, "Compare two directories (size+mtime or SHA-256)"},
-    {"  vexotresk sizes [path] [-a]", 14, "Recursive Darwin getattrlistbulk folder sizes"},
+    {"  vexotresk sizes [path] [-a]", 14, "Recursive getdents64/statx folder sizes"},
     {"  vexotresk space [path] [-a]", 14, "Ranked disk-usage breakdown with percentage shares"},
     {"  vexotresk props [path]", 19, "Explorer Properties (size, folder counts, chflags, POSIX)"},
     {"  vexotresk find <query> [path] [--hidden] [--deep]", 2, "Parallel BFS file/folder search (includes ~/Library)"},
     {"  vexotresk grep <query> [path]", 12, "Search text inside files (skips binaries & .git/node_modules)"},
     {"  vexotresk hash <file>", 20, "Compute MD5, SHA-1, and SHA-256 checksums"},
-    {"  vexotresk xattr <path> [--strip-quarantine]", 2, "Inspect xattrs or strip com.apple.quarantine"},
+    {"  vexotresk xattr <path> [--strip-quarantine]", 2, "Inspect xattrs or strip user.xdg.origin.url"},
     {"  vexotresk clean-dsstore [path] [--dry-run]", 3, "Clean .DS_Store & ._* AppleDouble clutter"},
     {"  vexotresk duplicates [path]", 14, "Find byte-identical SHA-256 duplicate files"},
     {"  vexotresk ls-archive <archive>", 11, "List sanitized entries inside zip/tar/7z/rar"},
-    {"  vexotresk volumes", 24, "List mounted volumes and APFS capacity"},
+    {"  vexotresk volumes", 24, "List mounted volumes and capacity"},
     {"  vexotresk version", 24, "Print version"},
 };
 
@@ -55,6 +59,31 @@ constexpr const char* kXattrUsage = "Usage: vexotresk xattr <path> [--strip-quar
 struct UsageError {
     const char* line;
 };
+
+// What a command's path argument must name. A path that names nothing, or the wrong kind of item, is an
+// error before any work: an empty report would read as "nothing there".
+enum class PathNeed {
+    anyItem,       // anything, a link included (not followed)
+    folder,        // a folder, or a link to one
+    folderOrFile,  // a folder or a regular file, links followed
+    folderItself,  // a folder that is not a link (the walk never follows one)
+};
+
+void requirePath(const std::string& path, PathNeed need)
+{
+    const bool follow = need == PathNeed::folder || need == PathNeed::folderOrFile;
+    const auto info = vexo::fs::stat(path, follow);
+    if (!info) {
+        throw FileOperationError::operationFailed(path + ": " + std::generic_category().message(errno));
+    }
+    if (need == PathNeed::anyItem || info->isDirectory() || (need == PathNeed::folderOrFile && info->isRegular())) {
+        return;
+    }
+    if (need == PathNeed::folderItself && info->isSymlink()) {
+        throw FileOperationError::operationFailed(path + ": is a symbolic link; name the folder itself");
+    }
+    throw FileOperationError::operationFailed(path + ": " + std::generic_category().message(ENOTDIR));
+}
 
 class Arguments {
 public:
@@ -115,21 +144,33 @@ void find(const Arguments& args, std::ostream& out)
     CLISearchReports::FindOptions options;
     options.includeHidden = args.has("-a") || args.has("--hidden") || args.has("--deep");
     options.includeCaches = args.has("--deep") || args.has("--caches");
-    CLISearchReports::find(kept[0], resolvePath(kept.size() > 1 ? kept[1] : "."), options, out);
+    const std::string folder = resolvePath(kept.size() > 1 ? kept[1] : ".");
+    requirePath(folder, PathNeed::folder);
+    CLISearchReports::find(kept[0], folder, options, out);
 }
 
-// Runs the command word; false when there is no such command.
-bool runCommand(const std::string& word, const Arguments& args, std::ostream& out)
+// The path argument at `position` (or "."), checked to name what the command needs.
+std::string checkedPathAt(const Arguments& args, std::size_t position, PathNeed need)
 {
+    std::string path = args.pathAt(position);
+    requirePath(path, need);
+    return path;
+}
+
+// Runs the command word: nothing when there is no such command, else its exit status (1 when the work
+// could not be done whole; the report says what was done).
+std::optional<int> runCommand(const std::string& word, const Arguments& args, std::ostream& out, std::ostream& err)
+{
+    bool complete = true;
     if (word == "find") {
         find(args, out);
     } else if (word == "space" || word == "du") {
-        CLIFolderReports::space(args.pathAt(1), args.has("-a"), out);
+        CLIFolderReports::space(checkedPathAt(args, 1, PathNeed::folder), args.has("-a"), out);
     } else if (word == "grep" || word == "search") {
         const std::string query = args.requiredAt(1, kGrepUsage);
-        CLISearchReports::grep(query, args.pathAt(2), args.has("-a"), out);
+        CLISearchReports::grep(query, checkedPathAt(args, 2, PathNeed::folderOrFile), args.has("-a"), out);
     } else if (word == "props" || word == "info") {
-        CLIFolderReports::props(args.pathAt(1), out);
+        CLIFolderReports::props(checkedPathAt(args, 1, PathNeed::anyItem), out);
     } else if (word == "open") {
         handOffOpen(args, out);
     } else if (word == "dual") {
@@ -137,26 +178,30 @@ bool runCommand(const std::string& word, const Arguments& args, std::ostream& ou
     } else if (word == "diff") {
         const std::string left = resolvePath(args.requiredAt(1, kDiffUsage));
         const std::string right = resolvePath(args.requiredAt(2, kDiffUsage));
-        CLIFolderReports::diff(left, right, args.has("--hash"), out);
+        requirePath(left, PathNeed::folder);
+        requirePath(right, PathNeed::folder);
+        complete = CLIFolderReports::diff(left, right, args.has("--hash"), out, err);
     } else if (word == "sizes") {
         CLIFolderReports::sizes(args.pathAt(1), args.has("-a"), out);
     } else if (word == "hash") {
         CLISearchReports::hash(resolvePath(args.requiredAt(1, kHashUsage)), out);
     } else if (word == "xattr") {
         const std::string path = resolvePath(args.requiredAt(1, kXattrUsage));
-        CLISearchReports::xattr(path, args.has("--strip-quarantine"), out);
+        requirePath(path, PathNeed::anyItem);
+        complete = CLISearchReports::xattr(path, args.has("--strip-quarantine"), out, err);
     } else if (word == "clean-dsstore") {
-        CLIFolderReports::cleanJunk(args.pathAt(1), args.has("--dry-run"), out);
+        complete = CLIFolderReports::cleanJunk(checkedPathAt(args, 1, PathNeed::folderItself), args.has("--dry-run"),
+                                               out, err);
     } else if (word == "duplicates") {
-        CLISearchReports::duplicates(args.pathAt(1), out);
+        CLISearchReports::duplicates(checkedPathAt(args, 1, PathNeed::folder), out);
     } else if (word == "ls-archive") {
         CLIFolderReports::listArchive(resolvePath(args.requiredAt(1, kArchiveUsage)), out);
     } else if (word == "volumes") {
         CLIFolderReports::volumes(out);
     } else {
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return complete ? 0 : 1;
 }
 
 std::string errorDescription(const std::exception& error)
@@ -224,19 +269,20 @@ int main(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
     }
     const Arguments args(arguments);
     try {
-        if (!runCommand(word, args, out)) {
-            err << "Unknown subcommand: " << word << '\n';
+        const auto status = runCommand(word, args, out, err);
+        if (!status) {
+            err << "Unknown subcommand: " << CLIReportFormat::printable(word) << '\n';
             out << usageText();
             return 2;
         }
+        return *status;
     } catch (const UsageError& usage) {
         err << usage.line;
         return 2;
     } catch (const std::exception& error) {
-        err << "Error: " << errorDescription(error) << '\n';
+        err << "Error: " << CLIReportFormat::printable(errorDescription(error), true) << '\n';
         return 1;
     }
-    return 0;
 }
 
 } // namespace VexoTreskCLIMain

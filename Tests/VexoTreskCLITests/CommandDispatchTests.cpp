@@ -15,17 +15,17 @@ const std::string kUsage = "vexotresk \u2014 Vexora Native Pro Tresk CLI\n"
                            "  vexotresk open [path]                    Open path in VexoTresk\n"
                            "  vexotresk dual <left> <right>            Open Dual-Pane view with left & right folders\n"
                            "  vexotresk diff <left> <right> [--hash]   Compare two directories (size+mtime or SHA-256)\n"
-                           "  vexotresk sizes [path] [-a]              Recursive Darwin getattrlistbulk folder sizes\n"
+                           "  vexotresk sizes [path] [-a]              Recursive getdents64/statx folder sizes\n"
                            "  vexotresk space [path] [-a]              Ranked disk-usage breakdown with percentage shares\n"
                            "  vexotresk props [path]                   Explorer Properties (size, folder counts, chflags, POSIX)\n"
                            "  vexotresk find <query> [path] [--hidden] [--deep]  Parallel BFS file/folder search (includes ~/Library)\n"
                            "  vexotresk grep <query> [path]            Search text inside files (skips binaries & .git/node_modules)\n"
                            "  vexotresk hash <file>                    Compute MD5, SHA-1, and SHA-256 checksums\n"
-                           "  vexotresk xattr <path> [--strip-quarantine]  Inspect xattrs or strip com.apple.quarantine\n"
+                           "  vexotresk xattr <path> [--strip-quarantine]  Inspect xattrs or strip user.xdg.origin.url\n"
                            "  vexotresk clean-dsstore [path] [--dry-run]   Clean .DS_Store & ._* AppleDouble clutter\n"
                            "  vexotresk duplicates [path]              Find byte-identical SHA-256 duplicate files\n"
                            "  vexotresk ls-archive <archive>           List sanitized entries inside zip/tar/7z/rar\n"
-                           "  vexotresk volumes                        List mounted volumes and APFS capacity\n"
+                           "  vexotresk volumes                        List mounted volumes and capacity\n"
                            "  vexotresk version                        Print version\n";
 
 TEST(CLIDispatch, UsageTextIsExact)
@@ -139,10 +139,11 @@ TEST(CLIDispatch, PositionsAreFixedExceptForFind)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(lines(run.out).front(), "      " + dir.path() + "/sub/needle-file");
 
-    // "grep -a needle": "-a" is the query and "needle" the folder.
+    // "grep -a needle": "-a" is the query and "needle" the folder, which does not exist.
     run = runCLI({"grep", "-a", "needle"}, dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "No matches for '-a' in " + dir.path() + "/needle\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: " + dir.path() + "/needle: No such file or directory\n");
+    EXPECT_EQ(run.out, "");
 }
 
 TEST(CLIDispatch, PathsResolveAgainstTheCurrentFolderAndHome)

@@ -134,7 +134,7 @@ TEST(CLISearchReports, XattrListsAndStripsDownloadMarks)
 
     run = runCLI({"xattr", dir / "tree", "--strip-quarantine"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "Stripped com.apple.quarantine from 3 item(s).\n");
+    EXPECT_EQ(run.out, "Stripped user.xdg.origin.url from 3 item(s).\n");
     run = runCLI({"xattr", dir / "tree/a"});
     EXPECT_EQ(run.out, "user.note (5 B): hello\n");
 }

@@ -1,7 +1,10 @@
 #include "VexoTreskCore/Engine/ArchiveVirtualFS.h"
 
+#include <functional>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,18 +331,63 @@ TEST(ArchiveVirtualFSTest, ExtractionFailuresAndEmptyArchives)
     REQUIRE_TOOL("unzip");
     TestDir dir;
     const std::string broken = dir.makeFile("broken.zip", "not a zip at all");
-    // unzip complains but prints its header: a listing with no entries, so extraction calls it empty.
-    EXPECT_TRUE(fs::listAllEntries(broken).empty());
-    try {
-        fs::extract(broken, {}, dir / "dest");
-        FAIL();
-    } catch (const FileOperationError& error) {
-        EXPECT_EQ(error.value(), "Archive appears empty or unreadable.");
+    // unzip tells a damaged archive on its standard output: that is the error, not an empty listing.
+    for (const auto& call : std::vector<std::function<void()>>{[&] { fs::listAllEntries(broken); },
+                                                               [&] { fs::extract(broken, {}, dir / "dest"); }}) {
+        try {
+            call();
+            FAIL();
+        } catch (const FileOperationError& error) {
+            EXPECT_NE(error.value().find("End-of-central-directory signature not found"), std::string::npos)
+                << error.value();
+        }
     }
     REQUIRE_TOOL("zip");
     dir.makeFile("src/a.txt", "a");
     const std::string archive = fs::compress({dir / "src/a.txt"}, "A", ArchiveFormat::zip, dir.path());
     EXPECT_THROW(fs::extract(archive, {"missing.txt"}, dir / "dest"), FileOperationError);
+}
+
+// A damaged or cut archive is an error with the tool's words, never an empty or partial listing, also
+// when the tool printed entries before it gave up.
+TEST(ArchiveVirtualFSTest, DamagedArchivesFailInsteadOfListingEmptyOrPart)
+{
+    REQUIRE_TOOL("zip");
+    REQUIRE_TOOL("tar");
+    TestDir dir;
+    std::string noise;
+    for (int i = 0; i < 40000; ++i) {
+        noise.push_back(static_cast<char>((i * 7919 + i / 13) & 0xFF));
+    }
+    for (int i = 0; i < 6; ++i) {
+        dir.makeFile("src/f" + std::to_string(i) + ".bin", noise.substr(static_cast<std::size_t>(i) * 1000));
+    }
+    const auto truncated = [&](const std::string& archive, const std::string& name) {
+        std::ifstream in(archive, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return dir.makeFile(name, bytes.substr(0, bytes.size() / 2));
+    };
+    const std::string zip = fs::compress({dir / "src"}, "good", ArchiveFormat::zip, dir.path());
+    const std::string tarGz = fs::compress({dir / "src"}, "good", ArchiveFormat::tarGz, dir.path());
+    ASSERT_EQ(fs::listAllEntries(zip).size(), 7u);
+    std::vector<std::string> damaged{dir.makeFile("random.zip", noise.substr(0, 3000)), dir.makeFile("empty.zip", ""),
+                                     truncated(zip, "cut.zip"), truncated(tarGz, "cut.tar.gz")};
+    if (fs::findExecutable("7zz") || fs::findExecutable("7z")) {
+        const std::string sevenZip = fs::compress({dir / "src"}, "good", ArchiveFormat::sevenZip, dir.path());
+        damaged.push_back(dir.makeFile("random.7z", noise.substr(0, 3000)));
+        damaged.push_back(truncated(sevenZip, "cut.7z"));
+    }
+    for (const auto& archive : damaged) {
+        try {
+            const auto entries = fs::listAllEntries(archive);
+            ADD_FAILURE() << archive << " listed " << entries.size() << " entries";
+        } catch (const FileOperationError& error) {
+            EXPECT_FALSE(error.value().empty()) << archive;
+        }
+    }
+    // An archive with no entries at all is fine: unzip only warns about it.
+    const std::string emptyZip = dir.makeFile("nothing.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    EXPECT_TRUE(fs::listAllEntries(emptyZip).empty());
 }
 
 TEST(ArchiveVirtualFSTest, CompressionErrorsAndCleanup)

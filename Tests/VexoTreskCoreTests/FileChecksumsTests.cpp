@@ -92,11 +92,13 @@ TEST(FileInspectorChecksums, OnlyRegularFilesAndNeverBlocking)
     dir.makeFile("real", "x");
     dir.makeSymlink("link", "real");
     dir.makeFifo("pipe");
+    dir.makeSymlink("pipe-link", "pipe");
     dir.makeFolder("folder");
+    // A link named by the user is read through, as checksum tools do; what it reaches must be a file.
     struct Case {
         std::string name;
         int error;
-    } cases[] = {{"missing", ENOENT}, {"link", ELOOP}, {"pipe", EINVAL}, {"folder", EISDIR}};
+    } cases[] = {{"missing", ENOENT}, {"link", 0}, {"pipe", EINVAL}, {"pipe-link", EINVAL}, {"folder", EISDIR}};
     std::vector<Case> all(std::begin(cases), std::end(cases));
     // An endless device of our own, as /dev/zero is.
     if (::mknod((dir / "zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0) {

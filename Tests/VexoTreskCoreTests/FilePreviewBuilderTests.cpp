@@ -210,13 +210,17 @@ TEST(FileInspectorPreviewKinds, ReadsAtMost16384Bytes)
     EXPECT_EQ(std::get<FilePreviewKind::Text>(cut.value).encodingName, "Windows-1254");
 }
 
-TEST(FileInspectorPreviewKinds, NeverReadsThroughLinksFifosOrDevices)
+TEST(FileInspectorPreviewKinds, ReadsThroughALinkButNeverFifosOrDevices)
 {
     vexo::test::TestDir dir;
     dir.makeFile("real.txt", "secret");
     dir.makeSymlink("link.txt", dir / "real.txt");
     dir.makeFifo("pipe.txt");
-    std::vector<std::string> items{dir / "link.txt", dir / "pipe.txt"};
+    dir.makeSymlink("pipe-link.txt", dir / "pipe.txt");
+    const auto throughLink = buildPreview(dir / "link.txt", false, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<FilePreviewKind::Text>(throughLink.value));
+    EXPECT_EQ(std::get<FilePreviewKind::Text>(throughLink.value).text, "secret");
+    std::vector<std::string> items{dir / "pipe-link.txt", dir / "pipe.txt"};
     // An endless device of our own, as /dev/zero is.
     if (::mknod((dir / "zero").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0) {
         items.push_back(dir / "zero");

@@ -184,10 +184,27 @@ std::string unescapeTarName(std::string_view text)
     return out;
 }
 
+// The tool's own words: what it wrote to standard error, else what it wrote to standard output (unzip and
+// 7-Zip tell a damaged archive there), else the fixed text.
 FileOperationError toolFailure(const VexoProcessResult& result, const char* fallback)
 {
-    const std::string stderrText = result.stderrString();
-    return FileOperationError::operationFailed(stderrText.empty() ? std::string(fallback) : stderrText);
+    std::string text = result.stderrString();
+    if (trimmed(text).empty()) {
+        text = trimmed(result.stdoutString());
+    }
+    return FileOperationError::operationFailed(text.empty() ? std::string(fallback) : text);
+}
+
+// 7-Zip names a damaged or unreadable archive in its listing output ("ERROR: …", "Errors: 1").
+bool reportsErrors(std::string_view output)
+{
+    for (const std::string_view line : lines(output, false)) {
+        const std::string text = trimmed(line);
+        if (startsWith(text, "ERROR:") || startsWith(text, "Errors:") || startsWith(text, "Open ERROR:")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 FileOperationError unsupportedArchive()
@@ -197,11 +214,14 @@ FileOperationError unsupportedArchive()
                                                        VexoLanguages::current()));
 }
 
+// A listing that ends in an error is no listing, even with entries printed before the error: the archive
+// is damaged or cut short, and taking part of it for the whole would hide that.
 std::vector<ArchiveListedEntry> listZip(const std::string& archive)
 {
     const ToolArchivePath path(archive, ToolArchivePath::Tool::unzip);
     const auto result = runArchiveTool(toolPath("unzip"), {"-Z", "-T", "-l", path.argument()});
-    if (result.exitCode != 0 && result.stdoutData.empty()) {
+    // unzip: 1 is a warning (an empty archive, extra bytes before it) after which the listing is whole.
+    if (result.exitCode > 1 || (result.exitCode != 0 && result.stdoutData.empty())) {
         throw toolFailure(result, "Failed to read zip archive.");
     }
     return parseZipInfoListing(result.stdoutData);
@@ -211,7 +231,7 @@ std::vector<ArchiveListedEntry> listTar(const std::string& archive)
 {
     const auto result = runArchiveTool(toolPath("tar"), {"--quoting-style=escape", "--numeric-owner", "--force-local",
                                                          "-tvf", toolPathArgument(archive)});
-    if (result.exitCode != 0 && result.stdoutData.empty()) {
+    if (result.exitCode != 0) {
         throw toolFailure(result, "Failed to read tar archive.");
     }
     return parseTarListing(result.stdoutData);
@@ -220,7 +240,8 @@ std::vector<ArchiveListedEntry> listTar(const std::string& archive)
 std::vector<ArchiveListedEntry> list7z(const std::string& archive, const std::string& executable)
 {
     const auto result = runArchiveTool(executable, {"l", "-slt", "-spd", "--", toolPathArgument(archive)});
-    if (result.exitCode != 0 && result.stdoutData.empty()) {
+    // 7-Zip: 1 is a warning after which the listing is whole; 2 and above are errors.
+    if (result.exitCode > 1 || (result.exitCode != 0 && result.stdoutData.empty()) || reportsErrors(result.stdoutData)) {
         throw toolFailure(result, "7zz list failed.");
     }
     return parse7zTechnicalListing(result.stdoutData);

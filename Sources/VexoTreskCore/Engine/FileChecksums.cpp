@@ -122,7 +122,7 @@ FileChecksumReport computeChecksums(const std::string& url)
 {
     const std::string path = vexo::standardpath::standardized(url);
     RegularFileReader::OpenedFile file;
-    if (const int error = RegularFileReader::open(path, file); error != 0) {
+    if (const int error = RegularFileReader::open(path, file, RegularFileReader::FinalLink::follow); error != 0) {
         throw std::system_error(error, std::generic_category(), path);
     }
     ::posix_fadvise(file.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);

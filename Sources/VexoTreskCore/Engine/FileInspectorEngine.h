@@ -54,10 +54,13 @@ void setLocked(bool locked, const std::string& url);
 void setHiddenFlag(bool hidden, const std::string& url);
 // Of the item itself, never through a link.
 void removeExtendedAttribute(const std::string& name, const std::string& url);
-// Removes the quarantine mark (and its companion) from the item and, when recursive, from every item below
-// it (links not followed). A failure on the item itself throws; failures below it are skipped. Returns the
-// number of items whose mark was removed.
+// Removes the download marks (the origin and the referrer) from the item and, when recursive, from every
+// item below it (links not followed). A failure on the item itself throws; failures below it are skipped.
+// Returns the number of items from which a mark was removed.
 std::int64_t stripQuarantine(const std::string& url, bool recursive);
+// The same, telling each failure below the item (a mark that stayed, a folder that could not be read) as
+// its path, ": " and the reason.
+std::int64_t stripQuarantine(const std::string& url, bool recursive, std::vector<std::string>& failuresBelow);
 // Replaces the item's tags; an empty list removes them. Throws std::system_error (errno, the path).
 void setFinderTags(const std::vector<std::string>& tags, const std::string& url);
 // Removes the first tag of the colour, or appends the colour's English name when there is none; returns

@@ -146,7 +146,7 @@ FilePreviewKind mediaPreview(const std::string& url, const std::string& extensio
 std::optional<FilePreviewKind> imagePreview(const std::string& url)
 {
     RegularFileReader::OpenedFile file;
-    if (RegularFileReader::open(url, file) != 0) {
+    if (RegularFileReader::open(url, file, RegularFileReader::FinalLink::follow) != 0) {
         return std::nullopt;
     }
     auto image = ImagePropertiesReader::read(file.fd.get());
@@ -159,7 +159,7 @@ std::optional<FilePreviewKind> imagePreview(const std::string& url)
 std::optional<FilePreviewKind> pdfPreview(const std::string& url)
 {
     RegularFileReader::OpenedFile file;
-    if (RegularFileReader::open(url, file) != 0) {
+    if (RegularFileReader::open(url, file, RegularFileReader::FinalLink::follow) != 0) {
         return std::nullopt;
     }
     auto pages = PdfPageCounter::pageCount(file.fd.get());
@@ -172,7 +172,7 @@ std::optional<FilePreviewKind> pdfPreview(const std::string& url)
 FilePreviewKind contentPreview(const std::string& url, const std::string& extension)
 {
     RegularFileReader::OpenedFile file;
-    if (RegularFileReader::open(url, file) != 0) {
+    if (RegularFileReader::open(url, file, RegularFileReader::FinalLink::follow) != 0) {
         return kind(FilePreviewKind::Unavailable{});
     }
     std::string bytes;

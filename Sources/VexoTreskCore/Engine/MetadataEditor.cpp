@@ -38,10 +38,14 @@ std::string entryPath(int folderFd, const std::string& folderPath, const std::st
     return folderPath == "/" ? "/" + name : folderPath + "/" + name;
 }
 
+void ignoreUnreadable(const std::string&, int) {}
+
 // Everything below an open folder, parents before their contents, hidden items and package contents
-// included. Links are handed to `visit` but never descended into; unreadable folders are passed over.
-template <typename Visit>
-void walkBelow(vexo::fs::UniqueFd top, const std::string& topPath, Visit&& visit)
+// included. Links are handed to `visit` but never descended into; unreadable folders are passed over and
+// told to `unreadable` with the error number.
+template <typename Visit, typename Unreadable = decltype(&ignoreUnreadable)>
+void walkBelow(vexo::fs::UniqueFd top, const std::string& topPath, Visit&& visit,
+               Unreadable&& unreadable = &ignoreUnreadable)
 {
     struct Level {
         vexo::fs::UniqueFd fd;
@@ -53,7 +57,8 @@ void walkBelow(vexo::fs::UniqueFd top, const std::string& topPath, Visit&& visit
     try {
         auto entries = vexo::fs::readDirectory(top.get());
         stack.push_back(Level{std::move(top), topPath, std::move(entries)});
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
+        unreadable(topPath, error.code().value());
         return;
     }
     while (!stack.empty()) {
@@ -75,12 +80,13 @@ void walkBelow(vexo::fs::UniqueFd top, const std::string& topPath, Visit&& visit
         if (type != vexo::fs::EntryType::directory) {
             continue;
         }
+        std::string childPath = level.path == "/" ? "/" + entry.name : level.path + "/" + entry.name;
         try {
             auto child = vexo::fs::openDirectoryAt(level.fd.get(), entry.name.c_str(), true);
             auto entries = vexo::fs::readDirectory(child.get());
-            std::string childPath = level.path == "/" ? "/" + entry.name : level.path + "/" + entry.name;
             stack.push_back(Level{std::move(child), std::move(childPath), std::move(entries)});
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& error) {
+            unreadable(childPath, error.code().value());
         }
     }
 }
@@ -263,18 +269,28 @@ void removeExtendedAttribute(const std::string& name, const std::string& url)
 
 std::int64_t stripQuarantine(const std::string& url, bool recursive)
 {
+    std::vector<std::string> failuresBelow;
+    return stripQuarantine(url, recursive, failuresBelow);
+}
+
+std::int64_t stripQuarantine(const std::string& url, bool recursive, std::vector<std::string>& failuresBelow)
+{
     const std::string path = vexo::standardpath::standardized(url);
-    std::int64_t removed = 0;
     // A missing item is a failure, not an item without the mark: a mistyped path must not read as done.
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
         fail("lstat('" + path + "')", errno);
     }
-    if (::lgetxattr(path.c_str(), kQuarantineAttribute, nullptr, 0) >= 0) {
-        removeExtendedAttribute(kQuarantineAttribute, path);
-        removed = 1;
+    // An item counts once, whichever of the download marks it carried.
+    std::int64_t removed = 0;
+    bool topChanged = false;
+    for (const char* mark : {kQuarantineAttribute, kQuarantineCompanionAttribute}) {
+        if (::lgetxattr(path.c_str(), mark, nullptr, 0) >= 0) {
+            removeExtendedAttribute(mark, path);
+            topChanged = true;
+        }
     }
-    ::lremovexattr(path.c_str(), kQuarantineCompanionAttribute);
+    removed = topChanged ? 1 : 0;
     if (!recursive) {
         return removed;
     }
@@ -285,14 +301,28 @@ std::int64_t stripQuarantine(const std::string& url, bool recursive)
     } catch (const std::system_error&) {
         return removed;
     }
-    walkBelow(std::move(top), path, [&](int folderFd, const std::string& folderPath, const std::string& name, vexo::fs::EntryType) {
-        const std::string item = entryPath(folderFd, folderPath, name);
-        if (::lgetxattr(item.c_str(), kQuarantineAttribute, nullptr, 0) >= 0
-            && ::lremovexattr(item.c_str(), kQuarantineAttribute) == 0) {
-            ++removed;
-        }
-        ::lremovexattr(item.c_str(), kQuarantineCompanionAttribute);
-    });
+    walkBelow(
+        std::move(top), path,
+        [&](int folderFd, const std::string& folderPath, const std::string& name, vexo::fs::EntryType) {
+            const std::string item = entryPath(folderFd, folderPath, name);
+            bool changed = false;
+            for (const char* mark : {kQuarantineAttribute, kQuarantineCompanionAttribute}) {
+                if (::lgetxattr(item.c_str(), mark, nullptr, 0) < 0) {
+                    continue;
+                }
+                if (::lremovexattr(item.c_str(), mark) == 0) {
+                    changed = true;
+                } else {
+                    const std::string shown = folderPath == "/" ? "/" + name : folderPath + "/" + name;
+                    failuresBelow.push_back(shown + ": removexattr('" + mark
+                                            + "') failed: " + std::generic_category().message(errno));
+                }
+            }
+            removed += changed ? 1 : 0;
+        },
+        [&](const std::string& folder, int error) {
+            failuresBelow.push_back(folder + ": " + std::generic_category().message(error));
+        });
     return removed;
 }
 

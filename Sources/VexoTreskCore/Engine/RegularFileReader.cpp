@@ -8,9 +8,10 @@
 
 namespace RegularFileReader {
 
-int open(const std::string& path, OpenedFile& file)
+int open(const std::string& path, OpenedFile& file, FinalLink finalLink)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int noFollow = finalLink == FinalLink::refuse ? O_NOFOLLOW : 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | noFollow | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return errno;
     }

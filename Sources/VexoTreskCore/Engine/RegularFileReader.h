@@ -20,10 +20,15 @@ struct OpenedFile {
     std::uint64_t inode = 0;
 };
 
-// Opens `path` read-only with O_NOFOLLOW and O_NONBLOCK, then checks with fstat that a regular file was
-// opened. Returns 0 and fills `file`, or the errno value: ELOOP for a link, EISDIR for a folder, EINVAL for
-// any other kind of item (FIFO, socket, device).
-int open(const std::string& path, OpenedFile& file);
+// What a link at the end of the path means: walks never follow one; content a user asks for by name (a
+// checksum, a preview, the quick editor) is read through it, as every checksum tool does.
+enum class FinalLink { refuse, follow };
+
+// Opens `path` read-only and without blocking (O_NOFOLLOW unless the final link is followed), then checks
+// with fstat that a regular file was opened. Returns 0 and fills `file`, or the errno value: ELOOP for a
+// refused link, EISDIR for a folder, EINVAL for any other kind of item (FIFO, socket, device), also one
+// reached through a link.
+int open(const std::string& path, OpenedFile& file, FinalLink finalLink = FinalLink::refuse);
 
 // Reads from the current position until `maxBytes` are read or the file ends. Throws std::system_error on
 // a read error (never taken for the end of the file).
