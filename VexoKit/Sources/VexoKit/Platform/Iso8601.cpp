@@ -92,7 +92,9 @@ bool expect(std::string_view text, size_t& position, char wanted)
 std::string format(Date date) { return formatParts(date, false); }
 std::string formatWithFractionalSeconds(Date date) { return formatParts(date, true); }
 
-std::optional<Date> parse(std::string_view text)
+namespace {
+
+std::optional<Date> parseWith(std::string_view text, bool allowFraction)
 {
     size_t p = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -112,6 +114,9 @@ std::optional<Date> parse(std::string_view text)
     }
     double fraction = 0;
     if (p < text.size() && text[p] == '.') {
+        if (!allowFraction) {
+            return std::nullopt;
+        }
         ++p;
         double scale = 0.1;
         const size_t start = p;
@@ -151,5 +156,10 @@ std::optional<Date> parse(std::string_view text)
     const std::int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
     return Date::fromUnixSeconds(static_cast<double>(seconds) + fraction);
 }
+
+} // namespace
+
+std::optional<Date> parse(std::string_view text) { return parseWith(text, true); }
+std::optional<Date> parseWholeSeconds(std::string_view text) { return parseWith(text, false); }
 
 } // namespace vexo::iso8601

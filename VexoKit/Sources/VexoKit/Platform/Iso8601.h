@@ -15,5 +15,8 @@ std::string format(Date date);
 std::string formatWithFractionalSeconds(Date date);
 // Accepts both forms above, any number of fractional digits, and "Z" or a "+hh:mm"/"-hh:mm" offset.
 std::optional<Date> parse(std::string_view text);
+// The whole-second form only, "Z" or an offset: the form the suite's buses exchange, where a fractional or
+// numeric timestamp marks a record that no suite application wrote.
+std::optional<Date> parseWholeSeconds(std::string_view text);
 
 } // namespace vexo::iso8601

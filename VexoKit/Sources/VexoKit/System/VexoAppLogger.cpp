@@ -6,31 +6,25 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 #include <fmt/format.h>
 #include <syslog.h>
-#include <systemd/sd-bus.h>
 #include <systemd/sd-journal.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include "VexoKit/Platform/AtomicFile.h"
+#include "VexoKit/Platform/DesktopLauncher.h"
 #include "VexoKit/Platform/Date.h"
 #include "VexoKit/Platform/Iso8601.h"
 #include "VexoKit/Platform/Json.h"
 #include "VexoKit/Platform/Paths.h"
-#include "VexoKit/Platform/PercentCodec.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/Platform/Uuid.h"
 #include "VexoKit/System/LogRedaction.h"
-
-extern char** environ;
 
 namespace {
 
@@ -89,45 +83,6 @@ bool itemExists(const std::string& path)
 {
     struct stat info{};
     return lstat(path.c_str(), &info) == 0;
-}
-
-std::string fileUri(const std::string& path) { return "file://" + vexo::percent::encode(path, "/"); }
-
-// org.freedesktop.FileManager1 on the session bus; false when no file manager answers.
-bool askFileManager(const char* method, const std::string& path)
-{
-    sd_bus* bus = nullptr;
-    if (sd_bus_open_user(&bus) < 0) {
-        return false;
-    }
-    sd_bus_set_method_call_timeout(bus, 5'000'000);
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message* reply = nullptr;
-    const std::string uri = fileUri(path);
-    const int result = sd_bus_call_method(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                          "org.freedesktop.FileManager1", method, &error, &reply, "ass", 1,
-                                          uri.c_str(), "");
-    sd_bus_error_free(&error);
-    sd_bus_message_unref(reply);
-    sd_bus_flush_close_unref(bus);
-    return result >= 0;
-}
-
-// xdg-open without waiting for it; a thread reaps the child so no zombie is left.
-void openDetached(const std::string& path)
-{
-    std::string program = "xdg-open";
-    std::string argument = path;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        return;
-    }
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
 }
 
 struct Registry {
@@ -451,11 +406,8 @@ void VexoAppLogger::revealInFinder() const
 {
     makeFolders(logDirectory_);
     if (itemExists(currentLogFile_)) {
-        if (askFileManager("ShowItems", currentLogFile_)) {
-            return;
-        }
-    } else if (askFileManager("ShowFolders", logDirectory_)) {
-        return;
+        vexo::desktop::revealItems({currentLogFile_});
+    } else {
+        vexo::desktop::showFolders({logDirectory_});
     }
-    openDetached(logDirectory_);
 }
