@@ -78,7 +78,7 @@ void space(const std::string& folder, bool showHidden, std::ostream& out)
     }
 }
 
-void props(const std::string& path, std::ostream& out)
+bool props(const std::string& path, std::ostream& out, std::ostream& err)
 {
     const FileInspectionReport report = FileInspectorEngine::inspect(path);
     out << "Name:       " << printable(report.name) << '\n';
@@ -94,10 +94,13 @@ void props(const std::string& path, std::ostream& out)
         out << "Contains:   " << stats.fileCount << " Files, " << stats.folderCount << " Folders\n";
         out << "Size:       " << VexoByteFormatter::format(stats.logicalBytes) << " ("
             << VexoByteFormatter::format(stats.allocatedBytes) << " on disk)\n";
+        err << CLIReportFormat::walkGapLines(stats.gaps, FileInspectorEngine::kFolderStatsEntryCap);
+        return stats.gaps.isComplete();
     } else {
         out << "Size:       " << VexoByteFormatter::format(report.sizeBytes) << " ("
             << VexoByteFormatter::format(report.allocatedBytes) << " on disk)\n";
     }
+    return true;
 }
 
 bool diff(const std::string& left, const std::string& right, bool compareByHash, std::ostream& out, std::ostream& err)
@@ -139,7 +142,8 @@ bool cleanJunk(const std::string& folder, bool dryRun, std::ostream& out, std::o
     for (const std::string& error : report.errors) {
         err << "Error: " << printable(error) << '\n';
     }
-    return report.errors.empty();
+    err << CLIReportFormat::walkGapLines(report.gaps, 0);
+    return report.errors.empty() && report.gaps.isComplete();
 }
 
 void listArchive(const std::string& archive, std::ostream& out)

@@ -16,8 +16,9 @@ inline constexpr std::int64_t kDiffEntriesPerSide = 50000;
 void sizes(const std::string& folder, bool showHidden, std::ostream& out);
 // The ranked disk usage of the folder's children with their shares.
 void space(const std::string& folder, bool showHidden, std::ostream& out);
-// Name, path, type, permissions, flags and size of one item (with its contents for a folder).
-void props(const std::string& path, std::ostream& out);
+// Name, path, type, permissions, flags and size of one item (with its contents for a folder). A folder
+// walk cut short or with unreadable folders is said on `err`; false then.
+bool props(const std::string& path, std::ostream& out, std::ostream& err);
 // The comparison of two folders: every item that is not identical. What could not be compared (the cap
 // reached, folders that could not be read) is said on `err`; false then.
 bool diff(const std::string& left, const std::string& right, bool compareByHash, std::ostream& out, std::ostream& err);

@@ -121,4 +121,16 @@ std::string unreadableFoldersLine(std::int64_t count, const std::string& firstPa
     return "Could not read " + thousands(count) + " folder(s), the first: " + printable(firstPath) + "\n";
 }
 
+std::string walkGapLines(const WalkGaps& gaps, std::int64_t cap)
+{
+    std::string lines;
+    if (gaps.reachedCap) {
+        lines += "Stopped after " + thousands(cap) + " entries; the result is incomplete.\n";
+    }
+    if (gaps.unreadableFolders > 0) {
+        lines += unreadableFoldersLine(gaps.unreadableFolders, gaps.firstUnreadable);
+    }
+    return lines;
+}
+
 } // namespace CLIReportFormat

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "VexoTreskCore/Models/WalkGaps.h"
+
 namespace CLIReportFormat {
 
 // The text with every control character (C0, DEL, C1) shown as a visible escape ("\\n", "\\t", "\\r",
@@ -19,6 +21,10 @@ std::string thousands(std::int64_t value);
 
 // The standard-error line of a walk that could not read every folder: how many, and the first of them.
 std::string unreadableFoldersLine(std::int64_t count, const std::string& firstPath);
+
+// The standard-error lines of a walk that was cut short by its cap or could not read every folder;
+// empty when it was whole. `cap` is the number of entries the walk may examine.
+std::string walkGapLines(const WalkGaps& gaps, std::int64_t cap);
 
 // "[DIR]" for a folder, five blanks for anything else.
 std::string kindMarker(bool isDirectory);

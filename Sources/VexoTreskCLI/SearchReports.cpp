@@ -1,5 +1,8 @@
 #include "SearchReports.h"
 
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +18,16 @@
 namespace CLISearchReports {
 
 using CLIReportFormat::printable;
+
+namespace {
+
+std::optional<std::string> realPathOf(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::optional<std::string>(resolved.get()) : std::nullopt;
+}
+
+} // namespace
 
 void find(const std::string& query, const std::string& folder, const FindOptions& options, std::ostream& out)
 {
@@ -36,28 +49,31 @@ void find(const std::string& query, const std::string& folder, const FindOptions
         << time << '\n';
 }
 
-void grep(const std::string& query, const std::string& folder, bool showHidden, std::ostream& out)
+bool grep(const std::string& query, const std::string& folder, bool showHidden, std::ostream& out, std::ostream& err)
 {
     std::vector<std::pair<std::string, std::string>> hits;
+    WalkGaps gaps;
     const auto info = vexo::fs::stat(folder, true);
     if (info && info->isRegular()) {
         // A file named on the command line is searched itself, as grep does.
-        if (auto snippet = ContentSearchEngine::findFirstMatchSnippet(folder, query)) {
+        const std::string target = realPathOf(folder).value_or(folder);
+        if (auto snippet = ContentSearchEngine::findFirstMatchSnippet(target, query)) {
             hits.emplace_back(folder, std::move(*snippet));
         }
     } else {
-        for (const FileEntry& hit :
-             ContentSearchEngine::searchContents(folder, query, true, showHidden, kGrepMaxFileBytes, kGrepMaxResults)) {
+        for (const FileEntry& hit : ContentSearchEngine::searchContents(folder, query, true, showHidden, kGrepMaxFileBytes,
+                                                                        kGrepMaxResults, {}, &gaps)) {
             hits.emplace_back(hit.url(), hit.contentMatchSnippet().value_or(""));
         }
     }
     if (hits.empty()) {
         out << "No matches for '" << printable(query) << "' in " << printable(folder) << '\n';
-        return;
     }
     for (const auto& [url, snippet] : hits) {
         out << printable(url) << "  |  " << printable(snippet) << '\n';
     }
+    err << CLIReportFormat::walkGapLines(gaps, ContentSearchEngine::kMaxExaminedEntries);
+    return gaps.isComplete();
 }
 
 void hash(const std::string& file, std::ostream& out)
@@ -93,12 +109,15 @@ bool xattr(const std::string& path, bool stripQuarantine, std::ostream& out, std
     return true;
 }
 
-void duplicates(const std::string& folder, std::ostream& out)
+bool duplicates(const std::string& folder, std::ostream& out, std::ostream& err)
 {
-    const std::vector<DuplicateGroup> groups = FileInspectorEngine::findDuplicates(folder, true, 1);
+    WalkGaps gaps;
+    const std::vector<DuplicateGroup> groups = FileInspectorEngine::findDuplicates(folder, true, 1, {}, &gaps);
+    const std::string gapLines = CLIReportFormat::walkGapLines(gaps, 0);
     if (groups.empty()) {
         out << "No duplicates found in " << printable(folder) << '\n';
-        return;
+        err << gapLines;
+        return gaps.isComplete();
     }
     for (const DuplicateGroup& group : groups) {
         out << "SHA-256 " << group.sha256().substr(0, 12) << "\u2026 | " << group.files().size() << "x "
@@ -107,6 +126,8 @@ void duplicates(const std::string& folder, std::ostream& out)
             out << "  - " << printable(file) << '\n';
         }
     }
+    err << gapLines;
+    return gaps.isComplete();
 }
 
 } // namespace CLISearchReports

@@ -22,14 +22,16 @@ struct FindOptions {
 void find(const std::string& query, const std::string& folder, const FindOptions& options, std::ostream& out);
 // Files below the folder whose text holds the query, each with its first matching line; a file given
 // instead of a folder is searched itself.
-void grep(const std::string& query, const std::string& folder, bool showHidden, std::ostream& out);
+// Folders that could not be read and the cap on examined entries are said on `err`; false then.
+bool grep(const std::string& query, const std::string& folder, bool showHidden, std::ostream& out, std::ostream& err);
 // MD5, SHA-1 and SHA-256 of a file. Throws when the file cannot be read.
 void hash(const std::string& file, std::ostream& out);
 // The item's extended attributes, or with `stripQuarantine` the download marks removed from it and
 // everything below it (which throws when the item itself cannot be changed; each failure below it is said
 // on `err`, and false returned).
 bool xattr(const std::string& path, bool stripQuarantine, std::ostream& out, std::ostream& err);
-// Groups of byte-identical files below the folder.
-void duplicates(const std::string& folder, std::ostream& out);
+// Groups of byte-identical files below the folder. Folders that could not be read are said on `err`;
+// false then.
+bool duplicates(const std::string& folder, std::ostream& out, std::ostream& err);
 
 } // namespace CLISearchReports

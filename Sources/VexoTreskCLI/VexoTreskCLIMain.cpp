@@ -168,9 +168,9 @@ std::optional<int> runCommand(const std::string& word, const Arguments& args, st
         CLIFolderReports::space(checkedPathAt(args, 1, PathNeed::folder), args.has("-a"), out);
     } else if (word == "grep" || word == "search") {
         const std::string query = args.requiredAt(1, kGrepUsage);
-        CLISearchReports::grep(query, checkedPathAt(args, 2, PathNeed::folderOrFile), args.has("-a"), out);
+        complete = CLISearchReports::grep(query, checkedPathAt(args, 2, PathNeed::folderOrFile), args.has("-a"), out, err);
     } else if (word == "props" || word == "info") {
-        CLIFolderReports::props(checkedPathAt(args, 1, PathNeed::anyItem), out);
+        complete = CLIFolderReports::props(checkedPathAt(args, 1, PathNeed::anyItem), out, err);
     } else if (word == "open") {
         handOffOpen(args, out);
     } else if (word == "dual") {
@@ -193,7 +193,7 @@ std::optional<int> runCommand(const std::string& word, const Arguments& args, st
         complete = CLIFolderReports::cleanJunk(checkedPathAt(args, 1, PathNeed::folderItself), args.has("--dry-run"),
                                                out, err);
     } else if (word == "duplicates") {
-        CLISearchReports::duplicates(checkedPathAt(args, 1, PathNeed::folder), out);
+        complete = CLISearchReports::duplicates(checkedPathAt(args, 1, PathNeed::folder), out, err);
     } else if (word == "ls-archive") {
         CLIFolderReports::listArchive(resolvePath(args.requiredAt(1, kArchiveUsage)), out);
     } else if (word == "volumes") {

@@ -2,6 +2,7 @@
 // damaged archives, unwritable output and unreadable folders end with status 1 and say why on standard
 // error, and names never reach the terminal raw.
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -200,6 +201,80 @@ TEST(CLITruthfulOutcomes, DiffSaysWhatItCouldNotRead)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Could not read 1 folder(s), the first: " + dir.path() + "/L/private\n");
     EXPECT_NE(run.out.find("[onlyRight] private/secret.txt"), std::string::npos) << run.out;
+}
+
+TEST(CLITruthfulOutcomes, FoldersThatCouldNotBeReadAreSaid)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to hand the fixture to another user";
+    }
+    TestDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    dir.makeFile("tree/open/a.txt", "same words");
+    dir.makeFile("tree/open/b.txt", "same words");
+    dir.makeFile("tree/private/c.txt", "same words");
+    ::chmod((dir / "tree/private").c_str(), 0700);
+    const std::string expected = "Could not read 1 folder(s), the first: " + dir.path() + "/tree/private\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string expectedOutStart;
+    } cases[] = {
+        {{"props", dir / "tree"}, "Name:       tree\n"},
+        {{"grep", "words", dir / "tree"}, dir.path() + "/tree/open/"},
+        {{"duplicates", dir / "tree"}, "SHA-256 "},
+        {{"clean-dsstore", dir / "tree"}, "Found/cleaned 0 "},
+    };
+    for (const auto& c : cases) {
+        const CLIRun run = runCLIAsNobody(c.arguments, dir.path());
+        EXPECT_EQ(run.status, 1) << c.arguments[0];
+        EXPECT_EQ(run.err, expected) << c.arguments[0];
+        EXPECT_EQ(run.out.rfind(c.expectedOutStart, 0), 0u) << c.arguments[0] << ": " << run.out;
+    }
+}
+
+// Below 4,096 bytes of path nothing is lost: walks go folder by folder and results are read by paths of
+// any length.
+TEST(CLITruthfulOutcomes, TreesDeeperThanTheLongestPathAreReadWhole)
+{
+    TestDir dir;
+    std::string deep = dir.makeFolder("tree");
+    {
+        int fd = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string name(100, 'd');
+        for (int level = 0; level < 60 && fd >= 0; ++level) {
+            ::mkdirat(fd, name.c_str(), 0755);
+            const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = next;
+            deep += "/" + name;
+        }
+        ASSERT_GE(fd, 0);
+        for (const char* file : {"a.txt", "b.txt"}) {
+            const int out = ::openat(fd, file, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_EQ(::write(out, "a deep needle\n", 14), 14);
+            ::close(out);
+        }
+        ::close(fd);
+    }
+    ASSERT_GT(deep.size(), 6000u);
+
+    CLIRun run = runCLI({"grep", "needle", dir / "tree"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(lines(run.out).size(), 2u);
+    EXPECT_NE(run.out.find(deep + "/a.txt  |  L1: a deep needle"), std::string::npos);
+
+    run = runCLI({"duplicates", dir / "tree"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("  - " + deep + "/b.txt"), std::string::npos) << run.out.substr(0, 200);
+
+    run = runCLI({"props", dir / "tree"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Contains:   2 Files, 60 Folders"), std::string::npos) << run.out;
+
+    run = runCLI({"diff", dir / "tree", dir / "tree", "--hash"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(lines(run.out).size(), 2u) << run.out.substr(0, 300);
+    EXPECT_NE(run.out.find("Identical: 62"), std::string::npos) << run.out.substr(0, 300);
 }
 
 } // namespace

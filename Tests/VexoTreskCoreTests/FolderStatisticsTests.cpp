@@ -58,13 +58,20 @@ TEST(FileInspectorFolderStats, EntryCap)
     for (int i = 0; i < 10; ++i) {
         dir.makeFile("tree/sub/f" + std::to_string(i), "x");
     }
-    EXPECT_EQ(computeFolderStats(dir / "tree", 0), kZeros);
-    EXPECT_EQ(computeFolderStats(dir / "tree", -5), kZeros);
+    // A walk the cap cut short says so.
+    WalkGaps capped;
+    capped.reachedCap = true;
+    const FolderRecursiveStats cappedZeros{0, 0, 0, 0, capped};
+    EXPECT_EQ(computeFolderStats(dir / "tree", 0), cappedZeros);
+    EXPECT_EQ(computeFolderStats(dir / "tree", -5), cappedZeros);
     const auto one = computeFolderStats(dir / "tree", 1);
     EXPECT_EQ(one.fileCount + one.folderCount, 1);
+    EXPECT_TRUE(one.gaps.reachedCap);
     const auto five = computeFolderStats(dir / "tree", 5);
-    EXPECT_EQ(five, (FolderRecursiveStats{4, 1, 4, five.allocatedBytes}));
-    EXPECT_EQ(computeFolderStats(dir / "tree", 11).fileCount, 10);
+    EXPECT_EQ(five, (FolderRecursiveStats{4, 1, 4, five.allocatedBytes, capped}));
+    const auto all = computeFolderStats(dir / "tree", 11);
+    EXPECT_EQ(all.fileCount, 10);
+    EXPECT_TRUE(all.gaps.isComplete());
 }
 
 TEST(FileInspectorFolderStats, MountedFileSystemCountsAsOneFolder)

@@ -302,7 +302,8 @@ std::optional<std::string> snippetInFile(int folderFd, const char* path, const P
                                          std::int64_t maxFileBytes = -1, FileFacts* facts = nullptr)
 {
     // Non-blocking and checked after opening: a pipe or device put in the file's place is never read.
-    const int fd = ::openat(folderFd, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int fd = folderFd == AT_FDCWD ? vexo::fs::openAnyLength(path, kFlags) : ::openat(folderFd, path, kFlags);
     if (fd < 0) {
         return std::nullopt;
     }
@@ -358,7 +359,7 @@ bool listFolder(const std::string& path, bool followLink, vexo::fs::DirectoryBat
                 std::vector<Child>& children, vexo::fs::UniqueFd* keep)
 {
     children.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    const int fd = vexo::fs::openAnyLength(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         return false;
     }
@@ -648,9 +649,9 @@ bool isHiddenChild(const Child& child) { return child.hiddenFlag || child.name.s
 class FolderWalk {
 public:
     FolderWalk(HitPipeline& pipeline, bool showHidden, const std::unordered_set<std::string>& protectedPaths,
-               const std::string& libraryPath, const std::stop_token& stop)
+               const std::string& libraryPath, const std::stop_token& stop, WalkGaps& gaps)
         : pipeline_(pipeline), showHidden_(showHidden), protectedPaths_(protectedPaths), libraryPath_(libraryPath),
-          stop_(stop), reader_(RecursiveSearchEngine::kBulkReadBufferBytes)
+          stop_(stop), gaps_(gaps), reader_(RecursiveSearchEngine::kBulkReadBufferBytes)
     {
     }
 
@@ -670,7 +671,11 @@ public:
                 stack.pop_back();
                 continue;
             }
-            if (stop_.stop_requested() || pipeline_.isSatisfied() || examined >= kMaxExaminedEntries) {
+            if (stop_.stop_requested() || pipeline_.isSatisfied()) {
+                return;
+            }
+            if (examined >= kMaxExaminedEntries) {
+                gaps_.reachedCap = true;
                 return;
             }
             const Child& child = frame.children[frame.next++];
@@ -721,6 +726,7 @@ private:
     {
         vexo::fs::UniqueFd fd;
         if (!listFolder(frame.path, followLink, reader_, frame.children, &fd)) {
+            gaps_.noteUnreadable(frame.path);
             return false;
         }
         if (pipeline_.openFolderCount().load(std::memory_order_relaxed) >= kMaxOpenFolders) {
@@ -759,6 +765,7 @@ private:
     const std::unordered_set<std::string>& protectedPaths_;
     const std::string& libraryPath_;
     const std::stop_token& stop_;
+    WalkGaps& gaps_;
     vexo::fs::DirectoryBatchReader reader_;
 };
 
@@ -825,8 +832,10 @@ std::optional<std::string> findFirstMatchSnippet(const std::string& path, const 
 
 std::vector<FileEntry> searchContents(const std::string& folder, const std::string& query, bool recursive,
                                       bool showHidden, std::int64_t maxFileBytes, std::int64_t maxResults,
-                                      std::stop_token stop)
+                                      std::stop_token stop, WalkGaps* gaps)
 {
+    WalkGaps ignored;
+    WalkGaps& walkGaps = gaps != nullptr ? *gaps : ignored;
     const std::string trimmed = vexo::utf8::trimmed(query);
     if (trimmed.empty() || maxResults <= 0) {
         return {};
@@ -844,9 +853,9 @@ std::vector<FileEntry> searchContents(const std::string& folder, const std::stri
     const PreparedQuery prepared = prepare(trimmed);
     HitPipeline pipeline(prepared, maxFileBytes, maxResults, stop);
     if (recursive) {
-        FolderWalk(pipeline, showHidden, protectedPaths, libraryPath, stop).recursive(root);
+        FolderWalk(pipeline, showHidden, protectedPaths, libraryPath, stop, walkGaps).recursive(root);
     } else {
-        FolderWalk(pipeline, showHidden, protectedPaths, libraryPath, stop).oneLevel(root);
+        FolderWalk(pipeline, showHidden, protectedPaths, libraryPath, stop, walkGaps).oneLevel(root);
     }
     return pipeline.finish();
 }

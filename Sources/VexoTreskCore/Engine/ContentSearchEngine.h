@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VexoTreskCore/Models/FileEntry.h"
+#include "VexoTreskCore/Models/WalkGaps.h"
 
 namespace ContentSearchEngine {
 
@@ -39,10 +40,11 @@ std::optional<std::string> extractExplicitContentQuery(const std::string& text);
 // `maxResults`. Only regular files of 1 to `maxFileBytes` bytes are read; links are never followed, binary
 // files, noise folders and packages are passed over, hidden items take part only with `showHidden`. A
 // recursive search examines at most kMaxExaminedEntries entries. Returns the hits found so far when `stop` is
-// requested. Never throws: what cannot be read adds nothing.
+// requested. Never throws: what cannot be read adds nothing, and is told in `gaps` when given (folders that
+// could not be read; the cap on examined entries reached).
 std::vector<FileEntry> searchContents(const std::string& folder, const std::string& query, bool recursive,
                                       bool showHidden, std::int64_t maxFileBytes, std::int64_t maxResults,
-                                      std::stop_token stop = {});
+                                      std::stop_token stop = {}, WalkGaps* gaps = nullptr);
 
 // "L", the 1-based number of the first line containing the query (ignoring case), ": " and that line trimmed
 // and cut to kSnippetCharacters characters. Nothing when the file is not a regular file, cannot be read, is

@@ -458,7 +458,7 @@ void trashItem(const DirectoryDiffItem& item, const std::string& rightRoot, Dire
 std::optional<std::string> sha256Hex(const std::string& path)
 {
     // Non-blocking so that opening a FIFO never waits for a writer.
-    const fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const fs::UniqueFd fd(fs::openAnyLength(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         return std::nullopt;
     }

@@ -88,6 +88,8 @@ public:
         return files;
     }
 
+    const WalkGaps& gaps() const { return gaps_; }
+
 private:
     void work(std::vector<SizedFile>& files)
     {
@@ -126,6 +128,8 @@ private:
             fd = vexo::fs::openDirectory(folder, folder != root_);
             entries = vexo::fs::readDirectory(fd.get());
         } catch (const std::system_error&) {
+            std::lock_guard lock(mutex_);
+            gaps_.noteUnreadable(folder);
             return;
         }
         const bool hasHiddenList = std::any_of(entries.begin(), entries.end(),
@@ -166,6 +170,7 @@ private:
     std::condition_variable changed_;
     std::deque<std::string> pending_;
     int busy_ = 0;
+    WalkGaps gaps_;
 };
 
 // Nothing when the file cannot be read to its end: a digest of part of a file never stands for the file.
@@ -211,13 +216,17 @@ std::optional<std::string> quickHash(const std::string& path, std::int64_t size)
 }
 
 std::map<std::int64_t, std::vector<std::string>> groupFilesBySizeSync(const std::string& url, bool recursive,
-                                                                      std::int64_t minSizeBytes, std::stop_token stop)
+                                                                      std::int64_t minSizeBytes, std::stop_token stop,
+                                                                      WalkGaps* gaps)
 {
     const std::string root = vexo::standardpath::standardized(url);
     ParallelWalk walk(root, recursive, minSizeBytes, stop);
     std::map<std::int64_t, std::vector<std::string>> bySize;
     for (auto& file : walk.run()) {
         bySize[file.size].push_back(std::move(file.path));
+    }
+    if (gaps != nullptr) {
+        gaps->add(walk.gaps());
     }
     // Workers find files in no fixed order; sorted lists keep every later stage independent of it.
     for (auto& [size, paths] : bySize) {
@@ -227,9 +236,9 @@ std::map<std::int64_t, std::vector<std::string>> groupFilesBySizeSync(const std:
 }
 
 std::vector<DuplicateGroup> findDuplicates(const std::string& url, bool recursive, std::int64_t minSizeBytes,
-                                           std::stop_token stop)
+                                           std::stop_token stop, WalkGaps* gaps)
 {
-    auto bySize = groupFilesBySizeSync(url, recursive, minSizeBytes, stop);
+    auto bySize = groupFilesBySizeSync(url, recursive, minSizeBytes, stop, gaps);
     if (stop.stop_requested()) {
         return {};
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "VexoTreskCore/Models/WalkGaps.h"
+
 namespace FileInspectorEngine {
 
 inline constexpr std::size_t kQuickHashBlock = 8192;
@@ -23,9 +25,11 @@ std::optional<std::string> quickHash(const std::string& path, std::int64_t size)
 
 // The regular files of at least `minSizeBytes` below the folder (or directly in it), by size, each list in
 // ascending order of path. Hidden items (a leading "." or a line in the folder's ".hidden") are not listed
-// nor entered, packages and links not entered. Unreadable folders are passed over.
+// nor entered, packages and links not entered. Unreadable folders are passed over, and counted in `gaps`
+// when given.
 std::map<std::int64_t, std::vector<std::string>> groupFilesBySizeSync(const std::string& url, bool recursive,
                                                                       std::int64_t minSizeBytes,
-                                                                      std::stop_token stop = {});
+                                                                      std::stop_token stop = {},
+                                                                      WalkGaps* gaps = nullptr);
 
 } // namespace FileInspectorEngine

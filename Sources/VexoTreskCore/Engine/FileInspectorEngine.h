@@ -88,8 +88,9 @@ FolderRecursiveStats computeFolderStats(const std::string& url, std::int64_t max
 // Regular files of at least `minSizeBytes` with identical content, confirmed by the SHA-256 of the whole
 // files, the groups that free the most space first (equal ones by their first path). Hidden items, package
 // contents and links are left out. The result does not depend on the order in which folders list their
-// entries. A search stopped through `stop` returns no groups.
+// entries. A search stopped through `stop` returns no groups. Folders that could not be read are counted in
+// `gaps` when given.
 std::vector<DuplicateGroup> findDuplicates(const std::string& url, bool recursive, std::int64_t minSizeBytes,
-                                           std::stop_token stop = {});
+                                           std::stop_token stop = {}, WalkGaps* gaps = nullptr);
 
 } // namespace FileInspectorEngine

@@ -9,16 +9,22 @@ namespace FileInspectorEngine {
 
 FolderRecursiveStats computeFolderStats(const std::string& url, std::int64_t maxEntries)
 {
-    FolderRecursiveStats stats{.fileCount = 0, .folderCount = 0, .logicalBytes = 0, .allocatedBytes = 0};
+    FolderRecursiveStats stats{.fileCount = 0, .folderCount = 0, .logicalBytes = 0, .allocatedBytes = 0, .gaps = {}};
     const std::string root = vexo::standardpath::standardized(url);
     const auto rootStat = vexo::fs::stat(root);
-    if (!rootStat) {
+    // Nothing to count in what is no folder (a file, or a link to one): not an unreadable folder either.
+    const auto followed = vexo::fs::stat(root, true);
+    if (!rootStat || !followed || !followed->isDirectory()) {
         return stats;
     }
     std::int64_t examined = 0;
     // Depth first: the subfolder found last is opened next.
     std::vector<std::string> pending{root};
-    while (!pending.empty() && examined < maxEntries) {
+    while (!pending.empty()) {
+        if (examined >= maxEntries) {
+            stats.gaps.reachedCap = true;
+            break;
+        }
         const std::string folder = std::move(pending.back());
         pending.pop_back();
         try {
@@ -26,7 +32,11 @@ FolderRecursiveStats computeFolderStats(const std::string& url, std::int64_t max
             const vexo::fs::UniqueFd fd = vexo::fs::openDirectory(folder, folder != root);
             vexo::fs::DirectoryReader reader(fd.get());
             vexo::fs::DirectoryEntry entry;
-            while (examined < maxEntries && reader.next(entry)) {
+            while (reader.next(entry)) {
+                if (examined >= maxEntries) {
+                    stats.gaps.reachedCap = true;
+                    break;
+                }
                 const auto stat = vexo::fs::statAt(fd.get(), entry.name.c_str());
                 ++examined;
                 if (!stat) {
@@ -46,6 +56,7 @@ FolderRecursiveStats computeFolderStats(const std::string& url, std::int64_t max
             }
         } catch (const std::system_error&) {
             // An unreadable folder adds what was read of it, nothing more.
+            stats.gaps.noteUnreadable(folder);
         }
     }
     return stats;

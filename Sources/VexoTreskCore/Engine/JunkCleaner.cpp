@@ -78,7 +78,7 @@ struct PendingFolder {
 
 JunkCleanReport cleanMacOSJunk(const std::string& root, bool dryRun)
 {
-    JunkCleanReport report{{}, 0, {}};
+    JunkCleanReport report{{}, 0, {}, {}};
     const std::string rootPath = vexo::standardpath::standardized(root);
     struct stat rootInfo{};
     if (::lstat(rootPath.c_str(), &rootInfo) != 0) {
@@ -98,6 +98,10 @@ JunkCleanReport cleanMacOSJunk(const std::string& root, bool dryRun)
             : ::open(pending.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         pending.parent.reset();
         if (opened < 0) {
+            // A root that is a file or a link (not followed) is no folder to clean, not an unreadable one.
+            if (pending.parent != nullptr || (errno != ELOOP && errno != ENOTDIR)) {
+                report.gaps.noteUnreadable(pending.path);
+            }
             continue;
         }
         auto folder = std::make_shared<UniqueFd>(opened);
@@ -105,6 +109,7 @@ JunkCleanReport cleanMacOSJunk(const std::string& root, bool dryRun)
         try {
             entries = vexo::fs::readDirectory(folder->get());
         } catch (const std::system_error&) {
+            report.gaps.noteUnreadable(pending.path);
             continue;
         }
         for (const auto& entry : entries) {

@@ -11,7 +11,7 @@ namespace RegularFileReader {
 int open(const std::string& path, OpenedFile& file, FinalLink finalLink)
 {
     const int noFollow = finalLink == FinalLink::refuse ? O_NOFOLLOW : 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | noFollow | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = vexo::fs::openAnyLength(path, O_RDONLY | noFollow | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return errno;
     }

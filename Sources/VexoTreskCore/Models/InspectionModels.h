@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VexoKit/Platform/Date.h"
+#include "VexoTreskCore/Models/WalkGaps.h"
 
 // The preview of an inspected item: one payload per kind.
 struct FilePreviewKind {
@@ -157,6 +158,8 @@ struct JunkCleanReport {
     std::int64_t reclaimedBytes;
     // One per file whose removal failed: its path, ": " and the system's message.
     std::vector<std::string> errors;
+    // Folders of the tree that could not be read: the junk in them was neither found nor removed.
+    WalkGaps gaps = {};
 
     friend bool operator==(const JunkCleanReport&, const JunkCleanReport&) = default;
 };
@@ -167,6 +170,8 @@ struct FolderRecursiveStats {
     std::int64_t folderCount;
     std::int64_t logicalBytes;
     std::int64_t allocatedBytes;
+    // Folders that could not be read, and whether the entry cap cut the walk short.
+    WalkGaps gaps = {};
 
     friend bool operator==(const FolderRecursiveStats&, const FolderRecursiveStats&) = default;
 };

@@ -60,14 +60,78 @@ std::optional<FileStat> statAt(int directoryFd, const char* name, bool followLin
     return result;
 }
 
+namespace {
+
+// Paths up to this length go to the kernel whole; it refuses those of PATH_MAX (4096) bytes and more.
+constexpr std::size_t kWholePathLimit = 4000;
+
+} // namespace
+
+UniqueFd openParentOfLongPath(const std::string& path, std::string& lastName)
+{
+    // The head, cut at a "/", is opened as the kernel resolves it; every folder below it is entered one
+    // at a time and never through a link.
+    std::size_t headEnd = path.rfind('/', kWholePathLimit);
+    if (path.empty() || path.front() != '/' || headEnd == std::string::npos) {
+        errno = ENAMETOOLONG;
+        return UniqueFd();
+    }
+    const std::string head = headEnd == 0 ? std::string("/") : path.substr(0, headEnd);
+    UniqueFd folder(::open(head.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        return folder;
+    }
+    std::size_t start = headEnd + 1;
+    const std::size_t lastSlash = path.find_last_of('/');
+    while (start <= lastSlash) {
+        const std::size_t end = path.find('/', start);
+        const std::string component = path.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".") {
+            continue;
+        }
+        UniqueFd next(::openat(folder.get(), component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) {
+            return next;
+        }
+        folder = std::move(next);
+    }
+    lastName = path.substr(lastSlash + 1);
+    if (lastName.empty()) {
+        lastName = ".";
+    }
+    return folder;
+}
+
+int openAnyLength(const std::string& path, int flags, unsigned mode)
+{
+    if (path.size() < kWholePathLimit) {
+        return ::open(path.c_str(), flags, mode);
+    }
+    std::string name;
+    const UniqueFd parent = openParentOfLongPath(path, name);
+    if (!parent.valid()) {
+        return -1;
+    }
+    return ::openat(parent.get(), name.c_str(), flags, mode);
+}
+
 std::optional<FileStat> stat(const std::string& path, bool followLinks)
 {
-    return statAt(AT_FDCWD, path.c_str(), followLinks);
+    if (path.size() < kWholePathLimit) {
+        return statAt(AT_FDCWD, path.c_str(), followLinks);
+    }
+    std::string name;
+    const UniqueFd parent = openParentOfLongPath(path, name);
+    if (!parent.valid()) {
+        return std::nullopt;
+    }
+    return statAt(parent.get(), name.c_str(), followLinks);
 }
 
 UniqueFd openDirectory(const std::string& path, bool noFollow)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+    const int fd = openAnyLength(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
     if (fd < 0) {
         throw std::system_error(errno, std::generic_category(), path);
     }

@@ -75,12 +75,20 @@ struct FileStat {
 };
 
 // statx relative to a folder descriptor (AT_FDCWD for paths). Links are not followed unless asked.
-// Nothing on failure (errno tells why).
+// Nothing on failure (errno tells why). Paths of any length are taken (see openAnyLength).
 std::optional<FileStat> statAt(int directoryFd, const char* name, bool followLinks = false);
 std::optional<FileStat> stat(const std::string& path, bool followLinks = false);
 
-// Opens a folder for reading entries (O_DIRECTORY, close-on-exec; O_NOFOLLOW when asked).
-// Throws std::system_error carrying errno.
+// open(2) for absolute paths of any length: a path longer than the kernel takes whole is opened in
+// steps, its head as the kernel resolves it and every folder below the first 4,000 bytes one at a time
+// without following links. -1 and errno on failure.
+int openAnyLength(const std::string& path, int flags, unsigned mode = 0);
+// The folder holding the last component of a long path (an O_PATH descriptor), and that component's
+// name; an invalid descriptor and errno on failure.
+UniqueFd openParentOfLongPath(const std::string& path, std::string& lastName);
+
+// Opens a folder for reading entries (O_DIRECTORY, close-on-exec; O_NOFOLLOW when asked), a path of
+// any length included. Throws std::system_error carrying errno.
 UniqueFd openDirectory(const std::string& path, bool noFollow = false);
 UniqueFd openDirectoryAt(int directoryFd, const char* name, bool noFollow = true);
 
