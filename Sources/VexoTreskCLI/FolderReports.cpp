@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -14,6 +15,7 @@
 #include "VexoTreskCore/Engine/FileInspectorEngine.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 #include "VexoTreskCore/Engine/VolumeAndWatcherEngine.h"
+#include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 
 namespace CLIFolderReports {
@@ -28,7 +30,53 @@ struct SizeRow {
     std::string name;
     std::int64_t bytes;
     bool isDirectory;
+    std::size_t index; // listing order, which equal sizes keep
 };
+
+bool largerFirst(const SizeRow& a, const SizeRow& b)
+{
+    return a.bytes != b.bytes ? a.bytes > b.bytes : a.index < b.index;
+}
+
+// The first `limit` rows in the report's order of all rows offered, holding at most about twice that many.
+class LargestRows {
+public:
+    explicit LargestRows(std::size_t limit) : limit_(limit) {}
+
+    void offer(SizeRow row)
+    {
+        rows_.push_back(std::move(row));
+        if (rows_.size() >= 2 * limit_ + 64) {
+            keepLargest();
+        }
+    }
+
+    std::vector<SizeRow> take()
+    {
+        keepLargest();
+        return std::move(rows_);
+    }
+
+private:
+    void keepLargest()
+    {
+        std::sort(rows_.begin(), rows_.end(), largerFirst);
+        rows_.resize(std::min(rows_.size(), limit_));
+    }
+
+    std::size_t limit_;
+    std::vector<SizeRow> rows_;
+};
+
+std::string childPath(const std::string& folder, std::string_view name)
+{
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
@@ -36,29 +84,32 @@ const char* boolText(bool value) { return value ? "true" : "false"; }
 
 void sizes(const std::string& folder, bool showHidden, std::ostream& out)
 {
-    const std::vector<FileEntry> entries = FastDirectoryEngine::listDirectory(folder, showHidden, false);
-    std::vector<std::string> folders;
-    for (const FileEntry& entry : entries) {
-        if (entry.isDirectory()) {
-            folders.push_back(entry.url());
+    // Only the largest rows are printed, so only they are kept; folders wait for their measurement.
+    const std::string root = vexo::standardpath::standardized(folder);
+    LargestRows largest(kSizesRows);
+    std::vector<SizeRow> folderRows;
+    FastDirectoryEngine::forEachChildSize(root, showHidden, false, [&](const FastDirectoryEngine::ChildSize& child) {
+        SizeRow row{std::string(child.name), child.sizeBytes, child.isDirectory, child.index};
+        if (child.isDirectory) {
+            folderRows.push_back(std::move(row));
+        } else {
+            largest.offer(std::move(row));
         }
+    });
+    std::vector<std::string> folders;
+    folders.reserve(folderRows.size());
+    for (const SizeRow& row : folderRows) {
+        folders.push_back(childPath(root, row.name));
     }
     const std::map<std::string, std::int64_t> measured
         = FastDirectoryEngine::calculateFolderSizes(folders, kMaxConcurrentFolders);
-
-    std::vector<SizeRow> rows;
-    rows.reserve(entries.size());
-    for (const FileEntry& entry : entries) {
-        std::int64_t bytes = entry.sizeBytes();
-        if (entry.isDirectory()) {
-            const auto found = measured.find(entry.url());
-            bytes = found == measured.end() ? 0 : found->second;
-        }
-        rows.push_back({entry.name(), bytes, entry.isDirectory()});
+    for (std::size_t i = 0; i < folderRows.size(); ++i) {
+        const auto found = measured.find(folders[i]);
+        folderRows[i].bytes = found == measured.end() ? 0 : found->second;
+        largest.offer(std::move(folderRows[i]));
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const SizeRow& a, const SizeRow& b) { return a.bytes > b.bytes; });
-    rows.resize(std::min(rows.size(), kSizesRows));
-    for (const SizeRow& row : rows) {
+
+    for (const SizeRow& row : largest.take()) {
         out << column(VexoByteFormatter::format(row.bytes), 10) << ' ' << kindMarker(row.isDirectory) << ' '
             << printable(row.name) << '\n';
     }
@@ -66,7 +117,7 @@ void sizes(const std::string& folder, bool showHidden, std::ostream& out)
 
 void space(const std::string& folder, bool showHidden, std::ostream& out)
 {
-    const DiskUsageReport report = DiskSpaceAnalyzer::analyze(folder, showHidden, kMaxConcurrentFolders);
+    const DiskUsageReport report = DiskSpaceAnalyzer::analyze(folder, showHidden, kMaxConcurrentFolders, {}, {}, kSpaceRows);
     out << "Disk Usage: " << printable(report.rootURL) << " \u2014 Total " << VexoByteFormatter::format(report.totalBytes) << " ("
         << CLIReportFormat::seconds(report.durationSeconds) << ")\n";
     const std::size_t count = std::min(report.items.size(), kSpaceRows);

@@ -75,6 +75,33 @@ TEST(CLIFolderReports, SizesRanksThirtyRowsLargestFirst)
     EXPECT_EQ(empty.out, "");
 }
 
+TEST(CLIFolderReports, SizesAmongManyEqualSizesKeepTheListingOrder)
+{
+    TestDir dir;
+    for (int i = 0; i < 400; ++i) {
+        dir.makeFileOfSize("f" + std::to_string(i), (i % 5) * 100);
+    }
+    dir.makeFileOfSize("folder/inner", 400);
+    struct Row {
+        std::int64_t bytes;
+        std::string line;
+    };
+    std::vector<Row> expected;
+    for (const FileEntry& entry : FastDirectoryEngine::listDirectory(dir.path(), false, false)) {
+        const std::int64_t bytes = entry.isDirectory() ? 400 : entry.sizeBytes();
+        expected.push_back({bytes, sizeColumn(bytes) + (entry.isDirectory() ? " [DIR] " : "       ") + entry.name()});
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const Row& a, const Row& b) { return a.bytes > b.bytes; });
+    std::vector<std::string> first30;
+    for (std::size_t i = 0; i < 30; ++i) {
+        first30.push_back(expected[i].line);
+    }
+
+    const auto run = runCLI({"sizes", dir.path()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(lines(run.out), first30);
+}
+
 TEST(CLIFolderReports, SizesAgreeWithTheSumOfFileSizes)
 {
     TestDir dir;

@@ -1,10 +1,13 @@
 #include "VexoTreskCore/Engine/DiskSpaceAnalyzer.h"
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "VexoTreskCore/Engine/StandardCollation.h"
 
 #include "TestSupport/TestDir.h"
 
@@ -124,4 +127,38 @@ TEST(DiskSpaceAnalyzer, ReportsEachFolderAsItIsMeasured)
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::int64_t>>{{dir / "one", 10}, {dir / "two", 20}}));
 }
 
+TEST(DiskSpaceAnalyzer, KeptItemsAreTheFirstOfTheFullRanking)
+{
+    TestDir dir;
+    // Many equal sizes, so the names decide (in the browser's order: "File 9" before "file 10"), across more
+    // children than a short report keeps at once.
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = (i % 2 ? "File " : "file ") + std::to_string(i);
+        dir.makeFileOfSize(name, (i % 7) * 10);
+    }
+    dir.makeFileOfSize("folder/a", 60);
+    dir.makeFileOfSize("other/b", 30);
+    const auto full = DiskSpaceAnalyzer::analyze(dir.path(), false, 4);
+    ASSERT_EQ(full.items.size(), 302u);
+    std::vector<std::pair<std::int64_t, std::string>> expected;
+    for (const FileEntry& row : FastDirectoryEngine::listDirectory(dir.path(), false, false)) {
+        expected.emplace_back(row.isDirectory() ? (row.name() == "folder" ? 60 : 30) : row.sizeBytes(), row.name());
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : StandardCollation::compare(a.second, b.second) < 0;
+    });
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(std::pair(full.items[i].bytes, full.items[i].name), expected[i]) << i;
+    }
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{25}, std::size_t{200}, std::size_t{1000}}) {
+        SCOPED_TRACE(limit);
+        const auto kept = DiskSpaceAnalyzer::analyze(dir.path(), false, 4, {}, {}, limit);
+        EXPECT_EQ(kept.totalBytes, full.totalBytes);
+        const std::size_t count = std::min(limit, full.items.size());
+        EXPECT_EQ(kept.items, std::vector<DiskUsageBreakdownItem>(full.items.begin(),
+                                                                  full.items.begin() + static_cast<long>(count)));
+    }
+}
+
 } // namespace
+

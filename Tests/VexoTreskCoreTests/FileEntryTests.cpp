@@ -248,6 +248,42 @@ TEST(FileEntry, EqualityAndHashCoverEveryMember)
     EXPECT_EQ(measured, base);
 }
 
+TEST(FileEntry, RowsOfOnePoolShareTheirTextsAndStayValues)
+{
+    FileEntry::TextPool pool;
+    auto other = fileMembers();
+    other.url = "/home/a/todo.txt";
+    other.name = "todo.txt";
+    other.finderTags = {};
+    const FileEntry first(fileMembers(), pool);
+    const FileEntry second(other, pool);
+    EXPECT_EQ(first, FileEntry(fileMembers()));
+    EXPECT_EQ(second, FileEntry(other));
+    EXPECT_EQ(&first.fileExtension(), &second.fileExtension());
+    EXPECT_EQ(&first.kindDescription(), &second.kindDescription());
+
+    // A copy is a value of its own, the rarely used members included.
+    auto archived = archiveItemMembers("/home/a/Backup.zip", "docs/readme.txt");
+    archived.symlinkTarget = "target";
+    archived.contentMatchSnippet = "L1: text";
+    const FileEntry original(archived, pool);
+    FileEntry copy = original;
+    EXPECT_EQ(copy, original);
+    EXPECT_EQ(copy.id(), "/home/a/Backup.zip::docs/readme.txt");
+    copy.setGitStatus(GitFileStatus::modified);
+    EXPECT_NE(copy, original);
+    copy = original;
+    EXPECT_EQ(copy, original);
+    copy = copy; // NOLINT: assigning a row to itself keeps it
+    EXPECT_EQ(copy, original);
+
+    // What is left behind by a move reads as an empty row rather than failing.
+    FileEntry moved = std::move(copy);
+    EXPECT_EQ(moved, original);
+    EXPECT_EQ(copy.kindDescription(), ""); // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(copy.finderTags().empty()); // NOLINT(bugprone-use-after-move)
+}
+
 TEST(FileEntry, NamesThatAreNotUtf8SurviveUnchanged)
 {
     const std::string name = "caf\xE9 \xFF\xFE.txt"; // Latin-1 é and two stray bytes

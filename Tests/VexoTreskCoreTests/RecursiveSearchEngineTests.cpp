@@ -187,6 +187,18 @@ TEST(RecursiveSearch, StopsAtTheMatchLimit)
     EXPECT_FALSE(outcome.wasCancelled);
 }
 
+TEST(RecursiveSearch, MatchLimitInOneFolderFullOfMatches)
+{
+    TestDir dir;
+    for (int i = 0; i < 5000; ++i) {
+        dir.makeFile("hit-" + std::to_string(i));
+    }
+    const auto outcome = RecursiveSearchEngine::search({dir.path()}, "hit", options(dir, {.maxResults = 500}));
+    EXPECT_EQ(relativePaths(dir, outcome.matches).size(), 500u);
+    EXPECT_TRUE(outcome.reachedMatchLimit);
+    EXPECT_EQ(outcome.scannedEntries, 5000); // the folder is still read to its end
+}
+
 TEST(RecursiveSearch, StopsHandingOutFoldersAtTheScanLimit)
 {
     TestDir dir;

@@ -1,6 +1,7 @@
 #include "VexoTreskCore/Engine/SearchDirectoryReaders.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -222,4 +223,42 @@ TEST(SearchDirectoryPruning, ShouldDescendIntoDirectory)
     }
 }
 
+TEST(SearchDirectoryReaders, LargeFolderComesInChunksWithItsHiddenList)
+{
+    TestDir dir;
+    std::string hiddenList;
+    for (int i = 0; i < 9000; ++i) {
+        const std::string name = "item-" + std::to_string(i);
+        dir.makeFile(name);
+        if (i % 1000 == 7) {
+            hiddenList += name + "\n";
+        }
+    }
+    dir.makeFile(".hidden", hiddenList);
+
+    vexo::fs::DirectoryBatchReader buffer(RecursiveSearchEngine::kBulkReadBufferBytes);
+    std::vector<RawDirEntry> streamed;
+    std::size_t chunks = 0;
+    ASSERT_TRUE(RecursiveSearchEngine::readDirectoryBulkInChunks(
+        dir.path(), buffer, std::nullopt, false, [&](std::span<const RawDirEntry> chunk) {
+            EXPECT_LE(chunk.size(), RecursiveSearchEngine::kBulkReadChunkEntries);
+            ++chunks;
+            streamed.insert(streamed.end(), chunk.begin(), chunk.end());
+        }));
+    EXPECT_EQ(chunks, 3u);
+    ASSERT_EQ(streamed.size(), 9001u);
+    std::vector<std::string> flagged;
+    for (const RawDirEntry& entry : streamed) {
+        EXPECT_EQ(entry.path, dir / entry.name);
+        if (entry.isHiddenFlag) {
+            flagged.push_back(entry.name);
+        }
+    }
+    std::sort(flagged.begin(), flagged.end());
+    EXPECT_EQ(flagged, (std::vector<std::string>{"item-1007", "item-2007", "item-3007", "item-4007", "item-5007",
+                                                 "item-6007", "item-7", "item-7007", "item-8007"}));
+    EXPECT_EQ(streamed, bulk(dir.path(), std::nullopt, false));
+}
+
 } // namespace
+

@@ -1,7 +1,9 @@
 // Disk-usage breakdown of one folder: each immediate child with its bytes and share of the total, largest first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -41,9 +43,11 @@ namespace DiskSpaceAnalyzer {
 // Lists the folder (hidden children only with `showHidden`; packages as items, not measured), measures its
 // subfolders (never through links) in waves of `maxConcurrent`, and ranks the children. Never fails: a folder
 // that cannot be listed gives an empty report. `onFolderMeasured` reports each subfolder as it is measured,
-// on the calling thread.
+// on the calling thread. With `maxItems`, the report keeps only the first that many items of the ranking (the
+// total still counts every child), so a huge folder is ranked without holding an item per child.
 DiskUsageReport analyze(const std::string& directoryPath, bool showHidden, int maxConcurrent,
                         const FastDirectoryEngine::FolderMeasuredCallback& onFolderMeasured = {},
-                        std::stop_token stop = {});
+                        std::stop_token stop = {},
+                        std::size_t maxItems = std::numeric_limits<std::size_t>::max());
 
 } // namespace DiskSpaceAnalyzer

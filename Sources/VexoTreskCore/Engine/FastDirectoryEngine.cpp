@@ -1,9 +1,8 @@
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
 
 #include <algorithm>
-#include <exception>
 #include <system_error>
-#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "VexoKit/Platform/FileSystem.h"
@@ -12,26 +11,20 @@
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
+#include "VexoTreskCore/Engine/FolderChildren.h"
 
 namespace FastDirectoryEngine {
 
 namespace {
 
-using vexo::fs::DirectoryEntry;
 using vexo::fs::EntryType;
 
-// Below this many children one thread is quicker than starting others.
+// Below this many children a part, one thread is quicker than starting others.
 constexpr std::size_t kChildrenPerThread = 2048;
-constexpr unsigned kMaxListingThreads = 8;
+// Rows are built this many at a time and then moved into the listing, so building needs little beyond it.
+constexpr std::size_t kRowsPerRound = 65536;
 
-struct ListingContext {
-    int directoryFd;
-    std::string folder; // standardized
-    std::unordered_set<std::string> hiddenList;
-    bool treatPackagesAsFolders;
-};
-
-std::string childPath(const std::string& folder, const std::string& name)
+std::string childPath(const std::string& folder, std::string_view name)
 {
     std::string path;
     path.reserve(folder.size() + 1 + name.size());
@@ -61,60 +54,91 @@ std::string kindDescription(const std::optional<std::string>& typeDescription, b
     return "Document";
 }
 
-FileEntry makeRow(const ListingContext& context, const DirectoryEntry& child)
+// One building thread's state: the texts its rows share, and the kind and extension already worked out for
+// each extension and sort of row, so most rows look them up instead of asking the type database.
+struct RowBuilder {
+    struct Texts {
+        std::string fileExtension;
+        std::string kindDescription;
+    };
+    FileEntry::TextPool pool;
+    std::unordered_map<std::string, Texts> textsByKey;
+    std::vector<FileEntry> rows;
+
+    const Texts& texts(const std::string& extension, bool isSymlink, bool isFolderRow, bool onDiskFolder,
+                       std::string_view name)
+    {
+        const char sort = isSymlink ? 'l' : (isFolderRow ? 'd' : (onDiskFolder ? 'p' : 'f'));
+        std::string key;
+        key.reserve(extension.size() + 1);
+        key += sort;
+        key += extension;
+        if (const auto found = textsByKey.find(key); found != textsByKey.end()) {
+            return found->second;
+        }
+        std::optional<std::string> typeDescription;
+        if (!onDiskFolder && !isSymlink) {
+            typeDescription = vexo::mime::descriptionForFileName(name);
+        }
+        Texts made{isFolderRow ? std::string() : CaseMapping::lowercased(extension),
+                   kindDescription(typeDescription, isSymlink, isFolderRow, extension)};
+        return textsByKey.emplace(std::move(key), std::move(made)).first->second;
+    }
+};
+
+struct ListingContext {
+    int directoryFd;
+    std::string folder; // standardized
+    std::unordered_set<std::string> hiddenList;
+    bool treatPackagesAsFolders;
+};
+
+FileEntry makeRow(const ListingContext& context, std::string_view name, EntryType recordedType, RowBuilder& builder)
 {
-    const std::string& name = child.name;
-    const auto stat = vexo::fs::statAt(context.directoryFd, name.c_str(), false);
+    const std::string nameText(name);
+    const auto stat = vexo::fs::statAt(context.directoryFd, nameText.c_str(), false);
     // When the item cannot be examined, the folder's own record of its type still tells folders and links.
-    const bool onDiskFolder = stat ? stat->isDirectory() : child.type == EntryType::directory;
-    const bool isSymlink = stat ? stat->isSymlink() : child.type == EntryType::symlink;
+    const bool onDiskFolder = stat ? stat->isDirectory() : recordedType == EntryType::directory;
+    const bool isSymlink = stat ? stat->isSymlink() : recordedType == EntryType::symlink;
     const std::string extension = vexo::pathtext::pathExtension(name);
     const bool isPackage = onDiskFolder && vexo::fs::isPackageExtension(extension);
     const bool isFolderRow = context.treatPackagesAsFolders ? onDiskFolder : (onDiskFolder && !isPackage);
-    const bool isHidden = name.front() == '.' || context.hiddenList.contains(name);
+    const bool isHidden
+        = name.front() == '.' || (!context.hiddenList.empty() && context.hiddenList.contains(nameText));
 
     std::string path = childPath(context.folder, name);
     auto marks = vexo::fs::readItemMarks(path);
     // A folder has no file size of its own (the file system's block figure is not one), packages included.
     const std::int64_t size = (stat && !onDiskFolder) ? static_cast<std::int64_t>(stat->size) : 0;
-    std::optional<std::string> typeDescription;
-    if (!onDiskFolder && !isSymlink) {
-        typeDescription = vexo::mime::descriptionForFileName(name);
-    }
+    const RowBuilder::Texts& texts = builder.texts(extension, isSymlink, isFolderRow, onDiskFolder, name);
 
-    return FileEntry(FileEntry::Members{
-        .id = path,
-        .url = std::move(path),
-        .name = name,
-        .fileExtension = isFolderRow ? std::string() : CaseMapping::lowercased(extension),
-        .isDirectory = isFolderRow,
-        .isPackage = isPackage,
-        .isSymlink = isSymlink,
-        .symlinkTarget = isSymlink ? vexo::fs::readLinkAt(context.directoryFd, name.c_str()) : std::nullopt,
-        .isHidden = isHidden,
-        .sizeBytes = isFolderRow ? 0 : size,
-        .calculatedFolderBytes = std::nullopt,
-        .modifiedAt = stat ? std::optional<vexo::Date>(stat->modified.toDate()) : std::nullopt,
-        .createdAt = (stat && stat->created) ? std::optional<vexo::Date>(stat->created->toDate()) : std::nullopt,
-        .kindDescription = kindDescription(typeDescription, isSymlink, isFolderRow, extension),
-        .posixPermissions = stat ? stat->permissionBits() : static_cast<std::uint16_t>(isFolderRow ? 0755 : 0644),
-        .finderTags = std::move(marks.tags),
-        .hasQuarantine = marks.hasQuarantine,
-        .gitStatus = GitFileStatus::clean,
-        .isVirtualArchiveEntry = false,
-        .archiveURL = std::nullopt,
-        .archiveInnerPath = std::nullopt,
-        .contentMatchSnippet = std::nullopt,
-    });
-}
-
-void appendRows(const ListingContext& context, const std::vector<DirectoryEntry>& children, std::size_t begin,
-                std::size_t end, std::vector<FileEntry>& rows)
-{
-    rows.reserve(end - begin);
-    for (std::size_t i = begin; i < end; ++i) {
-        rows.push_back(makeRow(context, children[i]));
-    }
+    return FileEntry(
+        FileEntry::Members{
+            .id = std::nullopt, // the path of the URL
+            .url = std::move(path),
+            .name = nameText,
+            .fileExtension = texts.fileExtension,
+            .isDirectory = isFolderRow,
+            .isPackage = isPackage,
+            .isSymlink = isSymlink,
+            .symlinkTarget = isSymlink ? vexo::fs::readLinkAt(context.directoryFd, nameText.c_str()) : std::nullopt,
+            .isHidden = isHidden,
+            .sizeBytes = isFolderRow ? 0 : size,
+            .calculatedFolderBytes = std::nullopt,
+            .modifiedAt = stat ? std::optional<vexo::Date>(stat->modified.toDate()) : std::nullopt,
+            .createdAt = (stat && stat->created) ? std::optional<vexo::Date>(stat->created->toDate()) : std::nullopt,
+            .kindDescription = texts.kindDescription,
+            .posixPermissions
+            = stat ? stat->permissionBits() : static_cast<std::uint16_t>(isFolderRow ? 0755 : 0644),
+            .finderTags = std::move(marks.tags),
+            .hasQuarantine = marks.hasQuarantine,
+            .gitStatus = GitFileStatus::clean,
+            .isVirtualArchiveEntry = false,
+            .archiveURL = std::nullopt,
+            .archiveInnerPath = std::nullopt,
+            .contentMatchSnippet = std::nullopt,
+        },
+        builder.pool);
 }
 
 } // namespace
@@ -129,55 +153,40 @@ std::vector<FileEntry> listDirectory(const std::string& path, bool showHidden, b
     context.directoryFd = folderFd.get();
     context.hiddenList = vexo::fs::hiddenNamesAt(folderFd.get());
 
-    std::vector<DirectoryEntry> children;
-    try {
-        vexo::fs::DirectoryReader reader(folderFd.get());
-        DirectoryEntry child;
-        while (reader.next(child)) {
-            const bool hidden = child.name.front() == '.' || context.hiddenList.contains(child.name);
-            if (showHidden || !hidden) {
-                children.push_back(std::move(child));
-            }
+    // Every name in one block first, so the listing knows its size and holds no allocation per name.
+    FolderChildren::NameBlock children;
+    {
+        vexo::fs::DirectoryBatchReader reader(131072);
+        std::function<bool(std::string_view)> keep;
+        if (!showHidden) {
+            keep = [&](std::string_view name) {
+                return name.front() != '.'
+                    && (context.hiddenList.empty() || !context.hiddenList.contains(std::string(name)));
+            };
         }
-    } catch (const std::system_error& error) {
-        throw std::system_error(error.code(), context.folder);
+        FolderChildren::readNames(folderFd.get(), context.folder, reader, children, SIZE_MAX, keep);
     }
 
     // Examining each child is independent work; large folders spread it over a few threads, keeping the order.
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads
-        = std::min<std::size_t>({hardware, kMaxListingThreads, children.size() / kChildrenPerThread + 1});
     std::vector<FileEntry> rows;
-    if (threads <= 1) {
-        appendRows(context, children, 0, children.size(), rows);
-        return rows;
-    }
-    std::vector<std::vector<FileEntry>> parts(threads);
-    std::vector<std::exception_ptr> failures(threads);
-    const std::size_t per = (children.size() + threads - 1) / threads;
-    auto buildPart = [&](std::size_t part) {
-        const std::size_t begin = std::min(children.size(), part * per);
-        try {
-            appendRows(context, children, begin, std::min(children.size(), begin + per), parts[part]);
-        } catch (...) {
-            failures[part] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t part = 1; part < threads; ++part) {
-            workers.emplace_back(buildPart, part);
-        }
-        buildPart(0);
-    }
-    for (const auto& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
     rows.reserve(children.size());
-    for (auto& part : parts) {
-        std::move(part.begin(), part.end(), std::back_inserter(rows));
+    std::vector<RowBuilder> builders(FolderChildren::partCount(std::min(children.size(), kRowsPerRound),
+                                                               kChildrenPerThread));
+    for (std::size_t round = 0; round < children.size(); round += kRowsPerRound) {
+        const std::size_t roundEnd = std::min(children.size(), round + kRowsPerRound);
+        FolderChildren::forEachPart(roundEnd - round, kChildrenPerThread,
+                                    [&](std::size_t part, std::size_t begin, std::size_t end) {
+                                        RowBuilder& builder = builders[part];
+                                        builder.rows.reserve(end - begin);
+                                        for (std::size_t i = round + begin; i < round + end; ++i) {
+                                            builder.rows.push_back(makeRow(context, children.nameView(i),
+                                                                           children.type(i), builder));
+                                        }
+                                    });
+        for (RowBuilder& builder : builders) {
+            std::move(builder.rows.begin(), builder.rows.end(), std::back_inserter(rows));
+            builder.rows.clear();
+        }
     }
     return rows;
 }

@@ -1,12 +1,14 @@
 // The browsing core: folder listings as rows, the filter box and sort, folder sizes and smart groups.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VexoKit/Platform/Date.h"
@@ -58,6 +60,24 @@ using FolderMeasuredCallback = std::function<void(const std::string& path, std::
 std::map<std::string, std::int64_t> calculateFolderSizes(const std::vector<std::string>& paths, int maxConcurrent,
                                                          const FolderMeasuredCallback& onFolderMeasured = {},
                                                          std::stop_token stop = {});
+
+// ---- Child sizes (FastDirectoryChildSizes.cpp)
+
+// What the size reports need of one child, with the values listDirectory gives its row.
+struct ChildSize {
+    std::size_t index;     // position among the listed children
+    std::string_view name; // valid during the callback only
+    bool isDirectory;      // a folder row (by the package rule)
+    bool isSymlink;
+    std::int64_t sizeBytes; // 0 for folder rows
+};
+using ChildSizeCallback = std::function<void(const ChildSize&)>;
+
+// The children listDirectory would list, in its order, reduced to what sizes need: no rows, no kinds, tags or
+// dates, and a few bytes held per child at a time. Calls `onChild` on the calling thread. Throws as
+// listDirectory does.
+void forEachChildSize(const std::string& path, bool showHidden, bool treatPackagesAsFolders,
+                      const ChildSizeCallback& onChild);
 
 // ---- Smart groups (FastDirectorySmartGroups.cpp)
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
+#include <span>
 #include <sys/stat.h>
 #include <thread>
 
@@ -297,7 +299,7 @@ void runWorker(BFSWorkQueue& queue, const CompiledSearchQuery& compiled, const R
                bool effectiveIncludeHidden, const std::string& userLibraryPath,
                const std::unordered_set<std::string>& tccTrapPaths,
                const std::unordered_set<std::string>& deferredPaths, const RecursiveSearchProgressCallback& onProgress,
-               std::stop_token stop)
+               std::stop_token stop, std::int64_t maxMatchesPerFolder)
 {
     if (stop.stop_requested()) {
         return;
@@ -308,18 +310,14 @@ void runWorker(BFSWorkQueue& queue, const CompiledSearchQuery& compiled, const R
     EntryFacts facts;
 
     while (auto item = queue.pop()) {
-        auto entries = readDirectoryBulk(item->path, buffer, item->rootDeviceID, readFileAttributes);
-        if (!entries) {
-            entries = readDirectoryFallback(item->path);
-        }
-
         std::vector<BFSWorkQueue::Item> normalSubdirs;
         std::vector<BFSWorkQueue::Item> deferredSubdirs;
         std::vector<FileEntry> newMatches;
-        for (const RawDirEntry& entry : *entries) {
+        std::int64_t scanned = 0;
+        auto examine = [&](const RawDirEntry& entry) {
             if (!effectiveIncludeHidden
                 && (entry.name.starts_with('.') || (entry.isHiddenFlag && entry.path != userLibraryPath))) {
-                continue;
+                return;
             }
             if (entry.isDirectory) {
                 lowerExtensionInto(facts.extension, entry.name);
@@ -340,7 +338,7 @@ void runWorker(BFSWorkQueue& queue, const CompiledSearchQuery& compiled, const R
                 .logicalSize = entry.logicalSize,
                 .countsAsFolder = facts.countsAsFolder,
             };
-            if (tester.matches(tested)) {
+            if (static_cast<std::int64_t>(newMatches.size()) < maxMatchesPerFolder && tester.matches(tested)) {
                 if (auto row = makeRow(entry, facts, compiled)) {
                     newMatches.push_back(std::move(*row));
                 }
@@ -354,10 +352,25 @@ void runWorker(BFSWorkQueue& queue, const CompiledSearchQuery& compiled, const R
                 BFSWorkQueue::Item subfolder{entry.path, item->rootPath, item->rootDeviceID, item->depth + 1};
                 (deferredPaths.contains(entry.path) ? deferredSubdirs : normalSubdirs).push_back(std::move(subfolder));
             }
+        };
+        // A huge folder is examined chunk by chunk as it is read, never held whole.
+        const bool read = readDirectoryBulkInChunks(item->path, buffer, item->rootDeviceID, readFileAttributes,
+                                                    [&](std::span<const RawDirEntry> chunk) {
+                                                        scanned += static_cast<std::int64_t>(chunk.size());
+                                                        for (const RawDirEntry& entry : chunk) {
+                                                            examine(entry);
+                                                        }
+                                                    });
+        if (!read) {
+            const auto entries = readDirectoryFallback(item->path);
+            scanned = static_cast<std::int64_t>(entries.size());
+            for (const RawDirEntry& entry : entries) {
+                examine(entry);
+            }
         }
 
         auto progress = queue.finishDirectory(std::move(normalSubdirs), std::move(deferredSubdirs),
-                                              std::move(newMatches), static_cast<std::int64_t>(entries->size()));
+                                              std::move(newMatches), scanned);
         if (progress && onProgress) {
             onProgress(*progress);
         }
@@ -408,6 +421,10 @@ RecursiveSearchOutcome search(const std::vector<std::string>& roots, const std::
     const std::string userLibraryPath = home + "/Library";
     const bool effectiveIncludeHidden = options.includeHiddenFiles || compiled.explicitlyTargetsDotfile();
 
+    // With one root no folder is read twice, so no match can be a duplicate: rows past the result limit in one
+    // folder would only be dropped, and a huge folder full of matches need not build them.
+    const std::int64_t maxMatchesPerFolder
+        = initialItems.size() == 1 ? options.maxResults : std::numeric_limits<std::int64_t>::max();
     BFSWorkQueue queue(std::move(initialItems), options.maxResults, options.maxScannedEntries,
                        static_cast<bool>(onProgress));
     const unsigned workerCount = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
@@ -418,7 +435,7 @@ RecursiveSearchOutcome search(const std::vector<std::string>& roots, const std::
         for (unsigned i = 0; i < workerCount; ++i) {
             workers.emplace_back([&] {
                 runWorker(queue, compiled, options, effectiveIncludeHidden, userLibraryPath, tccTrapPaths,
-                          deferredPaths, onProgress, stop);
+                          deferredPaths, onProgress, stop, maxMatchesPerFolder);
             });
         }
     }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -141,11 +142,13 @@ std::string normalizePath(const std::string& path);
 // The normalized roots, the first of each normalized path kept, in order; nested roots are not merged.
 std::vector<std::string> deduplicatedRoots(const std::vector<std::string>& roots);
 
-// The body of one worker: reads folders from the queue until it is told there are no more.
+// The body of one worker: reads folders from the queue until it is told there are no more. No more than
+// `maxMatchesPerFolder` rows are built for one folder.
 void runWorker(BFSWorkQueue& queue, const CompiledSearchQuery& compiled, const RecursiveSearchOptions& options,
                bool effectiveIncludeHidden, const std::string& userLibraryPath,
                const std::unordered_set<std::string>& tccTrapPaths,
                const std::unordered_set<std::string>& deferredPaths, const RecursiveSearchProgressCallback& onProgress,
-               std::stop_token stop = {});
+               std::stop_token stop = {},
+               std::int64_t maxMatchesPerFolder = std::numeric_limits<std::int64_t>::max());
 
 } // namespace RecursiveSearchEngine

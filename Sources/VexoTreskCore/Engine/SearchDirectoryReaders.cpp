@@ -163,32 +163,39 @@ const std::unordered_set<std::string>& deferredHeavyHomeSubpaths()
     return subpaths;
 }
 
-std::optional<std::vector<RawDirEntry>> readDirectoryBulk(const std::string& path,
-                                                          vexo::fs::DirectoryBatchReader& buffer,
-                                                          std::optional<std::uint64_t> expectedDeviceID,
-                                                          bool readFileAttributes)
+bool readDirectoryBulkInChunks(const std::string& path, vexo::fs::DirectoryBatchReader& buffer,
+                               std::optional<std::uint64_t> expectedDeviceID, bool readFileAttributes,
+                               const std::function<void(std::span<const RawDirEntry>)>& onChunk)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        if (error == EPERM || error == ENOENT || error == EACCES || error == ENOTDIR || error == ELOOP) {
-            return std::vector<RawDirEntry>{};
-        }
-        return std::nullopt;
+        return error == EPERM || error == ENOENT || error == EACCES || error == ENOTDIR || error == ELOOP;
     }
     const vexo::fs::UniqueFd owner(fd);
     const std::string prefix = entryPrefix(path);
 
-    std::vector<RawDirEntry> entries;
+    // The chunk's entries are reused from one chunk to the next, so their texts keep their storage.
+    std::vector<RawDirEntry> chunk;
+    std::size_t used = 0;
+    // A folder that fits in one chunk reads its ".hidden" only when it has one; a larger folder reads it before
+    // its first chunk is handed over, since its entries cannot wait for the end of the folder.
     bool hasHiddenList = false;
+    bool streaming = false;
+    std::unordered_set<std::string> hiddenNames;
     while (buffer.readBatch(fd)) {
         vexo::fs::RawDirectoryEntry raw;
         while (buffer.next(raw)) {
-            RawDirEntry entry;
-            entry.name = raw.name;
-            entry.path.reserve(prefix.size() + entry.name.size());
-            entry.path = prefix;
-            entry.path += entry.name;
+            if (used == chunk.size()) {
+                chunk.emplace_back();
+            }
+            RawDirEntry& entry = chunk[used++];
+            entry.name.assign(raw.name);
+            entry.path.assign(prefix).append(entry.name);
+            entry.isDirectory = entry.isRegularFile = entry.isSymbolicLink = false;
+            entry.isHiddenFlag = entry.isMountPoint = entry.isDifferentDevice = false;
+            entry.logicalSize = 0;
+            entry.modifiedTimestamp = 0;
             using vexo::fs::EntryType;
             const bool needsStat = raw.type == EntryType::directory || raw.type == EntryType::unknown
                 || (raw.type == EntryType::file && readFileAttributes);
@@ -201,15 +208,51 @@ std::optional<std::vector<RawDirEntry>> readDirectoryBulk(const std::string& pat
                 entry.isRegularFile = raw.type == EntryType::file;
                 entry.isSymbolicLink = raw.type == EntryType::symlink;
             }
-            hasHiddenList = hasHiddenList || (entry.name == ".hidden" && !entry.isDirectory);
-            entries.push_back(std::move(entry));
+            if (streaming) {
+                entry.isHiddenFlag = !hiddenNames.empty() && hiddenNames.contains(entry.name);
+            } else {
+                hasHiddenList = hasHiddenList || (entry.name == ".hidden" && !entry.isDirectory);
+            }
+            if (used == kBulkReadChunkEntries) {
+                if (!streaming) {
+                    streaming = true;
+                    hiddenNames = vexo::fs::hiddenNamesAt(fd);
+                    for (std::size_t i = 0; i < used && !hiddenNames.empty(); ++i) {
+                        chunk[i].isHiddenFlag = hiddenNames.contains(chunk[i].name);
+                    }
+                }
+                onChunk(std::span<const RawDirEntry>(chunk.data(), used));
+                used = 0;
+            }
         }
     }
-    if (const int error = buffer.error(); error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP) {
-        return std::nullopt;
+    if (const int error = buffer.error(); !streaming && (error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP)) {
+        return false;
     }
-    if (hasHiddenList) {
-        applyHiddenList(fd, entries);
+    if (!streaming && hasHiddenList) {
+        const auto listed = vexo::fs::hiddenNamesAt(fd);
+        for (std::size_t i = 0; i < used && !listed.empty(); ++i) {
+            chunk[i].isHiddenFlag = listed.contains(chunk[i].name);
+        }
+    }
+    if (used > 0) {
+        onChunk(std::span<const RawDirEntry>(chunk.data(), used));
+    }
+    return true;
+}
+
+std::optional<std::vector<RawDirEntry>> readDirectoryBulk(const std::string& path,
+                                                          vexo::fs::DirectoryBatchReader& buffer,
+                                                          std::optional<std::uint64_t> expectedDeviceID,
+                                                          bool readFileAttributes)
+{
+    std::vector<RawDirEntry> entries;
+    const bool read = readDirectoryBulkInChunks(path, buffer, expectedDeviceID, readFileAttributes,
+                                                [&](std::span<const RawDirEntry> chunk) {
+                                                    entries.insert(entries.end(), chunk.begin(), chunk.end());
+                                                });
+    if (!read) {
+        return std::nullopt;
     }
     return entries;
 }

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -52,6 +54,15 @@ std::optional<std::vector<RawDirEntry>> readDirectoryBulk(const std::string& pat
                                                           vexo::fs::DirectoryBatchReader& buffer,
                                                           std::optional<std::uint64_t> expectedDeviceID,
                                                           bool readFileAttributes = true);
+
+// readDirectoryBulk handing the entries over in chunks of at most kBulkReadChunkEntries as they are read,
+// so a huge folder is never held whole; a chunk is valid during the call only. False when the file system
+// refuses the bulk read before the first chunk was handed over (the caller then uses the fallback); a refusal
+// after that ends the folder like any other read error, keeping what was handed over.
+inline constexpr std::size_t kBulkReadChunkEntries = 4096;
+bool readDirectoryBulkInChunks(const std::string& path, vexo::fs::DirectoryBatchReader& buffer,
+                               std::optional<std::uint64_t> expectedDeviceID, bool readFileAttributes,
+                               const std::function<void(std::span<const RawDirEntry>)>& onChunk);
 
 // The slow reader (readdir and a statx per entry); never reports another device. Empty on any failure.
 std::vector<RawDirEntry> readDirectoryFallback(const std::string& path);

@@ -45,32 +45,138 @@ void combineOptional(std::size_t& seed, const std::optional<T>& value)
 
 } // namespace
 
-FileEntry::FileEntry(Members members) : m_(std::move(members))
+std::shared_ptr<const std::string> FileEntry::TextPool::intern(std::string_view text)
 {
-    id_ = m_.id ? std::move(*m_.id) : derivedIdentity(m_);
-    m_.id.reset();
+    if (const auto found = texts_.find(text); found != texts_.end()) {
+        return found->second;
+    }
+    auto shared = std::make_shared<const std::string>(text);
+    texts_.emplace(std::string_view(*shared), shared);
+    return shared;
+}
+
+FileEntry::FileEntry(Members members)
+{
+    auto extension = std::make_shared<const std::string>(std::move(members.fileExtension));
+    auto kind = std::make_shared<const std::string>(std::move(members.kindDescription));
+    assign(std::move(members), std::move(extension), std::move(kind));
+}
+
+FileEntry::FileEntry(Members members, TextPool& pool)
+{
+    auto extension = pool.intern(members.fileExtension);
+    auto kind = pool.intern(members.kindDescription);
+    assign(std::move(members), std::move(extension), std::move(kind));
+}
+
+void FileEntry::assign(Members&& m, std::shared_ptr<const std::string> fileExtension,
+                       std::shared_ptr<const std::string> kindDescription)
+{
+    std::string id = m.id ? std::move(*m.id) : derivedIdentity(m);
+    url_ = std::move(m.url);
+    name_ = std::move(m.name);
+    fileExtension_ = std::move(fileExtension);
+    kindDescription_ = std::move(kindDescription);
+    sizeBytes_ = m.sizeBytes;
+    calculatedFolderBytes_ = m.calculatedFolderBytes;
+    modifiedAt_ = m.modifiedAt;
+    createdAt_ = m.createdAt;
+    posixPermissions_ = m.posixPermissions;
+    gitStatus_ = m.gitStatus;
+    isDirectory_ = m.isDirectory;
+    isPackage_ = m.isPackage;
+    isSymlink_ = m.isSymlink;
+    isHidden_ = m.isHidden;
+    hasQuarantine_ = m.hasQuarantine;
+    isVirtualArchiveEntry_ = m.isVirtualArchiveEntry;
+    if (id != url_ || m.symlinkTarget || !m.finderTags.empty() || m.archiveURL || m.archiveInnerPath
+        || m.contentMatchSnippet) {
+        rare_ = std::make_unique<Rare>(Rare{
+            .id = id != url_ ? std::optional<std::string>(std::move(id)) : std::nullopt,
+            .symlinkTarget = std::move(m.symlinkTarget),
+            .finderTags = std::move(m.finderTags),
+            .archiveURL = std::move(m.archiveURL),
+            .archiveInnerPath = std::move(m.archiveInnerPath),
+            .contentMatchSnippet = std::move(m.contentMatchSnippet),
+        });
+    }
+}
+
+FileEntry::FileEntry(const FileEntry& other)
+    : url_(other.url_),
+      name_(other.name_),
+      fileExtension_(other.fileExtension_),
+      kindDescription_(other.kindDescription_),
+      rare_(other.rare_ ? std::make_unique<Rare>(*other.rare_) : nullptr),
+      sizeBytes_(other.sizeBytes_),
+      calculatedFolderBytes_(other.calculatedFolderBytes_),
+      modifiedAt_(other.modifiedAt_),
+      createdAt_(other.createdAt_),
+      posixPermissions_(other.posixPermissions_),
+      gitStatus_(other.gitStatus_),
+      isDirectory_(other.isDirectory_),
+      isPackage_(other.isPackage_),
+      isSymlink_(other.isSymlink_),
+      isHidden_(other.isHidden_),
+      hasQuarantine_(other.hasQuarantine_),
+      isVirtualArchiveEntry_(other.isVirtualArchiveEntry_)
+{
+}
+
+FileEntry& FileEntry::operator=(const FileEntry& other)
+{
+    if (this != &other) {
+        FileEntry copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+const FileEntry::Rare& FileEntry::rare() const
+{
+    static const Rare none;
+    return rare_ ? *rare_ : none;
+}
+
+const std::string& FileEntry::emptyText()
+{
+    static const std::string empty;
+    return empty;
+}
+
+bool operator==(const FileEntry& a, const FileEntry& b)
+{
+    return a.id() == b.id() && a.url_ == b.url_ && a.name_ == b.name_ && a.fileExtension() == b.fileExtension()
+        && a.isDirectory_ == b.isDirectory_ && a.isPackage_ == b.isPackage_ && a.isSymlink_ == b.isSymlink_
+        && a.symlinkTarget() == b.symlinkTarget() && a.isHidden_ == b.isHidden_ && a.sizeBytes_ == b.sizeBytes_
+        && a.calculatedFolderBytes_ == b.calculatedFolderBytes_ && a.modifiedAt_ == b.modifiedAt_
+        && a.createdAt_ == b.createdAt_ && a.kindDescription() == b.kindDescription()
+        && a.posixPermissions_ == b.posixPermissions_ && a.finderTags() == b.finderTags()
+        && a.hasQuarantine_ == b.hasQuarantine_ && a.gitStatus_ == b.gitStatus_
+        && a.isVirtualArchiveEntry_ == b.isVirtualArchiveEntry_ && a.archiveURL() == b.archiveURL()
+        && a.archiveInnerPath() == b.archiveInnerPath() && a.contentMatchSnippet() == b.contentMatchSnippet();
 }
 
 std::int64_t FileEntry::effectiveSizeBytes() const
 {
-    if (m_.isDirectory) {
-        return m_.calculatedFolderBytes.value_or(-1);
+    if (isDirectory_) {
+        return calculatedFolderBytes_.value_or(-1);
     }
-    return m_.sizeBytes;
+    return sizeBytes_;
 }
 
 bool FileEntry::isBrowsableArchive() const
 {
-    if (m_.isDirectory) {
+    if (isDirectory_) {
         return false;
     }
-    const std::string extension = asciiLowercased(m_.fileExtension);
+    const std::string extension = asciiLowercased(fileExtension());
     for (const std::string_view archive : {"zip", "tar", "tgz", "7z", "rar"}) {
         if (extension == archive) {
             return true;
         }
     }
-    const std::string name = asciiLowercased(m_.name);
+    const std::string name = asciiLowercased(name_);
     for (const std::string_view suffix : {".tar.gz", ".tar.bz2", ".tar.xz"}) {
         if (name.ends_with(suffix)) {
             return true;
@@ -81,7 +187,7 @@ bool FileEntry::isBrowsableArchive() const
 
 std::string FileEntry::permissionOctalString() const
 {
-    const unsigned bits = m_.posixPermissions & 0777u;
+    const unsigned bits = posixPermissions_ & 0777u;
     return {static_cast<char>('0' + ((bits >> 6) & 7u)), static_cast<char>('0' + ((bits >> 3) & 7u)),
             static_cast<char>('0' + (bits & 7u))};
 }
@@ -90,9 +196,9 @@ std::string FileEntry::permissionSymbolicString() const
 {
     std::string text;
     text.reserve(10);
-    text += m_.isSymlink ? 'l' : (m_.isDirectory ? 'd' : '-');
+    text += isSymlink_ ? 'l' : (isDirectory_ ? 'd' : '-');
     for (const int shift : {6, 3, 0}) {
-        const unsigned triad = (m_.posixPermissions >> shift) & 7u;
+        const unsigned triad = (posixPermissions_ >> shift) & 7u;
         text += (triad & 4u) ? 'r' : '-';
         text += (triad & 2u) ? 'w' : '-';
         text += (triad & 1u) ? 'x' : '-';

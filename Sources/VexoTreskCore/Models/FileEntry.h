@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "VexoKit/Platform/Date.h"
@@ -45,34 +48,50 @@ public:
         friend bool operator==(const Members&, const Members&) = default;
     };
 
-    explicit FileEntry(Members members);
+    // Texts that many rows of one listing repeat (extensions, kinds), kept once and shared by the rows made
+    // with the same pool. Not thread-safe: each building thread keeps its own.
+    class TextPool {
+    public:
+        std::shared_ptr<const std::string> intern(std::string_view text);
 
-    const std::string& id() const { return id_; }
-    const std::string& url() const { return m_.url; }
-    const std::string& name() const { return m_.name; }
-    const std::string& fileExtension() const { return m_.fileExtension; }
-    bool isDirectory() const { return m_.isDirectory; }
-    bool isPackage() const { return m_.isPackage; }
-    bool isSymlink() const { return m_.isSymlink; }
-    const std::optional<std::string>& symlinkTarget() const { return m_.symlinkTarget; }
-    bool isHidden() const { return m_.isHidden; }
-    std::int64_t sizeBytes() const { return m_.sizeBytes; }
-    const std::optional<std::int64_t>& calculatedFolderBytes() const { return m_.calculatedFolderBytes; }
-    const std::optional<vexo::Date>& modifiedAt() const { return m_.modifiedAt; }
-    const std::optional<vexo::Date>& createdAt() const { return m_.createdAt; }
-    const std::string& kindDescription() const { return m_.kindDescription; }
-    std::uint16_t posixPermissions() const { return m_.posixPermissions; }
-    const std::vector<std::string>& finderTags() const { return m_.finderTags; }
-    bool hasQuarantine() const { return m_.hasQuarantine; }
-    GitFileStatus gitStatus() const { return m_.gitStatus; }
-    bool isVirtualArchiveEntry() const { return m_.isVirtualArchiveEntry; }
-    const std::optional<std::string>& archiveURL() const { return m_.archiveURL; }
-    const std::optional<std::string>& archiveInnerPath() const { return m_.archiveInnerPath; }
-    const std::optional<std::string>& contentMatchSnippet() const { return m_.contentMatchSnippet; }
+    private:
+        std::unordered_map<std::string_view, std::shared_ptr<const std::string>> texts_;
+    };
+
+    explicit FileEntry(Members members);
+    FileEntry(Members members, TextPool& pool);
+    FileEntry(const FileEntry& other);
+    FileEntry& operator=(const FileEntry& other);
+    FileEntry(FileEntry&&) noexcept = default;
+    FileEntry& operator=(FileEntry&&) noexcept = default;
+    ~FileEntry() = default;
+
+    const std::string& id() const { return rare_ && rare_->id ? *rare_->id : url_; }
+    const std::string& url() const { return url_; }
+    const std::string& name() const { return name_; }
+    const std::string& fileExtension() const { return fileExtension_ ? *fileExtension_ : emptyText(); }
+    bool isDirectory() const { return isDirectory_; }
+    bool isPackage() const { return isPackage_; }
+    bool isSymlink() const { return isSymlink_; }
+    const std::optional<std::string>& symlinkTarget() const { return rare().symlinkTarget; }
+    bool isHidden() const { return isHidden_; }
+    std::int64_t sizeBytes() const { return sizeBytes_; }
+    const std::optional<std::int64_t>& calculatedFolderBytes() const { return calculatedFolderBytes_; }
+    const std::optional<vexo::Date>& modifiedAt() const { return modifiedAt_; }
+    const std::optional<vexo::Date>& createdAt() const { return createdAt_; }
+    const std::string& kindDescription() const { return kindDescription_ ? *kindDescription_ : emptyText(); }
+    std::uint16_t posixPermissions() const { return posixPermissions_; }
+    const std::vector<std::string>& finderTags() const { return rare().finderTags; }
+    bool hasQuarantine() const { return hasQuarantine_; }
+    GitFileStatus gitStatus() const { return gitStatus_; }
+    bool isVirtualArchiveEntry() const { return isVirtualArchiveEntry_; }
+    const std::optional<std::string>& archiveURL() const { return rare().archiveURL; }
+    const std::optional<std::string>& archiveInnerPath() const { return rare().archiveInnerPath; }
+    const std::optional<std::string>& contentMatchSnippet() const { return rare().contentMatchSnippet; }
 
     // The two values that later passes fill in on a row that already exists.
-    void setCalculatedFolderBytes(std::optional<std::int64_t> bytes) { m_.calculatedFolderBytes = bytes; }
-    void setGitStatus(GitFileStatus status) { m_.gitStatus = status; }
+    void setCalculatedFolderBytes(std::optional<std::int64_t> bytes) { calculatedFolderBytes_ = bytes; }
+    void setGitStatus(GitFileStatus status) { gitStatus_ = status; }
 
     // A folder's measured size, or -1 while unmeasured (below every file, even an empty one); a file's size.
     std::int64_t effectiveSizeBytes() const;
@@ -86,11 +105,42 @@ public:
     std::string permissionSymbolicString() const;
 
     // Equal when every one of the 22 members is equal.
-    friend bool operator==(const FileEntry&, const FileEntry&) = default;
+    friend bool operator==(const FileEntry& a, const FileEntry& b);
 
 private:
-    std::string id_;
-    Members m_; // m_.id is cleared once id_ is settled, so only id_ takes part in equality
+    // The members most rows leave empty, held apart so that a listing of plain files carries one pointer for
+    // all of them. Absent when every one is empty and the id is the URL's path.
+    struct Rare {
+        std::optional<std::string> id; // present only when it differs from the URL
+        std::optional<std::string> symlinkTarget;
+        std::vector<std::string> finderTags;
+        std::optional<std::string> archiveURL;
+        std::optional<std::string> archiveInnerPath;
+        std::optional<std::string> contentMatchSnippet;
+    };
+
+    void assign(Members&& m, std::shared_ptr<const std::string> fileExtension,
+                std::shared_ptr<const std::string> kindDescription);
+    const Rare& rare() const;
+    static const std::string& emptyText();
+
+    std::string url_;
+    std::string name_;
+    std::shared_ptr<const std::string> fileExtension_;
+    std::shared_ptr<const std::string> kindDescription_;
+    std::unique_ptr<Rare> rare_;
+    std::int64_t sizeBytes_ = 0;
+    std::optional<std::int64_t> calculatedFolderBytes_;
+    std::optional<vexo::Date> modifiedAt_;
+    std::optional<vexo::Date> createdAt_;
+    std::uint16_t posixPermissions_ = 0;
+    GitFileStatus gitStatus_ = GitFileStatus::clean;
+    bool isDirectory_ = false;
+    bool isPackage_ = false;
+    bool isSymlink_ = false;
+    bool isHidden_ = false;
+    bool hasQuarantine_ = false;
+    bool isVirtualArchiveEntry_ = false;
 };
 
 template <>
