@@ -29,7 +29,8 @@ std::optional<std::string> realPathOf(const std::string& path)
 
 } // namespace
 
-void find(const std::string& query, const std::string& folder, const FindOptions& options, std::ostream& out)
+bool find(const std::string& query, const std::string& folder, const FindOptions& options, std::ostream& out,
+          std::ostream& err)
 {
     const std::string home = vexo::paths::homeDirectory();
     const bool fullDiskAccess = VexoPermissionCenter::isFullDiskAccessGranted(home, true);
@@ -40,13 +41,28 @@ void find(const std::string& query, const std::string& folder, const FindOptions
     if (outcome.matches.empty()) {
         out << "No matches for '" << printable(query) << "' in " << printable(folder) << " (" << outcome.scannedEntries << " scanned in "
             << time << ")\n";
-        return;
+    } else {
+        for (const FileEntry& match : outcome.matches) {
+            out << CLIReportFormat::kindMarker(match.isDirectory()) << ' ' << printable(match.url()) << '\n';
+        }
+        out << "--- " << outcome.matches.size() << " match(es) \u00B7 " << outcome.scannedEntries
+            << " entries scanned in " << time << '\n';
     }
-    for (const FileEntry& match : outcome.matches) {
-        out << CLIReportFormat::kindMarker(match.isDirectory()) << ' ' << printable(match.url()) << '\n';
+    // Each cap that stopped the search is said, so that a short list is not taken for all there is.
+    if (outcome.reachedMatchLimit) {
+        err << "Stopped after " << CLIReportFormat::thousands(kFindMaxResults) << " matches; the result is incomplete.\n";
     }
-    out << "--- " << outcome.matches.size() << " match(es) \u00B7 " << outcome.scannedEntries << " entries scanned in "
-        << time << '\n';
+    if (outcome.reachedScanLimit) {
+        err << "Stopped after " << CLIReportFormat::thousands(kFindMaxScannedEntries)
+            << " entries; the result is incomplete.\n";
+    }
+    if (outcome.gaps.reachedCap) {
+        err << "Folders deeper than " << kFindMaxDepth << " levels were not searched; the result is incomplete.\n";
+    }
+    if (outcome.gaps.unreadableFolders > 0) {
+        err << CLIReportFormat::unreadableFoldersLine(outcome.gaps.unreadableFolders, outcome.gaps.firstUnreadable);
+    }
+    return !outcome.reachedMatchLimit && !outcome.reachedScanLimit && outcome.gaps.isComplete();
 }
 
 bool grep(const std::string& query, const std::string& folder, bool showHidden, std::ostream& out, std::ostream& err)

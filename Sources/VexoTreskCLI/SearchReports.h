@@ -18,8 +18,10 @@ struct FindOptions {
     bool includeCaches = false;
 };
 
-// Name search below the folder (the user's Library included), one line per match and a summary.
-void find(const std::string& query, const std::string& folder, const FindOptions& options, std::ostream& out);
+// Name search below the folder (the user's Library included), one line per match and a summary. A cap
+// reached or folders that could not be read are said on `err`; false then.
+bool find(const std::string& query, const std::string& folder, const FindOptions& options, std::ostream& out,
+          std::ostream& err);
 // Files below the folder whose text holds the query, each with its first matching line; a file given
 // instead of a folder is searched itself.
 // Folders that could not be read and the cap on examined entries are said on `err`; false then.

@@ -135,7 +135,7 @@ void handOffDual(const Arguments& args, std::ostream& out)
     out << "Opened Dual Pane in VexoTresk.\n";
 }
 
-void find(const Arguments& args, std::ostream& out)
+bool find(const Arguments& args, std::ostream& out, std::ostream& err)
 {
     const std::vector<std::string> kept = args.nonOptions();
     if (kept.empty() || kept.front().empty()) {
@@ -146,7 +146,7 @@ void find(const Arguments& args, std::ostream& out)
     options.includeCaches = args.has("--deep") || args.has("--caches");
     const std::string folder = resolvePath(kept.size() > 1 ? kept[1] : ".");
     requirePath(folder, PathNeed::folder);
-    CLISearchReports::find(kept[0], folder, options, out);
+    return CLISearchReports::find(kept[0], folder, options, out, err);
 }
 
 // The path argument at `position` (or "."), checked to name what the command needs.
@@ -163,7 +163,7 @@ std::optional<int> runCommand(const std::string& word, const Arguments& args, st
 {
     bool complete = true;
     if (word == "find") {
-        find(args, out);
+        complete = find(args, out, err);
     } else if (word == "space" || word == "du") {
         CLIFolderReports::space(checkedPathAt(args, 1, PathNeed::folder), args.has("-a"), out);
     } else if (word == "grep" || word == "search") {

@@ -223,6 +223,7 @@ TEST(CLITruthfulOutcomes, FoldersThatCouldNotBeReadAreSaid)
         {{"grep", "words", dir / "tree"}, dir.path() + "/tree/open/"},
         {{"duplicates", dir / "tree"}, "SHA-256 "},
         {{"clean-dsstore", dir / "tree"}, "Found/cleaned 0 "},
+        {{"find", "txt", dir / "tree"}, "      " + dir.path() + "/tree/open/"},
     };
     for (const auto& c : cases) {
         const CLIRun run = runCLIAsNobody(c.arguments, dir.path());
@@ -275,6 +276,46 @@ TEST(CLITruthfulOutcomes, TreesDeeperThanTheLongestPathAreReadWhole)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(lines(run.out).size(), 2u) << run.out.substr(0, 300);
     EXPECT_NE(run.out.find("Identical: 62"), std::string::npos) << run.out.substr(0, 300);
+}
+
+// Size terms weigh a link by its own length, whichever reader read the folder.
+TEST(CLITruthfulOutcomes, SizeTermsWeighLinksByTheirOwnLength)
+{
+    TestDir dir;
+    dir.makeFile("tree/five.txt", "12345");
+    dir.makeSymlink("tree/link", "abcde");
+    dir.makeFile("tree/empty.txt", "");
+    CLIRun run = runCLI({"find", ">4 <6", dir / "tree"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(dir / "tree/five.txt"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(dir / "tree/link"), std::string::npos) << run.out;
+    run = runCLI({"find", "<1", dir / "tree"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(dir / "tree/empty.txt"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(dir / "tree/link"), std::string::npos) << run.out;
+}
+
+TEST(CLITruthfulOutcomes, FindSaysWhichCapStoppedIt)
+{
+    TestDir dir;
+    std::string deep = "deep";
+    for (int level = 0; level < 26; ++level) {
+        deep += "/d";
+    }
+    dir.makeFile(deep + "/target.txt", "t");
+    dir.makeFile("deep/target-near.txt", "t");
+    CLIRun run = runCLI({"find", "target", dir / "deep"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Folders deeper than 24 levels were not searched; the result is incomplete.\n");
+    EXPECT_NE(run.out.find("target-near.txt"), std::string::npos) << run.out;
+
+    for (int i = 0; i < 501; ++i) {
+        dir.makeFile("many/match-" + std::to_string(i), "");
+    }
+    run = runCLI({"find", "match", dir / "many"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Stopped after 500 matches; the result is incomplete.\n");
+    EXPECT_EQ(lines(run.out).size(), 501u) << "500 rows and the summary";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <limits>
 #include <span>
@@ -299,7 +300,7 @@ void runWorker(BFSWorkQueue& queue, const CompiledSearchQuery& compiled, const R
                bool effectiveIncludeHidden, const std::string& userLibraryPath,
                const std::unordered_set<std::string>& tccTrapPaths,
                const std::unordered_set<std::string>& deferredPaths, const RecursiveSearchProgressCallback& onProgress,
-               std::stop_token stop, std::int64_t maxMatchesPerFolder)
+               std::stop_token stop, std::int64_t maxMatchesPerFolder, SharedWalkGaps* gaps)
 {
     if (stop.stop_requested()) {
         return;
@@ -344,23 +345,32 @@ void runWorker(BFSWorkQueue& queue, const CompiledSearchQuery& compiled, const R
                 }
             }
 
-            if (entry.isDirectory && !entry.isSymbolicLink && item->depth + 1 <= options.maxDepth && !entry.isMountPoint
-                && !entry.isDifferentDevice
+            if (entry.isDirectory && !entry.isSymbolicLink && !entry.isMountPoint && !entry.isDifferentDevice
                 && shouldDescendIntoDirectory(entry.path, entry.name, entry.isHiddenFlag, facts.hasPackageExtension,
                                               item->rootPath, options, effectiveIncludeHidden, userLibraryPath,
                                               tccTrapPaths)) {
-                BFSWorkQueue::Item subfolder{entry.path, item->rootPath, item->rootDeviceID, item->depth + 1};
-                (deferredPaths.contains(entry.path) ? deferredSubdirs : normalSubdirs).push_back(std::move(subfolder));
+                if (item->depth + 1 <= options.maxDepth) {
+                    BFSWorkQueue::Item subfolder{entry.path, item->rootPath, item->rootDeviceID, item->depth + 1};
+                    (deferredPaths.contains(entry.path) ? deferredSubdirs : normalSubdirs).push_back(std::move(subfolder));
+                } else if (gaps != nullptr) {
+                    gaps->noteCapReached();
+                }
             }
         };
         // A huge folder is examined chunk by chunk as it is read, never held whole.
+        int openError = 0;
         const bool read = readDirectoryBulkInChunks(item->path, buffer, item->rootDeviceID, readFileAttributes,
                                                     [&](std::span<const RawDirEntry> chunk) {
                                                         scanned += static_cast<std::int64_t>(chunk.size());
                                                         for (const RawDirEntry& entry : chunk) {
                                                             examine(entry);
                                                         }
-                                                    });
+                                                    },
+                                                    &openError);
+        // A folder that vanished or became something else since it was seen is not an unreadable one.
+        if (gaps != nullptr && openError != 0 && openError != ENOENT && openError != ENOTDIR && openError != ELOOP) {
+            gaps->noteUnreadable(item->path);
+        }
         if (!read) {
             const auto entries = readDirectoryFallback(item->path);
             scanned = static_cast<std::int64_t>(entries.size());
@@ -428,6 +438,7 @@ RecursiveSearchOutcome search(const std::vector<std::string>& roots, const std::
     BFSWorkQueue queue(std::move(initialItems), options.maxResults, options.maxScannedEntries,
                        static_cast<bool>(onProgress));
     const unsigned workerCount = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    SharedWalkGaps gaps;
     {
         const std::stop_callback onStop(stop, [&queue] { queue.cancel(); });
         std::vector<std::jthread> workers;
@@ -435,7 +446,7 @@ RecursiveSearchOutcome search(const std::vector<std::string>& roots, const std::
         for (unsigned i = 0; i < workerCount; ++i) {
             workers.emplace_back([&] {
                 runWorker(queue, compiled, options, effectiveIncludeHidden, userLibraryPath, tccTrapPaths,
-                          deferredPaths, onProgress, stop, maxMatchesPerFolder);
+                          deferredPaths, onProgress, stop, maxMatchesPerFolder, &gaps);
             });
         }
     }
@@ -450,6 +461,7 @@ RecursiveSearchOutcome search(const std::vector<std::string>& roots, const std::
         .reachedMatchLimit = snapshot.reachedMatchLimit,
         .reachedScanLimit = snapshot.reachedScanLimit,
         .wasCancelled = stop.stop_requested() || snapshot.cancelled,
+        .gaps = gaps.take(),
     };
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "VexoTreskCore/Models/FileEntry.h"
+#include "VexoTreskCore/Models/WalkGaps.h"
 
 class CompiledSearchQuery;
 
@@ -52,6 +53,32 @@ struct RecursiveSearchOutcome {
     bool reachedMatchLimit = false;
     bool reachedScanLimit = false;
     bool wasCancelled = false;
+    // Folders that could not be read; `reachedCap` here: folders below the depth limit were left out.
+    WalkGaps gaps = {};
+};
+
+// What the workers of one search could not read, gathered under a lock.
+class SharedWalkGaps {
+public:
+    void noteUnreadable(const std::string& path)
+    {
+        const std::lock_guard lock(mutex_);
+        gaps_.noteUnreadable(path);
+    }
+    void noteCapReached()
+    {
+        const std::lock_guard lock(mutex_);
+        gaps_.reachedCap = true;
+    }
+    WalkGaps take()
+    {
+        const std::lock_guard lock(mutex_);
+        return gaps_;
+    }
+
+private:
+    std::mutex mutex_;
+    WalkGaps gaps_;
 };
 
 using RecursiveSearchProgressCallback = std::function<void(const RecursiveSearchProgress&)>;
@@ -149,6 +176,7 @@ void runWorker(BFSWorkQueue& queue, const CompiledSearchQuery& compiled, const R
                const std::unordered_set<std::string>& tccTrapPaths,
                const std::unordered_set<std::string>& deferredPaths, const RecursiveSearchProgressCallback& onProgress,
                std::stop_token stop = {},
-               std::int64_t maxMatchesPerFolder = std::numeric_limits<std::int64_t>::max());
+               std::int64_t maxMatchesPerFolder = std::numeric_limits<std::int64_t>::max(),
+               SharedWalkGaps* gaps = nullptr);
 
 } // namespace RecursiveSearchEngine

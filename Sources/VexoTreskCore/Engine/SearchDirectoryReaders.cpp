@@ -165,11 +165,14 @@ const std::unordered_set<std::string>& deferredHeavyHomeSubpaths()
 
 bool readDirectoryBulkInChunks(const std::string& path, vexo::fs::DirectoryBatchReader& buffer,
                                std::optional<std::uint64_t> expectedDeviceID, bool readFileAttributes,
-                               const std::function<void(std::span<const RawDirEntry>)>& onChunk)
+                               const std::function<void(std::span<const RawDirEntry>)>& onChunk, int* openError)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = vexo::fs::openAnyLength(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
+        if (openError != nullptr) {
+            *openError = error;
+        }
         return error == EPERM || error == ENOENT || error == EACCES || error == ENOTDIR || error == ELOOP;
     }
     const vexo::fs::UniqueFd owner(fd);
@@ -197,8 +200,9 @@ bool readDirectoryBulkInChunks(const std::string& path, vexo::fs::DirectoryBatch
             entry.logicalSize = 0;
             entry.modifiedTimestamp = 0;
             using vexo::fs::EntryType;
+            // Size terms weigh a link by its own length, as the fallback reader and the match rows do.
             const bool needsStat = raw.type == EntryType::directory || raw.type == EntryType::unknown
-                || (raw.type == EntryType::file && readFileAttributes);
+                || ((raw.type == EntryType::file || raw.type == EntryType::symlink) && readFileAttributes);
             struct statx result { };
             if (needsStat && statEntry(fd, raw.name, readFileAttributes, result)) {
                 fillFromStat(entry, result, readFileAttributes, expectedDeviceID);
@@ -260,8 +264,12 @@ std::optional<std::vector<RawDirEntry>> readDirectoryBulk(const std::string& pat
 std::vector<RawDirEntry> readDirectoryFallback(const std::string& path)
 {
     std::vector<RawDirEntry> entries;
-    DIR* folder = ::opendir(path.c_str());
+    const int opened = vexo::fs::openAnyLength(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = opened < 0 ? nullptr : ::fdopendir(opened);
     if (folder == nullptr) {
+        if (opened >= 0) {
+            ::close(opened);
+        }
         return entries;
     }
     const int fd = ::dirfd(folder);

@@ -47,8 +47,8 @@ const std::vector<std::string>& libraryTCCTrapSubpaths();
 const std::unordered_set<std::string>& deferredHeavyHomeSubpaths();
 
 // The folder's entries in the order the file system delivers them, read in batches into the worker's
-// buffer. Folders and entries of unknown type get one statx (device, mount root); regular files one only when
-// `readFileAttributes` is set (size, modification time). Empty when the folder is missing, unreadable, not a
+// buffer. Folders and entries of unknown type get one statx (device, mount root); regular files and links
+// one only when `readFileAttributes` is set (size, modification time; a link's size is its own length). Empty when the folder is missing, unreadable, not a
 // folder or a link; nothing when the file system refuses the bulk read, so the caller uses the fallback.
 std::optional<std::vector<RawDirEntry>> readDirectoryBulk(const std::string& path,
                                                           vexo::fs::DirectoryBatchReader& buffer,
@@ -60,9 +60,11 @@ std::optional<std::vector<RawDirEntry>> readDirectoryBulk(const std::string& pat
 // refuses the bulk read before the first chunk was handed over (the caller then uses the fallback); a refusal
 // after that ends the folder like any other read error, keeping what was handed over.
 inline constexpr std::size_t kBulkReadChunkEntries = 4096;
+// A folder that could not be opened leaves its errno in `openError` when given.
 bool readDirectoryBulkInChunks(const std::string& path, vexo::fs::DirectoryBatchReader& buffer,
                                std::optional<std::uint64_t> expectedDeviceID, bool readFileAttributes,
-                               const std::function<void(std::span<const RawDirEntry>)>& onChunk);
+                               const std::function<void(std::span<const RawDirEntry>)>& onChunk,
+                               int* openError = nullptr);
 
 // The slow reader (readdir and a statx per entry); never reports another device. Empty on any failure.
 std::vector<RawDirEntry> readDirectoryFallback(const std::string& path);
