@@ -16,6 +16,7 @@
 
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKit/Localization/VexoText.h"
+#include "VexoKit/Platform/DistributedNotificationCenter.h"
 #include "VexoKit/Platform/Json.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/Utf8.h"
@@ -522,6 +523,16 @@ VexoSuiteCommandResult runRawCLI(VexoSuiteApp app, const std::vector<std::string
         return result;
     }
     return runExecutable(*executable, arguments, timeoutSeconds);
+}
+
+std::string dataChangedNotificationName(VexoSuiteApp app)
+{
+    return std::string(VexoSuiteApps::kSuitePrefix) + ".suite.datachanged." + lowerAscii(VexoSuiteApps::rawValue(app));
+}
+
+void postDataChanged(VexoSuiteApp app)
+{
+    vexo::DistributedNotificationCenter::shared().post(dataChangedNotificationName(app));
 }
 
 } // namespace VexoSuiteCLIBridge

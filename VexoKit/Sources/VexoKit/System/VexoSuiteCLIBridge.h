@@ -91,4 +91,9 @@ std::string normalizeToggleAction(const std::optional<std::string>& value);
 std::optional<std::pair<std::string, std::string>> parsePathAndSQL(const std::optional<std::string>& payload,
                                                                    const std::optional<std::string>& targetName);
 
+// "com.vexora.suite.datachanged." and the app's raw value in lower case.
+std::string dataChangedNotificationName(VexoSuiteApp app);
+// Posts it on the distributed notification centre (no object); nothing happens without a session bus.
+void postDataChanged(VexoSuiteApp app);
+
 } // namespace VexoSuiteCLIBridge
