@@ -132,5 +132,8 @@ int main(int argc, char** argv)
     g_unix_signal_add(SIGTERM, onQuit, nullptr);
     g_unix_fd_add(0, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), onStdin, nullptr);
     g_main_loop_run(loop);
+    g_dbus_node_info_unref(node);
+    g_main_loop_unref(loop);
+    g_object_unref(bus);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "VexoKit/System/VexoProcessRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -264,8 +265,16 @@ bool hasExited(pid_t pid)
 
 struct Capture {
     bool keepFullStdout;
+    std::size_t headLimit; // full capture keeps at most this much; the rest is read and dropped
     std::string out;
     std::string err;
+
+    void appendHead(std::string& stream, const char* data, size_t size)
+    {
+        if (stream.size() < headLimit) {
+            stream.append(data, std::min(size, headLimit - stream.size()));
+        }
+    }
 
     void append(std::string& stream, const char* data, size_t size, bool trim)
     {
@@ -281,7 +290,8 @@ struct Capture {
 VexoProcessResult run(const std::string& executable, const std::vector<std::string>& arguments,
                       const std::optional<std::string>& workingDirectory,
                       const std::optional<EnvironmentChanges>& environment, bool captureFullStdout,
-                      const std::shared_ptr<VexoProcessCancellation>& cancellation, const OutputCallback& onOutput)
+                      const std::shared_ptr<VexoProcessCancellation>& cancellation, const OutputCallback& onOutput,
+                      std::size_t fullStdoutLimit)
 {
     if (cancellation && cancellation->isCancelled()) {
         throw VexoProcessError::cancelled();
@@ -344,7 +354,7 @@ VexoProcessResult run(const std::string& executable, const std::vector<std::stri
     }
     FileDescriptor pidfd(openPidfd(pid));
 
-    Capture capture{captureFullStdout, {}, {}};
+    Capture capture{captureFullStdout, fullStdoutLimit, {}, {}};
     std::vector<char> buffer(kReadChunk);
     bool outOpen = true;
     bool errOpen = true;
@@ -369,8 +379,10 @@ VexoProcessResult run(const std::string& executable, const std::vector<std::stri
             return;
         }
         const auto size = static_cast<size_t>(got);
-        if (isStdout) {
-            capture.append(capture.out, buffer.data(), size, !capture.keepFullStdout);
+        if (isStdout && capture.keepFullStdout) {
+            capture.appendHead(capture.out, buffer.data(), size);
+        } else if (isStdout) {
+            capture.append(capture.out, buffer.data(), size, true);
         } else {
             capture.append(capture.err, buffer.data(), size, true);
         }

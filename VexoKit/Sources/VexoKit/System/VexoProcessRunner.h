@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,12 +80,14 @@ using OutputCallback = std::function<void(const std::string&)>;
 // Runs `executable` with `arguments` (argv[0] is the executable's path), stdin on /dev/null, in its own
 // process group. Blocks until the child has exited and its output is drained. A non-zero exit is a
 // result, not an error. Throws std::system_error when the program cannot be started and
-// VexoProcessError::cancelled when the token is (or becomes) cancelled.
+// VexoProcessError::cancelled when the token is (or becomes) cancelled. With full capture, standard output
+// past `fullStdoutLimit` bytes is read and dropped, so a chatty child neither blocks nor exhausts memory.
 VexoProcessResult run(const std::string& executable, const std::vector<std::string>& arguments,
                       const std::optional<std::string>& workingDirectory = std::nullopt,
                       const std::optional<EnvironmentChanges>& environment = std::nullopt,
                       bool captureFullStdout = false,
                       const std::shared_ptr<VexoProcessCancellation>& cancellation = nullptr,
-                      const OutputCallback& onOutput = nullptr);
+                      const OutputCallback& onOutput = nullptr,
+                      std::size_t fullStdoutLimit = std::numeric_limits<std::size_t>::max());
 
 } // namespace VexoProcessRunner
