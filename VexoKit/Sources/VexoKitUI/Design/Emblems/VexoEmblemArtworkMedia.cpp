@@ -1,0 +1,7 @@
+#include "VexoKitUI/Design/Emblems/VexoEmblemArtworkMedia.h"
+
+namespace VexoEmblemArtworkMedia {
+
+bool draw(VexoAppIdentity, VexoEmblemCanvas&, const VexoEmblemTone&) { return false; }
+
+} // namespace VexoEmblemArtworkMedia

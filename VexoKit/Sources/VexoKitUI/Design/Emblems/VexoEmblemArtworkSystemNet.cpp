@@ -1,0 +1,7 @@
+#include "VexoKitUI/Design/Emblems/VexoEmblemArtworkSystemNet.h"
+
+namespace VexoEmblemArtworkSystemNet {
+
+bool draw(VexoAppIdentity, VexoEmblemCanvas&, const VexoEmblemTone&) { return false; }
+
+} // namespace VexoEmblemArtworkSystemNet
