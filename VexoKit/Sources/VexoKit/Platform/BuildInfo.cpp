@@ -18,6 +18,10 @@ bool isDirectory(const std::string& path)
 
 std::optional<std::string> infoValue(const std::string& key)
 {
+    if (key == "CFBundleIdentifier") {
+        // The same name as the desktop entry's.
+        return std::string("com.vexora.vexotresk");
+    }
     if (key == "CFBundleShortVersionString") {
         return std::string(VEXO_APP_VERSION);
     }

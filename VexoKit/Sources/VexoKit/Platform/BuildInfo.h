@@ -7,7 +7,7 @@
 namespace vexo::buildinfo {
 
 // Information values by key, the way an application bundle offers them:
-// "CFBundleShortVersionString", "CFBundleVersion", "CFBundleName", "CFBundleDisplayName".
+// "CFBundleIdentifier", "CFBundleShortVersionString", "CFBundleVersion", "CFBundleName", "CFBundleDisplayName".
 std::optional<std::string> infoValue(const std::string& key);
 
 // Folder of the application's resources: $VEXOTRESK_RESOURCES_DIR when set, else <prefix>/share/vexotresk

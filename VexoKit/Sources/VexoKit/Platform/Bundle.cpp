@@ -8,7 +8,7 @@ const Bundle& Bundle::main()
 {
     static const Bundle bundle = [] {
         Bundle made;
-        for (const char* key : {"CFBundleShortVersionString", "CFBundleVersion", "CFBundleName", "CFBundleDisplayName"}) {
+        for (const char* key : {"CFBundleIdentifier", "CFBundleShortVersionString", "CFBundleVersion", "CFBundleName", "CFBundleDisplayName"}) {
             if (auto value = buildinfo::infoValue(key)) {
                 made.info.emplace(key, *value);
             }
