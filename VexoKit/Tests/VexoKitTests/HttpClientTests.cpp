@@ -179,3 +179,35 @@ TEST(HttpClient, UrlPartsAndLoopbackHosts)
         EXPECT_EQ(vexo::http::isLoopbackHost(h.host), h.loopback) << h.host;
     }
 }
+
+TEST(HttpClient, SendsOnlyTheContentTypeItIsGiven)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Received&) { return LoopbackHttpServer::Reply{204, "", {}}; });
+    const struct {
+        const char* method;
+        const char* body;
+        std::optional<std::string> contentType;
+    } cases[] = {
+        {"POST", "", std::nullopt},
+        {"POST", "a=1", std::nullopt},
+        {"PUT", "{}", "application/json"},
+        {"DELETE", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Request request;
+        request.method = c.method;
+        request.url = server.baseURL() + "/x";
+        request.body = c.body;
+        if (c.contentType) {
+            request.headers.push_back({"Content-Type", *c.contentType});
+        }
+        Client().perform(request);
+    }
+    const auto received = server.requests();
+    ASSERT_EQ(received.size(), std::size(cases));
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        EXPECT_EQ(received[i].method, cases[i].method);
+        EXPECT_EQ(received[i].body, cases[i].body);
+        EXPECT_EQ(received[i].header("Content-Type"), cases[i].contentType) << cases[i].method << " " << cases[i].body;
+    }
+}

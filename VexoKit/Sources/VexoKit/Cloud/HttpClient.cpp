@@ -315,15 +315,22 @@ Response Client::perform(const Request& request, const std::shared_ptr<Cancellat
         headerList.reset(grown);
     };
     bool hasExpect = false;
+    bool hasContentType = false;
     for (const auto& header : request.headers) {
         if (auto line = headerLine(header)) {
-            hasExpect = hasExpect || equalsIgnoringCase(sanitizedHeaderValue(header.name), "Expect");
+            const std::string name = sanitizedHeaderValue(header.name);
+            hasExpect = hasExpect || equalsIgnoringCase(name, "Expect");
+            hasContentType = hasContentType || equalsIgnoringCase(name, "Content-Type");
             appendHeader(*line);
         }
     }
     if (!hasExpect) {
         // Waiting for "100 Continue" only delays a body the server reads anyway.
         appendHeader("Expect:");
+    }
+    if (!hasContentType) {
+        // curl labels every POST as a form; a request sends only the type its caller names.
+        appendHeader("Content-Type:");
     }
     setOption(handle, CURLOPT_HTTPHEADER, headerList.get());
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <map>
 #include <sys/utsname.h>
-#include <thread>
 
 #include <fmt/format.h>
 #include <unicode/brkiter.h>
@@ -21,10 +20,9 @@
 #include "VexoKit/Platform/DefaultsStore.h"
 #include "VexoKit/Platform/Json.h"
 #include "VexoKit/Platform/PercentCodec.h"
+#include "VexoKit/Platform/UrlOpener.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/Platform/Uuid.h"
-#include "VexoKit/System/VexoBinaryLocator.h"
-#include "VexoKit/System/VexoProcessRunner.h"
 
 namespace {
 
@@ -148,22 +146,6 @@ std::optional<std::string> urlWithQuery(const std::string& base, const std::stri
         address.resize(question);
     }
     return address + "?" + query + fragment;
-}
-
-void launchInBrowser(const std::string& url)
-{
-    const auto opener = VexoBinaryLocator::locate("xdg-open");
-    if (!opener) {
-        return;
-    }
-    // xdg-open may wait for the browser it starts; the caller must not.
-    std::thread([program = *opener, url] {
-        try {
-            VexoProcessRunner::run(program, {url});
-        } catch (const std::exception&) {
-            // The outcome is not reported.
-        }
-    }).detach();
 }
 
 std::string trimmedNumberText(double value, int decimals)
@@ -435,7 +417,7 @@ void openInBrowser(const std::string& appName, const VexoAppVersion& version, Ve
                    VexoLanguage language, const std::optional<std::string>& baseURL)
 {
     if (auto url = webFeedbackURL(appName, version, kind, language, baseURL)) {
-        launchInBrowser(*url);
+        vexo::urlopener::open(*url);
     }
 }
 
