@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "VexoKit/Platform/DistributedNotificationCenter.h"
 
 extern char** environ;
 
@@ -147,5 +151,40 @@ inline bool fileExists(const std::string& path)
     struct stat info{};
     return ::lstat(path.c_str(), &info) == 0;
 }
+
+// Collects the objects of one distributed notification as they arrive, in order ("(none)" for no object).
+class NotificationLog {
+public:
+    explicit NotificationLog(const std::string& name) : name_(name)
+    {
+        token_ = vexo::DistributedNotificationCenter::shared().addObserver(
+            name, [this](const std::optional<std::string>& object) {
+                std::lock_guard guard(mutex_);
+                seen_.push_back(object.value_or("(none)"));
+            });
+    }
+    ~NotificationLog() { vexo::DistributedNotificationCenter::shared().removeObserver(token_); }
+
+    // Posts a marker after whatever was sent before and returns what arrived ahead of it (signals from one
+    // connection arrive in order).
+    std::vector<std::string> arrivedBeforeMarker()
+    {
+        vexo::DistributedNotificationCenter::shared().post(name_, "marker");
+        eventually([&] {
+            std::lock_guard guard(mutex_);
+            return !seen_.empty() && seen_.back() == "marker";
+        });
+        std::lock_guard guard(mutex_);
+        std::vector<std::string> before(seen_.begin(), seen_.end() - (seen_.empty() ? 0 : 1));
+        seen_.clear();
+        return before;
+    }
+
+private:
+    std::string name_;
+    vexo::DistributedNotificationCenter::Token token_ = 0;
+    std::mutex mutex_;
+    std::vector<std::string> seen_;
+};
 
 } // namespace vexo::test

@@ -16,6 +16,7 @@
 #include "VexoKit/Platform/DistributedNotificationCenter.h"
 #include "VexoKit/Platform/FileArrivalWatch.h"
 #include "VexoKit/Platform/Paths.h"
+#include "VexoKit/Platform/UntrustedFile.h"
 #include "VexoKit/Platform/Uuid.h"
 
 using Style = VexoSuiteCommandExecutionStyle;
@@ -82,31 +83,7 @@ int openTrustedFolder(const std::string& path)
 // A mailbox's bytes: a regular file of ours, not a link, at most kMaxMailboxBytes; nothing otherwise.
 std::optional<std::string> readMailbox(int folder, const std::string& name)
 {
-    FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) {
-        return std::nullopt;
-    }
-    struct stat info{};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
-        || info.st_size > static_cast<off_t>(VexoSuiteCommandBus::kMaxMailboxBytes)) {
-        return std::nullopt;
-    }
-    std::string contents;
-    char buffer[8192];
-    while (true) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        contents.append(buffer, static_cast<size_t>(got));
-        if (contents.size() > VexoSuiteCommandBus::kMaxMailboxBytes) {
-            return std::nullopt; // grew while being read
-        }
-    }
-    return contents;
+    return vexo::untrusted::readRegularFileAt(folder, name, VexoSuiteCommandBus::kMaxMailboxBytes, true);
 }
 
 std::optional<VexoSuiteCommandEnvelope> acceptedEnvelope(const std::optional<std::string>& contents,
@@ -152,23 +129,6 @@ void removeStaleClaims(int folder, const std::string& claimPrefix)
     }
     ::closedir(directory);
 }
-
-class Token : public VexoSuiteObserverToken {
-public:
-    explicit Token(std::function<void()> stop) : stop_(std::move(stop)) {}
-    ~Token() override { remove(); }
-    void remove() override
-    {
-        if (stop_) {
-            auto stop = std::move(stop_);
-            stop_ = nullptr;
-            stop();
-        }
-    }
-
-private:
-    std::function<void()> stop_;
-};
 
 struct Listener {
     std::weak_ptr<VexoSuiteCommandBus::Core> core;
@@ -412,7 +372,7 @@ std::unique_ptr<VexoSuiteObserverToken> VexoSuiteCommandBus::startListening(Vexo
         watch = vexo::FileArrivalWatch::start(core_->commandsDirectory, mailboxFileName(app), wake);
     }
     auto startup = listener->executor->postAfter(kStartupReadDelay, [listener] { consumeAndHandle(listener); });
-    return std::make_unique<Token>([listener, signalToken, watch, startup]() mutable {
+    return std::make_unique<VexoSuiteStopToken>([listener, signalToken, watch, startup]() mutable {
         listener->active = false;
         startup->cancel();
         vexo::DistributedNotificationCenter::shared().removeObserver(signalToken);
@@ -443,7 +403,7 @@ std::unique_ptr<VexoSuiteObserverToken> VexoSuiteCommandBus::observeDataChanged(
                 });
             }
         });
-    return std::make_unique<Token>([observer, token] {
+    return std::make_unique<VexoSuiteStopToken>([observer, token] {
         observer->active = false;
         vexo::DistributedNotificationCenter::shared().removeObserver(token);
     });

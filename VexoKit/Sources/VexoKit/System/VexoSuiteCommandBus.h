@@ -14,14 +14,7 @@
 #include "VexoKit/System/VexoSuiteApp.h"
 #include "VexoKit/System/VexoSuiteCLIBridge.h"
 #include "VexoKit/System/VexoSuiteCommand.h"
-
-// Keeps a listener or observer alive; destroying it (or remove()) stops it. A wake-up that arrives later,
-// or after the bus is gone, does nothing.
-class VexoSuiteObserverToken {
-public:
-    virtual ~VexoSuiteObserverToken() = default;
-    virtual void remove() = 0;
-};
+#include "VexoKit/System/VexoSuiteObserverToken.h"
 
 class VexoSuiteCommandBus {
 public:
