@@ -461,15 +461,19 @@ std::vector<ArchiveListedEntry> parse7zTechnicalListing(std::string_view output)
 {
     std::vector<ArchiveListedEntry> entries;
     bool inEntries = false;
-    std::optional<std::string> path;
+    // A plain text and a flag rather than an optional text: GCC 12 takes the optional's storage for
+    // uninitialised in an optimised build.
+    std::string path;
+    bool hasPath = false;
     std::int64_t size = 0;
     bool folder = false;
     bool symlink = false;
     const auto endRecord = [&] {
-        if (path) {
-            entries.push_back(makeEntry(*path, folder, symlink, size));
+        if (hasPath) {
+            entries.push_back(makeEntry(path, folder, symlink, size));
         }
-        path.reset();
+        path.clear();
+        hasPath = false;
         size = 0;
         folder = false;
         symlink = false;
@@ -484,6 +488,7 @@ std::vector<ArchiveListedEntry> parse7zTechnicalListing(std::string_view output)
             endRecord();
         } else if (startsWith(line, "Path = ")) {
             path = line.substr(7);
+            hasPath = true;
         } else if (startsWith(line, "Size = ")) {
             size = parseSize(std::string_view(line).substr(7));
         } else if (startsWith(line, "Folder = +")) {
