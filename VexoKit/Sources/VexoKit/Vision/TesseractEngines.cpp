@@ -159,10 +159,12 @@ private:
     std::map<std::string, std::vector<std::unique_ptr<tesseract::TessBaseAPI>>> idle_;
 };
 
+// Never destroyed: Tesseract's own cache of dictionaries is a static made after this pool, so it would be
+// gone at exit before the idle engines that still hold its dictionaries were ended.
 EnginePool& pool()
 {
-    static EnginePool instance;
-    return instance;
+    static EnginePool* const instance = new EnginePool;
+    return *instance;
 }
 
 std::unique_ptr<tesseract::TessBaseAPI> startEngine(const std::vector<TesseractLanguage>& languages)
