@@ -142,7 +142,7 @@ QImage contactSheet(const std::vector<SheetCell>& cells, int columns, const QCol
         const QPoint origin(column * cellWidth, row * cellHeight);
         const QImage& picture = cells[i].picture;
         painter.drawImage(origin + QPoint((cellWidth - picture.width()) / 2, 4), picture);
-        painter.drawText(QRect(origin.x() + 2, origin.y() + pictureHeight + 6, cellWidth - 4, captionHeight),
+        painter.drawText(QRect(origin.x() + 2, origin.y() + picture.height() + 6, cellWidth - 4, captionHeight),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, cells[i].caption);
     }
     return sheet;

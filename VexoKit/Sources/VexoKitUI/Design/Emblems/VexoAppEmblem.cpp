@@ -19,25 +19,33 @@ QSize VexoAppEmblem::sizeHint() const
     return {side, side};
 }
 
-void VexoAppEmblem::paintEvent(QPaintEvent*)
+void vexoPaintEmblem(QPainter& painter, const QRectF& frame, VexoAppIdentity app, double size, bool asTemplate,
+                     const QColor& tint)
 {
     // Scale 2 whatever the screen, as the emblem's cache entries are shared with the status item.
-    const VexoEmblemImage emblem = VexoEmblemRenderer::image(app_, size_, 2, asTemplate_);
+    const VexoEmblemImage emblem = VexoEmblemRenderer::image(app, size, 2, asTemplate);
     if (emblem.isNull()) {
         return;
     }
     QImage picture = emblem.image;
-    if (asTemplate_) {
-        // A template keeps only its shape: the alpha, filled with the text colour.
+    if (asTemplate) {
+        // A template keeps only its shape: the alpha, filled with the tint.
         picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QPainter tint(&picture);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(picture.rect(), palette().color(QPalette::WindowText));
+        QPainter filler(&picture);
+        filler.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        filler.fillRect(QRect(0, 0, picture.width(), picture.height()), tint);
     }
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const QSizeF logical(picture.width() / picture.devicePixelRatio(), picture.height() / picture.devicePixelRatio());
-    QSizeF fitted = logical.scaled(QSizeF(width(), height()), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    const QSizeF fitted = logical.scaled(frame.size(), Qt::KeepAspectRatio);
+    const QRectF target(frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
     painter.drawImage(target, picture);
+    painter.restore();
+}
+
+void VexoAppEmblem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    vexoPaintEmblem(painter, QRectF(rect()), app_, size_, asTemplate_, palette().color(QPalette::WindowText));
 }

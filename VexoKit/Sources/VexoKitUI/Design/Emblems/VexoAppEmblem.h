@@ -1,9 +1,18 @@
 // A size-by-size widget that shows an identity's emblem, in full or as a template tinted with the text colour.
 #pragma once
 
+#include <QColor>
+#include <QRectF>
 #include <QWidget>
 
 #include "VexoKitUI/Design/Emblems/VexoAppIdentity.h"
+
+class QPainter;
+
+// Paints the emblem of `app` at `size` points (drawn at scale 2) fitted and centred in `frame`; a template is
+// its alpha filled with `tint`.
+void vexoPaintEmblem(QPainter& painter, const QRectF& frame, VexoAppIdentity app, double size, bool asTemplate,
+                     const QColor& tint);
 
 class VexoAppEmblem : public QWidget {
 public:

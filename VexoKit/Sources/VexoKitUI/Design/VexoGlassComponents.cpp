@@ -1,0 +1,320 @@
+#include "VexoKitUI/Design/VexoGlassComponents.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoKitUI/Design/VexoSymbols.h"
+
+// -- ground ---------------------------------------------------------------------------------------------
+
+VexoGroundBackground::VexoGroundBackground(VexoProductPalette palette, QWidget* parent)
+    : QWidget(parent), palette_(palette)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void VexoGroundBackground::setGroundPalette(VexoProductPalette palette)
+{
+    palette_ = palette;
+    update();
+}
+
+void VexoGroundBackground::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const auto stops = VexoProductPalettes::groundStops(palette_);
+    // Laid out in the rectangle's unit square, so on a wide window the other two corners sit at the middle stop.
+    QLinearGradient ground(0, 0, 1, 1);
+    ground.setCoordinateMode(QGradient::ObjectMode);
+    ground.setColorAt(0, stops.topLeft);
+    ground.setColorAt(0.5, stops.middle);
+    ground.setColorAt(1, stops.bottomRight);
+    painter.fillRect(rect(), ground);
+
+    QRadialGradient glow(QPointF(0, 0), 520);
+    QColor white(255, 255, 255);
+    white.setAlphaF(0.09f);
+    glow.setColorAt(0, white);
+    glow.setColorAt(20.0 / 520.0, white);
+    glow.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.fillRect(rect(), glow);
+}
+
+// -- card -----------------------------------------------------------------------------------------------
+
+VexoGlassCard::VexoGlassCard(double padding, double cornerRadius, QWidget* content, QWidget* parent)
+    : QWidget(parent), cornerRadius_(cornerRadius), content_(content)
+{
+    auto* layout = new QVBoxLayout(this);
+    const int margin = static_cast<int>(std::lround(padding));
+    layout->setContentsMargins(margin, margin, margin, margin);
+    if (content) {
+        layout->addWidget(content);
+    }
+}
+
+void VexoGlassCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    painter.fillPath(vexoContinuousRoundedRect(bounds, cornerRadius_), VexoGlassTokens::surface1());
+    QPen border(VexoGlassTokens::borderSubtle(), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    border.setMiterLimit(10);
+    painter.strokePath(vexoInsideBorderPath(bounds, cornerRadius_, 1), border);
+}
+
+// -- buttons --------------------------------------------------------------------------------------------
+
+VexoStyledButton::VexoStyledButton(const QString& text, VexoButtonStyle style, QWidget* parent)
+    : QAbstractButton(parent), style_(style)
+{
+    setText(text);
+    setAttribute(Qt::WA_Hover, false);
+    pressAnimation_.setDuration(120);
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    pressAnimation_.setEasingCurve(easeOut);
+    QObject::connect(&pressAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        pressProgress_ = value.toDouble();
+        update();
+    });
+    QObject::connect(this, &QAbstractButton::pressed, this, [this] { animatePress(true); });
+    QObject::connect(this, &QAbstractButton::released, this, [this] { animatePress(false); });
+}
+
+void VexoStyledButton::setButtonStyle(VexoButtonStyle style)
+{
+    style_ = style;
+    pressAnimation_.stop();
+    pressProgress_ = isDown() && isPrimary() ? 1 : 0;
+    updateGeometry();
+    update();
+}
+
+void VexoStyledButton::animatePress(bool down)
+{
+    if (!isPrimary()) {
+        update();
+        return;
+    }
+    pressAnimation_.stop();
+    pressAnimation_.setStartValue(pressProgress_);
+    pressAnimation_.setEndValue(down ? 1.0 : 0.0);
+    pressAnimation_.start();
+}
+
+QMargins VexoStyledButton::padding() const { return isPrimary() ? QMargins(14, 7, 14, 7) : QMargins(11, 6, 11, 6); }
+
+QFont VexoStyledButton::labelFont() const
+{
+    return isPrimary() ? vexoSystemFont(13, QFont::DemiBold) : vexoSystemFont(12.5, QFont::Medium);
+}
+
+QSize VexoStyledButton::sizeHint() const
+{
+    const QFontMetricsF metrics(labelFont());
+    const QMargins pad = padding();
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + pad.left() + pad.right(),
+            static_cast<int>(std::ceil(metrics.height())) + pad.top() + pad.bottom()};
+}
+
+bool VexoStyledButton::hitButton(const QPoint& position) const
+{
+    return vexoContinuousRoundedRect(QRectF(rect()), cornerRadius()).contains(QPointF(position) + QPointF(0.5, 0.5));
+}
+
+void VexoStyledButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QRectF bounds = QRectF(rect());
+    const QPainterPath shape = vexoContinuousRoundedRect(bounds, cornerRadius());
+    QColor textColor;
+    if (isPrimary()) {
+        const double progress = pressProgress_;
+        const double scale = 1 - 0.02 * progress;
+        painter.translate(bounds.center());
+        painter.scale(scale, scale);
+        painter.translate(-bounds.center());
+        QColor fill(255, 255, 255);
+        fill.setAlphaF(static_cast<float>(0.96 - 0.14 * progress));
+        painter.fillPath(shape, fill);
+        textColor = QColor(0, 0, 0);
+        textColor.setAlphaF(0.9f);
+    } else {
+        const bool active = std::get<VexoGlassButtonStyle>(style_).isActive;
+        if (isDown()) {
+            painter.setOpacity(0.78);
+        }
+        painter.fillPath(shape, active ? VexoGlassTokens::surface3() : VexoGlassTokens::surface2());
+        QPen border(active ? VexoGlassTokens::borderStrong() : VexoGlassTokens::borderSubtle(), 1);
+        border.setMiterLimit(10);
+        painter.strokePath(vexoInsideBorderPath(bounds, cornerRadius(), 1), border);
+        textColor = VexoGlassTokens::textPrimary();
+    }
+    painter.setFont(labelFont());
+    painter.setPen(textColor);
+    const QRectF label = bounds.marginsRemoved(QMarginsF(padding()));
+    const QString shown = QFontMetricsF(labelFont()).elidedText(text(), Qt::ElideRight, label.width());
+    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, shown);
+}
+
+// -- toast ----------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kShadowBox = 5;    // three box passes of this half-width make a blur of radius about 12
+constexpr int kShadowReach = 3 * kShadowBox;
+constexpr int kShadowOffset = 4;
+
+// One pass of a box blur over the alpha channel, along rows or columns.
+void boxBlurPass(QImage& image, bool horizontal)
+{
+    const int width = image.width(), height = image.height();
+    const int lines = horizontal ? height : width;
+    const int length = horizontal ? width : height;
+    std::vector<int> source(static_cast<std::size_t>(length));
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) -> QRgb& {
+            return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(line))[i]
+                              : reinterpret_cast<QRgb*>(image.scanLine(i))[line];
+        };
+        for (int i = 0; i < length; ++i) {
+            source[static_cast<std::size_t>(i)] = qAlpha(at(i));
+        }
+        int sum = 0;
+        for (int i = -kShadowBox; i <= kShadowBox; ++i) {
+            sum += (i >= 0 && i < length) ? source[static_cast<std::size_t>(i)] : 0;
+        }
+        for (int i = 0; i < length; ++i) {
+            const int alpha = sum / (2 * kShadowBox + 1);
+            at(i) = qRgba(0, 0, 0, alpha);
+            const int leaving = i - kShadowBox;
+            const int entering = i + kShadowBox + 1;
+            sum -= (leaving >= 0) ? source[static_cast<std::size_t>(leaving)] : 0;
+            sum += (entering < length) ? source[static_cast<std::size_t>(entering)] : 0;
+        }
+    }
+}
+
+} // namespace
+
+QMargins VexoToastBanner::shadowMargins()
+{
+    return {kShadowReach, kShadowReach - kShadowOffset, kShadowReach, kShadowReach + kShadowOffset};
+}
+
+VexoToastBanner::VexoToastBanner(const QString& message, bool isError, QWidget* parent)
+    : QWidget(parent), isError_(isError), symbol_(new QLabel(this)), text_(new QLabel(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QFont font = vexoSystemFont(VexoTextStyle::callout, QFont::Medium);
+    const double symbolSize = std::ceil(QFontMetricsF(font).height());
+    const QImage symbol = VexoSymbols::image(isError ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
+                                             symbolSize, isError ? VexoGlassTokens::warning() : VexoGlassTokens::success(),
+                                             devicePixelRatioF());
+    symbol_->setPixmap(QPixmap::fromImage(symbol));
+    symbol_->setFixedSize(static_cast<int>(symbolSize), static_cast<int>(symbolSize));
+
+    // Shown verbatim: never as rich text, however it looks.
+    text_->setTextFormat(Qt::PlainText);
+    text_->setText(message);
+    text_->setFont(font);
+    QPalette palette = text_->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    text_->setPalette(palette);
+
+    auto* row = new QHBoxLayout(this);
+    row->setSpacing(8);
+    const QMargins shadow = shadowMargins();
+    row->setContentsMargins(shadow.left() + 16, shadow.top() + 10, shadow.right() + 16, shadow.bottom() + 10);
+    row->addWidget(symbol_, 0, Qt::AlignVCenter);
+    row->addWidget(text_, 0, Qt::AlignVCenter);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QString VexoToastBanner::message() const { return text_->text(); }
+
+QRect VexoToastBanner::capsuleRect() const { return rect().marginsRemoved(shadowMargins()); }
+
+void VexoToastBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule = QRectF(capsuleRect());
+
+    QImage shadow(size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter shape(&shadow);
+        shape.setRenderHint(QPainter::Antialiasing);
+        shape.fillPath(vexoCapsule(capsule.translated(0, kShadowOffset)), Qt::black);
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlurPass(shadow, true);
+        boxBlurPass(shadow, false);
+    }
+    // The shadow lies round the capsule, not under it, where it would show through the translucent fill.
+    QPainterPath outside;
+    outside.addRect(QRectF(rect()));
+    painter.save();
+    painter.setClipPath(outside.subtracted(vexoCapsule(capsule)));
+    painter.setOpacity(0.35);
+    painter.drawImage(0, 0, shadow);
+    painter.restore();
+
+    QColor fill(0, 0, 0);
+    fill.setAlphaF(0.84f);
+    painter.fillPath(vexoCapsule(capsule), fill);
+    painter.strokePath(vexoCapsule(capsule.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(VexoGlassTokens::borderSubtle(), 1));
+}
+
+// -- input field ----------------------------------------------------------------------------------------
+
+namespace {
+
+class GlassInputFrame : public QWidget {
+public:
+    GlassInputFrame(double cornerRadius, QWidget* parent = nullptr) : QWidget(parent), cornerRadius_(cornerRadius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = QRectF(rect());
+        painter.fillPath(vexoContinuousRoundedRect(bounds, cornerRadius_), VexoGlassTokens::surface2());
+        painter.strokePath(vexoInsideBorderPath(bounds, cornerRadius_, 1), QPen(VexoGlassTokens::borderSubtle(), 1));
+    }
+
+private:
+    double cornerRadius_;
+};
+
+} // namespace
+
+QWidget* vexoGlassInputField(QLineEdit* field, double cornerRadius, double horizontalPadding, double verticalPadding)
+{
+    auto* frame = new GlassInputFrame(cornerRadius);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    field->setFrame(false);
+    field->setFont(vexoSystemFont(12.5));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, VexoGlassTokens::textPrimary());
+    palette.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(palette);
+    field->setAutoFillBackground(false);
+    const int h = static_cast<int>(std::lround(horizontalPadding));
+    const int v = static_cast<int>(std::lround(verticalPadding));
+    field->setTextMargins(h, v, h, v);
+    layout->addWidget(field);
+    return frame;
+}

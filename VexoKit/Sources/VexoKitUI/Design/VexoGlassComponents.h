@@ -1,0 +1,106 @@
+// The kit's glass controls: the palette ground, the glass card, the primary and glass buttons, the toast
+// banner and the glass input field. None keeps state of its own: a new value from the host redraws it all.
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <variant>
+
+#include "VexoKitUI/Design/HuevaneTheme.h"
+
+// The full-window ground of a palette: a diagonal gradient with a soft glow in the top-left corner. Clicks
+// pass through it.
+class VexoGroundBackground : public QWidget {
+public:
+    explicit VexoGroundBackground(VexoProductPalette palette, QWidget* parent = nullptr);
+    VexoProductPalette groundPalette() const { return palette_; }
+    void setGroundPalette(VexoProductPalette palette);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    VexoProductPalette palette_;
+};
+
+// A padded translucent card round a content widget (which it takes over).
+class VexoGlassCard : public QWidget {
+public:
+    VexoGlassCard(double padding, double cornerRadius, QWidget* content, QWidget* parent = nullptr);
+    QWidget* content() const { return content_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double cornerRadius_;
+    QWidget* content_;
+};
+
+struct VexoPrimaryButtonStyle {};
+struct VexoGlassButtonStyle {
+    bool isActive = false;
+};
+using VexoButtonStyle = std::variant<VexoPrimaryButtonStyle, VexoGlassButtonStyle>;
+
+// A one-line button drawn in a kit button style. The pressed state and the glass style's isActive are its only
+// inputs: neither the enabled nor a hover state changes the look.
+class VexoStyledButton : public QAbstractButton {
+public:
+    VexoStyledButton(const QString& text, VexoButtonStyle style, QWidget* parent = nullptr);
+
+    const VexoButtonStyle& buttonStyle() const { return style_; }
+    void setButtonStyle(VexoButtonStyle style);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The primary style's press, 0 (up) to 1 (down), eased out over 120 ms; idle for the glass style.
+    QVariantAnimation& pressAnimation() { return pressAnimation_; }
+    double pressProgress() const { return pressProgress_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+
+private:
+    bool isPrimary() const { return std::holds_alternative<VexoPrimaryButtonStyle>(style_); }
+    double cornerRadius() const { return isPrimary() ? 9 : 8; }
+    QMargins padding() const;
+    QFont labelFont() const;
+    void animatePress(bool down);
+
+    VexoButtonStyle style_;
+    QVariantAnimation pressAnimation_;
+    double pressProgress_ = 0;
+};
+
+// The capsule-shaped transient message of a window. The host decides when it is shown and removed. It draws
+// its own shadow, so it is larger than the capsule by shadowMargins().
+class VexoToastBanner : public QWidget {
+public:
+    VexoToastBanner(const QString& message, bool isError, QWidget* parent = nullptr);
+
+    QString message() const;
+    bool isError() const { return isError_; }
+    // The capsule within the widget.
+    QRect capsuleRect() const;
+    static QMargins shadowMargins();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool isError_;
+    QLabel* symbol_;
+    QLabel* text_;
+};
+
+// Turns a line edit into a glass input field: frame off, font 12.5, the primary text colour and the padding as
+// text margins, inside a container that paints surface2 and a 1-point border in the continuous shape.
+// The container takes the line edit over.
+QWidget* vexoGlassInputField(QLineEdit* field, double cornerRadius, double horizontalPadding, double verticalPadding);

@@ -1,0 +1,72 @@
+#include "VexoKitUI/Design/VexoSymbols.h"
+
+#include <QCache>
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+#include <mutex>
+
+namespace VexoSymbols {
+
+namespace {
+
+// Resource file of each name; drawings from Tabler Icons (MIT, licence beside them).
+QString resourceFor(const QString& name)
+{
+    static const QHash<QString, QString> files = {
+        {"checkmark.circle.fill", "circle-check-filled.svg"},
+        {"exclamationmark.triangle.fill", "alert-triangle-filled.svg"},
+    };
+    const auto it = files.find(name);
+    return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
+}
+
+struct SymbolCache {
+    std::mutex mutex;
+    QCache<QString, QImage> images{128};
+};
+
+SymbolCache& cache()
+{
+    static SymbolCache instance;
+    return instance;
+}
+
+} // namespace
+
+bool contains(const QString& name) { return !resourceFor(name).isEmpty(); }
+
+QImage image(const QString& name, double size, const QColor& color, double devicePixelRatio)
+{
+    const QString file = resourceFor(name);
+    const int pixels = static_cast<int>(std::lround(size * devicePixelRatio));
+    if (file.isEmpty() || pixels < 1 || pixels > 4096) {
+        return {};
+    }
+    const QString key = QString("%1|%2|%3|%4").arg(name).arg(size).arg(color.name(QColor::HexArgb)).arg(devicePixelRatio);
+    {
+        std::lock_guard lock(cache().mutex);
+        if (const QImage* hit = cache().images.object(key)) {
+            return *hit;
+        }
+    }
+    QImage made(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    made.fill(Qt::transparent);
+    QSvgRenderer renderer(file);
+    QPainter painter(&made);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    // Keep the drawing's shape, take the colour asked for.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(made.rect(), color);
+    painter.end();
+    made.setDevicePixelRatio(devicePixelRatio);
+
+    std::lock_guard lock(cache().mutex);
+    cache().images.insert(key, new QImage(made));
+    return made;
+}
+
+} // namespace VexoSymbols

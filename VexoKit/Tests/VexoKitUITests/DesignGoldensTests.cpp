@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <memory>
+
+#include "DesignTestSupport.h"
+#include "VexoKitUI/Design/VexoBrandMark.h"
+#include "VexoKitUI/Design/VexoGlassComponents.h"
+
+namespace {
+
+using vexo::test::renderOver;
+
+// Every control in every state over the deepViolet middle stop, checked against goldens and gathered on one
+// sheet in the build folder for a person to look at.
+TEST(DesignGoldens, EveryControlInEveryState)
+{
+    const QColor ground = VexoProductPalettes::groundStops(VexoProductPalette::deepViolet).middle;
+    std::vector<vexo::test::SheetCell> cells;
+    auto check = [&](const QImage& image, const QString& name) {
+        EXPECT_TRUE(vexo::test::matchesGolden(image, VEXO_GOLDEN_DIR, name, VEXO_TEST_OUTPUT_DIR));
+        cells.push_back({image, name});
+    };
+
+    VexoGroundBackground background(VexoProductPalette::deepViolet);
+    background.resize(400, 300);
+    check(renderOver(background, Qt::black), "ground-deepViolet-400x300");
+
+    auto* text = new QLabel("Glass card");
+    text->setStyleSheet("color: rgba(255, 255, 255, 0.96)");
+    VexoGlassCard card(14, 12, text);
+    card.resize(card.sizeHint());
+    check(renderOver(card, ground), "card");
+
+    const struct {
+        const char* name;
+        VexoButtonStyle style;
+        bool pressed;
+    } buttons[] = {
+        {"button-primary", VexoPrimaryButtonStyle{}, false},
+        {"button-primary-pressed", VexoPrimaryButtonStyle{}, true},
+        {"button-glass", VexoGlassButtonStyle{false}, false},
+        {"button-glass-pressed", VexoGlassButtonStyle{false}, true},
+        {"button-glass-active", VexoGlassButtonStyle{true}, false},
+        {"button-glass-active-pressed", VexoGlassButtonStyle{true}, true},
+    };
+    for (const auto& b : buttons) {
+        VexoStyledButton button("Open Folder", b.style);
+        button.resize(button.sizeHint());
+        if (b.pressed) {
+            vexo::test::sendMouse(button, QEvent::MouseButtonPress, QPoint(button.width() / 2, button.height() / 2));
+            button.pressAnimation().setCurrentTime(button.pressAnimation().duration());
+        }
+        check(renderOver(button, ground), b.name);
+    }
+
+    VexoToastBanner normal("Copied 3 items to Documents", false);
+    normal.adjustSize();
+    check(renderOver(normal, ground), "toast");
+    VexoToastBanner error("Could not open the folder", true);
+    error.adjustSize();
+    check(renderOver(error, ground), "toast-error");
+
+    auto* field = new QLineEdit("name@example.org");
+    std::unique_ptr<QWidget> input(vexoGlassInputField(field, 9, 10, 6));
+    input->resize(220, input->sizeHint().height());
+    check(renderOver(*input, ground), "input-field");
+
+    const struct {
+        const char* name;
+        VexoBrandMarkStyle style;
+    } marks[] = {
+        {"brand-mark-app", VexoBrandMarkStyle::app(VexoAppIdentity::vexoTresk)},
+        {"brand-mark-current-app", VexoBrandMarkStyle::currentApp()},
+        {"brand-mark-suite", VexoBrandMarkStyle::vexoridSuite()},
+    };
+    for (const auto& m : marks) {
+        VexoBrandMark mark(64, m.style);
+        check(renderOver(mark, ground), m.name);
+    }
+
+    const QImage sheet = vexo::test::contactSheet(cells, 3, QColor(90, 92, 100), Qt::white, 420, 16);
+    sheet.save(QString(VEXO_TEST_OUTPUT_DIR) + "/design-contact-sheet.png", "PNG");
+}
+
+} // namespace
