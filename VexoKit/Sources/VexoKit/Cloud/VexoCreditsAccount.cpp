@@ -1,5 +1,6 @@
 #include "VexoKit/Cloud/VexoCreditsAccount.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
