@@ -105,11 +105,24 @@ DistributedNotificationCenter::Token DistributedNotificationCenter::addObserver(
     KitEventLoop::shared().runAndWait([&] {
         State& shared = state();
         const bool connected = ensureConnection(shared) != nullptr;
-        std::lock_guard guard(shared.mutex);
-        token = shared.nextToken++;
-        shared.registrations.emplace(token, registration);
+        {
+            std::lock_guard guard(shared.mutex);
+            token = shared.nextToken++;
+            shared.registrations.emplace(token, registration);
+            if (connected) {
+                subscribe(shared, registration);
+            }
+        }
         if (connected) {
-            subscribe(shared, registration);
+            // The bus handles one connection's messages in order: once this reply is back, the match rule
+            // is in place, so whatever is posted after addObserver returns reaches the observer.
+            GVariant* reply = g_dbus_connection_call_sync(shared.connection, "org.freedesktop.DBus",
+                                                          "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
+                                                          nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                                                          nullptr);
+            if (reply != nullptr) {
+                g_variant_unref(reply);
+            }
         }
     });
     return token;
