@@ -57,21 +57,27 @@ struct ThreadedLanes::Pool {
 
     ~Pool()
     {
+        stop();
+        for (auto& worker : workers) {
+            worker.join();
+        }
+    }
+
+    // Stops running tasks and drops waiting ones; no worker takes another task afterwards.
+    void stop()
+    {
         {
             std::lock_guard guard(mutex);
             stopping = true;
             for (auto& task : queue) {
                 task.stop.request_stop();
             }
-            for (auto& stop : running) {
-                stop.request_stop();
+            for (auto& source : running) {
+                source.request_stop();
             }
             queue.clear();
         }
         wake.notify_all();
-        for (auto& worker : workers) {
-            worker.join();
-        }
     }
 
     void submit(Job job, std::stop_source stop)
@@ -193,13 +199,7 @@ ThreadedLanes::~ThreadedLanes()
 {
     // Stop is requested on every lane before any is joined, so no lane waits on another's slow task.
     for (auto* pool : {userInitiated_.get(), utility_.get(), fileOperations_.get()}) {
-        std::lock_guard guard(pool->mutex);
-        for (auto& task : pool->queue) {
-            task.stop.request_stop();
-        }
-        for (auto& stop : pool->running) {
-            stop.request_stop();
-        }
+        pool->stop();
     }
     userInitiated_.reset();
     utility_.reset();
