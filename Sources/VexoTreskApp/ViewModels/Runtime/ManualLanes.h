@@ -1,0 +1,41 @@
+// Lanes for tests: nothing runs until the test runs it, in the order the test picks, on the test's thread.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
+
+namespace vexo::viewmodel {
+
+class ManualLanes : public BackgroundLanes {
+public:
+    // Requests stop on every job still held, like the real lanes.
+    ~ManualLanes() override;
+
+    using BackgroundLanes::run;
+    void run(Lane lane, Job job, std::stop_source stop) override;
+    void persist(const std::string& file, Write write) override;
+    // Runs every pending write, in order.
+    void flush() override;
+
+    std::size_t pending(Lane lane) const;
+    std::size_t pendingWrites() const;
+    // Runs the job at `index` (0: the oldest) of `lane`; false when there is none.
+    bool runJob(Lane lane, std::size_t index = 0);
+    // Runs every held job of every lane, oldest first, including jobs they add; the number run.
+    std::size_t runAll();
+
+private:
+    struct Held {
+        Lane lane = Lane::userInitiated;
+        Job job;
+        std::stop_source stop;
+    };
+    mutable std::mutex mutex_;
+    std::deque<Held> jobs_;
+    std::deque<std::pair<std::string, Write>> writes_;
+};
+
+} // namespace vexo::viewmodel
