@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/mount.h>
@@ -124,6 +125,37 @@ TEST(FolderSizes, LargeTreeGivesTheSameSumWithHelpers)
     ASSERT_TRUE(capped);
     EXPECT_LT(*capped, expected);
     EXPECT_EQ(calculateFolderSizes({dir / "tree", dir / "tree/d0"}, 2).at(dir / "tree"), expected);
+}
+
+// The walks of one wave share their threads; a tree far larger than the others must come out the same.
+TEST(FolderSizes, OneLargeTreeBesideSmallOnesInAWave)
+{
+    TestDir dir;
+    std::int64_t large = 0;
+    std::int64_t firstBranch = 0;
+    for (int folder = 0; folder < 80; ++folder) {
+        for (int file = 0; file < 80; ++file) {
+            const int size = folder + file;
+            dir.makeFileOfSize("large/d" + std::to_string(folder % 4) + "/e" + std::to_string(folder) + "/f"
+                                   + std::to_string(file),
+                               size);
+            large += size;
+            firstBranch += folder % 4 == 0 ? size : 0;
+        }
+    }
+    dir.makeFileOfSize("small1/a", 10);
+    dir.makeFileOfSize("small2/b/c", 20);
+    const std::vector<std::string> paths = {dir / "small1", dir / "large", dir / "small2", dir / "large/d0",
+                                            dir / "missing"};
+    for (const int maxConcurrent : {1, 2, 4, 8}) {
+        SCOPED_TRACE(maxConcurrent);
+        const auto sizes = calculateFolderSizes(paths, maxConcurrent);
+        EXPECT_EQ(sizes, (std::map<std::string, std::int64_t>{{dir / "small1", 10},
+                                                               {dir / "large", large},
+                                                               {dir / "small2", 20},
+                                                               {dir / "large/d0", firstBranch},
+                                                               {dir / "missing", 0}}));
+    }
 }
 
 TEST(FolderSizes, BatchMeasuresEveryFolderAndReportsEachOccurrence)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -31,101 +32,203 @@ std::string childPath(const std::string& parent, const char* name)
     return path;
 }
 
-// A large tree is walked by a few threads taking folders from one shared stack; a small one never starts
-// them. Helpers join once the walk has seen this many entries and has folders waiting.
+// More threads join a walk only once it has seen this many entries and has folders waiting, so small trees
+// never start them.
 constexpr std::int64_t kEntriesBeforeHelpers = 4096;
 constexpr unsigned kMaxWalkThreads = 8;
 
-class TreeWalk {
+unsigned walkThreads() { return std::min(kMaxWalkThreads, std::max(1u, std::thread::hardware_concurrency())); }
+
+// The walks of one wave on one pool of threads: every folder of every walk is a task that any thread of the
+// pool may take, so a tree much larger than the others (a /usr/lib beside /usr/share) ends up walked by all
+// the threads instead of the few it started with. The threads live for the whole batch of waves.
+class WalkPool {
 public:
-    TreeWalk(std::string root, std::uint64_t device, std::int64_t maxEntries, std::stop_token stop, unsigned threads)
-        : stack_{std::move(root)}, device_(device), maxEntries_(maxEntries), stop_(std::move(stop)),
-          maxHelpers_(threads > 1 ? threads - 1 : 0)
+    using Finished = std::function<void(std::size_t index, std::optional<std::int64_t> bytes)>;
+
+    WalkPool(unsigned threads, std::int64_t maxEntries, std::stop_token stop)
+        : maxThreads_(std::max(1u, threads)), maxEntries_(maxEntries), stop_(std::move(stop))
     {
     }
+    WalkPool(const WalkPool&) = delete;
+    WalkPool& operator=(const WalkPool&) = delete;
 
-    // Runs the walk on the calling thread (and its helpers); nothing when the stop cut it short.
-    std::optional<std::int64_t> run()
+    ~WalkPool()
     {
-        work(true);
-        helpers_.clear(); // joins
-        if (cut_) {
-            return std::nullopt;
+        {
+            const std::lock_guard lock(mutex_);
+            shutdown_ = true;
         }
-        return total_.load();
+        workChanged_.notify_all();
+        std::vector<std::jthread> threads;
+        {
+            const std::lock_guard lock(mutex_);
+            threads.swap(threads_);
+        }
+        threads.clear(); // joins
+    }
+
+    // Measures every root (at most one wave) and calls `onFinished` on the calling thread for each, in the
+    // order the walks end; nothing for a walk the stop cut short.
+    void measure(const std::vector<std::string>& roots, const Finished& onFinished)
+    {
+        std::unique_lock lock(mutex_);
+        walks_.clear();
+        finished_.clear();
+        std::size_t running = 0;
+        for (std::size_t i = 0; i < roots.size(); ++i) {
+            auto walk = std::make_unique<Walk>();
+            walk->index = i;
+            const std::string root = vexo::standardpath::standardized(roots[i]);
+            if (const auto rootStat = vexo::fs::stat(root, false)) {
+                walk->device = rootStat->device;
+                walk->stack.push_back(root);
+                ++running;
+            } else {
+                walk->done = true;
+                finished_.push_back({i, 0});
+            }
+            walks_.push_back(std::move(walk));
+        }
+        // One thread per walk to begin with, as many as the pool may have; more join where work piles up.
+        while (threads_.size() < std::min<std::size_t>(maxThreads_, running)) {
+            startThread();
+        }
+        workChanged_.notify_all();
+        std::size_t reported = 0;
+        while (reported < roots.size()) {
+            resultReady_.wait(lock, [&] { return !finished_.empty(); });
+            const auto [index, bytes] = finished_.front();
+            finished_.pop_front();
+            ++reported;
+            lock.unlock();
+            onFinished(index, bytes);
+            lock.lock();
+        }
+        walks_.clear();
     }
 
 private:
-    // Takes the next folder, or nothing when the walk is over: cap reached, stopped, or no folder left
-    // with no worker that could still find one.
-    std::optional<std::string> take()
+    struct Walk {
+        std::size_t index = 0;
+        std::uint64_t device = 0;
+        std::vector<std::string> stack; // folders still to read, most recently found last
+        std::atomic<std::int64_t> scanned{0};
+        std::int64_t total = 0;
+        std::size_t busy = 0; // threads reading one of its folders
+        bool cut = false;     // the stop ended it early
+        bool stopping = false; // no folder of it is handed out any more
+        bool done = false;     // reported
+    };
+
+    struct Task {
+        Walk* walk;
+        std::string folder;
+    };
+
+    void startThread()
     {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return finished_ || !stack_.empty() || busy_ == 0; });
-        if (!finished_ && !stack_.empty()) {
-            if (stop_.stop_requested()) {
-                cut_ = true;
-                finished_ = true;
-            } else if (scanned_.load() >= maxEntries_) {
-                finished_ = true;
-            } else {
-                std::string folder = std::move(stack_.back());
-                stack_.pop_back();
-                ++busy_;
-                return folder;
+        threads_.emplace_back([this] { work(); });
+    }
+
+    // Under the lock: the next folder of any walk, round the walks in turn; nothing when none waits.
+    std::optional<Task> take()
+    {
+        for (std::size_t step = 0; step < walks_.size(); ++step) {
+            Walk& walk = *walks_[(next_ + step) % walks_.size()];
+            if (walk.done || walk.stopping || walk.stack.empty()) {
+                continue;
             }
+            if (stop_.stop_requested()) {
+                walk.cut = true;
+                endWalk(walk);
+                continue;
+            }
+            if (walk.scanned.load() >= maxEntries_) {
+                endWalk(walk);
+                continue;
+            }
+            next_ = (next_ + step + 1) % walks_.size();
+            std::string folder = std::move(walk.stack.back());
+            walk.stack.pop_back();
+            ++walk.busy;
+            return Task{&walk, std::move(folder)};
         }
-        finished_ = true;
-        changed_.notify_all();
         return std::nullopt;
     }
 
-    void publish(std::vector<std::string>& found, bool lead)
+    // Under the lock: hands out nothing more of the walk, and reports it once no thread still reads it.
+    void endWalk(Walk& walk)
     {
-        if (found.empty()) {
-            return;
-        }
-        std::size_t waiting = 0;
-        {
-            const std::lock_guard lock(mutex_);
-            for (auto& folder : found) {
-                stack_.push_back(std::move(folder));
-            }
-            waiting = stack_.size();
-        }
-        found.clear();
-        changed_.notify_all();
-        if (lead && helpers_.size() < maxHelpers_ && waiting > 1 && scanned_.load() >= kEntriesBeforeHelpers) {
-            helpers_.emplace_back([this] { work(false); });
-        }
+        walk.stopping = true;
+        walk.stack.clear();
+        reportIfOver(walk);
     }
 
-    void work(bool lead)
+    void reportIfOver(Walk& walk)
+    {
+        if (walk.done || walk.busy > 0 || !(walk.stopping || walk.stack.empty())) {
+            return;
+        }
+        walk.done = true;
+        finished_.push_back({walk.index, walk.cut ? std::nullopt : std::optional<std::int64_t>(walk.total)});
+        resultReady_.notify_one();
+    }
+
+    void work()
     {
         vexo::fs::DirectoryBatchReader reader(65536);
         std::vector<std::string> found;
-        std::int64_t bytes = 0;
-        while (auto folder = take()) {
-            scan(*folder, reader, found, bytes, lead);
-            const std::lock_guard lock(mutex_);
-            --busy_;
-            changed_.notify_all();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            std::optional<Task> task = take();
+            while (!task && !shutdown_) {
+                ++idle_;
+                workChanged_.wait(lock);
+                --idle_;
+                task = take();
+            }
+            if (!task) {
+                return;
+            }
+            lock.unlock();
+            std::int64_t bytes = 0;
+            const bool stopped = scan(*task->walk, task->folder, reader, found, bytes);
+            lock.lock();
+            Walk& walk = *task->walk;
+            walk.total += bytes;
+            --walk.busy;
+            if (stopped) {
+                walk.cut = true;
+                endWalk(walk);
+            } else if (!walk.stopping) {
+                for (auto& folder : found) {
+                    walk.stack.push_back(std::move(folder));
+                }
+            }
+            found.clear();
+            reportIfOver(walk);
+            if (idle_ == 0 && threads_.size() < maxThreads_ && walk.stack.size() > 1
+                && walk.scanned.load() >= kEntriesBeforeHelpers && !shutdown_) {
+                startThread();
+            }
+            workChanged_.notify_all();
         }
-        total_ += bytes;
     }
 
-    void scan(const std::string& folder, vexo::fs::DirectoryBatchReader& reader, std::vector<std::string>& found,
-              std::int64_t& bytes, bool lead)
+    // Reads one folder; true when the stop ended it.
+    bool scan(Walk& walk, const std::string& folder, vexo::fs::DirectoryBatchReader& reader,
+              std::vector<std::string>& found, std::int64_t& bytes)
     {
         // Not through a link: a root that is a link measures 0, and no folder can be swapped for one.
         vexo::fs::UniqueFd owner;
         try {
             owner = vexo::fs::openDirectory(folder, true);
         } catch (const std::system_error&) {
-            return; // what cannot be opened adds nothing
+            return false; // what cannot be opened adds nothing
         }
         const int fd = owner.get();
-        while (scanned_.load() < maxEntries_ && reader.readBatch(fd)) {
+        while (walk.scanned.load() < maxEntries_ && reader.readBatch(fd)) {
             std::int64_t entries = 0;
             vexo::fs::RawDirectoryEntry entry;
             while (reader.next(entry)) {
@@ -140,57 +243,41 @@ private:
                 }
                 if (stat->isRegular()) {
                     bytes += static_cast<std::int64_t>(std::min<std::uint64_t>(stat->size, INT64_MAX));
-                } else if (stat->isDirectory() && stat->device == device_ && !stat->mountRoot) {
+                } else if (stat->isDirectory() && stat->device == walk.device && !stat->mountRoot) {
                     // Another file system, or any mount point, inside the tree is not entered.
                     found.push_back(childPath(folder, entry.name));
                 }
             }
-            scanned_ += entries;
-            publish(found, lead);
+            walk.scanned += entries;
             if (stop_.stop_requested()) {
-                const std::lock_guard lock(mutex_);
-                cut_ = true;
-                finished_ = true;
-                changed_.notify_all();
-                return;
+                return true;
             }
         }
+        return false;
     }
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> stack_; // folders still to read, most recently found last
-    std::size_t busy_ = 0;           // workers reading a folder
-    bool finished_ = false;
-    bool cut_ = false;
-    std::atomic<std::int64_t> scanned_{0};
-    std::atomic<std::int64_t> total_{0};
-    const std::uint64_t device_;
+    const unsigned maxThreads_;
     const std::int64_t maxEntries_;
     const std::stop_token stop_;
-    const std::size_t maxHelpers_;
-    std::vector<std::jthread> helpers_; // started and joined by the calling thread only
+    std::mutex mutex_;
+    std::condition_variable workChanged_;
+    std::condition_variable resultReady_;
+    std::vector<std::unique_ptr<Walk>> walks_;
+    std::deque<std::pair<std::size_t, std::optional<std::int64_t>>> finished_;
+    std::size_t next_ = 0;
+    std::size_t idle_ = 0; // threads waiting for a folder
+    bool shutdown_ = false;
+    std::vector<std::jthread> threads_; // started under the lock, joined by the destructor
 };
-
-std::optional<std::int64_t> measure(const std::string& path, std::int64_t maxEntries, std::stop_token stop,
-                                    unsigned threads)
-{
-    const std::string root = vexo::standardpath::standardized(path);
-    const auto rootStat = vexo::fs::stat(root, false);
-    if (!rootStat) {
-        return 0;
-    }
-    TreeWalk walk(root, rootStat->device, maxEntries, std::move(stop), threads);
-    return walk.run();
-}
-
-unsigned walkThreads() { return std::min(kMaxWalkThreads, std::max(1u, std::thread::hardware_concurrency())); }
 
 } // namespace
 
 std::optional<std::int64_t> calculateFolderSize(const std::string& path, std::int64_t maxEntries, std::stop_token stop)
 {
-    return measure(path, maxEntries, std::move(stop), walkThreads());
+    std::optional<std::int64_t> result;
+    WalkPool pool(walkThreads(), maxEntries, std::move(stop));
+    pool.measure({path}, [&](std::size_t, std::optional<std::int64_t> bytes) { result = bytes; });
+    return result;
 }
 
 std::map<std::string, std::int64_t> calculateFolderSizes(const std::vector<std::string>& paths, int maxConcurrent,
@@ -199,50 +286,26 @@ std::map<std::string, std::int64_t> calculateFolderSizes(const std::vector<std::
 {
     std::map<std::string, std::int64_t> sizes;
     const std::size_t limit = static_cast<std::size_t>(std::max(1, maxConcurrent));
-    // The walks of a wave share the machine's cores.
-    const unsigned threadsPerWalk
-        = std::max(1u, walkThreads() / static_cast<unsigned>(std::min<std::size_t>(limit, kMaxWalkThreads)));
-
-    struct Finished {
-        std::size_t index;
-        std::optional<std::int64_t> bytes;
-    };
+    WalkPool pool(walkThreads(), kFolderSizeEntryCap, stop);
     for (std::size_t sliceStart = 0; sliceStart < paths.size(); sliceStart += limit) {
         if (stop.stop_requested()) {
             break;
         }
         const std::size_t sliceEnd = std::min(paths.size(), sliceStart + limit);
-        std::mutex mutex;
-        std::condition_variable finishedChanged;
-        std::deque<Finished> finished;
-        {
-            std::vector<std::jthread> walkers;
-            walkers.reserve(sliceEnd - sliceStart);
-            for (std::size_t index = sliceStart; index < sliceEnd; ++index) {
-                walkers.emplace_back([&, index] {
-                    auto bytes = measure(paths[index], kFolderSizeEntryCap, stop, threadsPerWalk);
-                    const std::lock_guard lock(mutex);
-                    finished.push_back({index, bytes});
-                    finishedChanged.notify_one();
-                });
+        const std::vector<std::string> wave(paths.begin() + static_cast<std::ptrdiff_t>(sliceStart),
+                                            paths.begin() + static_cast<std::ptrdiff_t>(sliceEnd));
+        // Results come here one at a time, in order of completion, so the map needs no lock and the callback
+        // always runs on the caller's thread.
+        pool.measure(wave, [&](std::size_t index, std::optional<std::int64_t> bytes) {
+            if (!bytes) {
+                return; // cut short by the stop: no partial figure is given as a folder's size
             }
-            // Results are taken here, one at a time and in order of completion, so the map needs no lock and
-            // the callback always runs on the caller's thread.
-            for (std::size_t received = sliceStart; received < sliceEnd; ++received) {
-                std::unique_lock lock(mutex);
-                finishedChanged.wait(lock, [&] { return !finished.empty(); });
-                const Finished result = finished.front();
-                finished.pop_front();
-                lock.unlock();
-                if (!result.bytes) {
-                    continue; // cut short by the stop: no partial figure is given as a folder's size
-                }
-                sizes[paths[result.index]] = *result.bytes;
-                if (onFolderMeasured) {
-                    onFolderMeasured(paths[result.index], *result.bytes);
-                }
+            const std::string& path = wave[index];
+            sizes[path] = *bytes;
+            if (onFolderMeasured) {
+                onFolderMeasured(path, *bytes);
             }
-        }
+        });
     }
     return sizes;
 }
