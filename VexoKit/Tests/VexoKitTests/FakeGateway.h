@@ -2,6 +2,7 @@
 // unscripted) and records every request with its raw target, headers and body.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -43,7 +44,11 @@ public:
                 std::lock_guard lock(mutex_);
                 recorded_.push_back({request.method, request.target,
                                      {request.headers.begin(), request.headers.end()}, request.body});
-                if (const auto it = replies_.find(request.method + " " + request.path); it != replies_.end()) {
+                const std::string key = request.method + " " + request.path;
+                if (const auto queued = sequences_.find(key); queued != sequences_.end() && !queued->second.empty()) {
+                    reply = queued->second.front();
+                    queued->second.pop_front();
+                } else if (const auto it = replies_.find(key); it != replies_.end()) {
                     reply = it->second;
                 }
                 hold = hold_;
@@ -84,6 +89,13 @@ public:
         replies_[methodAndPath] = std::move(reply);
     }
 
+    // Answers the next requests with these replies in turn, then with the plain script again.
+    void scriptSequence(const std::string& methodAndPath, std::vector<Reply> replies)
+    {
+        std::lock_guard lock(mutex_);
+        sequences_[methodAndPath] = {replies.begin(), replies.end()};
+    }
+
     // Runs inside every handler before it answers (to hold a reply back).
     void holdReplies(std::function<void()> hold)
     {
@@ -103,6 +115,7 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::map<std::string, Reply> replies_;
+    std::map<std::string, std::deque<Reply>> sequences_;
     std::vector<Recorded> recorded_;
     std::function<void()> hold_;
 };
