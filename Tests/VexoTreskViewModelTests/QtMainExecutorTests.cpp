@@ -100,7 +100,12 @@ TEST(QtMainExecutor, TimersRunInDeadlineOrderAndACancelledOneNever)
     executor->post([&] { executor->postAfter(0ms, [&] { fired.push_back("zero"); }); });
 
     ASSERT_TRUE(core.runUntilQuit());
-    EXPECT_EQ(fired, (std::vector<std::string>{"zero", "first", "second", "third", "last"}));
+    // The zero-delay timer is due when the posted job runs, which on a busy machine may come after the
+    // 20 ms one: only its presence is fixed; the others keep their deadline order.
+    const auto zero = std::find(fired.begin(), fired.end(), "zero");
+    ASSERT_NE(zero, fired.end());
+    fired.erase(zero);
+    EXPECT_EQ(fired, (std::vector<std::string>{"first", "second", "third", "last"}));
 }
 
 TEST(QtMainExecutor, JobsStillQueuedWhenItIsDestroyedNeverRun)

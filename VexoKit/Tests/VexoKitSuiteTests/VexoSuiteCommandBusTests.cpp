@@ -269,7 +269,8 @@ TEST_F(CommandBusTest, SendPicksTheToolTheMailboxOrALaunch)
     // Headless with a tool: true at once, the tool runs, no mailbox.
     dir.makeFile("home/.local/bin/vexoalbrin-cli", "#!/bin/sh\necho \"$@\" > '" + (dir / "tool.txt") + "'\n", 0755);
     EXPECT_TRUE(bus.send(K::albrinIndexFolder, A::vexoTresk, A::vexoAlbrin, {}, {}, "/docs", false, false));
-    EXPECT_TRUE(eventually([&] { return fileExists(dir / "tool.txt"); }));
+    // The shell makes the file before the tool writes into it: wait for the whole line.
+    EXPECT_TRUE(eventually([&] { return fileExists(dir / "tool.txt") && dir.readFile("tool.txt").ends_with('\n'); }));
     EXPECT_EQ(dir.readFile("tool.txt"), "index /docs --json\n");
     EXPECT_FALSE(fileExists(mailbox(A::vexoAlbrin)));
 
