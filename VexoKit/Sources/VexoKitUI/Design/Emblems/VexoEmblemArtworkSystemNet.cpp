@@ -242,13 +242,7 @@ std::vector<std::string> rowTexts()
 
 const std::vector<std::vector<VexoEmblemShapes::ShapeRecord>>& rows()
 {
-    static const auto parsed = [] {
-        std::vector<std::vector<VexoEmblemShapes::ShapeRecord>> made;
-        for (const std::string& text : rowTexts()) {
-            made.push_back(VexoEmblemShapes::parse(text));
-        }
-        return made;
-    }();
+    static const auto parsed = VexoEmblemShapes::parseRows(rowTexts());
     return parsed;
 }
 
@@ -257,11 +251,7 @@ const std::vector<std::vector<VexoEmblemShapes::ShapeRecord>>& rows()
 bool draw(VexoAppIdentity identity, VexoEmblemCanvas& canvas, const VexoEmblemTone& tone)
 {
     const std::size_t index = VexoAppIdentities::index(identity);
-    if (index < kFirst || index > kLast || rows()[index - kFirst].empty()) {
-        return false;
-    }
-    VexoEmblemShapes::draw(rows()[index - kFirst], canvas, tone);
-    return true;
+    return index >= kFirst && index <= kLast && VexoEmblemShapes::drawRow(rows(), index - kFirst, canvas, tone);
 }
 
 } // namespace VexoEmblemArtworkSystemNet

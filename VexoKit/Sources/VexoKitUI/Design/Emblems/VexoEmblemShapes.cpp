@@ -445,6 +445,26 @@ VexoFlatPaint resolve(const PaintSpec& spec, const VexoEmblemTone& tone)
     return tone.primary();
 }
 
+std::vector<std::vector<ShapeRecord>> parseRows(const std::vector<std::string>& rows)
+{
+    std::vector<std::vector<ShapeRecord>> parsed;
+    parsed.reserve(rows.size());
+    for (const std::string& row : rows) {
+        parsed.push_back(parse(row));
+    }
+    return parsed;
+}
+
+bool drawRow(const std::vector<std::vector<ShapeRecord>>& rows, std::size_t index, VexoEmblemCanvas& canvas,
+             const VexoEmblemTone& tone)
+{
+    if (index >= rows.size() || rows[index].empty()) {
+        return false;
+    }
+    draw(rows[index], canvas, tone);
+    return true;
+}
+
 void draw(const std::vector<ShapeRecord>& shapes, VexoEmblemCanvas& canvas, const VexoEmblemTone& tone)
 {
     using Kind = ShapeRecord::Kind;

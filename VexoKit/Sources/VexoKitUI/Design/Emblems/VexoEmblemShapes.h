@@ -67,6 +67,13 @@ VexoFlatPaint resolve(const PaintSpec& spec, const VexoEmblemTone& tone);
 
 void draw(const std::vector<ShapeRecord>& shapes, VexoEmblemCanvas& canvas, const VexoEmblemTone& tone);
 
+// Every row of a family of drawings, parsed.
+std::vector<std::vector<ShapeRecord>> parseRows(const std::vector<std::string>& rows);
+
+// Draws row `index` of a family; false (nothing drawn) when the index is past its rows or the row is empty.
+bool drawRow(const std::vector<std::vector<ShapeRecord>>& rows, std::size_t index, VexoEmblemCanvas& canvas,
+             const VexoEmblemTone& tone);
+
 // The flat tints that two media drawings derive from the primary colour: fixed colours for a light
 // primary (luma above 0.72), mixes with the light blue-grey otherwise, a fallback blue for a grey.
 struct FlatTints {
