@@ -8,11 +8,9 @@
 #include <sys/utsname.h>
 
 #include <fmt/format.h>
-#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
-#include <unicode/utext.h>
 
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKit/Localization/VexoText.h"
@@ -42,29 +40,6 @@ constexpr std::array<KindRow, 4> kKinds{{
 
 const KindRow& rowOf(VexoFeedbackKind kind) { return kKinds.at(static_cast<std::size_t>(kind)); }
 
-// User-perceived characters, as the composer counts them.
-std::size_t characterCount(std::string_view text)
-{
-    if (text.empty()) {
-        return 0;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    std::size_t count = 0;
-    if (U_SUCCESS(status)) {
-        iterator->setText(utext, status);
-        if (U_SUCCESS(status)) {
-            iterator->first();
-            while (iterator->next() != icu::BreakIterator::DONE) {
-                ++count;
-            }
-        }
-    }
-    utext_close(utext);
-    return U_SUCCESS(status) ? count : text.size();
-}
 
 std::string stripSlashes(std::string text)
 {
@@ -472,11 +447,11 @@ VexoFeedbackReceipt submitNow(const std::string& appName, const VexoAppVersion& 
 {
     const std::string trimmedEmail = vexo::utf8::trimmed(email);
     if (trimmedEmail.find('@') == std::string::npos || trimmedEmail.find('.') == std::string::npos
-        || characterCount(trimmedEmail) < 5) {
+        || vexo::utf8::characterCount(trimmedEmail) < 5) {
         throw VexoFeedbackError::invalidEmail();
     }
     const std::string trimmedMessage = vexo::utf8::trimmed(message);
-    if (characterCount(trimmedMessage) < 10) {
+    if (vexo::utf8::characterCount(trimmedMessage) < 10) {
         throw VexoFeedbackError::messageTooShort();
     }
     if (static_cast<std::int64_t>(screenshots.size()) > maxScreenshots) {
@@ -498,7 +473,7 @@ VexoFeedbackReceipt submitNow(const std::string& appName, const VexoAppVersion& 
 
     const std::string boundary = "VexoFeedback-" + vexo::uuid::make();
     const std::string trimmedSubject = vexo::utf8::trimmed(subject);
-    const std::string finalSubject = characterCount(trimmedSubject) >= 3
+    const std::string finalSubject = vexo::utf8::characterCount(trimmedSubject) >= 3
         ? trimmedSubject
         : appName + " \u2014 " + VexoFeedbackKinds::title(kind, language);
     const Fields fields{

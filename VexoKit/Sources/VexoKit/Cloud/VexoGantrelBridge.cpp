@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
-#include <unicode/brkiter.h>
 #include <unicode/locid.h>
-#include <unicode/utext.h>
 
 #include "VexoKit/Platform/LoopbackListeners.h"
 #include "VexoKit/Platform/Paths.h"
@@ -22,29 +20,6 @@ constexpr std::size_t kMaxTokenFileBytes = 4096;
 constexpr int kMaxReplyNesting = 64;
 constexpr char kAIClient[] = "vexodelmar";
 
-// User-perceived characters.
-std::size_t characterCount(std::string_view text)
-{
-    if (text.empty()) {
-        return 0;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    std::size_t count = 0;
-    if (U_SUCCESS(status)) {
-        iterator->setText(utext, status);
-        if (U_SUCCESS(status)) {
-            iterator->first();
-            while (iterator->next() != icu::BreakIterator::DONE) {
-                ++count;
-            }
-        }
-    }
-    utext_close(utext);
-    return U_SUCCESS(status) ? count : text.size();
-}
 
 // Only a regular file, and only its first 4 KiB: a FIFO or a device put in its place cannot block or
 // flood the reader.
@@ -144,7 +119,7 @@ std::optional<std::string> VexoGantrelBridge::readToken() const
         return std::nullopt;
     }
     std::string token = vexo::utf8::trimmed(*text);
-    if (characterCount(token) <= 15) {
+    if (vexo::utf8::characterCount(token) <= 15) {
         return std::nullopt;
     }
     return token;

@@ -1,6 +1,10 @@
 #include "VexoKit/Platform/Utf8.h"
 
 #include <cstdint>
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
 
 namespace vexo::utf8 {
 
@@ -132,6 +136,29 @@ std::string trimmed(std::string_view text)
         }
     }
     return std::string(text.substr(start, end - start));
+}
+
+std::size_t characterCount(std::string_view text)
+{
+    if (text.empty()) {
+        return 0;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::size_t count = 0;
+    if (U_SUCCESS(status)) {
+        iterator->setText(utext, status);
+        if (U_SUCCESS(status)) {
+            iterator->first();
+            while (iterator->next() != icu::BreakIterator::DONE) {
+                ++count;
+            }
+        }
+    }
+    utext_close(utext);
+    return U_SUCCESS(status) ? count : text.size();
 }
 
 } // namespace vexo::utf8

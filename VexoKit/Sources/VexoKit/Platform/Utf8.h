@@ -1,6 +1,7 @@
 // UTF-8 checks and lossy decoding for bytes that came from outside (file names, child output).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,7 @@ bool isValid(std::string_view bytes);
 std::string decodeLossy(std::string_view bytes);
 // Trims ASCII and Unicode white space and line breaks from both ends.
 std::string trimmed(std::string_view text);
+// User-perceived characters (grapheme clusters); the byte count when the text cannot be segmented.
+std::size_t characterCount(std::string_view text);
 
 } // namespace vexo::utf8
