@@ -31,7 +31,7 @@ namespace {
 constexpr char kProfile[] = R"({"available_micros":5000000,"balance_micros":5000000,"portal_url":"https://portal.example"})";
 constexpr char kProviders[] = R"({"credit_unit_micros":1000,"providers":[{"id":"p","name":"P","description":"","status":"ok","price_multiplier":1,"hold_usd":0,"models":[]}],"aliases":[]})";
 
-[[maybe_unused]] std::string deviceStart(int expiresIn, int interval, const std::string& complete = "https://portal.example/device?c=U")
+std::string deviceStart(int expiresIn, int interval, const std::string& complete = "https://portal.example/device?c=U")
 {
     return R"({"device_code":"dev","user_code":"U","verification_uri":"https://portal.example/device","verification_uri_complete":")"
         + complete + R"(","expires_in":)" + std::to_string(expiresIn) + R"(,"interval":)" + std::to_string(interval) + "}";
@@ -55,8 +55,12 @@ struct StoreFixture {
     StoreFixture()
     {
         vexo::urlopener::setLauncher([this](const std::string& url) {
-            std::lock_guard lock(openedMutex);
-            openedList.push_back(url);
+            {
+                std::lock_guard lock(openedMutex);
+                openedList.push_back(url);
+            }
+            // Addresses can be opened on a worker; this wakes a test waiting on the main thread.
+            executor->post([] {});
         });
     }
     ~StoreFixture() { vexo::urlopener::setLauncher({}); }
@@ -106,17 +110,16 @@ struct StoreFixture {
         ASSERT_TRUE(runUntil([&] { return store->pendingDeviceSignIn->has_value() || !*store->isSigningIn; }));
     }
 
-    // Moves virtual time a second at a time; a wait that ends sends a poll, whose reply is awaited.
-    // Returns the seconds (from the call) at which polls went out.
-    std::vector<int> pollTimes(int seconds)
+    // Moves virtual time a second at a time; a wait that ends sends a poll, and its reply is handled (the
+    // next wait is set, or the task ended) before time moves on. Returns the seconds (from the call) at
+    // which polls went out.
+    std::vector<int> polledAt(int seconds)
     {
         std::vector<int> times;
         for (int second = 1; second <= seconds && *store->isSigningIn; ++second) {
             const auto before = count("/v1/device/token");
-            if (executor->advance(1s) > 0) {
-                runUntil([&] { return count("/v1/device/token") > before; });
-                executor->waitAndRun(10s);
-            }
+            executor->advance(1s);
+            runUntil([&] { return !*store->isSigningIn || executor->nextTimerDue().has_value(); });
             if (count("/v1/device/token") > before) {
                 times.push_back(second);
             }
@@ -125,7 +128,7 @@ struct StoreFixture {
     }
 };
 
-[[maybe_unused]] std::vector<int> gaps(const std::vector<int>& times)
+std::vector<int> gaps(const std::vector<int>& times)
 {
     std::vector<int> result;
     int last = 0;
@@ -480,4 +483,129 @@ TEST(VexoCreditsAccountStore, PagesOpenOnlyWebAddressesFromTheProfile)
     f.store->openTopUpPage(VexoLanguage::en);
     f.store->openBudgetsPage(VexoLanguage::tr);
     EXPECT_EQ(f.opened().size(), 1u);
+}
+
+TEST(VexoCreditsAccountStore, DevicePollsAfterEachWaitWithTheFloorAndSlowDownSteps)
+{
+    struct Case {
+        const char* name;
+        int interval;
+        std::vector<FakeGateway::Reply> replies;
+        int seconds;
+        std::vector<int> expectedGaps;
+    };
+    const std::vector<Case> cases = {
+        {"interval 1 becomes 3", 1, {}, 10, {3, 3, 3}},
+        {"slow-down steps", 1, std::vector(8, kSlowDown), 103, {3, 6, 9, 12, 15, 18, 20, 20}},
+        {"interval 25 becomes 20", 25, {kSlowDown}, 45, {25, 20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixture f;
+        f.gateway.script("POST /v1/device/token", kPending);
+        f.gateway.scriptSequence("POST /v1/device/token", c.replies);
+        f.startDevice(deviceStart(900, c.interval));
+        EXPECT_EQ(f.opened(), (std::vector<std::string>{"https://portal.example/device?c=U"}));
+        EXPECT_EQ(gaps(f.polledAt(c.seconds)), c.expectedGaps);
+        EXPECT_TRUE(*f.store->isSigningIn);
+        f.store->cancelPendingSignIn();
+        f.executor->runUntilIdle();
+        EXPECT_FALSE(f.store->lastError->has_value());
+    }
+}
+
+TEST(VexoCreditsAccountStore, DeviceSignInEndings)
+{
+    struct Case {
+        const char* name;
+        int expiresIn;
+        std::string complete;
+        FakeGateway::Reply last;
+        std::optional<std::string> error;
+        bool signedIn;
+        std::size_t opened;
+    };
+    const auto language = VexoLanguages::current();
+    const std::vector<Case> cases = {
+        {"denied", 900, "https://portal.example/device?c=U", {400, R"({"error":"access_denied"})"},
+         VexoCreditsStoreTexts::deviceDenied(language), false, 1},
+        {"expired", 900, "not an address", {400, R"({"error":"expired_token"})"},
+         VexoCreditsStoreTexts::deviceExpired(language), false, 1},
+        {"approved", 900, "file:///bin/sh", {200, R"({"access_token":"tok"})"}, std::nullopt, true, 1},
+        // 30 s counts as 60: polls at 3 … 60, the last one at the deadline, then the expired text.
+        {"deadline floor", 30, "https://portal.example/device?c=U", kPending, VexoCreditsStoreTexts::deviceExpired(language),
+         false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixture f;
+        f.gateway.script("GET /v1/me", {200, kProfile});
+        f.gateway.script("POST /v1/device/token", c.last);
+        f.gateway.scriptSequence("POST /v1/device/token", {kPending});
+        f.startDevice(deviceStart(c.expiresIn, 1, c.complete));
+        const auto times = f.polledAt(120);
+        ASSERT_TRUE(f.runUntil([&] { return !*f.store->isSigningIn; }));
+        EXPECT_EQ(*f.store->lastError, c.error);
+        EXPECT_EQ(*f.store->isSignedIn, c.signedIn);
+        EXPECT_FALSE(f.store->pendingDeviceSignIn->has_value());
+        EXPECT_FALSE(f.store->activeSignInTask());
+        // The server's https fallback address is opened when the complete one is unusable or unsafe.
+        ASSERT_EQ(f.opened().size(), c.opened);
+        EXPECT_EQ(f.opened().front().rfind("https://portal.example/device", 0), 0u);
+        if (c.expiresIn == 30) {
+            EXPECT_EQ(times.size(), 20u);
+            EXPECT_EQ(times.back(), 60);
+        } else {
+            EXPECT_EQ(times, (std::vector<int>{3, 6}));
+        }
+    }
+}
+
+TEST(VexoCreditsAccountStore, BrowserSignInPublishesItsAddressAndEndsQuietlyWhenCancelled)
+{
+    StoreFixture f;
+    f.store->startOneClickSignIn();
+    EXPECT_TRUE(*f.store->isSigningIn);
+    ASSERT_TRUE(f.runUntil([&] { return f.store->pendingConnectURL->has_value() && !f.opened().empty(); }));
+    EXPECT_EQ(f.store->pendingConnectURL->value().rfind(std::string(Manager::defaultPortalURL) + "/baglan?", 0), 0u);
+    ASSERT_EQ(f.opened().size(), 1u);
+
+    f.store->cancelPendingSignIn();
+    EXPECT_FALSE(*f.store->isSigningIn);
+    EXPECT_FALSE(f.store->pendingConnectURL->has_value());
+    f.executor->waitAndRun(10s);
+    EXPECT_FALSE(f.store->lastError->has_value());
+    EXPECT_FALSE(*f.store->isSigningIn);
+}
+
+TEST(VexoCreditsAccountStore, BrowserSignInTimesOut)
+{
+    StoreFixture f;
+    f.store->browserSignInTimeoutSeconds = 0.2;
+    f.store->startOneClickSignIn();
+    ASSERT_TRUE(f.runUntil([&] { return !*f.store->isSigningIn; }));
+    EXPECT_EQ(f.store->lastError->value_or(""), VexoCreditsError::signInTimedOut().errorDescription());
+    EXPECT_FALSE(f.store->pendingConnectURL->has_value());
+    EXPECT_FALSE(f.store->activeSignInTask());
+}
+
+TEST(VexoCreditsAccountStore, ADeviceSignInStartedOverABrowserOneKeepsItsOwnState)
+{
+    StoreFixture f;
+    f.store->startOneClickSignIn();
+    ASSERT_TRUE(f.runUntil([&] { return f.store->pendingConnectURL->has_value(); }));
+    const auto browserTask = f.store->activeSignInTask();
+
+    f.gateway.script("POST /v1/device/token", kPending);
+    f.startDevice(deviceStart(900, 5));
+    // The browser task ends (signInCancelled) after the device one began; it must leave it alone.
+    ASSERT_TRUE(f.runUntil([&] { return browserTask.use_count() == 1; }));
+    f.executor->runUntilIdle();
+    EXPECT_TRUE(*f.store->isSigningIn);
+    EXPECT_TRUE(f.store->pendingDeviceSignIn->has_value());
+    EXPECT_FALSE(f.store->pendingConnectURL->has_value());
+    EXPECT_FALSE(f.store->lastError->has_value());
+    EXPECT_NE(f.store->activeSignInTask(), nullptr);
+    f.store->cancelPendingSignIn();
+    f.executor->runUntilIdle();
 }

@@ -165,6 +165,12 @@ bool VexoManualExecutor::waitAndRun(std::chrono::milliseconds patience)
     return true;
 }
 
+std::optional<VexoMainExecutor::Clock::time_point> VexoManualExecutor::nextTimerDue() const
+{
+    std::lock_guard guard(mutex_);
+    return queue_.nextDue();
+}
+
 // MARK: thread-backed
 
 VexoThreadExecutor::VexoThreadExecutor()

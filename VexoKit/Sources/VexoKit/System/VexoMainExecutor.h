@@ -84,6 +84,8 @@ public:
     // Waits (real time) until a job is posted from another thread, then runs until idle; false when none
     // came within `patience`. For events that come from real processes.
     bool waitAndRun(std::chrono::milliseconds patience);
+    // When the earliest timer still waiting is due; nothing when no timer waits.
+    std::optional<Clock::time_point> nextTimerDue() const;
 
 private:
     mutable std::mutex mutex_;
