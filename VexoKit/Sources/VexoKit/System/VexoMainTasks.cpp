@@ -32,17 +32,21 @@ void sleepOnMain(const std::shared_ptr<VexoMainExecutor>& executor, std::chrono:
         });
     }
     // Weak: the timer job alone keeps the sleep alive, so a sleep that ended leaves nothing behind.
+    // The executor is held weakly too: a cancelled timer stays queued until its time, and a strong
+    // reference from it back to its executor would keep both alive for good.
     const std::weak_ptr<Sleep> weak = sleep;
-    sleep->onStop.emplace(std::move(stop), std::function<void()>([weak, executor] {
+    const std::weak_ptr<VexoMainExecutor> weakExecutor = executor;
+    sleep->onStop.emplace(std::move(stop), std::function<void()>([weak, weakExecutor] {
         const auto pending = weak.lock();
-        if (!pending || pending->finished.exchange(true)) {
+        const auto mainExecutor = weakExecutor.lock();
+        if (!pending || !mainExecutor || pending->finished.exchange(true)) {
             return;
         }
         {
             std::lock_guard lock(pending->mutex);
             pending->timer->cancel();
         }
-        executor->post([finished = std::move(pending->done)] { finished(true); });
+        mainExecutor->post([finished = std::move(pending->done)] { finished(true); });
     }));
 }
 
