@@ -80,9 +80,23 @@ std::string childPath(const std::string& folder, std::string_view name)
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
+// Every subfolder is measured up to the cap on its own, so the cap line speaks of "a folder".
+std::string sizeWalkGapLines(const WalkGaps& gaps)
+{
+    std::string lines;
+    if (gaps.reachedCap) {
+        lines += "Stopped after " + CLIReportFormat::thousands(FastDirectoryEngine::kFolderSizeEntryCap)
+            + " entries in a folder; the result is incomplete.\n";
+    }
+    if (gaps.unreadableFolders > 0) {
+        lines += CLIReportFormat::unreadableFoldersLine(gaps.unreadableFolders, gaps.firstUnreadable);
+    }
+    return lines;
+}
+
 } // namespace
 
-void sizes(const std::string& folder, bool showHidden, std::ostream& out)
+bool sizes(const std::string& folder, bool showHidden, std::ostream& out, std::ostream& err)
 {
     // Only the largest rows are printed, so only they are kept; folders wait for their measurement.
     const std::string root = vexo::standardpath::standardized(folder);
@@ -101,8 +115,9 @@ void sizes(const std::string& folder, bool showHidden, std::ostream& out)
     for (const SizeRow& row : folderRows) {
         folders.push_back(childPath(root, row.name));
     }
+    WalkGaps gaps;
     const std::map<std::string, std::int64_t> measured
-        = FastDirectoryEngine::calculateFolderSizes(folders, kMaxConcurrentFolders);
+        = FastDirectoryEngine::calculateFolderSizes(folders, kMaxConcurrentFolders, {}, {}, &gaps);
     for (std::size_t i = 0; i < folderRows.size(); ++i) {
         const auto found = measured.find(folders[i]);
         folderRows[i].bytes = found == measured.end() ? 0 : found->second;
@@ -113,9 +128,11 @@ void sizes(const std::string& folder, bool showHidden, std::ostream& out)
         out << column(VexoByteFormatter::format(row.bytes), 10) << ' ' << kindMarker(row.isDirectory) << ' '
             << printable(row.name) << '\n';
     }
+    err << sizeWalkGapLines(gaps);
+    return gaps.isComplete();
 }
 
-void space(const std::string& folder, bool showHidden, std::ostream& out)
+bool space(const std::string& folder, bool showHidden, std::ostream& out, std::ostream& err)
 {
     const DiskUsageReport report = DiskSpaceAnalyzer::analyze(folder, showHidden, kMaxConcurrentFolders, {}, {}, kSpaceRows);
     out << "Disk Usage: " << printable(report.rootURL) << " \u2014 Total " << VexoByteFormatter::format(report.totalBytes) << " ("
@@ -127,6 +144,8 @@ void space(const std::string& folder, bool showHidden, std::ostream& out)
             << column(VexoByteFormatter::format(item.bytes), 10) << ' ' << kindMarker(item.isDirectory) << ' '
             << printable(item.name) << '\n';
     }
+    err << sizeWalkGapLines(report.gaps);
+    return report.gaps.isComplete();
 }
 
 bool props(const std::string& path, std::ostream& out, std::ostream& err)

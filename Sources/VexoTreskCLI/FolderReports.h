@@ -13,9 +13,11 @@ inline constexpr std::size_t kSpaceRows = 25;
 inline constexpr std::int64_t kDiffEntriesPerSide = 50000;
 
 // The folder's entries with folder sizes measured, largest first. Throws when the folder cannot be listed.
-void sizes(const std::string& folder, bool showHidden, std::ostream& out);
-// The ranked disk usage of the folder's children with their shares.
-void space(const std::string& folder, bool showHidden, std::ostream& out);
+// Folders below that could not be read, or a walk that reached its entry cap, are said on `err`; false then.
+bool sizes(const std::string& folder, bool showHidden, std::ostream& out, std::ostream& err);
+// The ranked disk usage of the folder's children with their shares. What could not be measured is said on
+// `err` as for `sizes`; false then.
+bool space(const std::string& folder, bool showHidden, std::ostream& out, std::ostream& err);
 // Name, path, type, permissions, flags and size of one item (with its contents for a folder). A folder
 // walk cut short or with unreadable folders is said on `err`; false then.
 bool props(const std::string& path, std::ostream& out, std::ostream& err);

@@ -165,7 +165,7 @@ std::optional<int> runCommand(const std::string& word, const Arguments& args, st
     if (word == "find") {
         complete = find(args, out, err);
     } else if (word == "space" || word == "du") {
-        CLIFolderReports::space(checkedPathAt(args, 1, PathNeed::folder), args.has("-a"), out);
+        complete = CLIFolderReports::space(checkedPathAt(args, 1, PathNeed::folder), args.has("-a"), out, err);
     } else if (word == "grep" || word == "search") {
         const std::string query = args.requiredAt(1, kGrepUsage);
         complete = CLISearchReports::grep(query, checkedPathAt(args, 2, PathNeed::folderOrFile), args.has("-a"), out, err);
@@ -182,7 +182,7 @@ std::optional<int> runCommand(const std::string& word, const Arguments& args, st
         requirePath(right, PathNeed::folder);
         complete = CLIFolderReports::diff(left, right, args.has("--hash"), out, err);
     } else if (word == "sizes") {
-        CLIFolderReports::sizes(args.pathAt(1), args.has("-a"), out);
+        complete = CLIFolderReports::sizes(args.pathAt(1), args.has("-a"), out, err);
     } else if (word == "hash") {
         CLISearchReports::hash(resolvePath(args.requiredAt(1, kHashUsage)), out);
     } else if (word == "xattr") {

@@ -224,6 +224,8 @@ TEST(CLITruthfulOutcomes, FoldersThatCouldNotBeReadAreSaid)
         {{"duplicates", dir / "tree"}, "SHA-256 "},
         {{"clean-dsstore", dir / "tree"}, "Found/cleaned 0 "},
         {{"find", "txt", dir / "tree"}, "      " + dir.path() + "/tree/open/"},
+        {{"space", dir / "tree"}, "Disk Usage: " + dir.path() + "/tree \u2014 Total 20 B ("},
+        {{"sizes", dir / "tree"}, "20 B       [DIR] open\n"},
     };
     for (const auto& c : cases) {
         const CLIRun run = runCLIAsNobody(c.arguments, dir.path());

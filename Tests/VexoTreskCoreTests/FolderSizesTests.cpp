@@ -66,8 +66,16 @@ TEST(FolderSizes, EntryCapStopsAfterOneBatch)
     TestDir dir;
     dir.makeFile("top.bin", std::string(100, 'x'));
     dir.makeFile("sub/inner.bin", std::string(1000, 'x'));
-    EXPECT_EQ(calculateFolderSize(dir.path(), 1), 100);
-    EXPECT_EQ(calculateFolderSize(dir.path(), 3), 1'100);
+    WalkGaps capped;
+    EXPECT_EQ(calculateFolderSize(dir.path(), 1, {}, &capped), 100);
+    EXPECT_EQ(capped, (WalkGaps{0, "", true}));
+    // Reaching the cap with the last entry leaves nothing unread.
+    WalkGaps whole;
+    EXPECT_EQ(calculateFolderSize(dir.path(), 3, {}, &whole), 1'100);
+    EXPECT_TRUE(whole.isComplete());
+    WalkGaps summed;
+    calculateFolderSizes({dir.path(), dir / "sub"}, 2, {}, {}, &summed);
+    EXPECT_TRUE(summed.isComplete());
 }
 
 TEST(FolderSizes, StoppedWalkGivesNoFigure)

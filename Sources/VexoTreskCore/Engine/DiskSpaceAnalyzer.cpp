@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <system_error>
 
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoTreskCore/Engine/StandardCollation.h"
@@ -152,8 +153,15 @@ DiskUsageReport analyze(const std::string& directoryPath, bool showHidden, int m
                 report.totalBytes += entry.bytes;
                 ranking.offer(std::move(entry));
             });
-    } catch (const std::exception&) {
-        // A folder that cannot be listed, even part way, gives the empty report.
+    } catch (const std::exception& error) {
+        // A folder that cannot be listed, even part way, gives the empty report; unless it is simply not
+        // there, that is a folder that could not be read.
+        const auto* systemError = dynamic_cast<const std::system_error*>(&error);
+        if (!systemError
+            || (systemError->code() != std::errc::no_such_file_or_directory
+                && systemError->code() != std::errc::not_a_directory)) {
+            report.gaps.noteUnreadable(report.rootURL);
+        }
         ranking = Ranking(maxItems);
         folders.clear();
         report.totalBytes = 0;
@@ -165,7 +173,7 @@ DiskUsageReport analyze(const std::string& directoryPath, bool showHidden, int m
         folderPaths.push_back(childPath(report.rootURL, folder.name));
     }
     const auto measured
-        = FastDirectoryEngine::calculateFolderSizes(folderPaths, maxConcurrent, onFolderMeasured, stop);
+        = FastDirectoryEngine::calculateFolderSizes(folderPaths, maxConcurrent, onFolderMeasured, stop, &report.gaps);
     // A listing names each folder once, so a missing size means a walk the stop cut short or never began.
     report.cancelled = stop.stop_requested() && measured.size() < folderPaths.size();
     for (std::size_t i = 0; i < folders.size(); ++i) {

@@ -34,6 +34,9 @@ struct DiskUsageReport {
     // The analysis was stopped: folders whose measurement did not finish count 0, so the figures are
     // incomplete and must not be shown as the folder's usage.
     bool cancelled = false;
+    // Folders that could not be read (the analysed folder itself included) and whether a subfolder's walk
+    // reached the entry cap: the figures then leave something out.
+    WalkGaps gaps;
 
     friend bool operator==(const DiskUsageReport&, const DiskUsageReport&) = default;
 };

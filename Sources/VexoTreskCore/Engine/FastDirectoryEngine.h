@@ -14,6 +14,7 @@
 #include "VexoKit/Platform/Date.h"
 #include "VexoTreskCore/Models/BrowsingEnums.h"
 #include "VexoTreskCore/Models/FileEntry.h"
+#include "VexoTreskCore/Models/WalkGaps.h"
 
 namespace FastDirectoryEngine {
 
@@ -47,19 +48,20 @@ inline constexpr std::int64_t kFolderSizeEntryCap = 500'000;
 // items and packages included). Links are never followed, not even at the root; folders on another file
 // system or that are mount points are not entered. Stops after `maxEntries` entries (passing it by at most
 // one batch per walking thread: a large tree is shared by a few helper threads). Nothing when `stop` cut the
-// walk short: a partial sum is never given as the size. Never throws; what cannot be read adds nothing.
+// walk short: a partial sum is never given as the size. Never throws; what cannot be read adds nothing, and
+// is counted in `gaps` when given (with whether the cap left entries unread).
 std::optional<std::int64_t> calculateFolderSize(const std::string& path, std::int64_t maxEntries,
-                                                std::stop_token stop = {});
+                                                std::stop_token stop = {}, WalkGaps* gaps = nullptr);
 
 using FolderMeasuredCallback = std::function<void(const std::string& path, std::int64_t bytes)>;
 
 // Measures folders in waves of at most `maxConcurrent` (at least 1) at once, each with the 500,000-entry
 // cap; a wave starts when the previous one has finished. Keys are the paths as given. Results and callbacks
 // come on the calling thread, in completion order within a wave. After `stop`, no wave starts and a walk that
-// was cut short is neither stored nor reported.
+// was cut short is neither stored nor reported. `gaps`, when given, sums what the walks could not read.
 std::map<std::string, std::int64_t> calculateFolderSizes(const std::vector<std::string>& paths, int maxConcurrent,
                                                          const FolderMeasuredCallback& onFolderMeasured = {},
-                                                         std::stop_token stop = {});
+                                                         std::stop_token stop = {}, WalkGaps* gaps = nullptr);
 
 // ---- Child sizes (FastDirectoryChildSizes.cpp)
 

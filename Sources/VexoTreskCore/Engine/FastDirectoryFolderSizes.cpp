@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -44,7 +45,9 @@ unsigned walkThreads() { return std::min(kMaxWalkThreads, std::max(1u, std::thre
 // the threads instead of the few it started with. The threads live for the whole batch of waves.
 class WalkPool {
 public:
-    using Finished = std::function<void(std::size_t index, std::optional<std::int64_t> bytes)>;
+    // `gaps` says what the walk could not read and whether the entry cap ended it.
+    using Finished
+        = std::function<void(std::size_t index, std::optional<std::int64_t> bytes, const WalkGaps& gaps)>;
 
     WalkPool(unsigned threads, std::int64_t maxEntries, std::stop_token stop)
         : maxThreads_(std::max(1u, threads)), maxEntries_(maxEntries), stop_(std::move(stop))
@@ -80,13 +83,20 @@ public:
             auto walk = std::make_unique<Walk>();
             walk->index = i;
             const std::string root = vexo::standardpath::standardized(roots[i]);
-            if (const auto rootStat = vexo::fs::stat(root, false)) {
+            const auto rootStat = vexo::fs::stat(root, false);
+            const int statError = errno;
+            if (rootStat) {
                 walk->device = rootStat->device;
                 walk->stack.push_back(root);
                 ++running;
             } else {
+                // A root that is gone measures 0 as before; one that is there but cannot be read is a gap.
                 walk->done = true;
-                finished_.push_back({i, 0});
+                WalkGaps gaps;
+                if (statError != ENOENT && statError != ENOTDIR) {
+                    gaps.noteUnreadable(root);
+                }
+                finished_.push_back({i, 0, std::move(gaps)});
             }
             walks_.push_back(std::move(walk));
         }
@@ -98,11 +108,11 @@ public:
         std::size_t reported = 0;
         while (reported < roots.size()) {
             resultReady_.wait(lock, [&] { return !finished_.empty(); });
-            const auto [index, bytes] = finished_.front();
+            const Result result = std::move(finished_.front());
             finished_.pop_front();
             ++reported;
             lock.unlock();
-            onFinished(index, bytes);
+            onFinished(result.index, result.bytes, result.gaps);
             lock.lock();
         }
         walks_.clear();
@@ -117,6 +127,7 @@ private:
         std::int64_t total = 0;
         std::size_t busy = 0; // threads reading one of its folders
         bool cut = false;     // the stop ended it early
+        WalkGaps gaps;
         bool stopping = false; // no folder of it is handed out any more
         bool done = false;     // reported
     };
@@ -124,6 +135,12 @@ private:
     struct Task {
         Walk* walk;
         std::string folder;
+    };
+
+    struct Result {
+        std::size_t index;
+        std::optional<std::int64_t> bytes;
+        WalkGaps gaps;
     };
 
     void startThread()
@@ -145,6 +162,7 @@ private:
                 continue;
             }
             if (walk.scanned.load() >= maxEntries_) {
+                walk.gaps.reachedCap = true; // folders were left unread
                 endWalk(walk);
                 continue;
             }
@@ -171,7 +189,8 @@ private:
             return;
         }
         walk.done = true;
-        finished_.push_back({walk.index, walk.cut ? std::nullopt : std::optional<std::int64_t>(walk.total)});
+        finished_.push_back(
+            {walk.index, walk.cut ? std::nullopt : std::optional<std::int64_t>(walk.total), std::move(walk.gaps)});
         resultReady_.notify_one();
     }
 
@@ -193,10 +212,12 @@ private:
             }
             lock.unlock();
             std::int64_t bytes = 0;
-            const bool stopped = scan(*task->walk, task->folder, reader, found, bytes);
+            WalkGaps gaps;
+            const bool stopped = scan(*task->walk, task->folder, reader, found, bytes, gaps);
             lock.lock();
             Walk& walk = *task->walk;
             walk.total += bytes;
+            walk.gaps.add(gaps);
             --walk.busy;
             if (stopped) {
                 walk.cut = true;
@@ -216,19 +237,35 @@ private:
         }
     }
 
-    // Reads one folder; true when the stop ended it.
+    // Reads one folder; true when the stop ended it. A folder that cannot be opened or read to its end goes
+    // into `gaps` (one that vanished meanwhile does not: it holds nothing any more).
     bool scan(Walk& walk, const std::string& folder, vexo::fs::DirectoryBatchReader& reader,
-              std::vector<std::string>& found, std::int64_t& bytes)
+              std::vector<std::string>& found, std::int64_t& bytes, WalkGaps& gaps)
     {
         // Not through a link: a root that is a link measures 0, and no folder can be swapped for one.
         vexo::fs::UniqueFd owner;
         try {
             owner = vexo::fs::openDirectory(folder, true);
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& error) {
+            if (error.code() != std::errc::no_such_file_or_directory && error.code() != std::errc::too_many_symbolic_link_levels
+                && error.code() != std::errc::not_a_directory) {
+                gaps.noteUnreadable(folder);
+            }
             return false; // what cannot be opened adds nothing
         }
         const int fd = owner.get();
-        while (walk.scanned.load() < maxEntries_ && reader.readBatch(fd)) {
+        for (;;) {
+            if (!reader.readBatch(fd)) {
+                if (reader.error() != 0 && reader.error() != ENOENT) {
+                    gaps.noteUnreadable(folder);
+                }
+                break;
+            }
+            // Checked after reading, so a folder read to its end exactly at the cap is not called incomplete.
+            if (walk.scanned.load() >= maxEntries_) {
+                gaps.reachedCap = true;
+                break;
+            }
             std::int64_t entries = 0;
             vexo::fs::RawDirectoryEntry entry;
             while (reader.next(entry)) {
@@ -263,7 +300,7 @@ private:
     std::condition_variable workChanged_;
     std::condition_variable resultReady_;
     std::vector<std::unique_ptr<Walk>> walks_;
-    std::deque<std::pair<std::size_t, std::optional<std::int64_t>>> finished_;
+    std::deque<Result> finished_;
     std::size_t next_ = 0;
     std::size_t idle_ = 0; // threads waiting for a folder
     bool shutdown_ = false;
@@ -272,17 +309,23 @@ private:
 
 } // namespace
 
-std::optional<std::int64_t> calculateFolderSize(const std::string& path, std::int64_t maxEntries, std::stop_token stop)
+std::optional<std::int64_t> calculateFolderSize(const std::string& path, std::int64_t maxEntries, std::stop_token stop,
+                                                WalkGaps* gaps)
 {
     std::optional<std::int64_t> result;
     WalkPool pool(walkThreads(), maxEntries, std::move(stop));
-    pool.measure({path}, [&](std::size_t, std::optional<std::int64_t> bytes) { result = bytes; });
+    pool.measure({path}, [&](std::size_t, std::optional<std::int64_t> bytes, const WalkGaps& walkGaps) {
+        result = bytes;
+        if (gaps) {
+            gaps->add(walkGaps);
+        }
+    });
     return result;
 }
 
 std::map<std::string, std::int64_t> calculateFolderSizes(const std::vector<std::string>& paths, int maxConcurrent,
                                                          const FolderMeasuredCallback& onFolderMeasured,
-                                                         std::stop_token stop)
+                                                         std::stop_token stop, WalkGaps* gaps)
 {
     std::map<std::string, std::int64_t> sizes;
     const std::size_t limit = static_cast<std::size_t>(std::max(1, maxConcurrent));
@@ -296,7 +339,10 @@ std::map<std::string, std::int64_t> calculateFolderSizes(const std::vector<std::
                                             paths.begin() + static_cast<std::ptrdiff_t>(sliceEnd));
         // Results come here one at a time, in order of completion, so the map needs no lock and the callback
         // always runs on the caller's thread.
-        pool.measure(wave, [&](std::size_t index, std::optional<std::int64_t> bytes) {
+        pool.measure(wave, [&](std::size_t index, std::optional<std::int64_t> bytes, const WalkGaps& walkGaps) {
+            if (gaps) {
+                gaps->add(walkGaps);
+            }
             if (!bytes) {
                 return; // cut short by the stop: no partial figure is given as a folder's size
             }
