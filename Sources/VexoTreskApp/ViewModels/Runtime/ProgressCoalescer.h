@@ -107,26 +107,35 @@ private:
                                      std::chrono::duration_cast<std::chrono::nanoseconds>(*lastApplied + interval - executor->now()));
                 }
             }
+            schedule(self, delay);
+        }
+
+        void schedule(const std::shared_ptr<State>& self, std::chrono::nanoseconds delay)
+        {
             executor->postAfter(delay, [weak = std::weak_ptr<State>(self)] {
                 if (auto state = weak.lock()) {
-                    state->applyWaiting();
+                    state->applyWaiting(state);
                 }
             });
         }
 
-        void applyWaiting()
+        void applyWaiting(const std::shared_ptr<State>& self)
         {
             std::optional<T> value;
             {
                 std::lock_guard guard(mutex);
-                scheduled = false;
                 if (finished || !waiting) {
+                    scheduled = false;
                     return;
                 }
                 value = std::move(waiting);
                 waiting.reset();
                 lastApplied = executor->now();
             }
+            // The next look is booked from here, the main thread, while reports keep coming: a worker would
+            // otherwise have to wake the main thread once to arm the timer and once more when it fires. The
+            // chain ends at the first look that finds nothing waiting.
+            schedule(self, interval);
             apply(*value);
         }
 
