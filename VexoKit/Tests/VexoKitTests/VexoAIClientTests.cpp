@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Cloud/VexoAIClient.h"
+#include "VexoKit/Cloud/VexoCreditsAccountStore.h"
 
 using vexo::test::EnvironmentOverride;
 using vexo::test::LoopbackHttpServer;
@@ -631,4 +633,26 @@ TEST(VexoAIClient, PiecesReachCallbacksOnTheExecutor)
     }
     EXPECT_EQ(pieces, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(ends, 1);
+}
+
+TEST(VexoAIClient, WithoutAReceiverTheBalanceReachesTheCreditsStoreBeforeTheAnswer)
+{
+    auto executor = std::make_shared<VexoManualExecutor>();
+    VexoMainExecutor::install(executor);
+    ScriptedServer server([](const httplib::Request&, httplib::Response& response) {
+        reply(response, 200, R"({"vexora_billing":{"available_usd":2.5},"choices":[{"message":{"content":"hi"}}]})");
+    });
+    ClientFixture fixture(server.baseURL());
+    VexoAIClient client({}, fixture.manager);
+    const auto config = VexoAIConfig::make(VexoAIProvider::vexoraCredits, server.baseURL() + kChatPath);
+    auto answer = std::async(std::launch::async, [&] { return client.complete("s", "u", config, "key"); });
+    // The worker waits for the main thread, which this test drives.
+    while (answer.wait_for(0s) != std::future_status::ready) {
+        executor->waitAndRun(50ms);
+    }
+    EXPECT_EQ(answer.get(), "hi");
+    const auto& profile = VexoCreditsAccountStore::shared()->profile.get();
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->availableMicros, 2'500'000);
+    VexoMainExecutor::install(nullptr);
 }
