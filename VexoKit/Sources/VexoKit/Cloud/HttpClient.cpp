@@ -74,16 +74,47 @@ std::string_view trimmed(std::string_view text)
 }
 
 struct Transfer {
+    CURL* handle = nullptr;
     Response response;
     std::size_t maxBytes = 0;
     bool tooLarge = false;
     const Cancellation* cancellation = nullptr;
+    // Set for a streamed exchange.
+    const StreamReceiver* receiver = nullptr;
+    bool headDelivered = false;
+    bool stoppedByReceiver = false;
 };
+
+// Hands the head to the receiver once; false when it wants no more.
+bool deliverHead(Transfer& transfer)
+{
+    if (transfer.headDelivered) {
+        return true;
+    }
+    transfer.headDelivered = true;
+    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &transfer.response.statusCode);
+    if (transfer.receiver->onResponse
+        && !transfer.receiver->onResponse(transfer.response.statusCode, transfer.response.headers)) {
+        transfer.stoppedByReceiver = true;
+        return false;
+    }
+    return true;
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* context)
 {
     auto* transfer = static_cast<Transfer*>(context);
     const size_t bytes = size * count;
+    if (transfer->receiver != nullptr) {
+        if (!deliverHead(*transfer)) {
+            return 0;
+        }
+        if (transfer->receiver->onData && !transfer->receiver->onData(std::string_view(data, bytes))) {
+            transfer->stoppedByReceiver = true;
+            return 0;
+        }
+        return bytes;
+    }
     if (transfer->response.body.size() + bytes > transfer->maxBytes) {
         transfer->tooLarge = true;
         return 0;
@@ -237,7 +268,10 @@ bool isLoopbackHost(std::string_view host)
         && (ntohl(address.s_addr) >> 24) == 127;
 }
 
-Response Client::perform(const Request& request, const std::shared_ptr<Cancellation>& cancellation) const
+namespace {
+
+void runTransfer(const ClientOptions& options, const Request& request, Transfer& transfer,
+                 const std::shared_ptr<Cancellation>& cancellation)
 {
     if (!isToken(request.method)) {
         throw std::invalid_argument("Not an HTTP method: " + request.method);
@@ -253,21 +287,21 @@ Response Client::perform(const Request& request, const std::shared_ptr<Cancellat
     }
     CURL* handle = easy.get();
 
-    Transfer transfer;
-    transfer.maxBytes = options_.maxResponseBytes;
+    transfer.handle = handle;
+    transfer.maxBytes = options.maxResponseBytes;
     transfer.cancellation = cancellation.get();
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     setOption(handle, CURLOPT_URL, request.url.c_str());
     setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     setOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, url->scheme == "https" ? "https" : "http,https");
-    setOption(handle, CURLOPT_FOLLOWLOCATION, options_.followRedirects ? 1L : 0L);
-    setOption(handle, CURLOPT_MAXREDIRS, options_.maxRedirects);
+    setOption(handle, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+    setOption(handle, CURLOPT_MAXREDIRS, options.maxRedirects);
     setOption(handle, CURLOPT_NOSIGNAL, 1L);
     setOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     setOption(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (options_.caBundlePath) {
-        setOption(handle, CURLOPT_CAINFO, options_.caBundlePath->c_str());
+    if (options.caBundlePath) {
+        setOption(handle, CURLOPT_CAINFO, options.caBundlePath->c_str());
     }
     if (isLoopbackHost(url->host)) {
         // Traffic to this machine never goes through a proxy.
@@ -276,7 +310,7 @@ Response Client::perform(const Request& request, const std::shared_ptr<Cancellat
     setOption(handle, CURLOPT_ACCEPT_ENCODING, "");
     setOption(handle, CURLOPT_ERRORBUFFER, errorBuffer);
 
-    const long connectMs = static_cast<long>(std::min(options_.connectTimeout, request.idleTimeout).count());
+    const long connectMs = static_cast<long>(std::min(options.connectTimeout, request.idleTimeout).count());
     setOption(handle, CURLOPT_CONNECTTIMEOUT_MS, connectMs > 0 ? connectMs : 1L);
     const long idleSeconds = static_cast<long>((request.idleTimeout.count() + 999) / 1000);
     setOption(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -335,10 +369,13 @@ Response Client::perform(const Request& request, const std::shared_ptr<Cancellat
     setOption(handle, CURLOPT_HTTPHEADER, headerList.get());
 
     const CURLcode code = curl_easy_perform(handle);
+    if (transfer.stoppedByReceiver) {
+        return;
+    }
     if (code != CURLE_OK) {
         if (transfer.tooLarge) {
             throw TransportError(TransportError::Kind::responseTooLarge,
-                                 fmt::format("The response is larger than {} bytes.", options_.maxResponseBytes));
+                                 fmt::format("The response is larger than {} bytes.", options.maxResponseBytes));
         }
         const auto kind = kindOf(code);
         if (kind == TransportError::Kind::cancelled) {
@@ -349,8 +386,28 @@ Response Client::perform(const Request& request, const std::shared_ptr<Cancellat
         }
         throw TransportError(kind, errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl_easy_strerror(code));
     }
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &transfer.response.statusCode);
+    if (transfer.receiver != nullptr) {
+        deliverHead(transfer);
+    } else {
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &transfer.response.statusCode);
+    }
+}
+
+} // namespace
+
+Response Client::perform(const Request& request, const std::shared_ptr<Cancellation>& cancellation) const
+{
+    Transfer transfer;
+    runTransfer(options_, request, transfer, cancellation);
     return std::move(transfer.response);
+}
+
+void Client::stream(const Request& request, const StreamReceiver& receiver,
+                    const std::shared_ptr<Cancellation>& cancellation) const
+{
+    Transfer transfer;
+    transfer.receiver = &receiver;
+    runTransfer(options_, request, transfer, cancellation);
 }
 
 } // namespace vexo::http

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -87,6 +88,15 @@ struct ClientOptions {
     std::optional<std::string> caBundlePath;
 };
 
+// The receiver of a streamed response, called on the thread that runs the request.
+struct StreamReceiver {
+    // Called once, before the first body byte (also when the body is empty), with the final response's
+    // status and headers; returning false stops the transfer.
+    std::function<bool(long statusCode, const std::vector<Header>& headers)> onResponse;
+    // Each body chunk as curl hands it over; returning false stops the transfer.
+    std::function<bool(std::string_view chunk)> onData;
+};
+
 // Configuration shared by requests; holds no connection, so copies are cheap and independent.
 class Client {
 public:
@@ -98,6 +108,11 @@ public:
     // Blocks until the response is complete. Any HTTP status is a response; throws TransportError when
     // there is none, and std::invalid_argument for a method that is not an HTTP token.
     Response perform(const Request& request, const std::shared_ptr<Cancellation>& cancellation = nullptr) const;
+    // Blocks until the body has ended or the receiver stopped the transfer, both normal returns; throws
+    // like perform() when there is no response or the transfer breaks off. maxResponseBytes does not apply:
+    // the receiver keeps only what it needs.
+    void stream(const Request& request, const StreamReceiver& receiver,
+                const std::shared_ptr<Cancellation>& cancellation = nullptr) const;
 
 private:
     ClientOptions options_;

@@ -1,5 +1,6 @@
 #include "VexoKit/Platform/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -159,6 +160,38 @@ std::size_t characterCount(std::string_view text)
     }
     utext_close(utext);
     return U_SUCCESS(status) ? count : text.size();
+}
+
+std::string characterPrefix(std::string_view text, std::size_t count)
+{
+    if (text.empty() || count == 0) {
+        return {};
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::size_t end = text.size();
+    if (U_SUCCESS(status)) {
+        iterator->setText(utext, status);
+        if (U_SUCCESS(status)) {
+            iterator->first();
+            std::size_t taken = 0;
+            int32_t boundary = 0;
+            while (taken < count && (boundary = iterator->next()) != icu::BreakIterator::DONE) {
+                ++taken;
+            }
+            if (taken == count && boundary != icu::BreakIterator::DONE) {
+                // UTF-8 UText indexes are byte offsets.
+                end = static_cast<std::size_t>(boundary);
+            }
+        }
+    }
+    utext_close(utext);
+    if (U_FAILURE(status)) {
+        end = std::min(count, text.size());
+    }
+    return std::string(text.substr(0, end));
 }
 
 } // namespace vexo::utf8

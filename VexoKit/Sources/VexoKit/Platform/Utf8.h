@@ -14,5 +14,7 @@ std::string decodeLossy(std::string_view bytes);
 std::string trimmed(std::string_view text);
 // User-perceived characters (grapheme clusters); the byte count when the text cannot be segmented.
 std::size_t characterCount(std::string_view text);
+// The first `count` user-perceived characters; the first `count` bytes when the text cannot be segmented.
+std::string characterPrefix(std::string_view text, std::size_t count);
 
 } // namespace vexo::utf8
