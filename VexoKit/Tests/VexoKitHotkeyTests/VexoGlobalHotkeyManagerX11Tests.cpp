@@ -166,6 +166,20 @@ TEST(GlobalHotkeyX11, APressRunsTheActionOnceWhateverLockIsOn)
     EXPECT_EQ(counter.runs, 4);
 }
 
+TEST(GlobalHotkeyX11, XdotoolPressesTheCombinationLikeAUser)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    VexoGlobalHotkeyManager manager;
+    Counter counter;
+    ASSERT_TRUE(manager.registerHotkey({kF, kOptionShiftCommand}, counter.action()));
+    ASSERT_EQ(std::system("xdotool key ctrl+alt+shift+f"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return counter.runs == 1; }));
+    pump(200ms);
+    EXPECT_EQ(counter.runs, 1);
+}
+
 TEST(GlobalHotkeyX11, ACombinationAnotherClientHoldsGivesNoId)
 {
     OtherClient holder;
