@@ -103,7 +103,8 @@ int VexoTextLine::lineHeight(const QFont& font) const
 QSize VexoTextLine::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))), lineHeight(font())};
+    // One pixel more than the advance: eliding measures the shaped line, which can come out a hair wider.
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 1, lineHeight(font())};
 }
 
 QSize VexoTextLine::minimumSizeHint() const { return {0, lineHeight(font())}; }
