@@ -46,11 +46,24 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The root window of the display's default screen (the number after the dot in DISPLAY, as xcb_connect
+// takes it).
 xcb_window_t rootWindow(xcb_connection_t* connection)
 {
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    return screens.rem > 0 ? screens.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+    int screen = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) {
+        screen = 0;
+    }
+    std::free(host);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; screens.rem > 0; --screen, xcb_screen_next(&screens)) {
+        if (screen <= 0) {
+            return screens.data->root;
+        }
+    }
+    return XCB_WINDOW_NONE;
 }
 
 // Every keycode that produces the symbol in the current keyboard map.
