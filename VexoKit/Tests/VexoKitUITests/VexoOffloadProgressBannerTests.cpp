@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include <cmath>
+#include <memory>
 #include <limits>
 
 #include "DesignTestSupport.h"
@@ -157,6 +158,25 @@ TEST(OffloadBanner, RunningAndFinishedHeaders)
     stopped.setProgress(progress(false, true, 4, 1, "critical"));
     EXPECT_EQ(stopped.accentColor(), VexoGlassTokens::success());
     EXPECT_EQ(child<VexoTextLine>(stopped, "percent")->color(), VexoGlassTokens::success());
+}
+
+TEST(OffloadBanner, AHostMayReplaceTheRecordFromInsideAPress)
+{
+    std::unique_ptr<VexoOffloadProgressBanner> banner;
+    int dismissals = 0;
+    banner = std::make_unique<VexoOffloadProgressBanner>(
+        progress(true, false, 2, 0.5), VexoLanguage::en, false,
+        [&] { banner->setProgress(progress(false, false, 2, 0.5)); },
+        [&] {
+            ++dismissals;
+            banner->setProgress(progress(false, true, 4, 1));
+        });
+    child<QAbstractButton>(*banner, "cancel")->click();
+    EXPECT_EQ(child<QWidget>(*banner, "cancel"), nullptr);
+    child<QAbstractButton>(*banner, "dismiss")->click();
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(child<VexoTextLine>(*banner, "percent")->text(), "100%");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(OffloadBanner, CompactLayoutHasNoPillsAndTwoDetailLines)

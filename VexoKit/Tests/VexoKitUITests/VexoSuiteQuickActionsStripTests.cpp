@@ -155,6 +155,23 @@ TEST_F(QuickActionsStrip, SendChipsReportDeliveryAndBringOnlyWindowsForward)
     EXPECT_TRUE(log.allOnGuiThread);
 }
 
+TEST_F(QuickActionsStrip, AHostMayRebuildTheStripFromInsideItsReport)
+{
+    installTool(A::vexoCarnith, "true");
+    std::unique_ptr<VexoSuiteQuickActionsStrip> strip;
+    int reports = 0;
+    strip = std::make_unique<VexoSuiteQuickActionsStrip>(
+        A::vexoTresk, std::nullopt, std::nullopt, VexoLanguage::en, false, [&](const QString&) {
+            ++reports;
+            strip->setSnapshots(frozen(1), problems(reports));
+        });
+    strip->chip(K::carnithOpenCrosshair)->button->click();
+    EXPECT_EQ(strip->chip(K::carnithAllFrozen)->title, "Kill Frozen (1)");
+    strip->chip(K::carnithOpenCrosshair)->button->click();
+    EXPECT_EQ(strip->chip(K::carnithAllFrozen)->title, "Kill Frozen (2)");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(QuickActionsStrip, TriggerChipsReportTheToolsSummaryEvenAfterTheStripIsGone)
 {
     installTool(A::vexoAskerel, "echo '{\"summary\":\"Freed 2 GB\"}'");

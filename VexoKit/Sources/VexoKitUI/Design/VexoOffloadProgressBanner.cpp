@@ -186,7 +186,7 @@ void VexoOffloadProgressBanner::setProgress(const VexoAskerelOffloadLiveProgress
 
 void VexoOffloadProgressBanner::rebuild()
 {
-    delete content_;
+    vexoRetireWidget(content_);
     const Metrics& m = compact_ ? kCompact : kFull;
     const QColor accent = accentColor();
     const auto& p = progress_;

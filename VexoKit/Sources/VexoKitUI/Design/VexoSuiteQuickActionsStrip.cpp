@@ -230,7 +230,8 @@ void VexoSuiteQuickActionsStrip::rebuild()
     }
     row->addStretch(1);
 
-    scroll_->setWidget(content); // deletes the previous row
+    vexoRetireWidget(scroll_->takeWidget());
+    scroll_->setWidget(content);
     content->setAutoFillBackground(false); // the scroll area turned it on
     scroll_->setVisible(!chips_.empty());
     scroll_->setFixedHeight(chips_.empty() ? 0 : content->sizeHint().height());
@@ -245,9 +246,10 @@ void VexoSuiteQuickActionsStrip::press(const Chip& chip) const
         const bool sent = VexoSuiteCommandBus::shared().send(chip.kind, currentApp_, chip.sibling, std::nullopt,
                                                              std::nullopt, std::nullopt, true,
                                                              spec.delivery == Delivery::sendToFront);
-        if (onFeedback_) {
-            onFeedback_(vexoQString(sent ? vexoText(spec.doneEN, spec.doneTR, language_)
-                                         : notInstalledText(chip.sibling, language_)));
+        // A copy: the host may replace or delete the strip from inside the call.
+        if (const Feedback feedback = onFeedback_) {
+            feedback(vexoQString(sent ? vexoText(spec.doneEN, spec.doneTR, language_)
+                                      : notInstalledText(chip.sibling, language_)));
         }
         return;
     }

@@ -62,6 +62,16 @@ QColor vexoWithOpacity(const QColor& color, double opacity)
     return result;
 }
 
+void vexoRetireWidget(QWidget* widget)
+{
+    if (!widget) {
+        return;
+    }
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 int vexoSymbolSide(double fontPixels) { return static_cast<int>(std::lround(fontPixels * 1.2)); }
 
 // -- text -----------------------------------------------------------------------------------------------

@@ -39,6 +39,10 @@ QColor vexoWithOpacity(const QColor& color, double opacity);
 
 inline QString vexoQString(const std::string& text) { return QString::fromStdString(text); }
 
+// Takes a widget out of its parent now and deletes it once control is back in the event loop: a host may
+// hand a widget a new record from inside one of its own button's click handlers.
+void vexoRetireWidget(QWidget* widget);
+
 // The side of the square a symbol takes beside text of `fontPixels`.
 int vexoSymbolSide(double fontPixels);
 

@@ -394,8 +394,8 @@ VexoVirtualMemoryHeaderPill::VexoVirtualMemoryHeaderPill(const VexoVirtualMemory
     setToolTip(vexoQString(vexoText("Virtual Memory active — click to open VexoAskerel",
                                     "Sanal Bellek aktif — VexoAskerel ile yönetmek için tıklayın", language_)));
     QObject::connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onTap_) {
-            onTap_();
+        if (const Action tap = onTap_) {
+            tap(); // a copy: the host may delete the pill from inside the call
         } else {
             VexoSuiteApps::launch(VexoSuiteApp::vexoAskerel);
         }
@@ -478,7 +478,7 @@ void VexoVirtualMemoryGaugeCard::execute(VexoSuiteCommandKind kind, const std::s
 
 void VexoVirtualMemoryGaugeCard::rebuild()
 {
-    delete card_;
+    vexoRetireWidget(card_);
     const VexoVirtualMemorySummary& s = summary_;
     const QColor status = statusColor();
     const bool vmActive = s.isAnyVirtualMemoryActive();
