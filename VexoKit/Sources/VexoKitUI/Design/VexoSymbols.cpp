@@ -18,6 +18,20 @@ QString resourceFor(const QString& name)
     static const QHash<QString, QString> files = {
         {"checkmark.circle.fill", "circle-check-filled.svg"},
         {"exclamationmark.triangle.fill", "alert-triangle-filled.svg"},
+        {"bolt.fill", "bolt-filled.svg"},
+        {"sun.max.fill", "sun-filled.svg"},
+        {"externaldrive.badge.timemachine", "database-filled.svg"},
+        {"xmark.octagon.fill", "circle-x-filled.svg"},
+        {"scope", "crosshair.svg"},
+        {"bolt.circle.fill", "circle-bolt-filled.svg"},
+        {"chart.bar.xaxis", "chart-bar.svg"},
+        {"rectangle.inset.topright.filled", "picture-in-picture-top-filled.svg"},
+        {"thermometer.medium", "temperature.svg"},
+        {"square.grid.2x2.fill", "layout-grid-filled.svg"},
+        {"memorychip", "cpu.svg"},
+        {"checkmark.seal.fill", "rosette-discount-check-filled.svg"},
+        {"circle", "circle.svg"},
+        {"xmark", "x.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
