@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/EnvironmentOverride.h"
+#include "TestSupport/Gui/ImageChecks.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKit/Platform/DefaultsStore.h"
@@ -568,6 +569,30 @@ TEST_F(MainMenuTest, WindowAndApplicationCommands)
     stubborn.show();
     find(topMenus(*controller).front(), "Quit Vexo Tresk")->trigger();
     EXPECT_TRUE(stubborn.isVisible());
+}
+
+TEST_F(MainMenuTest, ContactSheetOfTheMenus)
+{
+    MenuArguments arguments;
+    arguments.onOpenSettings = [] {};
+    arguments.fileMenuItems = {plainItem("New Window", [] {}, "n"), VexoMenuElement::divider(),
+                               plainItem("Go to Folder…", [] {}, "G")};
+    arguments.editOverrides = overrides([](auto& o) { o.duplicate = [] {}; });
+    const auto controller = make(arguments);
+    MenuWindow host(*controller);
+    host.field->setFocus();
+    QTest::keyClicks(host.field, "text");
+    std::vector<vexo::test::SheetCell> cells;
+    for (QMenu* menu : topMenus(*controller)) {
+        openMenu(menu);
+        menu->adjustSize();
+        QImage picture(menu->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        menu->render(&picture);
+        cells.push_back({picture, menu->title().replace("&&", "&")});
+    }
+    const QImage sheet = vexo::test::contactSheet(cells, 3, QColor(90, 92, 100), Qt::white, 300, 16);
+    EXPECT_TRUE(sheet.save(QString(VEXO_TEST_OUTPUT_DIR) + "/main-menu-sheet.png"));
 }
 
 TEST(VexoMenuElement, CustomMenuAndOverridesHoldWhatTheyAreGiven)
