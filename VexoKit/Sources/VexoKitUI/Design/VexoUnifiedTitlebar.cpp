@@ -418,6 +418,16 @@ void VexoWindowButton::paintEvent(QPaintEvent*)
     }
 }
 
+// The colours follow the window's activation; Qt repaints on that only where the palette differs.
+bool VexoWindowButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate
+        || event->type() == QEvent::ActivationChange) {
+        update();
+    }
+    return QAbstractButton::event(event);
+}
+
 void VexoWindowButton::enterEvent(QEnterEvent* event)
 {
     hovered_ = true;
