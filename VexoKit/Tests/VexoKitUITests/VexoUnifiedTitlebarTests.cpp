@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -217,15 +218,26 @@ TEST(VexoUnifiedTitlebar, FocusSinkPassesTabOnAndTakesNoClicks)
 
 TEST(VexoUnifiedTitlebar, SpuriousFirstFocusMovesToTheSinkOncePerShowing)
 {
+    enum class Start { field, spinBox, list, button };
     const struct {
         const char* label;
-        bool focusField;
+        Start start;
         bool movesToSink;
-    } cases[] = {{"a field keeps the focus", true, false}, {"a list loses it", false, true}};
+    } cases[] = {{"a field keeps the focus", Start::field, false},
+                 {"so does a spin box", Start::spinBox, false},
+                 {"a list loses it", Start::list, true},
+                 {"so does a button", Start::button, true}};
     for (const auto& c : cases) {
         StudioWindow studio;
+        auto* spinBox = new QSpinBox;
+        auto* button = new QPushButton("Go");
+        studio.window.centralWidget()->layout()->addWidget(spinBox);
+        studio.window.centralWidget()->layout()->addWidget(button);
         vexoUnifiedTitlebarWindow(&studio.window, VexoUnifiedTitlebarMode::unifiedHeader, 16, 14);
-        QWidget* initial = c.focusField ? static_cast<QWidget*>(studio.field) : studio.list;
+        QWidget* initial = c.start == Start::field ? static_cast<QWidget*>(studio.field)
+            : c.start == Start::spinBox            ? static_cast<QWidget*>(spinBox)
+            : c.start == Start::list               ? static_cast<QWidget*>(studio.list)
+                                                   : static_cast<QWidget*>(button);
         initial->setFocus();
         studio.showActive();
         auto* sink = sinkOf(studio.window);

@@ -1,6 +1,8 @@
 #include "VexoKitUI/Design/VexoUnifiedTitlebar.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -176,11 +178,15 @@ private:
     bool cursorSet_ = false;
 };
 
+// A field being edited, the same widgets the menus count as text input.
 bool holdsText(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w)
-            || qobject_cast<const QPlainTextEdit*>(w)) {
+            || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)) {
+            return true;
+        }
+        if (const auto* combo = qobject_cast<const QComboBox*>(w); combo && combo->isEditable()) {
             return true;
         }
         if (w->isWindow()) {
