@@ -17,6 +17,7 @@
 #include "VexoKit/Platform/AtomicFile.h"
 #include "VexoKit/Platform/DefaultsStore.h"
 #include "VexoKit/Platform/Json.h"
+#include "VexoKit/Platform/OsRelease.h"
 #include "VexoKit/Platform/PercentCodec.h"
 #include "VexoKit/Platform/UrlOpener.h"
 #include "VexoKit/Platform/Utf8.h"
@@ -49,49 +50,6 @@ std::string stripSlashes(std::string text)
     }
     const auto last = text.find_last_not_of('/');
     return text.substr(first, last - first + 1);
-}
-
-// The value of one os-release line: unquoted, or in single or double quotes with shell escapes.
-std::string osReleaseValue(std::string_view raw)
-{
-    if (raw.size() >= 2 && raw.front() == '\'' && raw.back() == '\'') {
-        return std::string(raw.substr(1, raw.size() - 2));
-    }
-    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
-        raw = raw.substr(1, raw.size() - 2);
-    }
-    std::string out;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\\' && i + 1 < raw.size()) {
-            ++i;
-        }
-        out += raw[i];
-    }
-    return out;
-}
-
-std::map<std::string, std::string> readOsRelease()
-{
-    std::map<std::string, std::string> values;
-    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        const auto text = vexo::atomicfile::read(path, 64 * 1024);
-        if (!text) {
-            continue;
-        }
-        std::string_view rest = *text;
-        while (!rest.empty()) {
-            const auto newline = rest.find('\n');
-            const std::string_view line = rest.substr(0, newline);
-            rest = newline == std::string_view::npos ? std::string_view{} : rest.substr(newline + 1);
-            const auto equals = line.find('=');
-            if (equals == std::string_view::npos || line.empty() || line.front() == '#') {
-                continue;
-            }
-            values[std::string(line.substr(0, equals))] = vexo::utf8::trimmed(osReleaseValue(line.substr(equals + 1)));
-        }
-        break;
-    }
-    return values;
 }
 
 // Query values keep the characters a query allows, except those that separate or re-read items.
@@ -338,7 +296,7 @@ std::string normalizedAppSlug(std::string_view name)
 
 std::string currentOSDescription()
 {
-    const auto release = readOsRelease();
+    const auto release = vexo::osrelease::values();
     const auto get = [&](const char* key) {
         auto it = release.find(key);
         return it == release.end() ? std::string() : it->second;
