@@ -195,15 +195,37 @@ const std::vector<std::uint32_t>& TreskPaneState::orderFor(const RowSource& sour
 void TreskPaneState::applyFilterAndSort()
 {
     const TreskTabItem& tab = activeTab();
-    const bool showingSearch = recursiveSearchResults_->get() != nullptr;
-    const RowSource& source = showingSearch ? search_ : raw_;
-    // Search results already match the text; only the tag, the sort and the type strip apply to them.
-    const std::vector<std::uint32_t>& order
-        = orderFor(source, showingSearch ? searchOrder_ : rawOrder_, tab.sort);
-    FastDirectoryEngine::RowFilter filter(showingSearch ? std::string() : tab.filterQuery, tab.tagFilter);
-
-    std::vector<std::uint32_t> positions = keptInOrder(*source.rows, order, filter, tab.quickTypeFilter);
-    visibleEntries_ = VisibleEntries(source.rows, std::move(positions));
+    const std::optional<SearchResults>& results = recursiveSearchResults();
+    std::vector<std::uint32_t> positions;
+    std::shared_ptr<const EntryRows> rows;
+    if (!results) {
+        rows = raw_.rows;
+        FastDirectoryEngine::RowFilter filter(tab.filterQuery, tab.tagFilter);
+        positions = keptInOrder(*raw_.rows, orderFor(raw_, rawOrder_, tab.sort), filter, tab.quickTypeFilter);
+    } else {
+        // Search results already match the text; only the tag, the sort and the type strip apply to them.
+        rows = search_.rows;
+        const bool isListing = search_.rows == raw_.rows;
+        const std::vector<std::uint32_t>& order = orderFor(search_, isListing ? rawOrder_ : searchOrder_, tab.sort);
+        FastDirectoryEngine::RowFilter filter(std::string(), tab.tagFilter);
+        if (results->isListingSubset()) {
+            std::vector<std::uint8_t> inResults(search_.rows->size(), 0);
+            for (const std::uint32_t position : results->positions()) {
+                inResults[position] = 1;
+            }
+            std::vector<std::uint32_t> resultOrder;
+            resultOrder.reserve(results->size());
+            for (const std::uint32_t position : order) {
+                if (inResults[position]) {
+                    resultOrder.push_back(position);
+                }
+            }
+            positions = keptInOrder(*search_.rows, resultOrder, filter, tab.quickTypeFilter);
+        } else {
+            positions = keptInOrder(*search_.rows, order, filter, tab.quickTypeFilter);
+        }
+    }
+    visibleEntries_ = VisibleEntries(std::move(rows), std::move(positions));
     pruneSelection();
     bumpRevision();
 }
@@ -232,17 +254,6 @@ void TreskPaneState::pruneSelection()
         }
         selected = std::move(kept);
     });
-}
-
-void TreskPaneState::updateFilter(const std::string& text, const std::optional<TreskSettings>& /*settings*/)
-{
-    tabs_.modify([&](std::vector<TreskTabItem>& all) { activeTabForWriting(all).filterQuery = text; });
-    searchTask_.cancel();
-    resetSearchReport();
-    recursiveSearchResults_ = nullptr;
-    isSearchingSubfolders_ = false;
-    isContentSearchActive_ = false;
-    applyFilterAndSort();
 }
 
 } // namespace vexo::viewmodel

@@ -10,7 +10,11 @@ namespace vexo::viewmodel {
 
 void TreskPaneState::rawRowsChanged()
 {
+    const bool searchShowsListing = search_.rows == raw_.rows;
     raw_.generation = ++generationCounter_;
+    if (searchShowsListing) {
+        search_.generation = raw_.generation;
+    }
     rawEntries_.modify([](std::shared_ptr<const EntryRows>&) {});
 }
 

@@ -90,10 +90,19 @@ void TreskPaneState::makeActive(const std::string& tabID)
     editablePathText_ = currentLocation().displayPath();
 }
 
-void TreskPaneState::cancelSearchAndClearResults()
+void TreskPaneState::cancelSearch()
 {
     searchTask_.cancel();
-    recursiveSearchResults_ = nullptr;
+    if (searchTimer_) {
+        searchTimer_->cancel();
+    }
+    searchProgress_.reset(); // reports still on their way are dropped with it
+}
+
+void TreskPaneState::cancelSearchAndClearResults()
+{
+    cancelSearch();
+    recursiveSearchResults_ = std::nullopt;
     isSearchingSubfolders_ = false;
     isContentSearchActive_ = false;
 }

@@ -14,13 +14,16 @@
 
 #include "VexoKit/Localization/VexoLanguage.h"
 #include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoTreskApp/ViewModels/Pane/SearchResults.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskTabItem.h"
 #include "VexoTreskApp/ViewModels/Pane/VisibleEntries.h"
 #include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
 #include "VexoTreskApp/ViewModels/Runtime/ModelTask.h"
+#include "VexoTreskApp/ViewModels/Runtime/ProgressCoalescer.h"
 #include "VexoTreskApp/ViewModels/Runtime/Published.h"
 #include "VexoTreskCore/Engine/DirectoryWatcher.h"
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
+#include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
 #include "VexoTreskCore/Models/FileEntry.h"
 #include "VexoTreskCore/Models/GitDirectoryReport.h"
 #include "VexoTreskCore/Models/TreskSettings.h"
@@ -95,7 +98,7 @@ public:
     bool isSearchingSubfolders() const { return *isSearchingSubfolders_; }
     bool isContentSearchActive() const { return *isContentSearchActive_; }
     // Absent when no search results are shown.
-    const EntryRows* recursiveSearchResults() const { return recursiveSearchResults_->get(); }
+    const std::optional<SearchResults>& recursiveSearchResults() const { return *recursiveSearchResults_; }
     std::int64_t searchScannedEntries() const { return *searchScannedEntries_; }
     const std::optional<double>& searchDurationSeconds() const { return *searchDurationSeconds_; }
     bool searchReachedMatchLimit() const { return *searchReachedMatchLimit_; }
@@ -176,10 +179,29 @@ public:
     void reload(const TreskSettings& settings);
     void applyFilterAndSort();
 
-    // ---- Filter
+    // ---- Filter and search
 
-    // Stores the text in the active tab and filters the listing with it.
+    // Stores the text in the active tab and starts what the text and the tab's switches call for: a content
+    // search, a name search below the search roots, or the plain filter of the listing at once. Without
+    // settings, hidden entries are searched only with the tab's switch and packages are never entered.
     void updateFilter(const std::string& text, const std::optional<TreskSettings>& settings);
+    void updateSearchSubfolders(bool on, const TreskSettings& settings);
+    void updateSearchContents(bool on, const TreskSettings& settings);
+    void updateSearchIncludeHidden(bool on, const TreskSettings& settings);
+    // Ends a running search and keeps what it had shown; nothing when none runs.
+    void stopActiveSearch();
+    // The folders a search covers here: the local folder; none in an archive or a smart group; in This PC
+    // the home folder, then "/Applications" when something is there.
+    std::vector<std::string> effectiveSearchRoots() const;
+
+    static constexpr std::chrono::milliseconds kContentSearchDelay{220};
+    static constexpr std::chrono::milliseconds kNameSearchDelay{150};
+    static constexpr std::int64_t kContentSearchMaxFileBytes = 524'288;
+    static constexpr std::int64_t kContentSearchMaxResultsPerRoot = 250;
+    static constexpr std::size_t kContentSearchEnoughRows = 249;
+    static constexpr std::int64_t kNameSearchMaxResults = 500;
+    static constexpr std::int64_t kNameSearchMaxScannedEntries = 2'000'000;
+    static constexpr std::int64_t kNameSearchMaxDepth = 24;
 
     // ---- Folder sizes and Git status
 
@@ -215,7 +237,13 @@ private:
     void callSelectionChanged(std::optional<FileEntry> entry);
     TreskTabItem& activeTabForWriting(std::vector<TreskTabItem>& tabs) const;
     void makeActive(const std::string& tabID);
+    void cancelSearch();
     void cancelSearchAndClearResults();
+    void startContentSearch(std::vector<std::string> roots, std::string text, bool recursive, bool showHidden);
+    void startNameSearch(std::vector<std::string> roots, std::string text, RecursiveSearchOptions options);
+    // Shows a search engine's rows (with their name keys) as the results.
+    void showSearchRows(std::shared_ptr<EntryRows> rows,
+                        std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared);
     void resetSearchReport();
     void setSelection(IDSet ids);
     void pruneSelection();
@@ -250,7 +278,7 @@ private:
     Published<std::string> editablePathText_;
     Published<bool> isSearchingSubfolders_;
     Published<bool> isContentSearchActive_;
-    Published<std::shared_ptr<const EntryRows>> recursiveSearchResults_;
+    Published<std::optional<SearchResults>> recursiveSearchResults_;
     Published<std::int64_t> searchScannedEntries_;
     Published<std::optional<double>> searchDurationSeconds_;
     Published<bool> searchReachedMatchLimit_;
@@ -266,10 +294,14 @@ private:
     ModelTaskSlot gitTask_;
     ModelTaskSlot searchTask_;
     std::map<std::string, std::int64_t> cachedFolderSizes_;
+    // The search's delay, cancelled with the search task; and its progress, dropped with it.
+    std::shared_ptr<VexoScheduledJob> searchTimer_;
+    std::shared_ptr<ProgressCoalescer<RecursiveSearchProgress>> searchProgress_;
     SelectionCallback onSelectionChanged_;
 
     // The listing's rows (the same vector rawEntries_ publishes, writable for sizes and badges) and the
-    // search's results, each with its name keys and generation.
+    // search's rows (the listing itself for a name search's first answer), each with its name keys and
+    // generation.
     RowSource raw_;
     RowSource search_;
     std::uint64_t generationCounter_ = 0;
