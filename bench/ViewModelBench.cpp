@@ -1,8 +1,12 @@
 // A pane over a 100,000-entry folder (the names, sizes and dates of the browsing bench's synthetic rows),
 // timed on its main thread: the first rebuild after a listing, a keystroke in the filter box with a small
 // and a full selection, a change of sort field and selecting everything; beside the engine's one-off
-// filter-and-sort of the same rows. The folder is made under $VEXO_BENCH_ROOT (default /tmp/vexo-bench).
+// filter-and-sort of the same rows. And a name search through a pane on real threads over a tree of
+// 1,000,000 entries beside the engine called alone. Folders are made under $VEXO_BENCH_ROOT (default
+// /tmp/vexo-bench) and kept.
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +22,8 @@
 
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
+#include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
+#include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
 
 using namespace vexo::viewmodel;
@@ -128,11 +134,15 @@ void BM_PaneFirstRebuildAfterListing(benchmark::State& state)
 }
 BENCHMARK(BM_PaneFirstRebuildAfterListing)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// state.range(0): 0 a selection of 10 rows, 1 every row selected before each keystroke.
+// state.range(0): 0 a selection of 10 rows, 1 every row selected before each keystroke. state.range(1): 1
+// with the tab's subfolder switch on (the name search's first answer; its delayed search never starts here,
+// the virtual clock stands still), 0 the plain filter.
 void BM_PaneKeystroke(benchmark::State& state)
 {
     BenchPane& bench = listedPane();
     const bool everything = state.range(0) == 1;
+    const bool subfolders = state.range(1) == 1;
+    bench.pane.modifyTabs([&](std::vector<TreskTabItem>& tabs) { tabs[0].searchSubfolders = subfolders; });
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,11 +156,12 @@ void BM_PaneKeystroke(benchmark::State& state)
         state.ResumeTiming();
         state.SetIterationTime(timed([&] { bench.pane.updateFilter(text, quietSettings()); }));
     }
-    state.SetLabel(everything ? "every row selected" : "small selection");
+    state.SetLabel(std::string(everything ? "every row selected" : "small selection")
+                   + (subfolders ? ", subfolder switch on" : ", plain filter"));
     state.counters["visibleBytesPerRow"] = static_cast<double>(bench.pane.visibleEntries().memoryBytes())
                                            / static_cast<double>(std::max<std::size_t>(1, bench.pane.visibleEntries().size()));
 }
-BENCHMARK(BM_PaneKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PaneKeystroke)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The same typing through the engine's one-off filter-and-sort of the listing.
 void BM_EngineFilterAndSortPerKeystroke(benchmark::State& state)
@@ -210,5 +221,133 @@ void BM_PreparedKeysMemory(benchmark::State& state)
     state.counters["preparedBytesPerRow"] = static_cast<double>(bytes) / static_cast<double>(rows.size());
 }
 BENCHMARK(BM_PreparedKeysMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- A name search through the pane
+
+// 1,000 folders of 999 files each under one root: 1,000,000 entries; every 500th file matches "needle".
+std::string searchTree()
+{
+    const std::string root = benchRoot() + "/pane-search-1m";
+    if (std::filesystem::exists(root + "/.complete")) {
+        return root;
+    }
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    int made = 0;
+    for (int folder = 0; folder < 1000; ++folder) {
+        const std::string path = root + "/folder " + std::to_string(folder);
+        mkdir(path.c_str(), 0755);
+        const int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int file = 0; file < 999; ++file, ++made) {
+            const std::string name = (made % 500 == 0 ? "needle " : "entry ") + std::to_string(file) + ".txt";
+            close(openat(dirFd, name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        }
+        close(dirFd);
+    }
+    close(open((root + "/.complete").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    return root;
+}
+
+// The thread executor with the time its jobs take counted: the pane's main-thread cost.
+class TimedExecutor : public VexoMainExecutor {
+public:
+    void post(Job job) override { inner_.post(timed(std::move(job))); }
+    std::shared_ptr<VexoScheduledJob> postAfter(std::chrono::nanoseconds delay, Job job) override
+    {
+        return inner_.postAfter(delay, timed(std::move(job)));
+    }
+    Clock::time_point now() const override { return inner_.now(); }
+    vexo::Date currentDate() const override { return inner_.currentDate(); }
+    std::chrono::nanoseconds busy() const { return std::chrono::nanoseconds(busy_.load()); }
+    void resetBusy() { busy_ = 0; }
+
+private:
+    Job timed(Job job)
+    {
+        return [this, job = std::move(job)] {
+            const auto start = std::chrono::steady_clock::now();
+            job();
+            busy_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        };
+    }
+    VexoThreadExecutor inner_;
+    std::atomic<std::int64_t> busy_{0};
+};
+
+RecursiveSearchOptions benchSearchOptions()
+{
+    return RecursiveSearchOptions(false, true, false, false, true, TreskPaneState::kNameSearchMaxResults,
+                                  TreskPaneState::kNameSearchMaxScannedEntries, TreskPaneState::kNameSearchMaxDepth,
+                                  "/nonexistent-home");
+}
+
+void BM_EngineNameSearchAlone(benchmark::State& state)
+{
+    const std::string root = searchTree();
+    for (auto _ : state) {
+        const auto outcome = RecursiveSearchEngine::search({root}, "needle", benchSearchOptions());
+        state.counters["matches"] = static_cast<double>(outcome.matches.size());
+        state.counters["scanned"] = static_cast<double>(outcome.scannedEntries);
+    }
+}
+BENCHMARK(BM_EngineNameSearchAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Wall time from the delay's end to the results shown; counters: the main thread's share of it and the
+// progress applications per second.
+void BM_PaneNameSearch(benchmark::State& state)
+{
+    const std::string root = searchTree();
+    auto executor = std::make_shared<TimedExecutor>();
+    auto lanes = std::make_shared<ThreadedLanes>();
+    auto onMain = [&](auto call) {
+        std::promise<void> done;
+        executor->post([&] {
+            call();
+            done.set_value();
+        });
+        done.get_future().wait();
+    };
+    std::unique_ptr<TreskPaneState> pane;
+    std::atomic<int> progressApplications{0};
+    std::promise<void>* finished = nullptr;
+    onMain([&] {
+        pane = std::make_unique<TreskPaneState>(0, root, ViewDisplayMode::list, true, PaneRuntime{executor, lanes});
+        pane->addObserver([&](PaneProperty property) {
+            if (property == PaneProperty::searchScannedEntries && pane->isSearchingSubfolders()) {
+                ++progressApplications;
+            }
+            if (property == PaneProperty::isSearchingSubfolders && !pane->isSearchingSubfolders() && finished) {
+                finished->set_value();
+                finished = nullptr;
+            }
+        });
+        pane->reload(quietSettings());
+    });
+    double wall = 0;
+    double busy = 0;
+    double applications = 0;
+    for (auto _ : state) {
+        std::promise<void> done;
+        onMain([&] {
+            pane->updateFilter("", quietSettings());
+            finished = &done;
+            progressApplications = 0;
+            executor->resetBusy();
+            pane->updateFilter("needle", quietSettings());
+        });
+        const auto start = std::chrono::steady_clock::now();
+        done.get_future().wait();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                               - std::chrono::duration<double>(TreskPaneState::kNameSearchDelay).count();
+        state.SetIterationTime(seconds);
+        wall += seconds;
+        busy += std::chrono::duration<double>(executor->busy()).count();
+        applications += progressApplications.load();
+    }
+    state.counters["mainThreadPercent"] = 100.0 * busy / wall;
+    state.counters["progressPerSecond"] = applications / wall;
+    onMain([&] { pane.reset(); });
+}
+BENCHMARK(BM_PaneNameSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace

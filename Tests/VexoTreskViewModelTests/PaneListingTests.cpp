@@ -88,6 +88,10 @@ TEST(PaneListing, EachKindOfPlaceListsAndOnlyLocalFoldersAreWatched)
             EXPECT_FALSE(pane.gitReport()) << test.name;
         }
     }
+    // The last place is not a local folder: the folder first shown is no longer watched.
+    const int seen = fixture.executor->posts();
+    fixture.dir.makeFile("docs/after.txt");
+    EXPECT_FALSE(fixture.executor->waitForPostAfter(seen, std::chrono::milliseconds(600)));
 }
 
 TEST(PaneListing, OnlyTheNewestOfTwoReloadsIsShown)
@@ -203,10 +207,14 @@ TEST(PaneListing, MeasuredSizesAndGitBadgesSurviveRelisting)
     PaneFixture fixture;
     const std::string repo = fixture.dir.makeFolder("repo");
     fixture.dir.makeFileOfSize("repo/sub/payload.bin", 5000);
+    fixture.dir.makeFile("repo/sub/notes.txt", "one");
     fixture.dir.makeFile("repo/tracked.txt", "one");
+    fixture.dir.makeFile("repo/.gitignore", "*.log\n");
     const std::string git = "git -C '" + repo + "' -c user.name=t -c user.email=t@t ";
     ASSERT_EQ(std::system((git + "init -q && " + git + "add -A && " + git + "commit -qm init").c_str()), 0);
     fixture.dir.makeFile("repo/tracked.txt", "two");
+    fixture.dir.makeFile("repo/sub/notes.txt", "two");
+    fixture.dir.makeFile("repo/debug.log", "ignored");
 
     TreskSettings settings = fixture.settings;
     settings.showGitBadges = true;
@@ -223,20 +231,22 @@ TEST(PaneListing, MeasuredSizesAndGitBadgesSurviveRelisting)
         throw std::runtime_error("no row " + name);
     };
     EXPECT_EQ(rowNamed("tracked.txt").gitStatus(), GitFileStatus::modified);
+    EXPECT_EQ(rowNamed("sub").gitStatus(), GitFileStatus::modified); // the enclosing folder carries the change
+    EXPECT_EQ(rowNamed("debug.log").gitStatus(), GitFileStatus::clean); // not in the report: clean
 
     pane.calculateFolderSizesNow();
     EXPECT_TRUE(pane.isCalculatingSizes());
     fixture.settle();
     EXPECT_FALSE(pane.isCalculatingSizes());
-    EXPECT_EQ(rowNamed("sub").calculatedFolderBytes(), 5000);
-    EXPECT_EQ(pane.cachedFolderSizes().at(repo + "/sub"), 5000);
+    EXPECT_EQ(rowNamed("sub").calculatedFolderBytes(), 5003);
+    EXPECT_EQ(pane.cachedFolderSizes().at(repo + "/sub"), 5003);
 
     // A silent refresh keeps the badges of the last report until the new one comes, and the cached sizes.
     changeAndDeliver(fixture, [&] { fixture.dir.makeFile("repo/new.txt"); });
     ASSERT_TRUE(fixture.lanes->runJob(Lane::utility)); // the listing only
     fixture.executor->runUntilIdle();
     EXPECT_EQ(rowNamed("tracked.txt").gitStatus(), GitFileStatus::modified);
-    EXPECT_EQ(rowNamed("sub").calculatedFolderBytes(), 5000);
+    EXPECT_EQ(rowNamed("sub").calculatedFolderBytes(), 5003);
     EXPECT_EQ(rowNamed("new.txt").gitStatus(), GitFileStatus::clean);
     fixture.settle();
     EXPECT_EQ(rowNamed("new.txt").gitStatus(), GitFileStatus::untracked);
@@ -245,7 +255,7 @@ TEST(PaneListing, MeasuredSizesAndGitBadgesSurviveRelisting)
     pane.reload(fixture.settings);
     ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated));
     fixture.executor->runUntilIdle();
-    EXPECT_EQ(rowNamed("sub").calculatedFolderBytes(), 5000);
+    EXPECT_EQ(rowNamed("sub").calculatedFolderBytes(), 5003);
     EXPECT_FALSE(pane.gitReport()); // badges off in these settings
     pane.watcher().stop();
 }

@@ -8,35 +8,33 @@
 
 namespace vexo::viewmodel {
 
-#define VEXO_PANE_PROPERTY(name) teller(PaneProperty::name)
-
 TreskPaneState::TreskPaneState(int id, const std::string& initialURL, ViewDisplayMode defaultViewMode,
                                bool foldersFirst, PaneRuntime runtime)
     : id_(id)
     , runtime_(std::move(runtime))
-    , tabs_(VEXO_PANE_PROPERTY(tabs))
-    , activeTabID_(VEXO_PANE_PROPERTY(activeTabID))
-    , rawEntries_(VEXO_PANE_PROPERTY(rawEntries))
-    , visibleEntries_(VEXO_PANE_PROPERTY(visibleEntries))
-    , selectedIDs_(VEXO_PANE_PROPERTY(selectedIDs))
-    , tableRevision_(VEXO_PANE_PROPERTY(tableRevision), 0)
-    , isLoading_(VEXO_PANE_PROPERTY(isLoading), false)
-    , isCalculatingSizes_(VEXO_PANE_PROPERTY(isCalculatingSizes), false)
-    , gitReport_(VEXO_PANE_PROPERTY(gitReport))
-    , errorMessage_(VEXO_PANE_PROPERTY(errorMessage))
-    , isEditingPath_(VEXO_PANE_PROPERTY(isEditingPath), false)
-    , editablePathText_(VEXO_PANE_PROPERTY(editablePathText))
-    , isSearchingSubfolders_(VEXO_PANE_PROPERTY(isSearchingSubfolders), false)
-    , isContentSearchActive_(VEXO_PANE_PROPERTY(isContentSearchActive), false)
-    , recursiveSearchResults_(VEXO_PANE_PROPERTY(recursiveSearchResults))
-    , searchScannedEntries_(VEXO_PANE_PROPERTY(searchScannedEntries), 0)
-    , searchDurationSeconds_(VEXO_PANE_PROPERTY(searchDurationSeconds))
-    , searchReachedMatchLimit_(VEXO_PANE_PROPERTY(searchReachedMatchLimit), false)
-    , searchReachedScanLimit_(VEXO_PANE_PROPERTY(searchReachedScanLimit), false)
-    , searchWasCancelled_(VEXO_PANE_PROPERTY(searchWasCancelled), false)
-    , searchFocusNonce_(VEXO_PANE_PROPERTY(searchFocusNonce), 0)
-    , inlineRenameRequestID_(VEXO_PANE_PROPERTY(inlineRenameRequestID))
-    , inlineRenameNonce_(VEXO_PANE_PROPERTY(inlineRenameNonce), 0)
+    , tabs_(teller(PaneProperty::tabs))
+    , activeTabID_(teller(PaneProperty::activeTabID))
+    , rawEntries_(teller(PaneProperty::rawEntries))
+    , visibleEntries_(teller(PaneProperty::visibleEntries))
+    , selectedIDs_(teller(PaneProperty::selectedIDs))
+    , tableRevision_(teller(PaneProperty::tableRevision), 0)
+    , isLoading_(teller(PaneProperty::isLoading), false)
+    , isCalculatingSizes_(teller(PaneProperty::isCalculatingSizes), false)
+    , gitReport_(teller(PaneProperty::gitReport))
+    , errorMessage_(teller(PaneProperty::errorMessage))
+    , isEditingPath_(teller(PaneProperty::isEditingPath), false)
+    , editablePathText_(teller(PaneProperty::editablePathText))
+    , isSearchingSubfolders_(teller(PaneProperty::isSearchingSubfolders), false)
+    , isContentSearchActive_(teller(PaneProperty::isContentSearchActive), false)
+    , recursiveSearchResults_(teller(PaneProperty::recursiveSearchResults))
+    , searchScannedEntries_(teller(PaneProperty::searchScannedEntries), 0)
+    , searchDurationSeconds_(teller(PaneProperty::searchDurationSeconds))
+    , searchReachedMatchLimit_(teller(PaneProperty::searchReachedMatchLimit), false)
+    , searchReachedScanLimit_(teller(PaneProperty::searchReachedScanLimit), false)
+    , searchWasCancelled_(teller(PaneProperty::searchWasCancelled), false)
+    , searchFocusNonce_(teller(PaneProperty::searchFocusNonce), 0)
+    , inlineRenameRequestID_(teller(PaneProperty::inlineRenameRequestID))
+    , inlineRenameNonce_(teller(PaneProperty::inlineRenameNonce), 0)
 {
     const std::string folder = vexo::standardpath::standardized(initialURL);
     TreskTabItem first = TreskTabItem::make(VirtualLocation::local(folder), defaultViewMode, foldersFirst);
@@ -47,8 +45,6 @@ TreskPaneState::TreskPaneState(int id, const std::string& initialURL, ViewDispla
     editablePathText_ = folder;
     rawEntries_ = raw_.rows;
 }
-
-#undef VEXO_PANE_PROPERTY
 
 TreskPaneState::~TreskPaneState() = default;
 

@@ -3,6 +3,7 @@
 // status) that fills them. Main thread only; results of background work come back through the executor.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
