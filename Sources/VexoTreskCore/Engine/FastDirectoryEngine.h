@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -34,6 +35,63 @@ std::vector<FileEntry> listDirectory(const std::string& path, bool showHidden, b
 // one that runs out of its time limit on a name is given up, and that row and the rest fail it.
 std::vector<FileEntry> filterAndSort(std::vector<FileEntry> entries, const std::string& filterQuery,
                                      std::optional<FinderTagColor> tagFilter, const SortSpec& sort);
+
+// The pieces filterAndSort is made of, for callers that filter the same listing many times (a pane's
+// filter box): the names' collation keys are made once per listing, a sort's order once per sort, and each
+// keystroke only walks that order through a RowFilter. Filtering, then sorting what is kept, gives the same
+// rows as walking the whole listing's order and keeping what passes, because the order is stable with the
+// input position as its last key.
+
+// The collation keys of every row's name, in row order. Made with the locale of the calling thread's
+// default collator; valid for the rows it was made from as long as their names do not change.
+class PreparedRows {
+public:
+    PreparedRows() = default;
+    PreparedRows(const PreparedRows&) = delete; // the keys point into this object's own arenas
+    PreparedRows& operator=(const PreparedRows&) = delete;
+    PreparedRows(PreparedRows&&) = default;
+    PreparedRows& operator=(PreparedRows&&) = default;
+
+    std::size_t size() const { return keys_.size(); }
+    bool empty() const { return keys_.empty(); }
+    std::string_view nameKey(std::size_t row) const { return keys_[row]; }
+    // Bytes held beyond this object itself: the keys and their views.
+    std::size_t memoryBytes() const;
+
+private:
+    friend PreparedRows prepareRows(const std::vector<FileEntry>& rows);
+    std::vector<std::string> arenas_;
+    std::vector<std::string_view> keys_;
+};
+
+// Large listings are keyed on a few threads.
+PreparedRows prepareRows(const std::vector<FileEntry>& rows);
+
+// The positions of `rows` in the sort's order (stable; folders first when asked; ties by name, always
+// ascending, then by position). `prepared` holds the rows' name keys, or is empty: then the keys the sort
+// needs are made here.
+std::vector<std::uint32_t> sortedOrder(const std::vector<FileEntry>& rows, const PreparedRows& prepared,
+                                       const SortSpec& sort);
+
+// The filter box's query (trimmed; tokens, or a /regular expression/) and the tag colour, compiled once.
+// Rows must be offered in listing order: an expression that runs out of its time limit on one name fails
+// that row and every later one.
+class RowFilter {
+public:
+    RowFilter(const std::string& filterQuery, std::optional<FinderTagColor> tagFilter);
+    ~RowFilter();
+    RowFilter(RowFilter&&) noexcept;
+    RowFilter& operator=(RowFilter&&) noexcept;
+
+    // False when neither a query nor a tag is set: every row passes.
+    bool isActive() const;
+    bool matches(const FileEntry& row);
+
+private:
+    class Query;
+    std::unique_ptr<Query> query_;
+    std::optional<FinderTagColor> tagFilter_;
+};
 
 // A size text in decimal units ("1.5gb", "500K", "12b", "1e3k", "0.5") as bytes, truncated toward zero;
 // nothing when the text is not a size. Values past the 64-bit range are clamped to it; "inf" and "nan" are

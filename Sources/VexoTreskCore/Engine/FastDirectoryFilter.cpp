@@ -189,7 +189,7 @@ bool passesTokens(const FileEntry& entry, const std::vector<Token>& tokens)
     return true;
 }
 
-// The query as compiled once for the whole call: an expression when it is one and compiles, else tokens.
+// The query as compiled once: an expression when it is one and compiles, else tokens.
 class QueryMatcher {
 public:
     explicit QueryMatcher(const std::string& query)
@@ -223,7 +223,7 @@ bool passesTagFilter(const FileEntry& entry, FinderTagColor color)
 
 // ---- Sort
 
-// Below this many rows one thread prepares the sort quicker than starting others.
+// Below this many rows one thread makes the name keys quicker than starting others.
 constexpr std::size_t kRowsPerSortThread = 4096;
 constexpr std::size_t kMaxSortThreads = 8;
 
@@ -281,95 +281,11 @@ std::unordered_map<std::string_view, std::int64_t> distinctTextRanks(const std::
     return ranks;
 }
 
-// The sort's view of all rows: one SortRow each and, where the field needs them for most rows, every name's
-// collation key. Made in parallel for large inputs; keys stay put once made.
-class SortTable {
-public:
-    SortTable(const std::vector<FileEntry>& entries, SortField field, bool withNameKeys)
-        : rows_(entries.size()), nameKeys_(withNameKeys ? entries.size() : 0)
-    {
-        std::unordered_map<std::string_view, std::int64_t> textRanks;
-        if (field == SortField::kind) {
-            textRanks = distinctTextRanks(entries, &FileEntry::kindDescription);
-        } else if (field == SortField::fileExtension) {
-            textRanks = distinctTextRanks(entries, &FileEntry::fileExtension);
-        }
-        const std::size_t count = entries.size();
-        const std::size_t threads = std::min<std::size_t>(
-            {std::max(1u, std::thread::hardware_concurrency()), kMaxSortThreads, count / kRowsPerSortThread + 1});
-        arenas_.resize(threads);
-        const std::size_t per = (count + threads - 1) / threads;
-        auto preparePart = [&](std::size_t part) {
-            const std::size_t begin = std::min(count, part * per);
-            const std::size_t end = std::min(count, begin + per);
-            std::vector<std::size_t> offsets;
-            if (withNameKeys) {
-                arenas_[part].reserve((end - begin) * 32);
-                offsets.reserve(end - begin + 1);
-            }
-            for (std::size_t i = begin; i < end; ++i) {
-                const FileEntry& entry = entries[i];
-                SortRow& row = rows_[i];
-                row.index = static_cast<std::uint32_t>(i);
-                row.folder = entry.isDirectory();
-                switch (field) {
-                case SortField::name: break;
-                case SortField::size: row.number = entry.effectiveSizeBytes(); break;
-                case SortField::modifiedDate: row.date = dateKey(entry.modifiedAt()); break;
-                case SortField::createdDate: row.date = dateKey(entry.createdAt()); break;
-                case SortField::kind: row.number = textRanks.find(entry.kindDescription())->second; break;
-                case SortField::fileExtension: row.number = textRanks.find(entry.fileExtension())->second; break;
-                case SortField::gitStatus: row.number = sortRank(entry.gitStatus()); break;
-                }
-                if (withNameKeys) {
-                    offsets.push_back(arenas_[part].size());
-                    StandardCollation::appendSortKey(entry.name(), arenas_[part]);
-                }
-            }
-            if (!withNameKeys) {
-                return;
-            }
-            offsets.push_back(arenas_[part].size());
-            const std::string_view arena(arenas_[part]);
-            for (std::size_t i = begin; i < end; ++i) {
-                const std::size_t offset = offsets[i - begin];
-                const std::string_view key = arena.substr(offset, offsets[i - begin + 1] - offset);
-                nameKeys_[i] = key;
-                rows_[i].namePrefixHigh = bigEndianWord(key, 0);
-                rows_[i].namePrefixLow = bigEndianWord(key, 8);
-            }
-        };
-        std::vector<std::jthread> workers;
-        for (std::size_t part = 1; part < threads; ++part) {
-            workers.emplace_back(preparePart, part);
-        }
-        preparePart(0);
-    }
-    SortTable(const SortTable&) = delete; // the key views point into this table's own arenas
-    SortTable& operator=(const SortTable&) = delete;
-
-    std::vector<SortRow>& rows() { return rows_; }
-
-    // Name order of two rows whose keys were made: the prefixes first, then the rest of the keys.
-    int compareNames(const SortRow& a, const SortRow& b) const
-    {
-        if (a.namePrefixHigh != b.namePrefixHigh) {
-            return a.namePrefixHigh < b.namePrefixHigh ? -1 : 1;
-        }
-        if (a.namePrefixLow != b.namePrefixLow) {
-            return a.namePrefixLow < b.namePrefixLow ? -1 : 1;
-        }
-        const std::string_view restA = nameKeys_[a.index].substr(std::min<std::size_t>(16, nameKeys_[a.index].size()));
-        const std::string_view restB = nameKeys_[b.index].substr(std::min<std::size_t>(16, nameKeys_[b.index].size()));
-        const int order = restA.compare(restB);
-        return order < 0 ? -1 : (order > 0 ? 1 : 0);
-    }
-
-private:
-    std::vector<SortRow> rows_;
-    std::vector<std::string> arenas_;
-    std::vector<std::string_view> nameKeys_;
-};
+// Sizes and dates rarely tie, so a one-off sort by them makes name keys only for the rows that do.
+bool fieldRarelyTies(SortField field)
+{
+    return field == SortField::size || field == SortField::modifiedDate || field == SortField::createdDate;
+}
 
 template <typename T>
 int threeWay(const T& a, const T& b)
@@ -377,13 +293,13 @@ int threeWay(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// Moves each row to its place (order[i].index is the input position of the row that goes to i), in place:
-// a large listing is not copied into a second vector.
-void applyOrder(std::vector<FileEntry>& entries, const std::vector<SortRow>& order)
+// Moves each row to its place (order[i] is the input position of the row that goes to i), in place: a
+// large listing is not copied into a second vector.
+void applyOrder(std::vector<FileEntry>& entries, const std::vector<std::uint32_t>& order)
 {
     std::vector<bool> placed(entries.size(), false);
     for (std::size_t start = 0; start < entries.size(); ++start) {
-        if (placed[start] || order[start].index == start) {
+        if (placed[start] || order[start] == start) {
             placed[start] = true;
             continue;
         }
@@ -391,7 +307,7 @@ void applyOrder(std::vector<FileEntry>& entries, const std::vector<SortRow>& ord
         std::size_t at = start;
         for (;;) {
             placed[at] = true;
-            const std::size_t from = order[at].index;
+            const std::size_t from = order[at];
             if (from == start) {
                 entries[at] = std::move(held);
                 break;
@@ -400,56 +316,6 @@ void applyOrder(std::vector<FileEntry>& entries, const std::vector<SortRow>& ord
             at = from;
         }
     }
-}
-
-void sortInPlace(std::vector<FileEntry>& entries, const SortSpec& sort)
-{
-    const SortField field = sort.field;
-    // Sizes and dates rarely tie, so their name keys are made only for rows that do; the other fields need
-    // most names (every name, or every row sharing a kind, extension or Git state).
-    const bool lazyNames
-        = field == SortField::size || field == SortField::modifiedDate || field == SortField::createdDate;
-    SortTable table(entries, field, !lazyNames);
-    std::unordered_map<std::uint32_t, std::string> lazyKeys;
-    auto lazyKey = [&](std::uint32_t index) -> const std::string& {
-        auto found = lazyKeys.find(index);
-        if (found == lazyKeys.end()) {
-            found = lazyKeys.emplace(index, StandardCollation::sortKey(entries[index].name())).first;
-        }
-        return found->second;
-    };
-    auto nameOrder = [&](const SortRow& a, const SortRow& b) {
-        return lazyNames ? threeWay(lazyKey(a.index), lazyKey(b.index)) : table.compareNames(a, b);
-    };
-    auto fieldOrder = [&](const SortRow& a, const SortRow& b) {
-        switch (field) {
-        case SortField::name: return nameOrder(a, b);
-        case SortField::modifiedDate:
-        case SortField::createdDate: return threeWay(a.date, b.date);
-        case SortField::size:
-        case SortField::kind:
-        case SortField::fileExtension:
-        case SortField::gitStatus: return threeWay(a.number, b.number);
-        }
-        return 0;
-    };
-    // The input position as the last key makes this order the stable one.
-    std::sort(table.rows().begin(), table.rows().end(), [&](const SortRow& a, const SortRow& b) {
-        if (sort.foldersFirst && a.folder != b.folder) {
-            return a.folder;
-        }
-        if (const int order = fieldOrder(a, b); order != 0) {
-            return sort.ascending ? order < 0 : order > 0;
-        }
-        // Ties go by name, always ascending.
-        if (field != SortField::name) {
-            if (const int order = nameOrder(a, b); order != 0) {
-                return order < 0;
-            }
-        }
-        return a.index < b.index;
-    });
-    applyOrder(entries, table.rows());
 }
 
 // ---- Numbers
@@ -521,19 +387,195 @@ std::optional<std::int64_t> parseSizeToken(const std::string& text)
     return std::nullopt;
 }
 
+std::size_t PreparedRows::memoryBytes() const
+{
+    std::size_t bytes = keys_.capacity() * sizeof(std::string_view) + arenas_.capacity() * sizeof(std::string);
+    for (const std::string& arena : arenas_) {
+        bytes += arena.capacity();
+    }
+    return bytes;
+}
+
+PreparedRows prepareRows(const std::vector<FileEntry>& rows)
+{
+    PreparedRows prepared;
+    const std::size_t count = rows.size();
+    const std::size_t threads = std::min<std::size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), kMaxSortThreads, count / kRowsPerSortThread + 1});
+    prepared.arenas_.resize(threads); // never resized again: the views point into these strings
+    prepared.keys_.resize(count);
+    const std::size_t per = (count + threads - 1) / threads;
+    auto preparePart = [&](std::size_t part) {
+        const std::size_t begin = std::min(count, part * per);
+        const std::size_t end = std::min(count, begin + per);
+        std::string& arena = prepared.arenas_[part];
+        arena.reserve((end - begin) * 32);
+        std::vector<std::size_t> offsets;
+        offsets.reserve(end - begin + 1);
+        for (std::size_t i = begin; i < end; ++i) {
+            offsets.push_back(arena.size());
+            StandardCollation::appendSortKey(rows[i].name(), arena);
+        }
+        offsets.push_back(arena.size());
+        // Views are taken once the arena has stopped growing.
+        const std::string_view whole(arena);
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t offset = offsets[i - begin];
+            prepared.keys_[i] = whole.substr(offset, offsets[i - begin + 1] - offset);
+        }
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t part = 1; part < threads; ++part) {
+            workers.emplace_back(preparePart, part);
+        }
+        preparePart(0);
+    }
+    return prepared;
+}
+
+std::vector<std::uint32_t> sortedOrder(const std::vector<FileEntry>& rows, const PreparedRows& prepared,
+                                       const SortSpec& sort)
+{
+    const SortField field = sort.field;
+    const std::size_t count = rows.size();
+    PreparedRows made;
+    const PreparedRows* keys = &prepared;
+    if (prepared.size() != count) {
+        if (!fieldRarelyTies(field)) {
+            made = prepareRows(rows);
+        }
+        keys = &made;
+    }
+    const bool haveKeys = keys->size() == count;
+
+    std::unordered_map<std::string_view, std::int64_t> textRanks;
+    if (field == SortField::kind) {
+        textRanks = distinctTextRanks(rows, &FileEntry::kindDescription);
+    } else if (field == SortField::fileExtension) {
+        textRanks = distinctTextRanks(rows, &FileEntry::fileExtension);
+    }
+    std::vector<SortRow> table(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const FileEntry& entry = rows[i];
+        SortRow& row = table[i];
+        row.index = static_cast<std::uint32_t>(i);
+        row.folder = entry.isDirectory();
+        switch (field) {
+        case SortField::name: break;
+        case SortField::size: row.number = entry.effectiveSizeBytes(); break;
+        case SortField::modifiedDate: row.date = dateKey(entry.modifiedAt()); break;
+        case SortField::createdDate: row.date = dateKey(entry.createdAt()); break;
+        case SortField::kind: row.number = textRanks.find(entry.kindDescription())->second; break;
+        case SortField::fileExtension: row.number = textRanks.find(entry.fileExtension())->second; break;
+        case SortField::gitStatus: row.number = sortRank(entry.gitStatus()); break;
+        }
+        if (haveKeys) {
+            const std::string_view key = keys->nameKey(i);
+            row.namePrefixHigh = bigEndianWord(key, 0);
+            row.namePrefixLow = bigEndianWord(key, 8);
+        }
+    }
+
+    std::unordered_map<std::uint32_t, std::string> lazyKeys;
+    auto lazyKey = [&](std::uint32_t index) -> const std::string& {
+        auto found = lazyKeys.find(index);
+        if (found == lazyKeys.end()) {
+            found = lazyKeys.emplace(index, StandardCollation::sortKey(rows[index].name())).first;
+        }
+        return found->second;
+    };
+    auto nameOrder = [&](const SortRow& a, const SortRow& b) {
+        if (!haveKeys) {
+            return threeWay(lazyKey(a.index), lazyKey(b.index));
+        }
+        if (a.namePrefixHigh != b.namePrefixHigh) {
+            return a.namePrefixHigh < b.namePrefixHigh ? -1 : 1;
+        }
+        if (a.namePrefixLow != b.namePrefixLow) {
+            return a.namePrefixLow < b.namePrefixLow ? -1 : 1;
+        }
+        const std::string_view keyA = keys->nameKey(a.index);
+        const std::string_view keyB = keys->nameKey(b.index);
+        const int order = keyA.substr(std::min<std::size_t>(16, keyA.size()))
+                              .compare(keyB.substr(std::min<std::size_t>(16, keyB.size())));
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    };
+    auto fieldOrder = [&](const SortRow& a, const SortRow& b) {
+        switch (field) {
+        case SortField::name: return nameOrder(a, b);
+        case SortField::modifiedDate:
+        case SortField::createdDate: return threeWay(a.date, b.date);
+        case SortField::size:
+        case SortField::kind:
+        case SortField::fileExtension:
+        case SortField::gitStatus: return threeWay(a.number, b.number);
+        }
+        return 0;
+    };
+    // The input position as the last key makes this order the stable one.
+    std::sort(table.begin(), table.end(), [&](const SortRow& a, const SortRow& b) {
+        if (sort.foldersFirst && a.folder != b.folder) {
+            return a.folder;
+        }
+        if (const int order = fieldOrder(a, b); order != 0) {
+            return sort.ascending ? order < 0 : order > 0;
+        }
+        // Ties go by name, always ascending.
+        if (field != SortField::name) {
+            if (const int order = nameOrder(a, b); order != 0) {
+                return order < 0;
+            }
+        }
+        return a.index < b.index;
+    });
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        order[i] = table[i].index;
+    }
+    return order;
+}
+
+class RowFilter::Query : public QueryMatcher {
+public:
+    using QueryMatcher::QueryMatcher;
+};
+
+RowFilter::RowFilter(const std::string& filterQuery, std::optional<FinderTagColor> tagFilter)
+    : tagFilter_(tagFilter)
+{
+    const std::string query = vexo::utf8::trimmed(filterQuery);
+    if (!query.empty()) {
+        query_ = std::make_unique<Query>(query);
+    }
+}
+
+RowFilter::~RowFilter() = default;
+RowFilter::RowFilter(RowFilter&&) noexcept = default;
+RowFilter& RowFilter::operator=(RowFilter&&) noexcept = default;
+
+bool RowFilter::isActive() const
+{
+    return query_ || tagFilter_;
+}
+
+bool RowFilter::matches(const FileEntry& row)
+{
+    if (tagFilter_ && !passesTagFilter(row, *tagFilter_)) {
+        return false;
+    }
+    return !query_ || query_->matches(row);
+}
+
 std::vector<FileEntry> filterAndSort(std::vector<FileEntry> entries, const std::string& filterQuery,
                                      std::optional<FinderTagColor> tagFilter, const SortSpec& sort)
 {
-    const std::string query = vexo::utf8::trimmed(filterQuery);
-    if (!query.empty() || tagFilter) {
-        QueryMatcher matcher(query);
+    RowFilter filter(filterQuery, tagFilter);
+    if (filter.isActive()) {
         // Kept rows move up in place, in input order.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (tagFilter && !passesTagFilter(entries[i], *tagFilter)) {
-                continue;
-            }
-            if (!query.empty() && !matcher.matches(entries[i])) {
+            if (!filter.matches(entries[i])) {
                 continue;
             }
             if (kept != i) {
@@ -543,7 +585,8 @@ std::vector<FileEntry> filterAndSort(std::vector<FileEntry> entries, const std::
         }
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     }
-    sortInPlace(entries, sort);
+    const PreparedRows prepared = fieldRarelyTies(sort.field) ? PreparedRows{} : prepareRows(entries);
+    applyOrder(entries, sortedOrder(entries, prepared, sort));
     return entries;
 }
 

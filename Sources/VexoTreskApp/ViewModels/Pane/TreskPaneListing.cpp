@@ -1,0 +1,259 @@
+// The pane's listing: full reloads, the watcher's silent refreshes, and the visible rows built from the
+// cached sort order through the filter.
+#include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
+
+#include <exception>
+
+#include "VexoTreskCore/Engine/ArchiveVirtualFS.h"
+#include "VexoTreskCore/Engine/FileOperationError.h"
+
+namespace vexo::viewmodel {
+
+struct TreskPaneState::ListingResult {
+    std::uint64_t number = 0;
+    std::optional<std::string> error;
+    std::shared_ptr<EntryRows> rows;
+    std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared;
+};
+
+TreskPaneState::ListingResult TreskPaneState::listLocation(const VirtualLocation& location, bool showHidden,
+                                                           bool packagesAsFolders)
+{
+    ListingResult result;
+    try {
+        EntryRows rows;
+        if (const auto* local = location.getIf<VirtualLocation::Local>()) {
+            rows = FastDirectoryEngine::listDirectory(local->url, showHidden, packagesAsFolders);
+        } else if (const auto* archive = location.getIf<VirtualLocation::Archive>()) {
+            rows = ArchiveVirtualFS::listVirtualDirectory(archive->archiveURL, archive->innerPath);
+        } else if (const auto* group = location.getIf<VirtualLocation::SmartGroup>()) {
+            rows = FastDirectoryEngine::loadSmartGroup(group->kind);
+        }
+        // The name keys are made here, off the main thread, once per listing.
+        result.prepared = std::make_shared<const FastDirectoryEngine::PreparedRows>(FastDirectoryEngine::prepareRows(rows));
+        result.rows = std::make_shared<EntryRows>(std::move(rows));
+    } catch (const std::exception& error) {
+        result.error = localizedDescription(error);
+    }
+    return result;
+}
+
+void TreskPaneState::reload(const TreskSettings& settings)
+{
+    loadTask_.cancel();
+    gitTask_.cancel();
+    sizeTask_.cancel();
+    isCalculatingSizes_ = false;
+    errorMessage_ = std::nullopt;
+
+    const VirtualLocation location = currentLocation();
+    const bool showHidden = settings.showHiddenFiles;
+    const bool packagesAsFolders = settings.treatPackagesAsFolders;
+    const bool showGitBadges = settings.showGitBadges;
+    const bool autoFolderSizes = settings.autoCalculateFolderSizes;
+    const auto* local = location.getIf<VirtualLocation::Local>();
+    if (local) {
+        armWatcher(local->url, settings);
+    } else {
+        watcher_.stop();
+    }
+    isLoading_ = true;
+
+    const std::uint64_t number = ++listingCounter_;
+    runModelTask(
+        loadTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [location, showHidden, packagesAsFolders, number](std::stop_token) {
+            ListingResult listing = listLocation(location, showHidden, packagesAsFolders);
+            listing.number = number;
+            return listing;
+        },
+        [this, location, showGitBadges, autoFolderSizes](ListingResult listing) {
+            isLoading_ = false;
+            // A silent refresh that started later has already shown newer rows of this same place.
+            const bool newer = listing.number > appliedListing_;
+            if (listing.error) {
+                if (newer) {
+                    appliedListing_ = listing.number;
+                    raw_ = RowSource{};
+                    raw_.generation = ++generationCounter_;
+                    rawEntries_ = raw_.rows;
+                    visibleEntries_ = VisibleEntries(raw_.rows, {});
+                    bumpRevision();
+                    errorMessage_ = *listing.error;
+                }
+                return;
+            }
+            if (newer) {
+                publishRows(listing, false);
+            }
+            const auto* listed = location.getIf<VirtualLocation::Local>();
+            if (!listed) {
+                gitReport_ = std::nullopt;
+                return;
+            }
+            if (showGitBadges) {
+                refreshGitStatus(listed->url);
+            } else {
+                gitReport_ = std::nullopt;
+            }
+            if (autoFolderSizes) {
+                calculateFolderSizesNow();
+            }
+        });
+}
+
+void TreskPaneState::publishRows(ListingResult& listing, bool withGitBadges)
+{
+    appliedListing_ = listing.number;
+    EntryRows& rows = *listing.rows;
+    const std::optional<GitDirectoryReport>& report = gitReport();
+    for (FileEntry& row : rows) {
+        // Listed rows' URLs are paths in standard form, the form sizes and Git statuses are keyed by.
+        if (row.isDirectory() && !cachedFolderSizes_.empty()) {
+            if (const auto cached = cachedFolderSizes_.find(row.url()); cached != cachedFolderSizes_.end()) {
+                row.setCalculatedFolderBytes(cached->second);
+            }
+        }
+        if (withGitBadges && report) {
+            if (const auto status = report->fileStatuses.find(row.url()); status != report->fileStatuses.end()) {
+                row.setGitStatus(status->second);
+            }
+        }
+    }
+    raw_.rows = std::move(listing.rows);
+    raw_.prepared = std::move(listing.prepared);
+    raw_.generation = ++generationCounter_;
+    rawEntries_ = raw_.rows;
+    applyFilterAndSort();
+}
+
+void TreskPaneState::armWatcher(const std::string& folder, const TreskSettings& settings)
+{
+    // Called on the watcher's thread: it only hands the event to the main thread, where the pane decides.
+    watcher_.watch(folder, kWatcherDebounceMilliseconds,
+                   [executor = runtime_.executor, alive = lifetime_.weak(), this, folder, settings] {
+                       executor->post([alive, this, folder, settings] {
+                           if (!alive.expired()) {
+                               watchedFolderChanged(folder, settings);
+                           }
+                       });
+                   });
+}
+
+void TreskPaneState::watchedFolderChanged(const std::string& folder, const TreskSettings& settings)
+{
+    const auto* local = currentLocation().getIf<VirtualLocation::Local>();
+    if (local && local->url == folder) {
+        silentRefresh(settings);
+    }
+}
+
+void TreskPaneState::silentRefresh(const TreskSettings& settings)
+{
+    const auto* local = currentLocation().getIf<VirtualLocation::Local>();
+    if (!local) {
+        return;
+    }
+    const std::string folder = local->url;
+    const bool showHidden = settings.showHiddenFiles;
+    const bool packagesAsFolders = settings.treatPackagesAsFolders;
+    const bool showGitBadges = settings.showGitBadges;
+    const std::uint64_t number = ++listingCounter_;
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::utility, runtime_.executor,
+        [folder, showHidden, packagesAsFolders, number](std::stop_token) {
+            ListingResult listing = listLocation(VirtualLocation::local(folder), showHidden, packagesAsFolders);
+            listing.number = number;
+            return listing;
+        },
+        [this, folder, showGitBadges](ListingResult listing) {
+            if (listing.error) {
+                return;
+            }
+            const auto* shown = currentLocation().getIf<VirtualLocation::Local>();
+            if (!shown || shown->url != folder || listing.number <= appliedListing_) {
+                return;
+            }
+            publishRows(listing, true);
+            if (showGitBadges) {
+                refreshGitStatus(folder);
+            }
+        });
+}
+
+const std::vector<std::uint32_t>& TreskPaneState::orderFor(const RowSource& source, CachedOrder& cache,
+                                                           const SortSpec& sort)
+{
+    if (cache.generation != source.generation || !(cache.sort == sort) || cache.order.size() != source.rows->size()) {
+        cache.order = FastDirectoryEngine::sortedOrder(*source.rows, *source.prepared, sort);
+        cache.generation = source.generation;
+        cache.sort = sort;
+    }
+    return cache.order;
+}
+
+void TreskPaneState::applyFilterAndSort()
+{
+    const TreskTabItem& tab = activeTab();
+    const std::optional<SearchResults>& results = recursiveSearchResults();
+    std::vector<std::uint32_t> positions;
+    std::shared_ptr<const EntryRows> rows;
+    if (!results) {
+        rows = raw_.rows;
+        FastDirectoryEngine::RowFilter filter(tab.filterQuery, tab.tagFilter);
+        positions = keptInOrder(*raw_.rows, orderFor(raw_, rawOrder_, tab.sort), filter, tab.quickTypeFilter);
+    } else {
+        // Search results already match the text; only the tag, the sort and the type strip apply to them.
+        rows = search_.rows;
+        const bool isListing = search_.rows == raw_.rows;
+        const std::vector<std::uint32_t>& order = orderFor(search_, isListing ? rawOrder_ : searchOrder_, tab.sort);
+        FastDirectoryEngine::RowFilter filter(std::string(), tab.tagFilter);
+        if (results->isListingSubset()) {
+            std::vector<std::uint8_t> inResults(search_.rows->size(), 0);
+            for (const std::uint32_t position : results->positions()) {
+                inResults[position] = 1;
+            }
+            std::vector<std::uint32_t> resultOrder;
+            resultOrder.reserve(results->size());
+            for (const std::uint32_t position : order) {
+                if (inResults[position]) {
+                    resultOrder.push_back(position);
+                }
+            }
+            positions = keptInOrder(*search_.rows, resultOrder, filter, tab.quickTypeFilter);
+        } else {
+            positions = keptInOrder(*search_.rows, order, filter, tab.quickTypeFilter);
+        }
+    }
+    visibleEntries_ = VisibleEntries(std::move(rows), std::move(positions));
+    pruneSelection();
+    bumpRevision();
+}
+
+void TreskPaneState::pruneSelection()
+{
+    selectedIDs_.modify([&](IDSet& selected) {
+        if (selected.empty()) {
+            return;
+        }
+        const VisibleEntries& visible = visibleEntries();
+        std::size_t stillVisible = 0;
+        for (const FileEntry& entry : visible) {
+            stillVisible += selected.count(entry.id());
+        }
+        if (stillVisible == selected.size()) {
+            return;
+        }
+        // The visible ids move over node by node: no id is copied.
+        IDSet kept;
+        kept.reserve(stillVisible);
+        for (const FileEntry& entry : visible) {
+            if (auto node = selected.extract(entry.id()); !node.empty()) {
+                kept.insert(std::move(node));
+            }
+        }
+        selected = std::move(kept);
+    });
+}
+
+} // namespace vexo::viewmodel

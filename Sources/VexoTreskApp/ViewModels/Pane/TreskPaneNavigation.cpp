@@ -1,0 +1,253 @@
+// The pane's navigation with per-tab history, the selection, and the active tab's presentation.
+#include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
+
+#include "VexoKit/Platform/StandardPath.h"
+#include "VexoTreskCore/Engine/ExplorerSupportEngine.h"
+#include "VexoTreskCore/Models/FileURL.h"
+
+namespace vexo::viewmodel {
+
+namespace {
+
+std::string parentFolder(const std::string& path)
+{
+    return vexo::standardpath::standardized(FileURL::deletingLastPathComponent(path));
+}
+
+bool ascendingByDefault(SortField field)
+{
+    return field == SortField::name || field == SortField::kind || field == SortField::fileExtension;
+}
+
+} // namespace
+
+// ---- Navigation
+
+void TreskPaneState::navigate(const VirtualLocation& target, bool recordHistory, const TreskSettings& settings)
+{
+    tabs_.modify([&](std::vector<TreskTabItem>& all) {
+        TreskTabItem& tab = activeTabForWriting(all);
+        if (recordHistory && !(target == tab.location)) {
+            tab.backStack.push_back(tab.location);
+            if (tab.backStack.size() > TreskTabItem::kMaxBackHistory) {
+                tab.backStack.erase(tab.backStack.begin());
+            }
+            tab.forwardStack.clear();
+        }
+        tab.location = target;
+        tab.filterQuery.clear();
+        tab.quickTypeFilter = QuickTypeFilter::all;
+        tab.tagFilter.reset();
+    });
+    cancelSearchAndClearResults();
+    resetSearchReport();
+    editablePathText_ = target.displayPath();
+    isEditingPath_ = false;
+    selectedIDs_ = IDSet{};
+    reload(settings);
+}
+
+void TreskPaneState::goBack(const TreskSettings& settings)
+{
+    if (activeTab().backStack.empty()) {
+        return;
+    }
+    cancelSearchAndClearResults();
+    tabs_.modify([&](std::vector<TreskTabItem>& all) {
+        TreskTabItem& tab = activeTabForWriting(all);
+        VirtualLocation previous = std::move(tab.backStack.back());
+        tab.backStack.pop_back();
+        tab.forwardStack.push_back(std::move(tab.location));
+        tab.location = std::move(previous);
+    });
+    editablePathText_ = currentLocation().displayPath();
+    selectedIDs_ = IDSet{};
+    reload(settings);
+}
+
+void TreskPaneState::goForward(const TreskSettings& settings)
+{
+    if (activeTab().forwardStack.empty()) {
+        return;
+    }
+    cancelSearchAndClearResults();
+    tabs_.modify([&](std::vector<TreskTabItem>& all) {
+        TreskTabItem& tab = activeTabForWriting(all);
+        VirtualLocation next = std::move(tab.forwardStack.back());
+        tab.forwardStack.pop_back();
+        tab.backStack.push_back(std::move(tab.location));
+        tab.location = std::move(next);
+    });
+    editablePathText_ = currentLocation().displayPath();
+    selectedIDs_ = IDSet{};
+    reload(settings);
+}
+
+void TreskPaneState::goUp(const TreskSettings& settings)
+{
+    const VirtualLocation here = currentLocation();
+    if (const auto* local = here.getIf<VirtualLocation::Local>()) {
+        const std::string path = FileURL::path(local->url);
+        navigate(path == "/" ? VirtualLocation::thisPC() : VirtualLocation::local(parentFolder(path)), true, settings);
+    } else if (const auto* archive = here.getIf<VirtualLocation::Archive>()) {
+        if (archive->innerPath.empty()) {
+            navigate(VirtualLocation::local(parentFolder(archive->archiveURL)), true, settings);
+            return;
+        }
+        std::string inner = FileURL::deletingLastPathComponent(archive->innerPath);
+        if (inner == "." || inner == "/") {
+            inner.clear();
+        }
+        navigate(VirtualLocation::archive(archive->archiveURL, inner), true, settings);
+    } else if (here.getIf<VirtualLocation::SmartGroup>()) {
+        navigate(VirtualLocation::thisPC(), true, settings);
+    }
+}
+
+bool TreskPaneState::canGoUp() const
+{
+    return currentLocation().getIf<VirtualLocation::ThisPC>() == nullptr;
+}
+
+std::optional<std::string> TreskPaneState::currentLocalDirectory() const
+{
+    if (const auto* local = currentLocation().getIf<VirtualLocation::Local>()) {
+        return local->url;
+    }
+    return std::nullopt;
+}
+
+void TreskPaneState::revealEnclosingFolder(const FileEntry& entry, const TreskSettings& settings)
+{
+    navigate(VirtualLocation::local(parentFolder(entry.url())), true, settings);
+    // Not kept and never cancelled: overlapping reveals each select their own entry in turn.
+    runtime_.executor->postAfter(kRevealDelay, [alive = lifetime_.weak(), this, entryID = entry.id()] {
+        if (alive.expired()) {
+            return;
+        }
+        selectedIDs_ = IDSet{entryID};
+        callSelectionChanged(primarySelectedEntry());
+        bumpRevision();
+    });
+}
+
+// ---- Selection
+
+void TreskPaneState::setSelection(IDSet ids)
+{
+    selectedIDs_ = std::move(ids);
+    bumpRevision();
+    callSelectionChanged(primarySelectedEntry());
+}
+
+void TreskPaneState::selectAll()
+{
+    const VisibleEntries& visible = visibleEntries();
+    IDSet ids;
+    ids.reserve(visible.size());
+    for (const FileEntry& entry : visible) {
+        ids.insert(entry.id());
+    }
+    setSelection(std::move(ids));
+}
+
+void TreskPaneState::invertSelection()
+{
+    const VisibleEntries& visible = visibleEntries();
+    const IDSet& selected = selectedIDs();
+    IDSet ids;
+    for (const FileEntry& entry : visible) {
+        if (!selected.contains(entry.id())) {
+            ids.insert(entry.id());
+        }
+    }
+    setSelection(std::move(ids));
+}
+
+void TreskPaneState::clearSelection()
+{
+    if (selectedIDs().empty()) {
+        return;
+    }
+    selectedIDs_ = IDSet{};
+    bumpRevision();
+    callSelectionChanged(std::nullopt);
+}
+
+std::size_t TreskPaneState::selectMatchingPattern(const std::string& pattern)
+{
+    IDSet ids;
+    for (const FileEntry& entry : visibleEntries()) {
+        if (ExplorerSupportEngine::matchesGlobPattern(entry.name(), pattern)) {
+            ids.insert(entry.id());
+        }
+    }
+    const std::size_t count = ids.size();
+    setSelection(std::move(ids));
+    return count;
+}
+
+EntryRows TreskPaneState::selectedEntries() const
+{
+    EntryRows entries;
+    const IDSet& selected = selectedIDs();
+    if (selected.empty()) {
+        return entries;
+    }
+    for (const FileEntry& entry : visibleEntries()) {
+        if (selected.contains(entry.id())) {
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+std::optional<FileEntry> TreskPaneState::primarySelectedEntry() const
+{
+    const IDSet& selected = selectedIDs();
+    if (selected.empty()) {
+        return std::nullopt;
+    }
+    for (const FileEntry& entry : visibleEntries()) {
+        if (selected.contains(entry.id())) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- Presentation
+
+void TreskPaneState::updateSort(SortField field, bool toggleIfSame)
+{
+    tabs_.modify([&](std::vector<TreskTabItem>& all) {
+        SortSpec& sort = activeTabForWriting(all).sort;
+        if (sort.field == field && toggleIfSame) {
+            sort.ascending = !sort.ascending;
+        } else {
+            sort.field = field;
+            sort.ascending = ascendingByDefault(field);
+        }
+    });
+    applyFilterAndSort();
+}
+
+void TreskPaneState::setViewMode(ViewDisplayMode mode)
+{
+    tabs_.modify([&](std::vector<TreskTabItem>& all) { activeTabForWriting(all).viewMode = mode; });
+    bumpRevision();
+}
+
+void TreskPaneState::updateGroupBy(ExplorerGroupBy groupBy)
+{
+    tabs_.modify([&](std::vector<TreskTabItem>& all) { activeTabForWriting(all).groupBy = groupBy; });
+    bumpRevision();
+}
+
+std::vector<FileEntryGroup> TreskPaneState::groupedEntries(VexoLanguage language) const
+{
+    return ExplorerSupportEngine::groupEntries(visibleEntries().copyRows(), activeTab().groupBy, language,
+                                               runtime_.executor->currentDate());
+}
+
+} // namespace vexo::viewmodel

@@ -1,0 +1,317 @@
+// One file pane's observable state: its tabs and history, the rows listed for the active tab, what the
+// filter leaves visible, the selection, and the background work (listing, watching, folder sizes, Git
+// status) that fills them. Main thread only; results of background work come back through the executor.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "VexoKit/Localization/VexoLanguage.h"
+#include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoTreskApp/ViewModels/Pane/SearchResults.h"
+#include "VexoTreskApp/ViewModels/Pane/TreskTabItem.h"
+#include "VexoTreskApp/ViewModels/Pane/VisibleEntries.h"
+#include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
+#include "VexoTreskApp/ViewModels/Runtime/ModelTask.h"
+#include "VexoTreskApp/ViewModels/Runtime/ProgressCoalescer.h"
+#include "VexoTreskApp/ViewModels/Runtime/Published.h"
+#include "VexoTreskCore/Engine/DirectoryWatcher.h"
+#include "VexoTreskCore/Engine/FastDirectoryEngine.h"
+#include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
+#include "VexoTreskCore/Models/FileEntry.h"
+#include "VexoTreskCore/Models/GitDirectoryReport.h"
+#include "VexoTreskCore/Models/TreskSettings.h"
+
+namespace vexo::viewmodel {
+
+// The pane's observable properties; observers are told the property after each change.
+enum class PaneProperty {
+    tabs,
+    activeTabID,
+    rawEntries,
+    visibleEntries,
+    selectedIDs,
+    tableRevision,
+    isLoading,
+    isCalculatingSizes,
+    gitReport,
+    errorMessage,
+    isEditingPath,
+    editablePathText,
+    isSearchingSubfolders,
+    isContentSearchActive,
+    recursiveSearchResults,
+    searchScannedEntries,
+    searchDurationSeconds,
+    searchReachedMatchLimit,
+    searchReachedScanLimit,
+    searchWasCancelled,
+    searchFocusNonce,
+    inlineRenameRequestID,
+    inlineRenameNonce,
+};
+
+// What a pane runs its work on: the one main-thread executor and the model's lanes.
+struct PaneRuntime {
+    std::shared_ptr<VexoMainExecutor> executor;
+    std::shared_ptr<BackgroundLanes> lanes;
+};
+
+class TreskPaneState {
+public:
+    using SelectionCallback = std::function<void(const std::optional<FileEntry>&)>;
+    using Observer = std::function<void(PaneProperty)>;
+    using IDSet = std::unordered_set<std::string>;
+
+    // Lists nothing: the owner reloads the visible panes once they exist.
+    TreskPaneState(int id, const std::string& initialURL, ViewDisplayMode defaultViewMode, bool foldersFirst,
+                   PaneRuntime runtime);
+    // Releases what it holds: tasks and the watcher are stopped by the owner's tear-down, not here (a
+    // completion for a pane that is gone is dropped).
+    ~TreskPaneState();
+    TreskPaneState(const TreskPaneState&) = delete;
+    TreskPaneState& operator=(const TreskPaneState&) = delete;
+
+    void addObserver(Observer observer) { observers_.push_back(std::move(observer)); }
+
+    // ---- State
+
+    int id() const { return id_; }
+    const std::vector<TreskTabItem>& tabs() const { return *tabs_; }
+    const std::string& activeTabID() const { return *activeTabID_; }
+    const EntryRows& rawEntries() const { return **rawEntries_; }
+    const VisibleEntries& visibleEntries() const { return *visibleEntries_; }
+    const IDSet& selectedIDs() const { return *selectedIDs_; }
+    std::int64_t tableRevision() const { return *tableRevision_; }
+    bool isLoading() const { return *isLoading_; }
+    bool isCalculatingSizes() const { return *isCalculatingSizes_; }
+    const std::optional<GitDirectoryReport>& gitReport() const { return *gitReport_; }
+    const std::optional<std::string>& errorMessage() const { return *errorMessage_; }
+    bool isEditingPath() const { return *isEditingPath_; }
+    const std::string& editablePathText() const { return *editablePathText_; }
+    bool isSearchingSubfolders() const { return *isSearchingSubfolders_; }
+    bool isContentSearchActive() const { return *isContentSearchActive_; }
+    // Absent when no search results are shown.
+    const std::optional<SearchResults>& recursiveSearchResults() const { return *recursiveSearchResults_; }
+    std::int64_t searchScannedEntries() const { return *searchScannedEntries_; }
+    const std::optional<double>& searchDurationSeconds() const { return *searchDurationSeconds_; }
+    bool searchReachedMatchLimit() const { return *searchReachedMatchLimit_; }
+    bool searchReachedScanLimit() const { return *searchReachedScanLimit_; }
+    bool searchWasCancelled() const { return *searchWasCancelled_; }
+    std::int64_t searchFocusNonce() const { return *searchFocusNonce_; }
+    const std::optional<std::string>& inlineRenameRequestID() const { return *inlineRenameRequestID_; }
+    std::int64_t inlineRenameNonce() const { return *inlineRenameNonce_; }
+    const std::map<std::string, std::int64_t>& cachedFolderSizes() const { return cachedFolderSizes_; }
+
+    // What the views and the model write directly.
+    void setEditingPath(bool editing) { isEditingPath_ = editing; }
+    void setEditablePathText(std::string text) { editablePathText_ = std::move(text); }
+    void requestSearchFocus() { searchFocusNonce_ = *searchFocusNonce_ + 1; }
+    void requestInlineRename(std::string entryID);
+    // Changes tab fields in place (the type strip, the tag filter, the folders-first setting); callers that
+    // change what is shown re-apply filter and sort afterwards.
+    void modifyTabs(const std::function<void(std::vector<TreskTabItem>&)>& change) { tabs_.modify(change); }
+    void setOnSelectionChanged(SelectionCallback callback) { onSelectionChanged_ = std::move(callback); }
+
+    // The pane's four task slots; the owner's tear-down cancels them.
+    ModelTaskSlot& loadTask() { return loadTask_; }
+    ModelTaskSlot& sizeTask() { return sizeTask_; }
+    ModelTaskSlot& gitTask() { return gitTask_; }
+    ModelTaskSlot& searchTask() { return searchTask_; }
+    DirectoryWatcher& watcher() { return watcher_; }
+
+    // ---- Tabs
+
+    const VirtualLocation& currentLocation() const { return tabs()[activeTabIndex()].location; }
+    // The first tab with the active id; 0 when none has it.
+    std::size_t activeTabIndex() const;
+    const TreskTabItem& activeTab() const { return tabs()[activeTabIndex()]; }
+
+    void addTab(const VirtualLocation& location, const TreskSettings& settings);
+    void selectTab(const std::string& tabID, const TreskSettings& settings);
+    // The closed tab, or nothing when it was not closed (the last tab, a pinned one, an unknown id).
+    std::optional<TreskTabItem> closeTab(const std::string& tabID, const TreskSettings& settings);
+    // The removed tabs in their former order.
+    std::vector<TreskTabItem> closeOtherTabs(const std::string& keptTabID, const TreskSettings& settings);
+    std::vector<TreskTabItem> closeTabsToRight(const std::string& tabID, const TreskSettings& settings);
+    void duplicateTab(const std::string& tabID, const TreskSettings& settings);
+    void togglePinTab(const std::string& tabID);
+
+    // ---- Navigation
+
+    void navigate(const VirtualLocation& target, bool recordHistory, const TreskSettings& settings);
+    void goBack(const TreskSettings& settings);
+    void goForward(const TreskSettings& settings);
+    void goUp(const TreskSettings& settings);
+    bool canGoUp() const;
+    // The folder when the active tab shows a local one.
+    std::optional<std::string> currentLocalDirectory() const;
+    // Shows the entry's folder and selects the entry a moment later, once its listing has likely arrived.
+    void revealEnclosingFolder(const FileEntry& entry, const TreskSettings& settings);
+
+    static constexpr std::chrono::milliseconds kRevealDelay{160};
+
+    // ---- Selection
+
+    void selectAll();
+    void invertSelection();
+    void clearSelection();
+    // Selects the visible rows whose names match one of the globs; the number selected.
+    std::size_t selectMatchingPattern(const std::string& pattern);
+    EntryRows selectedEntries() const;
+    std::optional<FileEntry> primarySelectedEntry() const;
+
+    // ---- Presentation of the active tab
+
+    void updateSort(SortField field, bool toggleIfSame);
+    void setViewMode(ViewDisplayMode mode);
+    void updateGroupBy(ExplorerGroupBy groupBy);
+    std::vector<FileEntryGroup> groupedEntries(VexoLanguage language) const;
+
+    // ---- Listing
+
+    void reload(const TreskSettings& settings);
+    void applyFilterAndSort();
+
+    // ---- Filter and search
+
+    // Stores the text in the active tab and starts what the text and the tab's switches call for: a content
+    // search, a name search below the search roots, or the plain filter of the listing at once. Without
+    // settings, hidden entries are searched only with the tab's switch and packages are never entered.
+    void updateFilter(const std::string& text, const std::optional<TreskSettings>& settings);
+    void updateSearchSubfolders(bool on, const TreskSettings& settings);
+    void updateSearchContents(bool on, const TreskSettings& settings);
+    void updateSearchIncludeHidden(bool on, const TreskSettings& settings);
+    // Ends a running search and keeps what it had shown; nothing when none runs.
+    void stopActiveSearch();
+    // The folders a search covers here: the local folder; none in an archive or a smart group; in This PC
+    // the home folder, then "/Applications" when something is there.
+    std::vector<std::string> effectiveSearchRoots() const;
+
+    static constexpr std::chrono::milliseconds kContentSearchDelay{220};
+    static constexpr std::chrono::milliseconds kNameSearchDelay{150};
+    static constexpr std::int64_t kContentSearchMaxFileBytes = 524'288;
+    static constexpr std::int64_t kContentSearchMaxResultsPerRoot = 250;
+    static constexpr std::size_t kContentSearchEnoughRows = 249;
+    static constexpr std::int64_t kNameSearchMaxResults = 500;
+    static constexpr std::int64_t kNameSearchMaxScannedEntries = 2'000'000;
+    static constexpr std::int64_t kNameSearchMaxDepth = 24;
+
+    // ---- Folder sizes and Git status
+
+    void calculateFolderSizesNow();
+    // The largest positive size among the visible rows (unmeasured folders skipped); 0 when none.
+    std::int64_t maxVisibleEntryBytes() const;
+    // The visible rows' sizes summed (unmeasured folders and negative sizes as 0).
+    std::int64_t totalVisibleFileBytes() const;
+
+    static constexpr int kWatcherDebounceMilliseconds = 180;
+    static constexpr int kFolderSizeConcurrency = 4;
+
+private:
+    struct ListingResult;
+    struct RowSource {
+        std::shared_ptr<EntryRows> rows = std::make_shared<EntryRows>();
+        std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared
+            = std::make_shared<const FastDirectoryEngine::PreparedRows>();
+        std::uint64_t generation = 0;
+    };
+    struct CachedOrder {
+        std::uint64_t generation = 0;
+        SortSpec sort{SortField::name, true, true};
+        std::vector<std::uint32_t> order;
+    };
+
+    void announce(PaneProperty property);
+    std::function<void()> teller(PaneProperty property)
+    {
+        return [this, property] { announce(property); };
+    }
+    void bumpRevision() { tableRevision_ = *tableRevision_ + 1; }
+    void callSelectionChanged(std::optional<FileEntry> entry);
+    TreskTabItem& activeTabForWriting(std::vector<TreskTabItem>& tabs) const;
+    void makeActive(const std::string& tabID);
+    void cancelSearch();
+    void cancelSearchAndClearResults();
+    void startContentSearch(std::vector<std::string> roots, std::string text, bool recursive, bool showHidden);
+    void startNameSearch(std::vector<std::string> roots, std::string text, RecursiveSearchOptions options);
+    // Shows a search engine's rows (with their name keys) as the results.
+    void showSearchRows(std::shared_ptr<EntryRows> rows,
+                        std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared);
+    void resetSearchReport();
+    void setSelection(IDSet ids);
+    void pruneSelection();
+
+    static ListingResult listLocation(const VirtualLocation& location, bool showHidden, bool packagesAsFolders);
+    void armWatcher(const std::string& folder, const TreskSettings& settings);
+    void watchedFolderChanged(const std::string& folder, const TreskSettings& settings);
+    void silentRefresh(const TreskSettings& settings);
+    // Publishes a listing's rows with the cached folder sizes (and, from a silent refresh, the Git badges).
+    void publishRows(ListingResult& listing, bool withGitBadges);
+    void refreshGitStatus(const std::string& folder);
+    const std::vector<std::uint32_t>& orderFor(const RowSource& source, CachedOrder& cache, const SortSpec& sort);
+    // A new generation of the listing's rows after a write in place (sizes, Git badges).
+    void rawRowsChanged();
+
+    const int id_;
+    PaneRuntime runtime_;
+    LifetimeToken lifetime_;
+    std::vector<Observer> observers_;
+
+    Published<std::vector<TreskTabItem>> tabs_;
+    Published<std::string> activeTabID_;
+    Published<std::shared_ptr<const EntryRows>> rawEntries_;
+    Published<VisibleEntries> visibleEntries_;
+    Published<IDSet> selectedIDs_;
+    Published<std::int64_t> tableRevision_;
+    Published<bool> isLoading_;
+    Published<bool> isCalculatingSizes_;
+    Published<std::optional<GitDirectoryReport>> gitReport_;
+    Published<std::optional<std::string>> errorMessage_;
+    Published<bool> isEditingPath_;
+    Published<std::string> editablePathText_;
+    Published<bool> isSearchingSubfolders_;
+    Published<bool> isContentSearchActive_;
+    Published<std::optional<SearchResults>> recursiveSearchResults_;
+    Published<std::int64_t> searchScannedEntries_;
+    Published<std::optional<double>> searchDurationSeconds_;
+    Published<bool> searchReachedMatchLimit_;
+    Published<bool> searchReachedScanLimit_;
+    Published<bool> searchWasCancelled_;
+    Published<std::int64_t> searchFocusNonce_;
+    Published<std::optional<std::string>> inlineRenameRequestID_;
+    Published<std::int64_t> inlineRenameNonce_;
+
+    DirectoryWatcher watcher_;
+    ModelTaskSlot loadTask_;
+    ModelTaskSlot sizeTask_;
+    ModelTaskSlot gitTask_;
+    ModelTaskSlot searchTask_;
+    std::map<std::string, std::int64_t> cachedFolderSizes_;
+    // The search's delay, cancelled with the search task; and its progress, dropped with it.
+    std::shared_ptr<VexoScheduledJob> searchTimer_;
+    std::shared_ptr<ProgressCoalescer<RecursiveSearchProgress>> searchProgress_;
+    SelectionCallback onSelectionChanged_;
+
+    // The listing's rows (the same vector rawEntries_ publishes, writable for sizes and badges) and the
+    // search's rows (the listing itself for a name search's first answer), each with its name keys and
+    // generation.
+    RowSource raw_;
+    RowSource search_;
+    std::uint64_t generationCounter_ = 0;
+    CachedOrder rawOrder_;
+    CachedOrder searchOrder_;
+    // Every listing is numbered when it starts; rows are applied only when newer than those shown, so an
+    // older silent refresh that ends last cannot bring back a deleted file.
+    std::uint64_t listingCounter_ = 0;
+    std::uint64_t appliedListing_ = 0;
+};
+
+} // namespace vexo::viewmodel

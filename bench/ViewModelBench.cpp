@@ -1,0 +1,353 @@
+// A pane over a 100,000-entry folder (the names, sizes and dates of the browsing bench's synthetic rows),
+// timed on its main thread: the first rebuild after a listing, a keystroke in the filter box with a small
+// and a full selection, a change of sort field and selecting everything; beside the engine's one-off
+// filter-and-sort of the same rows. And a name search through a pane on real threads over a tree of
+// 1,000,000 entries beside the engine called alone. Folders are made under $VEXO_BENCH_ROOT (default
+// /tmp/vexo-bench) and kept.
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
+#include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
+#include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
+#include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
+#include "VexoTreskCore/Engine/FastDirectoryEngine.h"
+
+using namespace vexo::viewmodel;
+
+namespace {
+
+constexpr int kRows = 100'000;
+
+std::string benchRoot()
+{
+    const char* root = std::getenv("VEXO_BENCH_ROOT");
+    return root && *root ? root : "/tmp/vexo-bench";
+}
+
+// Made once and kept between runs: entries named and sized like the synthetic rows.
+std::string paneFolder()
+{
+    const std::string folder = benchRoot() + "/pane-100k";
+    if (std::filesystem::exists(folder + "/.complete")) {
+        return folder;
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::mt19937 random(7);
+    const char* const words[] = {"Report", "IMG_", "holiday", "Folder", "draft", "Ünlü", "invoice", "notes"};
+    const char* const extensions[] = {"jpg", "png", "txt", "pdf", "cpp", "h", "mp4", "zip", "md", ""};
+    std::set<std::string> made;
+    for (int i = 0; static_cast<int>(made.size()) < kRows; ++i) {
+        const bool isFolder = i % 9 == 0;
+        const char* extension = isFolder ? "" : extensions[random() % 10];
+        std::string name = std::string(words[random() % 8]) + " " + std::to_string(random() % 100'000);
+        if (extension[0]) {
+            name += std::string(".") + extension;
+        }
+        const auto size = static_cast<off_t>(random() % 10'000'000);
+        const auto modified = static_cast<time_t>(1'400'000'000 + random() % 300'000'000);
+        if (!made.insert(name).second) {
+            continue;
+        }
+        const std::string path = folder + "/" + name;
+        if (isFolder) {
+            mkdir(path.c_str(), 0755);
+        } else {
+            const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                (void)ftruncate(fd, size); // sparse: the size without the bytes
+                close(fd);
+            }
+        }
+        const timespec times[2] = {{modified, 0}, {modified, 0}};
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+    close(open((folder + "/.complete").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    return folder;
+}
+
+TreskSettings quietSettings()
+{
+    TreskSettings settings;
+    settings.showGitBadges = false;
+    settings.autoCalculateFolderSizes = false;
+    return settings;
+}
+
+// A pane on the manual executor: listings run (untimed) when the bench says, the main thread's part is timed.
+struct BenchPane {
+    std::shared_ptr<VexoManualExecutor> executor = std::make_shared<VexoManualExecutor>();
+    std::shared_ptr<ManualLanes> lanes = std::make_shared<ManualLanes>();
+    TreskPaneState pane{0, paneFolder(), ViewDisplayMode::list, true, PaneRuntime{executor, lanes}};
+
+    // Lists the folder; returns the main thread's seconds for applying the rows.
+    double reload()
+    {
+        pane.reload(quietSettings());
+        lanes->runAll();
+        const auto start = std::chrono::steady_clock::now();
+        executor->runUntilIdle();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+BenchPane& listedPane()
+{
+    static BenchPane bench;
+    static const bool listed = (bench.reload(), true);
+    (void)listed;
+    return bench;
+}
+
+template <typename Call>
+double timed(Call call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const std::vector<std::string> kTyping = {"r", "re", "rep", "repo", "repor", "report", "report ", "report 1",
+                                          "report 12", "report 1", "report", "rep"};
+
+void BM_PaneFirstRebuildAfterListing(benchmark::State& state)
+{
+    BenchPane& bench = listedPane();
+    for (auto _ : state) {
+        state.SetIterationTime(bench.reload());
+    }
+    state.counters["rows"] = static_cast<double>(bench.pane.rawEntries().size());
+}
+BENCHMARK(BM_PaneFirstRebuildAfterListing)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// state.range(0): 0 a selection of 10 rows, 1 every row selected before each keystroke. state.range(1): 1
+// with the tab's subfolder switch on (the name search's first answer; its delayed search never starts here,
+// the virtual clock stands still), 0 the plain filter.
+void BM_PaneKeystroke(benchmark::State& state)
+{
+    BenchPane& bench = listedPane();
+    const bool everything = state.range(0) == 1;
+    const bool subfolders = state.range(1) == 1;
+    bench.pane.modifyTabs([&](std::vector<TreskTabItem>& tabs) { tabs[0].searchSubfolders = subfolders; });
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.pane.updateFilter("", quietSettings());
+        if (everything) {
+            bench.pane.selectAll();
+        } else {
+            bench.pane.selectMatchingPattern("Report 1234*");
+        }
+        const std::string& text = kTyping[next++ % kTyping.size()];
+        state.ResumeTiming();
+        state.SetIterationTime(timed([&] { bench.pane.updateFilter(text, quietSettings()); }));
+    }
+    state.SetLabel(std::string(everything ? "every row selected" : "small selection")
+                   + (subfolders ? ", subfolder switch on" : ", plain filter"));
+    state.counters["visibleBytesPerRow"] = static_cast<double>(bench.pane.visibleEntries().memoryBytes())
+                                           / static_cast<double>(std::max<std::size_t>(1, bench.pane.visibleEntries().size()));
+}
+BENCHMARK(BM_PaneKeystroke)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same typing through the engine's one-off filter-and-sort of the listing.
+void BM_EngineFilterAndSortPerKeystroke(benchmark::State& state)
+{
+    const EntryRows rows = listedPane().pane.rawEntries();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EntryRows copy = rows;
+        const std::string& text = kTyping[next++ % kTyping.size()];
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        auto result = FastDirectoryEngine::filterAndSort(std::move(copy), text, std::nullopt,
+                                                         SortSpec(SortField::name, true, true));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_EngineFilterAndSortPerKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_PaneSortFieldChange(benchmark::State& state)
+{
+    BenchPane& bench = listedPane();
+    bench.pane.updateFilter("", quietSettings());
+    const SortField fields[] = {SortField::size, SortField::name, SortField::modifiedDate, SortField::kind};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const SortField field = fields[next++ % 4];
+        state.SetIterationTime(timed([&] { bench.pane.updateSort(field, false); }));
+    }
+    bench.pane.updateSort(SortField::name, false);
+}
+BENCHMARK(BM_PaneSortFieldChange)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_PaneSelectAll(benchmark::State& state)
+{
+    BenchPane& bench = listedPane();
+    bench.pane.updateFilter("", quietSettings());
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.pane.clearSelection();
+        state.ResumeTiming();
+        state.SetIterationTime(timed([&] { bench.pane.selectAll(); }));
+    }
+}
+BENCHMARK(BM_PaneSelectAll)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_PreparedKeysMemory(benchmark::State& state)
+{
+    const EntryRows& rows = listedPane().pane.rawEntries();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto prepared = FastDirectoryEngine::prepareRows(rows);
+        bytes = prepared.memoryBytes();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["preparedBytesPerRow"] = static_cast<double>(bytes) / static_cast<double>(rows.size());
+}
+BENCHMARK(BM_PreparedKeysMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- A name search through the pane
+
+// 1,000 folders of 999 files each under one root: 1,000,000 entries; every 500th file matches "needle".
+std::string searchTree()
+{
+    const std::string root = benchRoot() + "/pane-search-1m";
+    if (std::filesystem::exists(root + "/.complete")) {
+        return root;
+    }
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    int made = 0;
+    for (int folder = 0; folder < 1000; ++folder) {
+        const std::string path = root + "/folder " + std::to_string(folder);
+        mkdir(path.c_str(), 0755);
+        const int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int file = 0; file < 999; ++file, ++made) {
+            const std::string name = (made % 500 == 0 ? "needle " : "entry ") + std::to_string(file) + ".txt";
+            close(openat(dirFd, name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        }
+        close(dirFd);
+    }
+    close(open((root + "/.complete").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    return root;
+}
+
+// The thread executor with the time its jobs take counted: the pane's main-thread cost.
+class TimedExecutor : public VexoMainExecutor {
+public:
+    void post(Job job) override { inner_.post(timed(std::move(job))); }
+    std::shared_ptr<VexoScheduledJob> postAfter(std::chrono::nanoseconds delay, Job job) override
+    {
+        return inner_.postAfter(delay, timed(std::move(job)));
+    }
+    Clock::time_point now() const override { return inner_.now(); }
+    vexo::Date currentDate() const override { return inner_.currentDate(); }
+    std::chrono::nanoseconds busy() const { return std::chrono::nanoseconds(busy_.load()); }
+    void resetBusy() { busy_ = 0; }
+
+private:
+    Job timed(Job job)
+    {
+        return [this, job = std::move(job)] {
+            const auto start = std::chrono::steady_clock::now();
+            job();
+            busy_ += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        };
+    }
+    VexoThreadExecutor inner_;
+    std::atomic<std::int64_t> busy_{0};
+};
+
+RecursiveSearchOptions benchSearchOptions()
+{
+    return RecursiveSearchOptions(false, true, false, false, true, TreskPaneState::kNameSearchMaxResults,
+                                  TreskPaneState::kNameSearchMaxScannedEntries, TreskPaneState::kNameSearchMaxDepth,
+                                  "/nonexistent-home");
+}
+
+void BM_EngineNameSearchAlone(benchmark::State& state)
+{
+    const std::string root = searchTree();
+    for (auto _ : state) {
+        const auto outcome = RecursiveSearchEngine::search({root}, "needle", benchSearchOptions());
+        state.counters["matches"] = static_cast<double>(outcome.matches.size());
+        state.counters["scanned"] = static_cast<double>(outcome.scannedEntries);
+    }
+}
+BENCHMARK(BM_EngineNameSearchAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Wall time from the delay's end to the results shown; counters: the main thread's share of it and the
+// progress applications per second.
+void BM_PaneNameSearch(benchmark::State& state)
+{
+    const std::string root = searchTree();
+    auto executor = std::make_shared<TimedExecutor>();
+    auto lanes = std::make_shared<ThreadedLanes>();
+    auto onMain = [&](auto call) {
+        std::promise<void> done;
+        executor->post([&] {
+            call();
+            done.set_value();
+        });
+        done.get_future().wait();
+    };
+    std::unique_ptr<TreskPaneState> pane;
+    std::atomic<int> progressApplications{0};
+    std::promise<void>* finished = nullptr;
+    onMain([&] {
+        pane = std::make_unique<TreskPaneState>(0, root, ViewDisplayMode::list, true, PaneRuntime{executor, lanes});
+        pane->addObserver([&](PaneProperty property) {
+            if (property == PaneProperty::searchScannedEntries && pane->isSearchingSubfolders()) {
+                ++progressApplications;
+            }
+            if (property == PaneProperty::isSearchingSubfolders && !pane->isSearchingSubfolders() && finished) {
+                finished->set_value();
+                finished = nullptr;
+            }
+        });
+        pane->reload(quietSettings());
+    });
+    double wall = 0;
+    double busy = 0;
+    double applications = 0;
+    for (auto _ : state) {
+        std::promise<void> done;
+        onMain([&] {
+            pane->updateFilter("", quietSettings());
+            finished = &done;
+            progressApplications = 0;
+            executor->resetBusy();
+            pane->updateFilter("needle", quietSettings());
+        });
+        const auto start = std::chrono::steady_clock::now();
+        done.get_future().wait();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                               - std::chrono::duration<double>(TreskPaneState::kNameSearchDelay).count();
+        state.SetIterationTime(seconds);
+        wall += seconds;
+        busy += std::chrono::duration<double>(executor->busy()).count();
+        applications += progressApplications.load();
+    }
+    state.counters["mainThreadPercent"] = 100.0 * busy / wall;
+    state.counters["progressPerSecond"] = applications / wall;
+    onMain([&] { pane.reset(); });
+}
+BENCHMARK(BM_PaneNameSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
