@@ -622,6 +622,14 @@ std::unique_ptr<VexoAppMenuController>& controllerSlot()
     return controller;
 }
 
+// The delegate and the menus hold widgets, which must go while the application object still exists: left
+// to the end of the program they would be destroyed after it, and crash there.
+void releaseLauncherObjects()
+{
+    controllerSlot().reset();
+    delegateSlot().reset();
+}
+
 // Menus live in windows on Linux: the menu bar goes to the first studio window that shows without one.
 class MenuBarInstaller : public QObject {
 public:
@@ -679,6 +687,11 @@ int run(std::string appName, std::shared_ptr<VexoApplicationDelegate> delegate,
         throw std::logic_error("VexoAppKitLauncher::run needs a QApplication");
     }
     assertGuiThread();
+    static const bool releaseRegistered = [] {
+        qAddPostRoutine(releaseLauncherObjects);
+        return true;
+    }();
+    (void)releaseRegistered;
     delegateSlot() = std::move(delegate);
     controllerSlot() = std::make_unique<VexoAppMenuController>(
         std::move(appName), std::move(language), std::move(settingsTitle), std::move(onOpenSettings),
