@@ -249,6 +249,30 @@ std::optional<UrlParts> parseUrl(std::string_view url)
     return parts;
 }
 
+bool sameOrigin(std::string_view a, std::string_view b)
+{
+    const auto first = parseUrl(a);
+    const auto second = parseUrl(b);
+    if (!first || !second || first->host.empty()) {
+        return false;
+    }
+    const auto lowerHost = [](const std::string& host) {
+        std::string lower;
+        for (const char c : host) {
+            lower += asciiLower(c);
+        }
+        return lower;
+    };
+    const auto port = [](const UrlParts& url) -> std::string {
+        if (!url.port.empty()) {
+            return url.port;
+        }
+        return url.scheme == "https" ? "443" : url.scheme == "http" ? "80" : "";
+    };
+    return first->scheme == second->scheme && lowerHost(first->host) == lowerHost(second->host)
+        && port(*first) == port(*second);
+}
+
 bool isLoopbackHost(std::string_view host)
 {
     std::string lower;
@@ -384,7 +408,12 @@ void runTransfer(const ClientOptions& options, const Request& request, Transfer&
         if (kind == TransportError::Kind::timedOut) {
             throw TransportError(kind, "The request timed out.");
         }
-        throw TransportError(kind, errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl_easy_strerror(code));
+        std::string detail = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl_easy_strerror(code);
+        if (kind == TransportError::Kind::cannotConnect) {
+            // The wording callers and their advice look for, whatever curl's own words are.
+            detail = "Could not connect to the server. " + detail;
+        }
+        throw TransportError(kind, detail);
     }
     if (transfer.receiver != nullptr) {
         deliverHead(transfer);

@@ -128,6 +128,9 @@ struct UrlParts {
 
 // Absolute URLs only (a scheme is required); nothing when the text is not one.
 std::optional<UrlParts> parseUrl(std::string_view url);
+// Scheme, host (letter case ignored) and port (the scheme's own when not written) equal; false when
+// either does not parse or has no host.
+bool sameOrigin(std::string_view a, std::string_view b);
 // "localhost", 127.0.0.0/8 and [::1].
 bool isLoopbackHost(std::string_view host);
 // The text without carriage returns, line feeds and NULs.
