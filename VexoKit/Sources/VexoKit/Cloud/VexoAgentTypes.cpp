@@ -70,16 +70,19 @@ void requireObjectValue(const json::Value& value, std::string_view context)
 
 // MARK: - AnySendableValue
 
-AnySendableValue AnySendableValue::string(std::string text) { return AnySendableValue(Storage(std::move(text))); }
-AnySendableValue AnySendableValue::number(double value) { return AnySendableValue(Storage(value)); }
-AnySendableValue AnySendableValue::boolean(bool value) { return AnySendableValue(Storage(value)); }
+AnySendableValue AnySendableValue::string(std::string text)
+{
+    return AnySendableValue(std::in_place_type<std::string>, std::move(text));
+}
+AnySendableValue AnySendableValue::number(double value) { return AnySendableValue(std::in_place_type<double>, value); }
+AnySendableValue AnySendableValue::boolean(bool value) { return AnySendableValue(std::in_place_type<bool>, value); }
 AnySendableValue AnySendableValue::array(Array elements)
 {
-    return AnySendableValue(Storage(std::in_place_type<Array>, std::move(elements)));
+    return AnySendableValue(std::in_place_type<Array>, std::move(elements));
 }
 AnySendableValue AnySendableValue::object(Object members)
 {
-    return AnySendableValue(Storage(std::in_place_type<Object>, std::move(members)));
+    return AnySendableValue(std::in_place_type<Object>, std::move(members));
 }
 
 bool operator==(const AnySendableValue& a, const AnySendableValue& b) { return a.storage_ == b.storage_; }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -65,7 +66,11 @@ public:
 
 private:
     using Storage = std::variant<std::string, double, bool, Array, Object, std::monostate>;
-    explicit AnySendableValue(Storage storage) : storage_(std::move(storage)) {}
+    // Built in place: moving a whole variant in makes GCC see uninitialized members that are not.
+    template <class T, class... Args>
+    explicit AnySendableValue(std::in_place_type_t<T> type, Args&&... args) : storage_(type, std::forward<Args>(args)...)
+    {
+    }
 
     Storage storage_{std::monostate{}};
 };
