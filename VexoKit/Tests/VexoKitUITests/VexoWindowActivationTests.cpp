@@ -169,6 +169,8 @@ TEST(VexoAppKitLauncher, RunInstallsTheMenuForAnyDelegate)
     delegate->window.reset();
     EXPECT_EQ(controller->mainMenu(), nullptr) << "the window owned it";
     EXPECT_EQ(controller->tableSizes(), VexoAppMenuController::TableSizes{});
+    // The launcher keeps the delegate until the process ends, after the QApplication: it must hold no widget.
+    delegate->panel.reset();
 }
 
 } // namespace

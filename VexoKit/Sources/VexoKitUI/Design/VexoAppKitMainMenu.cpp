@@ -190,8 +190,9 @@ VexoAppMenuController::~VexoAppMenuController()
     if (QCoreApplication::instance()) {
         qApp->removeEventFilter(this);
     }
-    // A menu bar no window took is still ours.
-    if (mainMenu_ && !mainMenu_->parent()) {
+    // A menu bar no window took is still ours; a controller kept in a static outlives the QApplication, and
+    // then no widget may be touched any more.
+    if (mainMenu_ && !mainMenu_->parent() && QCoreApplication::instance()) {
         delete mainMenu_.data();
     }
 }
