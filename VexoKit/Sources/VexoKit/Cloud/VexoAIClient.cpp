@@ -219,23 +219,6 @@ std::optional<std::string> headerValue(const std::vector<http::Header>& headers,
     return std::nullopt;
 }
 
-std::string defaultPort(const http::UrlParts& url)
-{
-    if (!url.port.empty()) {
-        return url.port;
-    }
-    return url.scheme == "https" ? "443" : url.scheme == "http" ? "80" : "";
-}
-
-// Scheme, host and port of both addresses equal: the account token may go there.
-bool sameOrigin(const std::string& endpoint, const std::string& gateway)
-{
-    const auto a = http::parseUrl(endpoint);
-    const auto b = http::parseUrl(gateway);
-    return a && b && !a->host.empty() && a->scheme == b->scheme
-        && vexo::unicode::lowercased(a->host) == vexo::unicode::lowercased(b->host) && defaultPort(*a) == defaultPort(*b);
-}
-
 bool isSuccess(long status) { return status >= 200 && status <= 299; }
 
 // Splits a byte stream into lines at LF, CR or CRLF, a CRLF split across two chunks included.
@@ -640,7 +623,7 @@ http::Request VexoAIClient::buildRequest(const std::string& systemPrompt, const 
         }
         const auto& manager = accountManager_ ? *accountManager_ : VexoCreditsAccountManager::shared();
         // The account token is the gateway's: an endpoint elsewhere never gets it.
-        if (!sameOrigin(config.endpointURL,
+        if (!http::sameOrigin(config.endpointURL,
                         VexoCreditsAccountManager::resolvedGatewayURL(manager.gatewayURLOverride()))) {
             throw VexoAIClientError::missingAPIKey();
         }
