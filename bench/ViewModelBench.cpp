@@ -224,7 +224,10 @@ BENCHMARK(BM_PreparedKeysMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- A name search through the pane
 
-// 1,000 folders of 999 files each under one root: 1,000,000 entries; every 500th file matches "needle".
+// 1,000 folders of 999 files each under one root: 1,000,000 entries; every 500th file is a "needle", and
+// a few dozen of those match the query, below the 500-result limit, so the whole tree is walked.
+constexpr const char* kSearchQuery = "needle 99";
+
 std::string searchTree()
 {
     const std::string root = benchRoot() + "/pane-search-1m";
@@ -285,7 +288,7 @@ void BM_EngineNameSearchAlone(benchmark::State& state)
 {
     const std::string root = searchTree();
     for (auto _ : state) {
-        const auto outcome = RecursiveSearchEngine::search({root}, "needle", benchSearchOptions());
+        const auto outcome = RecursiveSearchEngine::search({root}, kSearchQuery, benchSearchOptions());
         state.counters["matches"] = static_cast<double>(outcome.matches.size());
         state.counters["scanned"] = static_cast<double>(outcome.scannedEntries);
     }
@@ -333,7 +336,7 @@ void BM_PaneNameSearch(benchmark::State& state)
             finished = &done;
             progressApplications = 0;
             executor->resetBusy();
-            pane->updateFilter("needle", quietSettings());
+            pane->updateFilter(kSearchQuery, quietSettings());
         });
         const auto start = std::chrono::steady_clock::now();
         done.get_future().wait();

@@ -141,3 +141,37 @@ TEST(PaneFilterEquivalence, AnOrderMadeWithoutPreparedKeysIsTheSame)
             << rawValue(sort.field);
     }
 }
+
+TEST(PaneFilterEquivalence, LargeListingsSortedOnSeveralThreadsKeepTheOrder)
+{
+    std::mt19937 random(11);
+    std::vector<FileEntry> rows;
+    for (std::size_t i = 0; i < 70'000; ++i) {
+        rows.push_back(randomRow(random, i));
+    }
+    const FastDirectoryEngine::PreparedRows prepared = FastDirectoryEngine::prepareRows(rows);
+    // Sizes and dates sort on one thread when no keys are given: the split sort must agree with it.
+    for (const SortField field : {SortField::size, SortField::modifiedDate, SortField::createdDate}) {
+        for (const bool ascending : {true, false}) {
+            const SortSpec sort(field, ascending, true);
+            EXPECT_EQ(FastDirectoryEngine::sortedOrder(rows, prepared, sort),
+                      FastDirectoryEngine::sortedOrder(rows, FastDirectoryEngine::PreparedRows{}, sort))
+                << rawValue(field);
+        }
+    }
+    // By name: every neighbour in key order, equal names in listing order.
+    const std::vector<std::uint32_t> order
+        = FastDirectoryEngine::sortedOrder(rows, prepared, SortSpec(SortField::name, true, false));
+    ASSERT_EQ(order.size(), rows.size());
+    std::vector<bool> seen(rows.size(), false);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        ASSERT_FALSE(seen[order[i]]);
+        seen[order[i]] = true;
+        if (i == 0) {
+            continue;
+        }
+        const std::string_view before = prepared.nameKey(order[i - 1]);
+        const std::string_view after = prepared.nameKey(order[i]);
+        ASSERT_TRUE(before < after || (before == after && order[i - 1] < order[i])) << "at " << i;
+    }
+}

@@ -141,11 +141,50 @@ std::vector<Token> parseTokens(std::string_view query)
     return tokens;
 }
 
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the lower-cased `text` contains `needle` (already lower-cased). An ASCII text lower-cases byte by
+// byte, so it is searched in place without making its lower-cased copy (one allocation per row and keystroke).
+class LowerCasedText {
+public:
+    explicit LowerCasedText(const std::string& text)
+        : text_(text)
+        , ascii_(isAscii(text))
+    {
+    }
+
+    bool contains(const std::string& needle)
+    {
+        if (ascii_) {
+            const auto found = std::search(text_.begin(), text_.end(), needle.begin(), needle.end(),
+                                           [](char a, char b) { return asciiLower(a) == b; });
+            return needle.empty() || found != text_.end();
+        }
+        if (!lowered_) {
+            lowered_ = CaseMapping::lowercased(text_);
+        }
+        return lowered_->find(needle) != std::string::npos;
+    }
+
+private:
+    const std::string& text_;
+    bool ascii_;
+    std::optional<std::string> lowered_;
+};
+
 bool passesTokens(const FileEntry& entry, const std::vector<Token>& tokens)
 {
-    // The lower-cased name and kind are made once per row, and only when a text token needs them.
-    std::optional<std::string> lowerName;
-    std::optional<std::string> lowerKind;
+    // Each text is lower-cased at most once per row, and only when a text token needs it.
+    std::optional<LowerCasedText> lowerName;
+    std::optional<LowerCasedText> lowerKind;
     for (const Token& token : tokens) {
         bool passes = false;
         switch (token.kind) {
@@ -171,14 +210,14 @@ bool passesTokens(const FileEntry& entry, const std::vector<Token>& tokens)
         }
         case TokenKind::text:
             if (!lowerName) {
-                lowerName = CaseMapping::lowercased(entry.name());
+                lowerName.emplace(entry.name());
             }
-            passes = lowerName->find(token.text) != std::string::npos;
+            passes = lowerName->contains(token.text);
             if (!passes) {
                 if (!lowerKind) {
-                    lowerKind = CaseMapping::lowercased(entry.kindDescription());
+                    lowerKind.emplace(entry.kindDescription());
                 }
-                passes = lowerKind->find(token.text) != std::string::npos;
+                passes = lowerKind->contains(token.text);
             }
             break;
         }
@@ -291,6 +330,55 @@ template <typename T>
 int threeWay(const T& a, const T& b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Below this many rows per part, one thread sorts quicker than splitting the work.
+constexpr std::size_t kRowsPerSortPart = 16384;
+
+// Sorts by a strict total order on a few threads: parts sorted side by side, then merged pairwise. With a
+// total order the result is the one std::sort gives. `less` must be safe to call from several threads.
+template <typename Less>
+void sortOnThreads(std::vector<SortRow>& rows, const Less& less)
+{
+    const std::size_t count = rows.size();
+    const std::size_t parts = std::min<std::size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), kMaxSortThreads, count / kRowsPerSortPart});
+    if (parts < 2) {
+        std::sort(rows.begin(), rows.end(), less);
+        return;
+    }
+    std::vector<std::size_t> bounds;
+    for (std::size_t part = 0; part <= parts; ++part) {
+        bounds.push_back(count * part / parts);
+    }
+    const auto at = [&](std::vector<SortRow>& in, std::size_t index) {
+        return in.begin() + static_cast<std::ptrdiff_t>(index);
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t part = 1; part < parts; ++part) {
+            workers.emplace_back([&, part] { std::sort(at(rows, bounds[part]), at(rows, bounds[part + 1]), less); });
+        }
+        std::sort(at(rows, bounds[0]), at(rows, bounds[1]), less);
+    }
+    std::vector<SortRow> merged(count);
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> next{0};
+        {
+            std::vector<std::jthread> workers;
+            for (std::size_t i = 0; i + 1 < bounds.size(); i += 2) {
+                const std::size_t begin = bounds[i];
+                const std::size_t middle = bounds[i + 1];
+                const std::size_t end = i + 2 < bounds.size() ? bounds[i + 2] : middle;
+                workers.emplace_back([&, begin, middle, end] {
+                    std::merge(at(rows, begin), at(rows, middle), at(rows, middle), at(rows, end), at(merged, begin), less);
+                });
+                next.push_back(end);
+            }
+        }
+        rows.swap(merged);
+        bounds = std::move(next);
+    }
 }
 
 // Moves each row to its place (order[i] is the input position of the row that goes to i), in place: a
@@ -513,8 +601,8 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<FileEntry>& rows, const
         }
         return 0;
     };
-    // The input position as the last key makes this order the stable one.
-    std::sort(table.begin(), table.end(), [&](const SortRow& a, const SortRow& b) {
+    // The input position as the last key makes this order the stable one, and a total one.
+    const auto less = [&](const SortRow& a, const SortRow& b) {
         if (sort.foldersFirst && a.folder != b.folder) {
             return a.folder;
         }
@@ -528,7 +616,12 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<FileEntry>& rows, const
             }
         }
         return a.index < b.index;
-    });
+    };
+    if (haveKeys) {
+        sortOnThreads(table, less);
+    } else {
+        std::sort(table.begin(), table.end(), less); // the lazy keys are made while sorting, on this thread
+    }
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i) {
         order[i] = table[i].index;

@@ -252,7 +252,13 @@ void TreskPaneState::pruneSelection()
                 kept.insert(std::move(node));
             }
         }
-        selected = std::move(kept);
+        std::swap(selected, kept);
+        if (kept.size() >= kFreeDroppedSelectionElsewhereAt) {
+            // Freeing a large dropped selection is most of a keystroke's cost: it happens off the main thread.
+            runtime_.lanes->run(Lane::utility, [dropped = std::make_shared<IDSet>(std::move(kept))](std::stop_token) {
+                dropped->clear();
+            });
+        }
     });
 }
 

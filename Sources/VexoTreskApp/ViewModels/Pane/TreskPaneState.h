@@ -214,6 +214,7 @@ public:
 
     static constexpr int kWatcherDebounceMilliseconds = 180;
     static constexpr int kFolderSizeConcurrency = 4;
+    static constexpr std::size_t kFreeDroppedSelectionElsewhereAt = 4096;
 
 private:
     struct ListingResult;
