@@ -44,16 +44,8 @@ std::string parentPath(const std::string& path)
 
 void writeAll(int fd, const char* data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwSystem("write");
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+    if (const int error = vexo::fs::writeAll(fd, std::string_view(data, size)); error != 0) {
+        throwSystem("write", error);
     }
 }
 

@@ -31,28 +31,17 @@ constexpr std::size_t kMaxErrorMessageCharacters = 300;
 std::string host() { return VexoCreditsHosts::portalHost; }
 
 // Lenient reading of outside replies: a member of another type counts as absent.
-const json::Value* member(const json::Value* object, std::string_view key)
-{
-    if (object == nullptr || !object->is_object()) {
-        return nullptr;
-    }
-    const auto it = object->find(key);
-    return it == object->end() ? nullptr : &*it;
-}
+const json::Value* member(const json::Value* object, std::string_view key) { return json::lenientMember(object, key); }
 
 const json::Value* objectMember(const json::Value* object, std::string_view key)
 {
-    const auto* value = member(object, key);
-    return value != nullptr && value->is_object() ? value : nullptr;
+    return json::lenientObjectMember(object, key);
 }
 
 std::optional<std::string> stringMember(const json::Value* object, std::string_view key)
 {
-    const auto* value = member(object, key);
-    if (value == nullptr || !value->is_string()) {
-        return std::nullopt;
-    }
-    return value->get<std::string>();
+    const auto* text = json::lenientStringMember(object, key);
+    return text == nullptr ? std::nullopt : std::optional<std::string>(*text);
 }
 
 // A non-empty array whose elements are all objects.

@@ -40,25 +40,17 @@ std::optional<json::Value> parseJson(std::string_view text)
     return json::tryParse(text);
 }
 
-const json::Value* member(const json::Value* object, std::string_view key)
-{
-    if (object == nullptr || !object->is_object()) {
-        return nullptr;
-    }
-    const auto it = object->find(key);
-    return it == object->end() ? nullptr : &*it;
-}
+// Lenient reading of outside replies: a member of another type counts as absent.
+const json::Value* member(const json::Value* object, std::string_view key) { return json::lenientMember(object, key); }
 
 const json::Value* objectMember(const json::Value* object, std::string_view key)
 {
-    const auto* value = member(object, key);
-    return value != nullptr && value->is_object() ? value : nullptr;
+    return json::lenientObjectMember(object, key);
 }
 
 const std::string* stringMember(const json::Value* object, std::string_view key)
 {
-    const auto* value = member(object, key);
-    return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+    return json::lenientStringMember(object, key);
 }
 
 bool isArrayOfObjects(const json::Value* value)

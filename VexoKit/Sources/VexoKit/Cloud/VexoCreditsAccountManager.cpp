@@ -22,6 +22,7 @@
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/Platform/Uuid.h"
 #include "VexoKit/Utilities/VexoAppVersion.h"
+#include "VexoKit/Platform/FileSystem.h"
 
 namespace json = vexo::json;
 
@@ -71,25 +72,11 @@ json::Value decodeReply(const std::string& body)
 }
 
 // A reply as a JSON object, or nothing when it is not one.
-std::optional<json::Value> replyObject(const std::string& body)
-{
-    if (json::nestingDepthExceeds(body, kMaxReplyNesting)) {
-        return std::nullopt;
-    }
-    auto value = json::tryParse(body);
-    if (!value || !value->is_object()) {
-        return std::nullopt;
-    }
-    return value;
-}
+std::optional<json::Value> replyObject(const std::string& body) { return json::tryParseObject(body, kMaxReplyNesting); }
 
 std::optional<std::string> nonEmptyString(const json::Value& object, const char* key)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
-        return std::nullopt;
-    }
-    return it->get<std::string>();
+    return json::lenientNonEmptyString(object, key);
 }
 
 bool isSuccess(long status) { return status >= 200 && status <= 299; }
@@ -133,20 +120,7 @@ private:
     int fd_ = -1;
 };
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
+bool writeAll(int fd, std::string_view bytes) { return vexo::fs::writeAll(fd, bytes) == 0; }
 
 std::mutex& sharedStoreRefreshMutex()
 {

@@ -394,9 +394,9 @@ void VexoCreditsAccountStore::finishBudgetCall(std::exception_ptr error, DoneWit
     });
 }
 
-void VexoCreditsAccountStore::saveAppBudget(std::optional<std::string> app, std::optional<double> dailyLimitCredits,
-                                            std::optional<double> monthlyLimitCredits,
-                                            std::optional<double> lowBalanceThresholdCredits, DoneWith done)
+void VexoCreditsAccountStore::runBudgetCall(const std::optional<std::string>& app,
+                                            std::function<void(VexoCreditsAccountManager&, const std::string&)> change,
+                                            DoneWith done)
 {
     if (*isSavingBudget) {
         finish(done, false);
@@ -411,8 +411,8 @@ void VexoCreditsAccountStore::saveAppBudget(std::optional<std::string> app, std:
     auto manager = manager_;
     callManager<bool>(
         executor_,
-        [manager, name, dailyLimitCredits, monthlyLimitCredits, lowBalanceThresholdCredits] {
-            manager->saveAppBudget(name, dailyLimitCredits, monthlyLimitCredits, lowBalanceThresholdCredits);
+        [manager, name, change = std::move(change)] {
+            change(*manager, name);
             return true;
         },
         [self, done = std::move(done)](vexo::Outcome<bool> outcome) mutable {
@@ -426,34 +426,24 @@ void VexoCreditsAccountStore::saveAppBudget(std::optional<std::string> app, std:
         });
 }
 
+void VexoCreditsAccountStore::saveAppBudget(std::optional<std::string> app, std::optional<double> dailyLimitCredits,
+                                            std::optional<double> monthlyLimitCredits,
+                                            std::optional<double> lowBalanceThresholdCredits, DoneWith done)
+{
+    runBudgetCall(
+        app,
+        [dailyLimitCredits, monthlyLimitCredits, lowBalanceThresholdCredits](VexoCreditsAccountManager& manager,
+                                                                              const std::string& name) {
+            manager.saveAppBudget(name, dailyLimitCredits, monthlyLimitCredits, lowBalanceThresholdCredits);
+        },
+        std::move(done));
+}
+
 void VexoCreditsAccountStore::deleteAppBudget(std::optional<std::string> app, DoneWith done)
 {
-    if (*isSavingBudget) {
-        finish(done, false);
-        return;
-    }
-    isSavingBudget = true;
-    std::string name = app ? vexo::utf8::trimmed(*app) : std::string();
-    if (name.empty()) {
-        name = currentAppName();
-    }
-    auto self = shared_from_this();
-    auto manager = manager_;
-    callManager<bool>(
-        executor_,
-        [manager, name] {
-            manager->deleteAppBudget(name);
-            return true;
-        },
-        [self, done = std::move(done)](vexo::Outcome<bool> outcome) mutable {
-            std::exception_ptr error;
-            try {
-                outcome.take();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            self->finishBudgetCall(error, std::move(done));
-        });
+    runBudgetCall(
+        app, [](VexoCreditsAccountManager& manager, const std::string& name) { manager.deleteAppBudget(name); },
+        std::move(done));
 }
 
 // MARK: token, pages, sign-out

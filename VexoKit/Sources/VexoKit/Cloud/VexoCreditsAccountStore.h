@@ -82,6 +82,9 @@ public:
 private:
     std::string portalAddress() const;
     void finishBudgetCall(std::exception_ptr error, DoneWith done);
+    // Runs one budget change for `app` (blank: this application) unless another is being saved.
+    void runBudgetCall(const std::optional<std::string>& app,
+                       std::function<void(VexoCreditsAccountManager&, const std::string&)> change, DoneWith done);
     std::shared_ptr<VexoSignInTask> beginSignIn();
     bool isCurrent(const VexoSignInTask& task) const;
     void runBrowserSignIn(const std::shared_ptr<VexoSignInTask>& task);

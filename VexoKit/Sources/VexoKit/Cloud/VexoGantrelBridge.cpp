@@ -54,25 +54,11 @@ std::optional<std::string> readSmallRegularFile(const std::string& path)
     return text;
 }
 
-std::optional<json::Value> jsonObject(const std::string& body)
-{
-    if (json::nestingDepthExceeds(body, kMaxReplyNesting)) {
-        return std::nullopt;
-    }
-    auto value = json::tryParse(body);
-    if (!value || !value->is_object()) {
-        return std::nullopt;
-    }
-    return value;
-}
+std::optional<json::Value> jsonObject(const std::string& body) { return json::tryParseObject(body, kMaxReplyNesting); }
 
 std::optional<std::string> nonEmptyText(const json::Value& object, const char* key)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
-        return std::nullopt;
-    }
-    return it->get<std::string>();
+    return json::lenientNonEmptyString(object, key);
 }
 
 std::chrono::milliseconds millisecondsOf(double seconds)

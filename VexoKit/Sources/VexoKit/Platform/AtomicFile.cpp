@@ -1,4 +1,5 @@
 #include "VexoKit/Platform/AtomicFile.h"
+#include "VexoKit/Platform/FileSystem.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,18 +19,8 @@ namespace {
 
 void writeAll(int fd, std::string_view contents, const std::string& path)
 {
-    const char* data = contents.data();
-    size_t remaining = contents.size();
-    while (remaining > 0) {
-        ssize_t written = ::write(fd, data, remaining);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwErrno("write " + path);
-        }
-        data += written;
-        remaining -= static_cast<size_t>(written);
+    if (const int error = vexo::fs::writeAll(fd, contents); error != 0) {
+        throw std::system_error(error, std::generic_category(), "write " + path);
     }
 }
 

@@ -103,6 +103,24 @@ UniqueFd openParentOfLongPath(const std::string& path, std::string& lastName)
     return folder;
 }
 
+int writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (written == 0) {
+            return EIO;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
 int openAnyLength(const std::string& path, int flags, unsigned mode)
 {
     if (path.size() < kWholePathLimit) {

@@ -83,6 +83,8 @@ std::optional<FileStat> stat(const std::string& path, bool followLinks = false);
 // steps, its head as the kernel resolves it and every folder below the first 4,000 bytes one at a time
 // without following links. -1 and errno on failure.
 int openAnyLength(const std::string& path, int flags, unsigned mode = 0);
+// Writes every byte, retrying short and interrupted writes. 0, or the errno of the write that failed.
+int writeAll(int fd, std::string_view bytes);
 // The folder holding the last component of a long path (an O_PATH descriptor), and that component's
 // name; an invalid descriptor and errno on failure.
 UniqueFd openParentOfLongPath(const std::string& path, std::string& lastName);

@@ -185,4 +185,43 @@ std::string compact(const Value& value)
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+const Value* lenientMember(const Value* object, std::string_view key)
+{
+    if (object == nullptr || !object->is_object()) {
+        return nullptr;
+    }
+    const auto it = object->find(key);
+    return it == object->end() ? nullptr : &*it;
+}
+
+const Value* lenientObjectMember(const Value* object, std::string_view key)
+{
+    const auto* value = lenientMember(object, key);
+    return value != nullptr && value->is_object() ? value : nullptr;
+}
+
+const std::string* lenientStringMember(const Value* object, std::string_view key)
+{
+    const auto* value = lenientMember(object, key);
+    return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
+std::optional<std::string> lenientNonEmptyString(const Value& object, std::string_view key)
+{
+    const auto* text = lenientStringMember(&object, key);
+    return text == nullptr || text->empty() ? std::nullopt : std::optional<std::string>(*text);
+}
+
+std::optional<Value> tryParseObject(std::string_view text, int maxDepth)
+{
+    if (nestingDepthExceeds(text, maxDepth)) {
+        return std::nullopt;
+    }
+    auto value = tryParse(text);
+    if (!value || !value->is_object()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 } // namespace vexo::json

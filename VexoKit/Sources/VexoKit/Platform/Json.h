@@ -46,6 +46,16 @@ bool asBool(const Value& value, std::string_view context = "value");
 std::int64_t asInt(const Value& value, std::string_view context = "value");
 double asDouble(const Value& value, std::string_view context = "value");
 
+// Lenient reading of outside replies: a missing member, a member of another type or a non-object parent is
+// absent (nullptr), never an error.
+const Value* lenientMember(const Value* object, std::string_view key);
+const Value* lenientObjectMember(const Value* object, std::string_view key);
+const std::string* lenientStringMember(const Value* object, std::string_view key);
+// A string member that is present and not empty.
+std::optional<std::string> lenientNonEmptyString(const Value& object, std::string_view key);
+// A reply document that is a JSON object nesting no deeper than `maxDepth`; nothing otherwise.
+std::optional<Value> tryParseObject(std::string_view text, int maxDepth);
+
 // Whether arrays and objects in the text nest deeper than `limit` (strings skipped). Parsing and printing
 // recurse, so callers check untrusted documents first.
 bool nestingDepthExceeds(std::string_view text, int limit);

@@ -64,16 +64,8 @@ std::string uidText()
 
 void writeAll(int fd, const std::string& content)
 {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t written = ::write(fd, content.data() + done, content.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwSystem("write");
-        }
-        done += static_cast<std::size_t>(written);
+    if (const int error = vexo::fs::writeAll(fd, content); error != 0) {
+        throwSystem("write", error);
     }
 }
 

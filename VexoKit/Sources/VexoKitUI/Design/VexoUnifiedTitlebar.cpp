@@ -642,6 +642,25 @@ PendingMove& pendingMove()
     return pending;
 }
 
+// Follows the metrics store of the window `owner` is in now; a store left behind stops reaching it.
+void followMetricsStore(QWidget* owner, QPointer<VexoTitlebarMetricsStore>& current,
+                        const std::function<void(const VexoUnifiedTitlebarMetrics&)>& apply)
+{
+    VexoTitlebarMetricsStore* store = VexoTitlebarMetricsStore::of(owner);
+    if (store == current) {
+        return;
+    }
+    current = store;
+    if (store) {
+        store->observe(owner, [&current, store, apply](const VexoUnifiedTitlebarMetrics& metrics) {
+            if (store == current) {
+                apply(metrics);
+            }
+        });
+    }
+    apply(store ? store->metrics() : VexoUnifiedTitlebarMetrics());
+}
+
 } // namespace
 
 VexoWindowDragArea::VexoWindowDragArea(QWidget* parent) : QWidget(parent) {}
@@ -707,19 +726,7 @@ VexoUnifiedHeaderBar::VexoUnifiedHeaderBar(QWidget* content, double minHeight, d
 
 void VexoUnifiedHeaderBar::attachToStore()
 {
-    VexoTitlebarMetricsStore* store = VexoTitlebarMetricsStore::of(this);
-    if (store == store_) {
-        return;
-    }
-    store_ = store;
-    if (store) {
-        store->observe(this, [this, store](const VexoUnifiedTitlebarMetrics& metrics) {
-            if (store == store_) {
-                apply(metrics);
-            }
-        });
-    }
-    apply(store ? store->metrics() : VexoUnifiedTitlebarMetrics());
+    followMetricsStore(this, store_, [this](const VexoUnifiedTitlebarMetrics& metrics) { apply(metrics); });
 }
 
 void VexoUnifiedHeaderBar::apply(const VexoUnifiedTitlebarMetrics& metrics)
@@ -776,19 +783,7 @@ double VexoSidebarTitlebarClearance::topPadding() const { return extraTop_ + met
 
 void VexoSidebarTitlebarClearance::attachToStore()
 {
-    VexoTitlebarMetricsStore* store = VexoTitlebarMetricsStore::of(this);
-    if (store == store_) {
-        return;
-    }
-    store_ = store;
-    if (store) {
-        store->observe(this, [this, store](const VexoUnifiedTitlebarMetrics& metrics) {
-            if (store == store_) {
-                apply(metrics);
-            }
-        });
-    }
-    apply(store ? store->metrics() : VexoUnifiedTitlebarMetrics());
+    followMetricsStore(this, store_, [this](const VexoUnifiedTitlebarMetrics& metrics) { apply(metrics); });
 }
 
 void VexoSidebarTitlebarClearance::apply(const VexoUnifiedTitlebarMetrics& metrics)
