@@ -114,6 +114,8 @@ public:
     void setEditingPath(bool editing) { isEditingPath_ = editing; }
     void setEditablePathText(std::string text) { editablePathText_ = std::move(text); }
     void requestSearchFocus() { searchFocusNonce_ = *searchFocusNonce_ + 1; }
+    // Makes the list views rebuild their rows (a setting they draw from changed).
+    void bumpTableRevision() { bumpRevision(); }
     void requestInlineRename(std::string entryID);
     // Changes tab fields in place (the type strip, the tag filter, the folders-first setting); callers that
     // change what is shown re-apply filter and sort afterwards.
