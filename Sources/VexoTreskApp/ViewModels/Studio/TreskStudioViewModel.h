@@ -124,8 +124,7 @@ struct ClosedTab {
 
 class TreskStudioViewModel {
     // Declared first, so they exist before any published property below is built.
-    using ObserverList = std::vector<std::function<void(StudioProperty)>>;
-    ObserverList observers_;
+    std::vector<std::function<void(StudioProperty)>> observers_;
     LifetimeToken lifetime_;
     StudioRuntime runtime_;
 
