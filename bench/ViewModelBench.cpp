@@ -2,8 +2,10 @@
 // timed on its main thread: the first rebuild after a listing, a keystroke in the filter box with a small
 // and a full selection, a change of sort field and selecting everything; beside the engine's one-off
 // filter-and-sort of the same rows. And a name search through a pane on real threads over a tree of
-// 1,000,000 entries beside the engine called alone. Folders are made under $VEXO_BENCH_ROOT (default
-// /tmp/vexo-bench) and kept.
+// 1,000,000 entries beside the engine called alone. And the studio model's main-thread part of focusing a
+// pane, navigating (without the listing) and saving, on real lanes: the state and tile writes sync the disk
+// on the persistence lane, never on the main thread (the bench prints the main thread's id for strace).
+// Folders are made under $VEXO_BENCH_ROOT (default /tmp/vexo-bench) and kept.
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -11,10 +13,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <iostream>
 #include <random>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 #include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
 
@@ -352,5 +357,107 @@ void BM_PaneNameSearch(benchmark::State& state)
     onMain([&] { pane.reset(); });
 }
 BENCHMARK(BM_PaneNameSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// ---- The studio model
+
+// The calling thread's CPU time: under a loaded machine, wall time also counts waiting for a core.
+double threadCPUSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A model whose home and XDG folders lie under the bench root, on real lanes and the manual executor: the
+// bench's thread is the main thread and runs the completions itself, untimed.
+struct BenchStudio {
+    std::shared_ptr<VexoManualExecutor> executor = std::make_shared<VexoManualExecutor>();
+    std::shared_ptr<ThreadedLanes> lanes = std::make_shared<ThreadedLanes>();
+    std::unique_ptr<TreskStudioViewModel> model;
+
+    BenchStudio()
+    {
+        const std::string home = benchRoot() + "/studio-home";
+        const std::pair<const char*, const char*> folders[] = {
+            {"HOME", ""}, {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CONFIG_HOME", "/.config"},
+            {"XDG_CACHE_HOME", "/.cache"}, {"XDG_STATE_HOME", "/.local/state"}};
+        for (const auto& [variable, below] : folders) {
+            std::filesystem::create_directories(home + below);
+            setenv(variable, (home + below).c_str(), 1);
+        }
+        static const bool told = (std::cerr << "main thread: " << gettid() << "\n", true);
+        (void)told;
+        model = std::make_unique<TreskStudioViewModel>(StudioRuntime{executor, lanes, {}, nullptr});
+        waitUntilListed(model->pane(0));
+    }
+    ~BenchStudio()
+    {
+        model->tearDown();
+        model->waitForPendingWrites();
+        executor->runUntilIdle();
+    }
+
+    void waitUntilListed(TreskPaneState& pane)
+    {
+        while (pane.isLoading()) {
+            executor->waitAndRun(std::chrono::milliseconds(50));
+        }
+        executor->runUntilIdle();
+    }
+};
+
+// Focusing the active pane over 100,000 shown rows with one selected: inspection started, tile built and
+// queued.
+void BM_StudioFocusPane(benchmark::State& state)
+{
+    BenchStudio bench;
+    TreskStudioViewModel& model = *bench.model;
+    model.pane(0).navigate(VirtualLocation::local(paneFolder()), true, *model.settings);
+    bench.waitUntilListed(model.pane(0));
+    model.pane(0).selectMatchingPattern("Report 1*.pdf");
+    double cpu = 0;
+    for (auto _ : state) {
+        const double cpuBefore = threadCPUSeconds();
+        state.SetIterationTime(timed([&] { model.focusPane(0); }));
+        cpu += threadCPUSeconds() - cpuBefore;
+        bench.executor->runUntilIdle();
+    }
+    state.counters["mainThreadCPUus"] = 1e6 * cpu / static_cast<double>(state.iterations());
+    state.counters["shownRows"] = static_cast<double>(model.pane(0).visibleEntries().size());
+}
+BENCHMARK(BM_StudioFocusPane)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+
+// Navigating between the 100,000-entry folder and a small one; each navigation leaves the other folder's
+// rows shown (its listing is applied between iterations, untimed).
+void BM_StudioNavigation(benchmark::State& state)
+{
+    BenchStudio bench;
+    TreskStudioViewModel& model = *bench.model;
+    const VirtualLocation places[] = {VirtualLocation::local(paneFolder()),
+                                      VirtualLocation::local(benchRoot() + "/studio-home")};
+    std::size_t next = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const VirtualLocation& target = places[next++ % 2];
+        const double cpuBefore = threadCPUSeconds();
+        state.SetIterationTime(timed([&] { model.pane(0).navigate(target, true, *model.settings); }));
+        cpu += threadCPUSeconds() - cpuBefore;
+        bench.waitUntilListed(model.pane(0));
+    }
+    state.counters["mainThreadCPUus"] = 1e6 * cpu / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StudioNavigation)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+
+// Saving the state: built on the main thread, written on the persistence lane.
+void BM_StudioPersistState(benchmark::State& state)
+{
+    BenchStudio bench;
+    TreskStudioViewModel& model = *bench.model;
+    for (auto _ : state) {
+        state.SetIterationTime(timed([&] { model.persistState(); }));
+    }
+    model.waitForPendingWrites();
+}
+BENCHMARK(BM_StudioPersistState)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 
 } // namespace

@@ -327,3 +327,34 @@ TEST(PaneListing, ObserversHearEveryChange)
     EXPECT_EQ(count(PaneProperty::selectedIDs), 1); // published even when nothing was pruned
     pane.watcher().stop();
 }
+
+TEST(PaneListing, TheWatchIsArmedByTheCurrentListingOnly)
+{
+    PaneFixture fixture;
+    fixture.dir.makeFolder("first");
+    fixture.dir.makeFolder("second");
+    TreskPaneState& pane = fixture.open(fixture.dir / "first");
+
+    // Nothing is watched until the listing job runs: it arms the watch before it reads the folder.
+    pane.reload(fixture.settings);
+    pane.navigate(VirtualLocation::local(fixture.dir / "second"), true, fixture.settings);
+    ASSERT_EQ(fixture.lanes->pending(Lane::userInitiated), 2u);
+    ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, 1));
+    ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, 0)); // the older listing ends last
+    fixture.executor->runUntilIdle();
+
+    int seen = fixture.executor->posts();
+    fixture.dir.makeFile("first/ignored.txt");
+    EXPECT_FALSE(fixture.executor->waitForPostAfter(seen, std::chrono::milliseconds(600)))
+        << "the older listing armed its folder over the newer one";
+    changeAndDeliver(fixture, [&] { fixture.dir.makeFile("second/seen.txt"); });
+
+    // A stop (a place that is no folder) also outruns a listing still on its way.
+    pane.navigate(VirtualLocation::local(fixture.dir / "first"), true, fixture.settings);
+    pane.navigate(VirtualLocation::thisPC(), true, fixture.settings);
+    fixture.settle();
+    seen = fixture.executor->posts();
+    fixture.dir.makeFile("first/also-ignored.txt");
+    fixture.dir.makeFile("second/also-ignored.txt");
+    EXPECT_FALSE(fixture.executor->waitForPostAfter(seen, std::chrono::milliseconds(600)));
+}

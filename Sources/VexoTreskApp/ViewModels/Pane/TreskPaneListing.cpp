@@ -52,17 +52,21 @@ void TreskPaneState::reload(const TreskSettings& settings)
     const bool showGitBadges = settings.showGitBadges;
     const bool autoFolderSizes = settings.autoCalculateFolderSizes;
     const auto* local = location.getIf<VirtualLocation::Local>();
+    std::function<void()> armWatcher;
     if (local) {
-        armWatcher(local->url, settings);
+        armWatcher = watcherArming(local->url, settings);
     } else {
-        watcher_.stop();
+        watcher_->stop();
     }
     isLoading_ = true;
 
     const std::uint64_t number = ++listingCounter_;
     runModelTask(
         loadTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-        [location, showHidden, packagesAsFolders, number](std::stop_token) {
+        [location, showHidden, packagesAsFolders, number, armWatcher = std::move(armWatcher)](std::stop_token) {
+            if (armWatcher) {
+                armWatcher();
+            }
             ListingResult listing = listLocation(location, showHidden, packagesAsFolders);
             listing.number = number;
             return listing;
@@ -127,17 +131,22 @@ void TreskPaneState::publishRows(ListingResult& listing, bool withGitBadges)
     applyFilterAndSort();
 }
 
-void TreskPaneState::armWatcher(const std::string& folder, const TreskSettings& settings)
+std::function<void()> TreskPaneState::watcherArming(const std::string& folder, const TreskSettings& settings)
 {
-    // Called on the watcher's thread: it only hands the event to the main thread, where the pane decides.
-    watcher_.watch(folder, kWatcherDebounceMilliseconds,
-                   [executor = runtime_.executor, alive = lifetime_.weak(), this, folder, settings] {
-                       executor->post([alive, this, folder, settings] {
-                           if (!alive.expired()) {
-                               watchedFolderChanged(folder, settings);
-                           }
-                       });
-                   });
+    // Runs on the listing's lane. A later reload or a stop makes it a no-op; a pane that is gone meanwhile
+    // drops the events it would report.
+    const std::uint64_t number = watcher_->claim();
+    return [watch = watcher_, number, folder, executor = runtime_.executor, alive = lifetime_.weak(), this,
+            settings] {
+        // Called on the watcher's thread: it only hands the event to the main thread, where the pane decides.
+        watch->armIf(number, folder, kWatcherDebounceMilliseconds, [executor, alive, this, folder, settings] {
+            executor->post([alive, this, folder, settings] {
+                if (!alive.expired()) {
+                    watchedFolderChanged(folder, settings);
+                }
+            });
+        });
+    };
 }
 
 void TreskPaneState::watchedFolderChanged(const std::string& folder, const TreskSettings& settings)

@@ -15,6 +15,7 @@
 
 #include "VexoKit/Localization/VexoLanguage.h"
 #include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoTreskApp/ViewModels/Pane/PaneFolderWatch.h"
 #include "VexoTreskApp/ViewModels/Pane/SearchResults.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskTabItem.h"
 #include "VexoTreskApp/ViewModels/Pane/VisibleEntries.h"
@@ -22,7 +23,6 @@
 #include "VexoTreskApp/ViewModels/Runtime/ModelTask.h"
 #include "VexoTreskApp/ViewModels/Runtime/ProgressCoalescer.h"
 #include "VexoTreskApp/ViewModels/Runtime/Published.h"
-#include "VexoTreskCore/Engine/DirectoryWatcher.h"
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
 #include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
 #include "VexoTreskCore/Models/FileEntry.h"
@@ -114,6 +114,8 @@ public:
     void setEditingPath(bool editing) { isEditingPath_ = editing; }
     void setEditablePathText(std::string text) { editablePathText_ = std::move(text); }
     void requestSearchFocus() { searchFocusNonce_ = *searchFocusNonce_ + 1; }
+    // Makes the list views rebuild their rows (a setting they draw from changed).
+    void bumpTableRevision() { bumpRevision(); }
     void requestInlineRename(std::string entryID);
     // Changes tab fields in place (the type strip, the tag filter, the folders-first setting); callers that
     // change what is shown re-apply filter and sort afterwards.
@@ -125,7 +127,7 @@ public:
     ModelTaskSlot& sizeTask() { return sizeTask_; }
     ModelTaskSlot& gitTask() { return gitTask_; }
     ModelTaskSlot& searchTask() { return searchTask_; }
-    DirectoryWatcher& watcher() { return watcher_; }
+    PaneFolderWatch& watcher() { return *watcher_; }
 
     // ---- Tabs
 
@@ -251,7 +253,8 @@ private:
     void pruneSelection();
 
     static ListingResult listLocation(const VirtualLocation& location, bool showHidden, bool packagesAsFolders);
-    void armWatcher(const std::string& folder, const TreskSettings& settings);
+    // The arming the listing job runs before it reads the folder, so no change after the read is missed.
+    std::function<void()> watcherArming(const std::string& folder, const TreskSettings& settings);
     void watchedFolderChanged(const std::string& folder, const TreskSettings& settings);
     void silentRefresh(const TreskSettings& settings);
     // Publishes a listing's rows with the cached folder sizes (and, from a silent refresh, the Git badges).
@@ -290,7 +293,8 @@ private:
     Published<std::optional<std::string>> inlineRenameRequestID_;
     Published<std::int64_t> inlineRenameNonce_;
 
-    DirectoryWatcher watcher_;
+    // Shared with the listing job that arms it, which may end after the pane is gone.
+    std::shared_ptr<PaneFolderWatch> watcher_ = std::make_shared<PaneFolderWatch>();
     ModelTaskSlot loadTask_;
     ModelTaskSlot sizeTask_;
     ModelTaskSlot gitTask_;

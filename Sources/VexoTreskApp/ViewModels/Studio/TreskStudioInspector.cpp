@@ -1,0 +1,82 @@
+// The inspector's subject and its report, the toast banner with its lifetime, and the live tile the
+// application shows to the rest of the suite.
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "VexoTreskCore/Engine/FileInspectorEngine.h"
+
+namespace vexo::viewmodel {
+
+void TreskStudioViewModel::inspectEntry(const std::optional<FileEntry>& entry)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    inspectedEntry = entry;
+    // Checksums and the expected value always belong to the current subject.
+    checksumReport = std::nullopt;
+    expectedChecksumInput = std::string();
+    inspectTask_.cancel();
+    if (!entry || entry->isVirtualArchiveEntry()) {
+        inspectionReport = std::nullopt;
+        return;
+    }
+    // The previous report stays until this one arrives; a report for a replaced subject is dropped (an
+    // inspection already running is not stopped, only its result).
+    runModelTask(
+        inspectTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [url = entry->url()](std::stop_token) { return FileInspectorEngine::inspect(url); },
+        [this](FileInspectionReport report) { inspectionReport = std::move(report); });
+}
+
+void TreskStudioViewModel::showToast(const std::string& message, bool isError)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (toastTask_) {
+        toastTask_->cancel();
+    }
+    toastMessage = message;
+    toastIsError = isError;
+    logger_.log(isError ? VexoLogLevel::warn : VexoLogLevel::info, "ui", message);
+    const std::uint64_t generation = ++toastGeneration_;
+    // The banner goes 3.2 s after the newest toast; toastIsError keeps its value.
+    toastTask_ = runtime_.executor->postAfter(kToastLifetime, [this, alive = lifetime_.weak(), generation] {
+        if (alive.expired() || generation != toastGeneration_) {
+            return;
+        }
+        toastMessage = std::nullopt;
+    });
+}
+
+VexoLiveActivityTile TreskStudioViewModel::makeLiveTile() const
+{
+    const TreskPaneState& active = activePane();
+    const std::string title = "VexoTresk · " + active.tabs()[active.activeTabIndex()].location.displayTitle();
+    std::optional<std::string> shelf;
+    if (!shelfURLs->empty()) {
+        shelf = fmt::format("Shelf {}", shelfURLs->size());
+    }
+    return VexoLiveActivityTile(VexoSuiteApp::vexoTresk, runtime_.executor->currentDate(),
+                                static_cast<std::int32_t>(::getpid()), title, title,
+                                fmt::format("{}P · {}", paneCount(*layoutMode), active.visibleEntries().size()),
+                                std::move(shelf), std::nullopt, std::string(kLiveTileSymbol),
+                                VexoLiveActivityTile::Tone::active, kLiveTilePriority);
+}
+
+void TreskStudioViewModel::publishLiveTile()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    // Built now, written on the persistence lane (the write syncs the disk); a newer tile still waiting
+    // replaces an older one.
+    runtime_.lanes->persist(liveTileKey(), [bus = runtime_.telemetry, tile = makeLiveTile()] {
+        bus->publishLiveTile(tile, true);
+    });
+}
+
+std::string TreskStudioViewModel::liveTileKey() const
+{
+    return runtime_.telemetry->baseDirectory() + "/LiveTiles/vexotresk.json";
+}
+
+} // namespace vexo::viewmodel

@@ -1,0 +1,206 @@
+// The model's construction, saving of the state file, tear-down, and the mount-change refreshes.
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+
+#include <sys/stat.h>
+
+#include "VexoKit/Localization/VexoLanguagePreference.h"
+#include "VexoKit/Localization/VexoText.h"
+#include "VexoKit/Platform/Paths.h"
+#include "VexoKit/Platform/UserFolders.h"
+#include "VexoTreskCore/Engine/FileOperationsEngine.h"
+#include "VexoTreskCore/Engine/VolumeAndWatcherEngine.h"
+#include "VexoTreskCore/Engine/VolumeCapacity.h"
+
+namespace vexo::viewmodel {
+
+namespace {
+
+bool somethingExistsAt(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
+TreskStudioViewModel::TreskStudioViewModel(StudioRuntime runtime)
+    : runtime_(std::move(runtime))
+    , logger_(VexoAppLogger::shared("VexoTresk"))
+    , persistenceStore_(std::make_shared<TreskPersistenceStore>())
+{
+    if (!runtime_.telemetry) {
+        runtime_.telemetry = std::make_shared<const VexoSuiteTelemetryBus>(std::nullopt, runtime_.executor);
+    }
+
+    const TreskPersistedState state = persistenceStore_->load();
+    TreskSettings loaded = state.settings;
+    // Following the system means the language in force now, not the one last saved; the next save
+    // stores it.
+    if (VexoLanguages::isFollowingSystem()) {
+        loaded.language = VexoLanguages::current();
+    }
+
+    settings = loaded;
+    layoutMode = loaded.defaultLayout;
+    favorites = state.favorites;
+    workspaces = state.workspaces;
+    recentFolderPaths = state.recentFolderPaths;
+    customTemplates = state.customTemplates;
+    std::vector<std::string> shelf;
+    for (const std::string& path : state.shelfPaths) {
+        if (somethingExistsAt(path)) {
+            shelf.push_back(path);
+        }
+    }
+    shelfURLs = std::move(shelf);
+    showInspector = loaded.showInspectorByDefault;
+
+    using vexo::userfolders::UserFolder;
+    const std::array<std::string, kPaneCount> folders = {
+        vexo::paths::homeDirectory(),
+        vexo::userfolders::path(UserFolder::downloads, "Downloads"),
+        vexo::userfolders::path(UserFolder::desktop, "Desktop"),
+        vexo::userfolders::path(UserFolder::documents, "Documents"),
+    };
+    for (int id = 0; id < kPaneCount; ++id) {
+        panes_.push_back(std::make_unique<TreskPaneState>(id, folders[static_cast<std::size_t>(id)],
+                                                          loaded.defaultViewMode, loaded.foldersAlwaysFirst,
+                                                          PaneRuntime{runtime_.executor, runtime_.lanes}));
+    }
+    for (const auto& pane : panes_) {
+        hookPane(*pane);
+    }
+
+    // The list can wait on a dead network mount, so it arrives later; until then the list is empty.
+    refreshMountedVolumes();
+    trashItemCount = FileOperationsEngine::trashItemCount();
+    installVolumeObservers();
+    reloadVisiblePanes();
+    publishLiveTile();
+}
+
+TreskStudioViewModel::~TreskStudioViewModel() = default;
+
+BatchRenameRule TreskStudioViewModel::initialBatchRenameRule()
+{
+    return BatchRenameRule{"",    "",    false, false, "", "", "{name}_{n}", false, BatchRenameCaseMode::unchanged,
+                           1,     1,     3,     false, ""};
+}
+
+void TreskStudioViewModel::announce(StudioProperty property)
+{
+    for (const Observer& observer : observers_) {
+        observer(property);
+    }
+}
+
+std::string TreskStudioViewModel::text(std::string_view en, std::string_view tr) const
+{
+    return vexoText(en, tr, settings->language);
+}
+
+void TreskStudioViewModel::hookPane(TreskPaneState& hooked)
+{
+    const int paneID = hooked.id();
+    // Only the active pane's selection drives the inspector.
+    hooked.setOnSelectionChanged([this, alive = lifetime_.weak(), paneID](const std::optional<FileEntry>& entry) {
+        if (alive.expired() || *activePaneIndex != paneID) {
+            return;
+        }
+        inspectEntry(entry);
+    });
+    // Every reload of a local folder reads its volume's free space again.
+    hooked.addObserver([this, paneID](PaneProperty property) {
+        if (property == PaneProperty::isLoading && pane(paneID).isLoading()) {
+            refreshFreeSpace(paneID);
+        }
+    });
+}
+
+void TreskStudioViewModel::persistState()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    TreskPersistedState state{*settings, *favorites, *workspaces, *shelfURLs, *recentFolderPaths, *customTemplates};
+    // Built here, written on the persistence lane: the atomic write syncs the disk, which can take long.
+    runtime_.lanes->persist(persistenceStore_->fileURL(),
+                            [store = persistenceStore_, state = std::move(state)] { store->save(state); });
+}
+
+void TreskStudioViewModel::tearDown()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    for (const auto& pane : panes_) {
+        pane->loadTask().cancel();
+        pane->sizeTask().cancel();
+        pane->gitTask().cancel();
+        pane->searchTask().cancel();
+        pane->watcher().stop();
+    }
+    if (volumeObservers_) {
+        volumeObservers_->stop();
+        volumeObservers_.reset();
+    }
+    // Queued behind any tile write still waiting, which it replaces: the withdrawal always wins.
+    runtime_.lanes->persist(liveTileKey(),
+                            [bus = runtime_.telemetry] { bus->clearLiveTile(VexoSuiteApp::vexoTresk); });
+}
+
+void TreskStudioViewModel::waitForPendingWrites()
+{
+    runtime_.lanes->flush();
+}
+
+void TreskStudioViewModel::installVolumeObservers()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    auto monitor = std::make_unique<MountChangeMonitor>();
+    // The monitor calls from its own thread: only hand the news to the main thread there.
+    monitor->start([executor = runtime_.executor, alive = lifetime_.weak(), this] {
+        executor->post([alive, this] {
+            if (alive.expired()) {
+                return;
+            }
+            // A mount or unmount refreshes the volume list and the free space; nothing else.
+            refreshMountedVolumes();
+            for (int index = 0; index < kPaneCount; ++index) {
+                refreshFreeSpace(index);
+            }
+        });
+    });
+    volumeObservers_ = std::move(monitor);
+}
+
+void TreskStudioViewModel::refreshMountedVolumes()
+{
+    // A newer list supersedes one still waiting on a slow mount.
+    runModelTask(
+        volumesTask_, lifetime_, *runtime_.lanes, Lane::utility, runtime_.executor,
+        [](std::stop_token) { return VolumeDiscoveryEngine::listMountedVolumes(); },
+        [this](std::vector<MountedVolumeInfo> volumes) { mountedVolumes = std::move(volumes); });
+}
+
+void TreskStudioViewModel::refreshFreeSpace(int paneIndex)
+{
+    const std::optional<std::string> folder = pane(paneIndex).currentLocalDirectory();
+    if (!folder) {
+        return;
+    }
+    const auto slot = static_cast<std::size_t>(paneIndex);
+    runModelTask(
+        freeSpaceTasks_[slot], lifetime_, *runtime_.lanes, Lane::utility, runtime_.executor,
+        [folder = *folder](std::stop_token) {
+            // Read as a mount that may block: a hung network server costs the time limit, not the lane.
+            const auto capacities = VolumeCapacityReader::readAll({{folder, true}});
+            FreeSpaceReading reading{folder, std::nullopt};
+            if (!capacities.empty() && capacities.front()) {
+                reading.bytes = capacities.front()->availableBytes;
+            }
+            return reading;
+        },
+        [this, slot](FreeSpaceReading reading) {
+            freeSpace_[slot] = std::move(reading);
+            announce(StudioProperty::freeSpaceForActivePane);
+        });
+}
+
+} // namespace vexo::viewmodel

@@ -1,0 +1,308 @@
+// The application's one central model: the four panes and the layout, the user's settings and saved
+// places, the inspector, the drawer and tool state, the toast, and the live tile. Main thread only; every
+// view, menu and controller reads and changes the application's state through it. Its operations are
+// spread over one source file per concern.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "VexoKit/System/VexoAppLogger.h"
+#include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoKit/System/VexoSuiteTelemetryBus.h"
+#include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
+#include "VexoTreskApp/ViewModels/Pane/TreskTabItem.h"
+#include "VexoTreskApp/ViewModels/Ports/TreskModelPorts.h"
+#include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
+#include "VexoTreskApp/ViewModels/Runtime/ModelTask.h"
+#include "VexoTreskApp/ViewModels/Runtime/Published.h"
+#include "VexoTreskApp/ViewModels/Studio/BottomDrawerTab.h"
+#include "VexoTreskApp/ViewModels/Studio/PendingConflictTransfer.h"
+#include "VexoTreskApp/ViewModels/Studio/TerminalLogLine.h"
+#include "VexoTreskCore/Engine/DiskSpaceAnalyzer.h"
+#include "VexoTreskCore/Engine/MountChangeMonitor.h"
+#include "VexoTreskCore/Engine/QuickTextEditorEngine.h"
+#include "VexoTreskCore/Models/DiffModels.h"
+#include "VexoTreskCore/Models/FileEntry.h"
+#include "VexoTreskCore/Models/InspectionModels.h"
+#include "VexoTreskCore/Models/MountedVolumeInfo.h"
+#include "VexoTreskCore/Models/OperationsModels.h"
+#include "VexoTreskCore/Models/RenameModels.h"
+#include "VexoTreskCore/Models/TransferCancellationToken.h"
+#include "VexoTreskCore/Models/TreskFavorites.h"
+#include "VexoTreskCore/Models/TreskSettings.h"
+#include "VexoTreskCore/Services/TreskPersistenceStore.h"
+
+namespace vexo::viewmodel {
+
+// The model's observable properties; observers are told the property after each change.
+enum class StudioProperty {
+    activePaneIndex,
+    layoutMode,
+    settings,
+    favorites,
+    workspaces,
+    mountedVolumes,
+    recentFolderPaths,
+    customTemplates,
+    clipboardState,
+    shelfURLs,
+    undoStack,
+    redoStack,
+    closedTabs,
+    showInspector,
+    inspectedEntry,
+    inspectionReport,
+    checksumReport,
+    isComputingChecksums,
+    expectedChecksumInput,
+    showBottomDrawer,
+    bottomDrawerTab,
+    transferJobs,
+    terminalInput,
+    terminalHistory,
+    isRunningTerminalCommand,
+    duplicateGroups,
+    isScanningDuplicates,
+    diskUsageReport,
+    isAnalyzingDiskUsage,
+    quickEditDocument,
+    showConnectServerSheet,
+    recentServerURLs,
+    showBatchRenameSheet,
+    batchRenameTargets,
+    batchRenameRule,
+    batchRenamePreview,
+    showDirectoryDiffSheet,
+    diffReport,
+    isComparingDiff,
+    diffCompareByHash,
+    diffSyncMode,
+    diffStatusFilter,
+    showNewFileSheet,
+    showSaveWorkspaceSheet,
+    showSettingsSheet,
+    showPropertiesSheet,
+    propertiesFolderStats,
+    isLoadingPropertiesStats,
+    showSelectPatternSheet,
+    selectPatternDraft,
+    showQuickJumpSheet,
+    pendingConflictTransfer,
+    trashItemCount,
+    renameTargetEntry,
+    inlineRenameDraft,
+    toastMessage,
+    toastIsError,
+    // Not a stored property: the cached free space behind freeSpaceTextForActivePane() changed.
+    freeSpaceForActivePane,
+};
+
+// What the model runs on: the one main-thread executor, the background lanes and the desktop's ports.
+struct StudioRuntime {
+    std::shared_ptr<VexoMainExecutor> executor;
+    std::shared_ptr<BackgroundLanes> lanes;
+    TreskModelPorts ports;
+    // Where the live tile goes; none: a bus on the suite's default folder as it is at construction.
+    std::shared_ptr<const VexoSuiteTelemetryBus> telemetry;
+};
+
+// A tab closed from a pane's tab bar, kept so it can be opened again.
+struct ClosedTab {
+    int paneIndex = 0;
+    TreskTabItem tab;
+
+    friend bool operator==(const ClosedTab&, const ClosedTab&) = default;
+};
+
+class TreskStudioViewModel {
+    // Declared first, so they exist before any published property below is built.
+    std::vector<std::function<void(StudioProperty)>> observers_;
+    LifetimeToken lifetime_;
+    StudioRuntime runtime_;
+
+public:
+    using Observer = std::function<void(StudioProperty)>;
+
+    static constexpr int kPaneCount = 4;
+    static constexpr std::chrono::milliseconds kToastLifetime{3200};
+    static constexpr std::int64_t kLiveTilePriority = 50;
+    static constexpr const char* kLiveTileSymbol = "folder.fill.badge.gearshape";
+
+    // Loads the state file, builds the four panes, starts the visible ones listing and publishes the live
+    // tile. Has no failure path.
+    explicit TreskStudioViewModel(StudioRuntime runtime);
+    // Releases what it holds; stopping background work is tearDown()'s job.
+    ~TreskStudioViewModel();
+    TreskStudioViewModel(const TreskStudioViewModel&) = delete;
+    TreskStudioViewModel& operator=(const TreskStudioViewModel&) = delete;
+
+    void addObserver(Observer observer) { observers_.push_back(std::move(observer)); }
+
+    // ---- Constant parts
+
+    VexoAppLogger& logger() const { return logger_; }
+    const TreskPersistenceStore& persistenceStore() const { return *persistenceStore_; }
+    // Always four, ids 0 to 3 in order; the layout decides how many are shown.
+    const std::vector<std::unique_ptr<TreskPaneState>>& panes() const { return panes_; }
+    TreskPaneState& pane(int index) const { return *panes_.at(static_cast<std::size_t>(index)); }
+    const StudioRuntime& runtime() const { return runtime_; }
+
+    // ---- Published state (views bind to these and may write them directly)
+
+    Published<int> activePaneIndex{teller(StudioProperty::activePaneIndex), 0};
+    Published<PaneLayoutMode> layoutMode{teller(StudioProperty::layoutMode), PaneLayoutMode::dualHorizontal};
+    Published<TreskSettings> settings{teller(StudioProperty::settings)};
+    Published<std::vector<FavoritePlace>> favorites{teller(StudioProperty::favorites)};
+    Published<std::vector<SavedWorkspace>> workspaces{teller(StudioProperty::workspaces)};
+    Published<std::vector<MountedVolumeInfo>> mountedVolumes{teller(StudioProperty::mountedVolumes)};
+    Published<std::vector<std::string>> recentFolderPaths{teller(StudioProperty::recentFolderPaths)};
+    Published<std::vector<FileTemplate>> customTemplates{teller(StudioProperty::customTemplates)};
+    Published<std::optional<FileClipboardState>> clipboardState{teller(StudioProperty::clipboardState)};
+    Published<std::vector<std::string>> shelfURLs{teller(StudioProperty::shelfURLs)};
+    Published<std::vector<UndoableFileAction>> undoStack{teller(StudioProperty::undoStack)};
+    Published<std::vector<UndoableFileAction>> redoStack{teller(StudioProperty::redoStack)};
+    Published<std::vector<ClosedTab>> closedTabs{teller(StudioProperty::closedTabs)};
+    Published<bool> showInspector{teller(StudioProperty::showInspector), true};
+    Published<std::optional<FileEntry>> inspectedEntry{teller(StudioProperty::inspectedEntry)};
+    Published<std::optional<FileInspectionReport>> inspectionReport{teller(StudioProperty::inspectionReport)};
+    Published<std::optional<FileChecksumReport>> checksumReport{teller(StudioProperty::checksumReport)};
+    Published<bool> isComputingChecksums{teller(StudioProperty::isComputingChecksums), false};
+    Published<std::string> expectedChecksumInput{teller(StudioProperty::expectedChecksumInput)};
+    Published<bool> showBottomDrawer{teller(StudioProperty::showBottomDrawer), false};
+    Published<BottomDrawerTab> bottomDrawerTab{teller(StudioProperty::bottomDrawerTab), BottomDrawerTab::shelf};
+    Published<std::vector<TransferJobSnapshot>> transferJobs{teller(StudioProperty::transferJobs)};
+    Published<std::string> terminalInput{teller(StudioProperty::terminalInput)};
+    Published<std::vector<TerminalLogLine>> terminalHistory{teller(StudioProperty::terminalHistory)};
+    Published<bool> isRunningTerminalCommand{teller(StudioProperty::isRunningTerminalCommand), false};
+    Published<std::vector<DuplicateGroup>> duplicateGroups{teller(StudioProperty::duplicateGroups)};
+    Published<bool> isScanningDuplicates{teller(StudioProperty::isScanningDuplicates), false};
+    Published<std::optional<DiskUsageReport>> diskUsageReport{teller(StudioProperty::diskUsageReport)};
+    Published<bool> isAnalyzingDiskUsage{teller(StudioProperty::isAnalyzingDiskUsage), false};
+    Published<std::optional<LoadedQuickDocument>> quickEditDocument{teller(StudioProperty::quickEditDocument)};
+    Published<bool> showConnectServerSheet{teller(StudioProperty::showConnectServerSheet), false};
+    Published<std::vector<std::string>> recentServerURLs{teller(StudioProperty::recentServerURLs)};
+    Published<bool> showBatchRenameSheet{teller(StudioProperty::showBatchRenameSheet), false};
+    Published<std::vector<FileEntry>> batchRenameTargets{teller(StudioProperty::batchRenameTargets)};
+    Published<BatchRenameRule> batchRenameRule{teller(StudioProperty::batchRenameRule), initialBatchRenameRule()};
+    Published<std::vector<BatchRenamePreviewItem>> batchRenamePreview{teller(StudioProperty::batchRenamePreview)};
+    Published<bool> showDirectoryDiffSheet{teller(StudioProperty::showDirectoryDiffSheet), false};
+    Published<std::optional<DirectoryDiffReport>> diffReport{teller(StudioProperty::diffReport)};
+    Published<bool> isComparingDiff{teller(StudioProperty::isComparingDiff), false};
+    Published<bool> diffCompareByHash{teller(StudioProperty::diffCompareByHash), false};
+    Published<DirectorySyncMode> diffSyncMode{teller(StudioProperty::diffSyncMode), DirectorySyncMode::leftToRight};
+    Published<std::optional<DiffItemStatus>> diffStatusFilter{teller(StudioProperty::diffStatusFilter)};
+    Published<bool> showNewFileSheet{teller(StudioProperty::showNewFileSheet), false};
+    Published<bool> showSaveWorkspaceSheet{teller(StudioProperty::showSaveWorkspaceSheet), false};
+    Published<bool> showSettingsSheet{teller(StudioProperty::showSettingsSheet), false};
+    Published<bool> showPropertiesSheet{teller(StudioProperty::showPropertiesSheet), false};
+    Published<std::optional<FolderRecursiveStats>> propertiesFolderStats{teller(StudioProperty::propertiesFolderStats)};
+    Published<bool> isLoadingPropertiesStats{teller(StudioProperty::isLoadingPropertiesStats), false};
+    Published<bool> showSelectPatternSheet{teller(StudioProperty::showSelectPatternSheet), false};
+    Published<std::string> selectPatternDraft{teller(StudioProperty::selectPatternDraft), "*.png, *.jpg"};
+    Published<bool> showQuickJumpSheet{teller(StudioProperty::showQuickJumpSheet), false};
+    Published<std::optional<PendingConflictTransfer>> pendingConflictTransfer{
+        teller(StudioProperty::pendingConflictTransfer)};
+    Published<std::int64_t> trashItemCount{teller(StudioProperty::trashItemCount), 0};
+    Published<std::optional<FileEntry>> renameTargetEntry{teller(StudioProperty::renameTargetEntry)};
+    Published<std::string> inlineRenameDraft{teller(StudioProperty::inlineRenameDraft)};
+    Published<std::optional<std::string>> toastMessage{teller(StudioProperty::toastMessage)};
+    Published<bool> toastIsError{teller(StudioProperty::toastIsError), false};
+
+    // ---- The shell's callbacks, set once launching has finished; each is called only when set.
+
+    std::function<void(bool hideDockIcon)> onHideDockIconChanged;
+    std::function<void()> onOpenStudioRequested;
+    std::function<void(const std::vector<std::string>& paths)> onQuickLookRequested;
+
+    // ---- State, saving and tear-down (TreskStudioViewModel.cpp)
+
+    // Queues the persisted subset for the state file; the write happens on the persistence lane.
+    void persistState();
+    // Stops the panes' work and watchers and the mount monitor, and withdraws the live tile. Safe to call
+    // more than once; leaves the toast, the inspection and running transfers alone.
+    void tearDown();
+    // Returns once every state and tile write asked for so far is on disk (the shell calls it last).
+    void waitForPendingWrites();
+    // Starts the mount monitor; construction calls it.
+    void installVolumeObservers();
+
+    // ---- Layout, panes and view settings (TreskStudioLayout.cpp)
+
+    // The pane at activePaneIndex clamped to the four panes.
+    TreskPaneState& activePane() const;
+    // The first panes in id order, as many as the layout shows.
+    std::vector<TreskPaneState*> visiblePanes() const;
+    // Where transfers from the active pane go; none in the single layout.
+    TreskPaneState* targetOppositePane() const;
+    void setLayoutMode(PaneLayoutMode mode);
+    void focusPane(int index);
+    void cycleActivePane();
+    void reloadVisiblePanes();
+    void applyExplorerViewPreset(ExplorerViewPreset preset);
+    void toggleHiddenFiles();
+    void toggleItemCheckboxes();
+    void toggleFoldersFirst();
+    void toggleSizeBars();
+    bool hasAnySheetOpen() const;
+    // "<size> free" for the active pane's volume, from the last reading; none outside a local folder or
+    // before the reading for the shown folder has arrived.
+    std::optional<std::string> freeSpaceTextForActivePane() const;
+
+    // ---- Inspector, toasts and live tile (TreskStudioInspector.cpp)
+
+    void inspectEntry(const std::optional<FileEntry>& entry);
+    void showToast(const std::string& message, bool isError);
+    void publishLiveTile();
+    // The tile publishLiveTile() would write now.
+    VexoLiveActivityTile makeLiveTile() const;
+
+    // ---- Small helpers for every concern
+
+    // English or Turkish text in the language of the model's settings.
+    std::string text(std::string_view en, std::string_view tr) const;
+
+private:
+    struct FreeSpaceReading {
+        std::string folder;
+        std::optional<std::int64_t> bytes;
+    };
+
+    static BatchRenameRule initialBatchRenameRule();
+
+    void announce(StudioProperty property);
+    std::function<void()> teller(StudioProperty property)
+    {
+        return [this, property] { announce(property); };
+    }
+    void hookPane(TreskPaneState& pane);
+    void refreshMountedVolumes();
+    void refreshFreeSpace(int paneIndex);
+    std::string liveTileKey() const;
+
+    VexoAppLogger& logger_;
+    std::shared_ptr<TreskPersistenceStore> persistenceStore_;
+    std::vector<std::unique_ptr<TreskPaneState>> panes_;
+
+    // One token per running transfer job, by the job's id.
+    std::map<std::string, std::shared_ptr<TransferCancellationToken>> transferCancellationTokens_;
+    // The current toast's timer and its number, so a replaced toast's timer never clears a newer text.
+    std::shared_ptr<VexoScheduledJob> toastTask_;
+    std::uint64_t toastGeneration_ = 0;
+    ModelTaskSlot inspectTask_;
+    // Stands in for the mount and unmount observers: it tells of every change of the mount table.
+    std::unique_ptr<MountChangeMonitor> volumeObservers_;
+
+    ModelTaskSlot volumesTask_;
+    std::array<ModelTaskSlot, kPaneCount> freeSpaceTasks_;
+    std::array<FreeSpaceReading, kPaneCount> freeSpace_;
+};
+
+} // namespace vexo::viewmodel
