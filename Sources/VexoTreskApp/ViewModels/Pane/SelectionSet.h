@@ -90,6 +90,11 @@ public:
     const_iterator end() const { return const_iterator(this, positionLimit(), others_.end()); }
 
     std::pair<const_iterator, bool> insert(std::string id);
+    template <typename... Arguments>
+    std::pair<const_iterator, bool> emplace(Arguments&&... arguments)
+    {
+        return insert(std::string(std::forward<Arguments>(arguments)...));
+    }
     std::size_t erase(std::string_view id);
     // Removes every id; stays over the same rows.
     void clear();
