@@ -175,3 +175,23 @@ TEST(PaneFilterEquivalence, LargeListingsSortedOnSeveralThreadsKeepTheOrder)
         ASSERT_TRUE(before < after || (before == after && order[i - 1] < order[i])) << "at " << i;
     }
 }
+
+TEST(PaneFilterEquivalence, LargeListingsFilteredOnSeveralThreadsPassTheSameRows)
+{
+    std::mt19937 random(13);
+    std::vector<FileEntry> rows;
+    for (std::size_t i = 0; i < 70'000; ++i) {
+        rows.push_back(randomRow(random, i));
+    }
+    for (const std::string query : {"a", "REPORT 1", "tag:re", "git:dirty >500", "type:dir", "/^a.*\\.txt$/", ""}) {
+        for (const auto colour : {std::optional<FinderTagColor>(), std::optional(FinderTagColor::red)}) {
+            FastDirectoryEngine::RowFilter oneByOne(query, colour);
+            std::vector<std::uint8_t> expected;
+            for (const FileEntry& row : rows) {
+                expected.push_back(oneByOne.matches(row) ? 1 : 0);
+            }
+            FastDirectoryEngine::RowFilter all(query, colour);
+            EXPECT_EQ(all.matchAll(rows), expected) << "query '" << query << "'";
+        }
+    }
+}

@@ -86,6 +86,9 @@ public:
     // False when neither a query nor a tag is set: every row passes.
     bool isActive() const;
     bool matches(const FileEntry& row);
+    // Whether each row passes (1) or not (0), the rows offered in their order. A large listing is split
+    // over a few threads unless the query is an expression.
+    std::vector<std::uint8_t> matchAll(const std::vector<FileEntry>& rows);
 
 private:
     class Query;

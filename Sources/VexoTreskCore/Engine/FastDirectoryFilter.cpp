@@ -248,6 +248,9 @@ public:
         }
         return passesTokens(entry, tokens_);
     }
+    bool isExpression() const { return regex_ != nullptr; }
+    // Tokens only: safe to call from several threads at once.
+    bool passesTokensOf(const FileEntry& entry) const { return passesTokens(entry, tokens_); }
 
 private:
     std::unique_ptr<NameRegex> regex_;
@@ -332,8 +335,10 @@ int threeWay(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// Below this many rows per part, one thread sorts quicker than splitting the work.
+// Below this many rows per part, one thread sorts (or filters) quicker than splitting the work.
 constexpr std::size_t kRowsPerSortPart = 16384;
+constexpr std::size_t kRowsPerFilterPart = 16384;
+constexpr std::size_t kMaxFilterThreads = 8;
 
 // Sorts by a strict total order on a few threads: parts sorted side by side, then merged pairwise. With a
 // total order the result is the one std::sort gives. `less` must be safe to call from several threads.
@@ -660,15 +665,47 @@ bool RowFilter::matches(const FileEntry& row)
     return !query_ || query_->matches(row);
 }
 
+std::vector<std::uint8_t> RowFilter::matchAll(const std::vector<FileEntry>& rows)
+{
+    std::vector<std::uint8_t> kept(rows.size(), 0);
+    // An expression's time limit fails the rows after the one that ran out of it: its rows go in order.
+    const bool inOrder = query_ && query_->isExpression();
+    const std::size_t parts = inOrder ? 1
+                                      : std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()),
+                                                               kMaxFilterThreads, rows.size() / kRowsPerFilterPart});
+    if (parts < 2) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            kept[i] = matches(rows[i]) ? 1 : 0;
+        }
+        return kept;
+    }
+    const auto markPart = [&](std::size_t part) {
+        const std::size_t end = rows.size() * (part + 1) / parts;
+        for (std::size_t i = rows.size() * part / parts; i < end; ++i) {
+            kept[i] = (!tagFilter_ || passesTagFilter(rows[i], *tagFilter_)) && (!query_ || query_->passesTokensOf(rows[i]))
+                          ? 1
+                          : 0;
+        }
+    };
+    std::vector<std::jthread> workers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        workers.emplace_back(markPart, part);
+    }
+    markPart(0);
+    workers.clear(); // joins
+    return kept;
+}
+
 std::vector<FileEntry> filterAndSort(std::vector<FileEntry> entries, const std::string& filterQuery,
                                      std::optional<FinderTagColor> tagFilter, const SortSpec& sort)
 {
     RowFilter filter(filterQuery, tagFilter);
     if (filter.isActive()) {
         // Kept rows move up in place, in input order.
+        const std::vector<std::uint8_t> matching = filter.matchAll(entries);
         std::size_t kept = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (!filter.matches(entries[i])) {
+            if (!matching[i]) {
                 continue;
             }
             if (kept != i) {

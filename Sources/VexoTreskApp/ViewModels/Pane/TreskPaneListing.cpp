@@ -14,6 +14,7 @@ struct TreskPaneState::ListingResult {
     std::optional<std::string> error;
     std::shared_ptr<EntryRows> rows;
     std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared;
+    std::shared_ptr<const RowIDIndex> ids;
 };
 
 TreskPaneState::ListingResult TreskPaneState::listLocation(const VirtualLocation& location, bool showHidden,
@@ -29,9 +30,10 @@ TreskPaneState::ListingResult TreskPaneState::listLocation(const VirtualLocation
         } else if (const auto* group = location.getIf<VirtualLocation::SmartGroup>()) {
             rows = FastDirectoryEngine::loadSmartGroup(group->kind);
         }
-        // The name keys are made here, off the main thread, once per listing.
+        // The name keys and the id table are made here, off the main thread, once per listing.
         result.prepared = std::make_shared<const FastDirectoryEngine::PreparedRows>(FastDirectoryEngine::prepareRows(rows));
         result.rows = std::make_shared<EntryRows>(std::move(rows));
+        result.ids = std::make_shared<const RowIDIndex>(result.rows);
     } catch (const std::exception& error) {
         result.error = localizedDescription(error);
     }
@@ -81,6 +83,7 @@ void TreskPaneState::reload(const TreskSettings& settings)
                     raw_ = RowSource{};
                     raw_.generation = ++generationCounter_;
                     rawEntries_ = raw_.rows;
+                    shownIDs_ = raw_.ids;
                     visibleEntries_ = VisibleEntries(raw_.rows, {});
                     bumpRevision();
                     errorMessage_ = *listing.error;
@@ -126,6 +129,7 @@ void TreskPaneState::publishRows(ListingResult& listing, bool withGitBadges)
     }
     raw_.rows = std::move(listing.rows);
     raw_.prepared = std::move(listing.prepared);
+    raw_.ids = std::move(listing.ids);
     raw_.generation = ++generationCounter_;
     rawEntries_ = raw_.rows;
     applyFilterAndSort();
@@ -209,11 +213,13 @@ void TreskPaneState::applyFilterAndSort()
     std::shared_ptr<const EntryRows> rows;
     if (!results) {
         rows = raw_.rows;
+        shownIDs_ = raw_.ids;
         FastDirectoryEngine::RowFilter filter(tab.filterQuery, tab.tagFilter);
         positions = keptInOrder(*raw_.rows, orderFor(raw_, rawOrder_, tab.sort), filter, tab.quickTypeFilter);
     } else {
         // Search results already match the text; only the tag, the sort and the type strip apply to them.
         rows = search_.rows;
+        shownIDs_ = search_.ids;
         const bool isListing = search_.rows == raw_.rows;
         const std::vector<std::uint32_t>& order = orderFor(search_, isListing ? rawOrder_ : searchOrder_, tab.sort);
         FastDirectoryEngine::RowFilter filter(std::string(), tab.tagFilter);
@@ -242,31 +248,11 @@ void TreskPaneState::applyFilterAndSort()
 void TreskPaneState::pruneSelection()
 {
     selectedIDs_.modify([&](IDSet& selected) {
-        if (selected.empty()) {
-            return;
-        }
-        const VisibleEntries& visible = visibleEntries();
-        std::size_t stillVisible = 0;
-        for (const FileEntry& entry : visible) {
-            stillVisible += selected.count(entry.id());
-        }
-        if (stillVisible == selected.size()) {
-            return;
-        }
-        // The visible ids move over node by node: no id is copied.
-        IDSet kept;
-        kept.reserve(stillVisible);
-        for (const FileEntry& entry : visible) {
-            if (auto node = selected.extract(entry.id()); !node.empty()) {
-                kept.insert(std::move(node));
-            }
-        }
-        std::swap(selected, kept);
-        if (kept.size() >= kFreeDroppedSelectionElsewhereAt) {
-            // Freeing a large dropped selection is most of a keystroke's cost: it happens off the main thread.
-            runtime_.lanes->run(Lane::utility, [dropped = std::make_shared<IDSet>(std::move(kept))](std::stop_token) {
-                dropped->clear();
-            });
+        IDSet::OtherIDs dropped = selected.keepOnly(shownIDs_, visibleEntries().positions());
+        if (dropped.size() >= kFreeDroppedSelectionElsewhereAt) {
+            // Freeing many ids kept as strings would be most of a keystroke's cost: it happens elsewhere.
+            runtime_.lanes->run(Lane::utility, [dropped = std::make_shared<IDSet::OtherIDs>(std::move(dropped))](
+                                                   std::stop_token) { dropped->clear(); });
         }
     });
 }

@@ -125,13 +125,24 @@ void TreskPaneState::revealEnclosingFolder(const FileEntry& entry, const TreskSe
         if (alive.expired()) {
             return;
         }
-        selectedIDs_ = IDSet{entryID};
+        IDSet ids = emptySelection();
+        ids.insert(entryID);
+        selectedIDs_ = std::move(ids);
         callSelectionChanged(primarySelectedEntry());
         bumpRevision();
     });
 }
 
 // ---- Selection
+
+bool TreskPaneState::isShownRowSelected(std::size_t i) const
+{
+    const IDSet& selected = selectedIDs();
+    if (selected.isOver(*shownIDs_) && visibleEntries().source() == shownIDs_->sharedRows()) {
+        return selected.containsPosition(visibleEntries().sourcePosition(i));
+    }
+    return selected.contains(visibleEntries().idAt(i));
+}
 
 void TreskPaneState::setSelection(IDSet ids)
 {
@@ -142,11 +153,9 @@ void TreskPaneState::setSelection(IDSet ids)
 
 void TreskPaneState::selectAll()
 {
-    const VisibleEntries& visible = visibleEntries();
-    IDSet ids;
-    ids.reserve(visible.size());
-    for (const FileEntry& entry : visible) {
-        ids.insert(entry.id());
+    IDSet ids = emptySelection();
+    for (const std::uint32_t position : visibleEntries().positions()) {
+        ids.insertPosition(position);
     }
     setSelection(std::move(ids));
 }
@@ -154,11 +163,10 @@ void TreskPaneState::selectAll()
 void TreskPaneState::invertSelection()
 {
     const VisibleEntries& visible = visibleEntries();
-    const IDSet& selected = selectedIDs();
-    IDSet ids;
-    for (const FileEntry& entry : visible) {
-        if (!selected.contains(entry.id())) {
-            ids.insert(entry.id());
+    IDSet ids = emptySelection();
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (!isShownRowSelected(i)) {
+            ids.insertPosition(visible.sourcePosition(i));
         }
     }
     setSelection(std::move(ids));
@@ -169,17 +177,18 @@ void TreskPaneState::clearSelection()
     if (selectedIDs().empty()) {
         return;
     }
-    selectedIDs_ = IDSet{};
+    selectedIDs_ = emptySelection();
     bumpRevision();
     callSelectionChanged(std::nullopt);
 }
 
 std::size_t TreskPaneState::selectMatchingPattern(const std::string& pattern)
 {
-    IDSet ids;
-    for (const FileEntry& entry : visibleEntries()) {
-        if (ExplorerSupportEngine::matchesGlobPattern(entry.name(), pattern)) {
-            ids.insert(entry.id());
+    const VisibleEntries& visible = visibleEntries();
+    IDSet ids = emptySelection();
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (ExplorerSupportEngine::matchesGlobPattern(visible[i].name(), pattern)) {
+            ids.insertPosition(visible.sourcePosition(i));
         }
     }
     const std::size_t count = ids.size();
@@ -190,13 +199,13 @@ std::size_t TreskPaneState::selectMatchingPattern(const std::string& pattern)
 EntryRows TreskPaneState::selectedEntries() const
 {
     EntryRows entries;
-    const IDSet& selected = selectedIDs();
-    if (selected.empty()) {
+    if (selectedIDs().empty()) {
         return entries;
     }
-    for (const FileEntry& entry : visibleEntries()) {
-        if (selected.contains(entry.id())) {
-            entries.push_back(entry);
+    const VisibleEntries& visible = visibleEntries();
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (isShownRowSelected(i)) {
+            entries.push_back(visible[i]);
         }
     }
     return entries;
@@ -204,13 +213,13 @@ EntryRows TreskPaneState::selectedEntries() const
 
 std::optional<FileEntry> TreskPaneState::primarySelectedEntry() const
 {
-    const IDSet& selected = selectedIDs();
-    if (selected.empty()) {
+    if (selectedIDs().empty()) {
         return std::nullopt;
     }
-    for (const FileEntry& entry : visibleEntries()) {
-        if (selected.contains(entry.id())) {
-            return entry;
+    const VisibleEntries& visible = visibleEntries();
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        if (isShownRowSelected(i)) {
+            return visible[i];
         }
     }
     return std::nullopt;

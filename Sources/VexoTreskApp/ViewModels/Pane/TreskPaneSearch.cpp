@@ -19,6 +19,7 @@ namespace {
 struct FoundRows {
     std::shared_ptr<EntryRows> rows;
     std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared;
+    std::shared_ptr<const RowIDIndex> ids;
 };
 
 FoundRows withKeys(EntryRows rows)
@@ -26,6 +27,7 @@ FoundRows withKeys(EntryRows rows)
     FoundRows found;
     found.prepared = std::make_shared<const FastDirectoryEngine::PreparedRows>(FastDirectoryEngine::prepareRows(rows));
     found.rows = std::make_shared<EntryRows>(std::move(rows));
+    found.ids = std::make_shared<const RowIDIndex>(found.rows);
     return found;
 }
 
@@ -69,7 +71,8 @@ void TreskPaneState::updateFilter(const std::string& text, const std::optional<T
         if ((contentQuery || tab.searchContents) && !roots.empty()) {
             isSearchingSubfolders_ = true;
             isContentSearchActive_ = true;
-            showSearchRows(std::make_shared<EntryRows>(), std::make_shared<const FastDirectoryEngine::PreparedRows>());
+            FoundRows none = withKeys(EntryRows());
+            showSearchRows(std::move(none.rows), std::move(none.prepared), std::move(none.ids));
             applyFilterAndSort();
             // A typed "content:" always searches the whole tree.
             const bool recursive = contentQuery.has_value() || tab.searchSubfolders;
@@ -101,10 +104,12 @@ void TreskPaneState::updateFilter(const std::string& text, const std::optional<T
 }
 
 void TreskPaneState::showSearchRows(std::shared_ptr<EntryRows> rows,
-                                    std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared)
+                                    std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared,
+                                    std::shared_ptr<const RowIDIndex> ids)
 {
     search_.rows = std::move(rows);
     search_.prepared = std::move(prepared);
+    search_.ids = std::move(ids);
     search_.generation = ++generationCounter_;
     recursiveSearchResults_ = SearchResults::ofRows(search_.rows);
 }
@@ -139,7 +144,7 @@ void TreskPaneState::startContentSearch(std::vector<std::string> roots, std::str
                 return withKeys(std::move(found));
             },
             [this, start](FoundRows found) {
-                showSearchRows(std::move(found.rows), std::move(found.prepared));
+                showSearchRows(std::move(found.rows), std::move(found.prepared), std::move(found.ids));
                 searchDurationSeconds_ = secondsBetween(start, runtime_.executor->now());
                 isSearchingSubfolders_ = false;
                 applyFilterAndSort();
@@ -169,7 +174,7 @@ void TreskPaneState::startNameSearch(std::vector<std::string> roots, std::string
                 const std::size_t shown = recursiveSearchResults() ? recursiveSearchResults()->size() : 0;
                 if (progress.matches.size() != shown) {
                     FoundRows found = withKeys(progress.matches);
-                    showSearchRows(std::move(found.rows), std::move(found.prepared));
+                    showSearchRows(std::move(found.rows), std::move(found.prepared), std::move(found.ids));
                     applyFilterAndSort();
                 }
             },
@@ -189,7 +194,8 @@ void TreskPaneState::startNameSearch(std::vector<std::string> roots, std::string
             [this](std::pair<RecursiveSearchOutcome, FoundRows> result) {
                 searchProgress_.reset(); // progress arriving later is ignored
                 const RecursiveSearchOutcome& outcome = result.first;
-                showSearchRows(std::move(result.second.rows), std::move(result.second.prepared));
+                showSearchRows(std::move(result.second.rows), std::move(result.second.prepared),
+                               std::move(result.second.ids));
                 searchScannedEntries_ = outcome.scannedEntries;
                 searchDurationSeconds_ = outcome.durationSeconds;
                 searchReachedMatchLimit_ = outcome.reachedMatchLimit;

@@ -10,13 +10,14 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "VexoKit/Localization/VexoLanguage.h"
 #include "VexoKit/System/VexoMainExecutor.h"
 #include "VexoTreskApp/ViewModels/Pane/PaneFolderWatch.h"
+#include "VexoTreskApp/ViewModels/Pane/RowIDIndex.h"
 #include "VexoTreskApp/ViewModels/Pane/SearchResults.h"
+#include "VexoTreskApp/ViewModels/Pane/SelectionSet.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskTabItem.h"
 #include "VexoTreskApp/ViewModels/Pane/VisibleEntries.h"
 #include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
@@ -68,7 +69,8 @@ class TreskPaneState {
 public:
     using SelectionCallback = std::function<void(const std::optional<FileEntry>&)>;
     using Observer = std::function<void(PaneProperty)>;
-    using IDSet = std::unordered_set<std::string>;
+    // A set of ids (`contains`, `size`, iteration, `insert`, `erase`, equality), kept as positions where it can.
+    using IDSet = SelectionSet;
 
     // Lists nothing: the owner reloads the visible panes once they exist.
     TreskPaneState(int id, const std::string& initialURL, ViewDisplayMode defaultViewMode, bool foldersFirst,
@@ -224,6 +226,7 @@ private:
         std::shared_ptr<EntryRows> rows = std::make_shared<EntryRows>();
         std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared
             = std::make_shared<const FastDirectoryEngine::PreparedRows>();
+        std::shared_ptr<const RowIDIndex> ids = std::make_shared<const RowIDIndex>(rows);
         std::uint64_t generation = 0;
     };
     struct CachedOrder {
@@ -247,10 +250,14 @@ private:
     void startNameSearch(std::vector<std::string> roots, std::string text, RecursiveSearchOptions options);
     // Shows a search engine's rows (with their name keys) as the results.
     void showSearchRows(std::shared_ptr<EntryRows> rows,
-                        std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared);
+                        std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared,
+                        std::shared_ptr<const RowIDIndex> ids);
     void resetSearchReport();
     void setSelection(IDSet ids);
     void pruneSelection();
+    // An empty selection over the rows shown.
+    IDSet emptySelection() const { return IDSet(shownIDs_); }
+    bool isShownRowSelected(std::size_t i) const;
 
     static ListingResult listLocation(const VirtualLocation& location, bool showHidden, bool packagesAsFolders);
     // The arming the listing job runs before it reads the folder, so no change after the read is missed.
@@ -311,6 +318,8 @@ private:
     RowSource raw_;
     RowSource search_;
     std::uint64_t generationCounter_ = 0;
+    // The ids of the rows visibleEntries_ shows (the listing's or the search's).
+    std::shared_ptr<const RowIDIndex> shownIDs_ = raw_.ids;
     CachedOrder rawOrder_;
     CachedOrder searchOrder_;
     // Every listing is numbered when it starts; rows are applied only when newer than those shown, so an

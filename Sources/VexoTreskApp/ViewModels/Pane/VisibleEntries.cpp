@@ -11,14 +11,18 @@ std::vector<std::uint32_t> keptInOrder(const EntryRows& rows, const std::vector<
     if (!filter.isActive() && type == QuickTypeFilter::all) {
         return order;
     }
-    std::vector<std::uint8_t> kept(rows.size(), 0);
+    std::vector<std::uint8_t> kept;
+    if (filter.isActive()) {
+        kept = filter.matchAll(rows);
+    } else {
+        kept.assign(rows.size(), 1);
+    }
     std::size_t keptCount = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (filter.matches(rows[i])
-            && (type == QuickTypeFilter::all || ExplorerSupportEngine::matchesQuickType(rows[i], type))) {
-            kept[i] = 1;
-            ++keptCount;
+        if (kept[i] && type != QuickTypeFilter::all && !ExplorerSupportEngine::matchesQuickType(rows[i], type)) {
+            kept[i] = 0;
         }
+        keptCount += kept[i];
     }
     std::vector<std::uint32_t> positions;
     positions.reserve(keptCount);

@@ -68,6 +68,7 @@ public:
     const std::string& idAt(std::size_t i) const { return (*this)[i].id(); }
     // Where row `i` stands in its source.
     std::uint32_t sourcePosition(std::size_t i) const { return positions_[i]; }
+    const std::vector<std::uint32_t>& positions() const { return positions_; }
     const std::shared_ptr<const EntryRows>& source() const { return source_; }
 
     Iterator begin() const { return Iterator(this, 0); }
