@@ -152,6 +152,19 @@ TEST(ExplorerGlob, Cases)
     }
 }
 
+TEST(ExplorerGlob, OneCompiledPatternAnswersEveryNameAlone)
+{
+    GlobPatternMatcher matcher("*.png; a?.TXT");
+    const std::pair<const char*, bool> names[] = {
+        {"x.PNG", true}, {"ab.txt", true}, {"abc.txt", false}, {"x.png\n", false}, {"", false}, {"ab.txt", true},
+    };
+    for (const auto& [name, expected] : names) {
+        EXPECT_EQ(matcher.matches(name), expected) << name;
+    }
+    GlobPatternMatcher blank(" ;, ");
+    EXPECT_FALSE(blank.matches("anything"));
+}
+
 TEST(ExplorerGridMoves, Cases)
 {
     using D = GridMoveDirection;

@@ -197,7 +197,11 @@ TextRange stemSelectionRange(std::string_view name, bool isDirectory)
     return {0, std::max<std::int64_t>(0, whole - utf16Length(extension) - 1)};
 }
 
-bool matchesGlobPattern(std::string_view name, std::string_view pattern)
+struct GlobPatternMatcher::Compiled {
+    std::vector<std::unique_ptr<icu::RegexMatcher>> matchers;
+};
+
+GlobPatternMatcher::GlobPatternMatcher(std::string_view pattern) : compiled_(std::make_unique<Compiled>())
 {
     std::vector<std::string> pieces;
     std::string current;
@@ -216,11 +220,6 @@ bool matchesGlobPattern(std::string_view name, std::string_view pattern)
         }
     }
     flush();
-    if (pieces.empty()) {
-        return false;
-    }
-    const icu::UnicodeString subject =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
     for (const std::string& piece : pieces) {
         // Every character but the two wildcards is taken literally, written as a code-point escape.
         const icu::UnicodeString glob = icu::UnicodeString::fromUTF8(piece);
@@ -238,18 +237,38 @@ bool matchesGlobPattern(std::string_view name, std::string_view pattern)
             }
         }
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexPattern> compiled(
-            icu::RegexPattern::compile(expression, UREGEX_CASE_INSENSITIVE, status));
-        if (U_FAILURE(status) || !compiled) {
-            continue;
+        auto matcher = std::make_unique<icu::RegexMatcher>(expression, UREGEX_CASE_INSENSITIVE, status);
+        if (U_SUCCESS(status)) {
+            compiled_->matchers.push_back(std::move(matcher));
         }
-        std::unique_ptr<icu::RegexMatcher> matcher(compiled->matcher(subject, status));
+    }
+}
+
+GlobPatternMatcher::~GlobPatternMatcher() = default;
+GlobPatternMatcher::GlobPatternMatcher(GlobPatternMatcher&&) noexcept = default;
+GlobPatternMatcher& GlobPatternMatcher::operator=(GlobPatternMatcher&&) noexcept = default;
+
+bool GlobPatternMatcher::matches(std::string_view name)
+{
+    if (compiled_->matchers.empty()) {
+        return false;
+    }
+    const icu::UnicodeString subject =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+    for (const auto& matcher : compiled_->matchers) {
+        UErrorCode status = U_ZERO_ERROR;
+        matcher->reset(subject);
         // The whole name must match; a final line break is not let through as "$" would.
-        if (U_SUCCESS(status) && matcher && matcher->matches(status) && U_SUCCESS(status)) {
+        if (matcher->matches(status) && U_SUCCESS(status)) {
             return true;
         }
     }
     return false;
+}
+
+bool matchesGlobPattern(std::string_view name, std::string_view pattern)
+{
+    return GlobPatternMatcher(pattern).matches(name);
 }
 
 std::optional<std::int64_t> nextGridIndex(std::optional<std::int64_t> current, std::int64_t count,

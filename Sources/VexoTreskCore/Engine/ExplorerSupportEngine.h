@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,21 @@ TextRange stemSelectionRange(std::string_view name, bool isDirectory);
 // Whether the name matches one of the globs in `pattern` (separated by ",", ";" or blanks). "*" is any run,
 // "?" one character, everything else itself; letter case is ignored.
 bool matchesGlobPattern(std::string_view name, std::string_view pattern);
+
+// The same test with the globs compiled once, for matching many names. Used by one thread at a time.
+class GlobPatternMatcher {
+public:
+    explicit GlobPatternMatcher(std::string_view pattern);
+    ~GlobPatternMatcher();
+    GlobPatternMatcher(GlobPatternMatcher&&) noexcept;
+    GlobPatternMatcher& operator=(GlobPatternMatcher&&) noexcept;
+
+    bool matches(std::string_view name);
+
+private:
+    struct Compiled;
+    std::unique_ptr<Compiled> compiled_;
+};
 
 // The grid index after a key press; nothing when there are no items.
 std::optional<std::int64_t> nextGridIndex(std::optional<std::int64_t> current, std::int64_t count,

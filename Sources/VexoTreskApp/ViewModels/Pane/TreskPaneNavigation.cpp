@@ -186,8 +186,9 @@ std::size_t TreskPaneState::selectMatchingPattern(const std::string& pattern)
 {
     const VisibleEntries& visible = visibleEntries();
     IDSet ids = emptySelection();
+    ExplorerSupportEngine::GlobPatternMatcher matcher(pattern);
     for (std::size_t i = 0; i < visible.size(); ++i) {
-        if (ExplorerSupportEngine::matchesGlobPattern(visible[i].name(), pattern)) {
+        if (matcher.matches(visible[i].name())) {
             ids.insertPosition(visible.sourcePosition(i));
         }
     }
