@@ -449,6 +449,7 @@ TEST_F(DirectoryDiff, SyncSkipsWhatChangedSinceTheComparison)
     put("L/removed-source.txt", "new left", kTime + 100);
     put("L/appeared-dest.txt", "only left", kTime);
     put("L/folder/inside.txt", "inside", kTime);
+    put("L/grown/first.txt", "first", kTime);
     put("R/extra.txt", "extra", kTime);
     put("R/extra-edited.txt", "extra", kTime);
     dir.makeFolder("R/gone");
@@ -461,6 +462,7 @@ TEST_F(DirectoryDiff, SyncSkipsWhatChangedSinceTheComparison)
     ::unlink((dir / "L/removed-source.txt").c_str());
     put("R/appeared-dest.txt", "made since", kTime);
     put("R/extra-edited.txt", "extra, edited", kTime + 50);
+    put("L/grown/second.txt", "second", kTime); // a new folder's time changed: making it overwrites nothing
 
     const auto result = diff::sync(report, DirectorySyncMode::mirrorLeftToRight);
     EXPECT_EQ(result.errors, (std::vector<std::string>{"appeared-dest.txt: changed since the comparison",
@@ -469,16 +471,17 @@ TEST_F(DirectoryDiff, SyncSkipsWhatChangedSinceTheComparison)
                                                        "extra-edited.txt: changed since the comparison",
                                                        "removed-source.txt: changed since the comparison",
                                                        "touched-dest.txt: changed since the comparison"}));
-    // untouched.txt updated; folder and folder/inside.txt copied; extra.txt and gone (with gone/a.txt,
-    // which then needs nothing more) trashed.
+    // untouched.txt updated; folder, folder/inside.txt, grown and grown/first.txt copied (second.txt was
+    // not compared); extra.txt and gone (with gone/a.txt, which then needs nothing more) trashed.
     EXPECT_EQ(result.updatedCount, 1);
-    EXPECT_EQ(result.copiedCount, 2);
+    EXPECT_EQ(result.copiedCount, 4);
     EXPECT_EQ(result.trashedCount, 2);
     const std::pair<const char*, const char*> afterwards[] = {
         {"R/untouched.txt", "new left"},          {"R/edited-dest.txt", "user's edit"},
         {"R/touched-dest.txt", "old"},            {"R/edited-source.txt", "old right"},
         {"L/edited-source.txt", "newer left still"}, {"R/appeared-dest.txt", "made since"},
         {"R/extra-edited.txt", "extra, edited"},  {"R/folder/inside.txt", "inside"},
+        {"R/grown/first.txt", "first"},
     };
     for (const auto& [path, content] : afterwards) {
         EXPECT_EQ(dir.readFile(path), content) << path;
@@ -486,6 +489,7 @@ TEST_F(DirectoryDiff, SyncSkipsWhatChangedSinceTheComparison)
     EXPECT_FALSE(dir.exists("R/removed-source.txt"));
     EXPECT_FALSE(dir.exists("R/extra.txt"));
     EXPECT_FALSE(dir.exists("R/gone"));
+    EXPECT_FALSE(dir.exists("R/grown/second.txt"));
 
     // The same report again: the item it updated has changed since, by the sync itself.
     VexoLanguages::setCurrent(VexoLanguage::tr);

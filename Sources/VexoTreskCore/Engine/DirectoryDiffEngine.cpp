@@ -627,7 +627,11 @@ DirectorySyncResult sync(const DirectoryDiffReport& report, DirectorySyncMode mo
             continue;
         }
         // A report may be old: an item is acted on only while both sides still hold what the comparison saw
-        // there, so nothing edited or created since is overwritten.
+        // there, so nothing edited or created since is overwritten. Making a missing folder overwrites
+        // nothing, and its modification time changes with every entry added inside: no guard there.
+        const bool makesFolderOnly = item.isDirectory() && action != Action::trashRight
+                                     && (item.status() == DiffItemStatus::onlyLeft
+                                         || item.status() == DiffItemStatus::onlyRight);
         const SideState left = sideState(item.leftURL().value_or(joined(report.leftRoot, item.relativePath())),
                                          item.leftURL().has_value(), item.leftSize(), item.leftModified());
         const SideState right = sideState(item.rightURL().value_or(joined(report.rightRoot, item.relativePath())),
@@ -635,8 +639,9 @@ DirectorySyncResult sync(const DirectoryDiffReport& report, DirectorySyncMode mo
         if (action == Action::trashRight && right == SideState::gone) {
             continue; // already gone (inside a folder trashed before it, say): nothing to do or tell
         }
-        if (left == SideState::changed || left == SideState::gone || right == SideState::changed
-            || right == SideState::gone) {
+        if (!makesFolderOnly
+            && (left == SideState::changed || left == SideState::gone || right == SideState::changed
+                || right == SideState::gone)) {
             result.errors.push_back(changedSinceComparison(
                 action == Action::trashRight ? item.relativePath() : pathtext::lastPathComponent(*source)));
             continue;
