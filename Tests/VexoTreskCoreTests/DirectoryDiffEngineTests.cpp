@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "FileOperationsTestSupport.h"
+#include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 
@@ -363,14 +364,18 @@ TEST_F(DirectoryDiff, SyncNeverWritesOrTrashesThroughALinkedFolder)
     EXPECT_EQ(copied.errors[0].rfind("file.txt: ", 0), 0u) << copied.errors[0];
     EXPECT_EQ(fileops_test::namesIn(outside), (std::vector<std::string>{"victim"}));
 
-    // A report that names a path below the link, as a stale or edited one could.
+    // A report that names a path below the link, as a stale or edited one could, with the victim's real
+    // size and time so that only the link stands in the way.
+    struct stat victim{};
+    ASSERT_EQ(::stat((dir / "outside/victim").c_str(), &victim), 0);
+    const auto victimTime = vexo::Date::fromTimespec(victim.st_mtim.tv_sec, victim.st_mtim.tv_nsec);
     const DirectoryDiffReport crafted{
         .leftRoot = left,
         .rightRoot = right,
         .items = {DirectoryDiffItem("sub/victim", false, std::nullopt, dir / "R/sub/victim", std::nullopt, 4,
-                                    std::nullopt, std::nullopt, DiffItemStatus::onlyRight),
+                                    std::nullopt, victimTime, DiffItemStatus::onlyRight),
                   DirectoryDiffItem("../outside/victim", false, std::nullopt, dir / "outside/victim", std::nullopt, 4,
-                                    std::nullopt, std::nullopt, DiffItemStatus::onlyRight)},
+                                    std::nullopt, victimTime, DiffItemStatus::onlyRight)},
         .durationSeconds = 0,
         .comparedByHash = false,
     };
@@ -422,6 +427,76 @@ TEST_F(DirectoryDiff, MirrorTrashesNothingOnTheWordOfAnIncompleteScan)
     for (const char* name : {"3", "4", "5", "6", "a.txt", "sub/b.txt"}) {
         EXPECT_TRUE(dir.exists(std::string("R/") + name)) << name;
     }
+}
+
+// The folders change between the comparison and the sync: what was edited or created since is never
+// overwritten or trashed; what is as the comparison saw it syncs as before.
+TEST_F(DirectoryDiff, SyncSkipsWhatChangedSinceTheComparison)
+{
+    VexoLanguages::setCurrent(VexoLanguage::en);
+    const auto put = [&](const std::string& relative, const std::string& content, double time) {
+        dir.makeFile(relative, content);
+        dir.setTimes(relative, time);
+    };
+    put("L/untouched.txt", "new left", kTime + 100);
+    put("R/untouched.txt", "old right", kTime);
+    put("L/edited-dest.txt", "new left", kTime + 100);
+    put("R/edited-dest.txt", "old right", kTime);
+    put("L/touched-dest.txt", "new left", kTime + 100);
+    put("R/touched-dest.txt", "old", kTime);
+    put("L/edited-source.txt", "new left", kTime + 100);
+    put("R/edited-source.txt", "old right", kTime);
+    put("L/removed-source.txt", "new left", kTime + 100);
+    put("L/appeared-dest.txt", "only left", kTime);
+    put("L/folder/inside.txt", "inside", kTime);
+    put("L/grown/first.txt", "first", kTime);
+    put("R/extra.txt", "extra", kTime);
+    put("R/extra-edited.txt", "extra", kTime);
+    dir.makeFolder("R/gone");
+    put("R/gone/a.txt", "a", kTime);
+    const auto report = compare();
+
+    put("R/edited-dest.txt", "user's edit", kTime + 200);
+    put("R/touched-dest.txt", "old", kTime + 1); // same size, another time
+    put("L/edited-source.txt", "newer left still", kTime + 300);
+    ::unlink((dir / "L/removed-source.txt").c_str());
+    put("R/appeared-dest.txt", "made since", kTime);
+    put("R/extra-edited.txt", "extra, edited", kTime + 50);
+    put("L/grown/second.txt", "second", kTime); // a new folder's time changed: making it overwrites nothing
+
+    const auto result = diff::sync(report, DirectorySyncMode::mirrorLeftToRight);
+    EXPECT_EQ(result.errors, (std::vector<std::string>{"appeared-dest.txt: changed since the comparison",
+                                                       "edited-dest.txt: changed since the comparison",
+                                                       "edited-source.txt: changed since the comparison",
+                                                       "extra-edited.txt: changed since the comparison",
+                                                       "removed-source.txt: changed since the comparison",
+                                                       "touched-dest.txt: changed since the comparison"}));
+    // untouched.txt updated; folder, folder/inside.txt, grown and grown/first.txt copied (second.txt was
+    // not compared); extra.txt and gone (with gone/a.txt, which then needs nothing more) trashed.
+    EXPECT_EQ(result.updatedCount, 1);
+    EXPECT_EQ(result.copiedCount, 4);
+    EXPECT_EQ(result.trashedCount, 2);
+    const std::pair<const char*, const char*> afterwards[] = {
+        {"R/untouched.txt", "new left"},          {"R/edited-dest.txt", "user's edit"},
+        {"R/touched-dest.txt", "old"},            {"R/edited-source.txt", "old right"},
+        {"L/edited-source.txt", "newer left still"}, {"R/appeared-dest.txt", "made since"},
+        {"R/extra-edited.txt", "extra, edited"},  {"R/folder/inside.txt", "inside"},
+        {"R/grown/first.txt", "first"},
+    };
+    for (const auto& [path, content] : afterwards) {
+        EXPECT_EQ(dir.readFile(path), content) << path;
+    }
+    EXPECT_FALSE(dir.exists("R/removed-source.txt"));
+    EXPECT_FALSE(dir.exists("R/extra.txt"));
+    EXPECT_FALSE(dir.exists("R/gone"));
+    EXPECT_FALSE(dir.exists("R/grown/second.txt"));
+
+    // The same report again: the item it updated has changed since, by the sync itself.
+    VexoLanguages::setCurrent(VexoLanguage::tr);
+    const auto turkish = diff::sync(report, DirectorySyncMode::leftToRight, std::set<std::string>{"untouched.txt"});
+    EXPECT_EQ(turkish.errors, (std::vector<std::string>{"untouched.txt: karşılaştırmadan sonra değişti"}));
+    EXPECT_EQ(turkish.updatedCount, 0);
+    VexoLanguages::setCurrent(VexoLanguage::en);
 }
 
 TEST_F(DirectoryDiff, AnUnreadableFolderIsAGapAndIsLeftAlone)

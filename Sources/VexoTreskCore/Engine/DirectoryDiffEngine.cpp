@@ -19,6 +19,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "VexoKit/Localization/VexoLanguagePreference.h"
+#include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
@@ -373,6 +375,33 @@ bool parentChainInsideRoot(const std::string& root, const std::string& relative,
 
 enum class Action { none, copyToRight, copyToLeft, trashRight };
 
+// What one side holds at a path now, against what the comparison recorded there.
+enum class SideState { asRecorded, changed, gone, unknown };
+
+SideState sideState(const std::string& path, bool recordedPresent, const std::optional<std::int64_t>& recordedSize,
+                    const std::optional<vexo::Date>& recordedModified)
+{
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            return SideState::unknown; // the operation itself reports what stands in the way
+        }
+        return recordedPresent ? SideState::gone : SideState::asRecorded;
+    }
+    if (!recordedPresent) {
+        return SideState::changed;
+    }
+    const std::int64_t size = S_ISDIR(info.st_mode) ? 0 : static_cast<std::int64_t>(info.st_size);
+    const auto modified = vexo::Date::fromTimespec(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    return size == recordedSize.value_or(0) && recordedModified == modified ? SideState::asRecorded
+                                                                            : SideState::changed;
+}
+
+std::string changedSinceComparison(const std::string& name)
+{
+    return name + ": " + vexoText("changed since the comparison", "karşılaştırmadan sonra değişti", VexoLanguages::current());
+}
+
 Action actionFor(DiffItemStatus status, DirectorySyncMode mode)
 {
     switch (status) {
@@ -586,33 +615,48 @@ DirectorySyncResult sync(const DirectoryDiffReport& report, DirectorySyncMode mo
     for (const auto& item : report.items) {
         const bool selected = selectedRelativePaths ? selectedRelativePaths->contains(item.relativePath())
                                                     : item.status() != DiffItemStatus::identical;
-        if (!selected) {
+        const Action action = selected ? actionFor(item.status(), mode) : Action::none;
+        // The side that is read from (for the Trash, the item that goes) must have been seen.
+        const std::optional<std::string>& source = action == Action::copyToRight ? item.leftURL() : item.rightURL();
+        if (action == Action::none || !source) {
             continue;
         }
-        switch (actionFor(item.status(), mode)) {
+        if (action == Action::trashRight && mayHide(item.relativePath())) {
+            result.errors.push_back(item.relativePath()
+                                    + ": Not moved to the Trash: the comparison could not read everything there.");
+            continue;
+        }
+        // A report may be old: an item is acted on only while both sides still hold what the comparison saw
+        // there, so nothing edited or created since is overwritten. Making a missing folder overwrites
+        // nothing, and its modification time changes with every entry added inside: no guard there.
+        const bool makesFolderOnly = item.isDirectory() && action != Action::trashRight
+                                     && (item.status() == DiffItemStatus::onlyLeft
+                                         || item.status() == DiffItemStatus::onlyRight);
+        const SideState left = sideState(item.leftURL().value_or(joined(report.leftRoot, item.relativePath())),
+                                         item.leftURL().has_value(), item.leftSize(), item.leftModified());
+        const SideState right = sideState(item.rightURL().value_or(joined(report.rightRoot, item.relativePath())),
+                                          item.rightURL().has_value(), item.rightSize(), item.rightModified());
+        if (action == Action::trashRight && right == SideState::gone) {
+            continue; // already gone (inside a folder trashed before it, say): nothing to do or tell
+        }
+        if (!makesFolderOnly
+            && (left == SideState::changed || left == SideState::gone || right == SideState::changed
+                || right == SideState::gone)) {
+            result.errors.push_back(changedSinceComparison(
+                action == Action::trashRight ? item.relativePath() : pathtext::lastPathComponent(*source)));
+            continue;
+        }
+        switch (action) {
         case Action::none:
             break;
         case Action::copyToRight:
-            if (item.leftURL()) {
-                copyItem(item, *item.leftURL(), report.rightRoot, report.rightGaps.mayHideItemsAt(item.relativePath()),
-                         result, memo);
-            }
+            copyItem(item, *source, report.rightRoot, report.rightGaps.mayHideItemsAt(item.relativePath()), result,
+                     memo);
             break;
         case Action::copyToLeft:
-            if (item.rightURL()) {
-                copyItem(item, *item.rightURL(), report.leftRoot, report.leftGaps.mayHideItemsAt(item.relativePath()),
-                         result, memo);
-            }
+            copyItem(item, *source, report.leftRoot, report.leftGaps.mayHideItemsAt(item.relativePath()), result, memo);
             break;
         case Action::trashRight:
-            if (!item.rightURL()) {
-                break;
-            }
-            if (mayHide(item.relativePath())) {
-                result.errors.push_back(item.relativePath()
-                                        + ": Not moved to the Trash: the comparison could not read everything there.");
-                break;
-            }
             trashItem(item, report.rightRoot, result);
             break;
         }

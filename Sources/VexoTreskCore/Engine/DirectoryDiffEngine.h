@@ -28,7 +28,9 @@ DirectoryDiffReport compare(const std::string& leftRoot, const std::string& righ
 // as the mode says. Never throws: each failure is one text in errors. Writes and trashes stay inside the
 // destination root: a path that passes through a link there is refused. Nothing happens when a root
 // could not be read; where a side may hold items the scan did not see, nothing is trashed and a "new"
-// copy never replaces what it finds.
+// copy never replaces what it finds. An item is skipped, with the message "<name>: changed since the
+// comparison", when either side no longer has the size and modification time the report recorded, or now
+// holds something where the report saw nothing.
 DirectorySyncResult sync(const DirectoryDiffReport& report, DirectorySyncMode mode,
                          const std::optional<std::set<std::string>>& selectedRelativePaths = std::nullopt);
 

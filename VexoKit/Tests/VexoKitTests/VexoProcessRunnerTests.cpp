@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
@@ -183,6 +186,106 @@ TEST(VexoProcessRunner, ABackgroundGrandchildDoesNotHangANormalRun)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.stdoutString(), "started\ndone\n");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(VexoProcessRunner, HeadCaptureKeepsTheFirstBytesAndDrainsTheRest)
+{
+    const std::string script = "printf START; head -c 200000 /dev/zero | tr '\\0' 'a'; printf END; "
+                               "head -c 100000 /dev/zero | tr '\\0' 'b' >&2; printf ERR >&2";
+    const auto result = VexoProcessRunner::runCapturingHead("/bin/sh", {"-c", script});
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_EQ(result.stdoutData.size(), VexoProcessRunner::kHeadCaptureLimit);
+    EXPECT_EQ(result.stdoutData, "START" + std::string(VexoProcessRunner::kHeadCaptureLimit - 5, 'a'));
+    EXPECT_EQ(result.stderrData.size(), VexoProcessRunner::kTailLimit);
+    EXPECT_EQ(result.stderrData.substr(VexoProcessRunner::kTailLimit - 3), "ERR");
+
+    // Fifty megabytes pass through: a writer that is not drained would block on the full pipe for ever.
+    const auto flood = VexoProcessRunner::runCapturingHead("/bin/sh", {"-c", "yes | head -c 50000000; echo done >&2"});
+    EXPECT_EQ(flood.exitCode, 0);
+    EXPECT_EQ(flood.stdoutData.size(), VexoProcessRunner::kHeadCaptureLimit);
+    EXPECT_TRUE(flood.stdoutData.starts_with("y\ny\n"));
+    EXPECT_EQ(flood.stderrString(), "done\n");
+
+    // Output on standard error only, and a failing status.
+    const auto errorOnly = VexoProcessRunner::runCapturingHead("/bin/sh", {"-c", "printf 'no such thing' >&2; exit 3"});
+    EXPECT_EQ(errorOnly.exitCode, 3);
+    EXPECT_EQ(errorOnly.stdoutData, "");
+    EXPECT_EQ(errorOnly.stderrString(), "no such thing");
+}
+
+TEST(VexoProcessRunner, HeadCaptureOfAnEndlessWriterEndsByCancellation)
+{
+    auto token = std::make_shared<VexoProcessCancellation>();
+    DelayedCancel cancel(token, std::chrono::milliseconds(300));
+    try {
+        VexoProcessRunner::runCapturingHead("/usr/bin/yes", {}, std::nullopt, std::nullopt, token);
+        FAIL() << "yes ended by itself";
+    } catch (const VexoProcessError& error) {
+        EXPECT_EQ(error.kind(), VexoProcessError::Kind::cancelled);
+    }
+}
+
+namespace {
+
+// Whether the process has ended: no longer in /proc, or a zombie waiting for whoever inherited it.
+bool processEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return text.empty() || close == std::string::npos || text.compare(close, 4, ") Z ") == 0;
+}
+
+std::string commandLineOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
+} // namespace
+
+TEST(VexoProcessRunner, CancellingAShellEndsTheJobsItStarted)
+{
+    const struct {
+        const char* name;
+        const char* job;
+    } cases[] = {
+        {"plain background job", "sleep 1000"},
+        // Ignores SIGTERM: gone only through the kill after the shell has ended.
+        {"job ignoring SIGTERM", "(trap '' TERM; exec sleep 1000)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vexo::test::TestDir dir;
+        const std::string pidFile = dir / "job.pid";
+        auto token = std::make_shared<VexoProcessCancellation>();
+        pid_t job = 0;
+        std::thread canceller([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (std::chrono::steady_clock::now() < deadline) {
+                std::ifstream file(pidFile);
+                if (file >> job && commandLineOf(job).starts_with("sleep 1000")) {
+                    break;
+                }
+                job = 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            token->cancel();
+        });
+        const std::string script = std::string(c.job) + " & echo $! > '" + pidFile + ".tmp'; mv '" + pidFile
+                                   + ".tmp' '" + pidFile + "'; wait";
+        EXPECT_THROW(VexoProcessRunner::runCapturingHead("/bin/sh", {"-c", script}, std::nullopt, std::nullopt, token),
+                     VexoProcessError);
+        canceller.join();
+        ASSERT_GT(job, 0) << "the job never started";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!processEnded(job) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(processEnded(job)) << commandLineOf(job);
+    }
 }
 
 TEST(VexoProcessError, Descriptions)

@@ -487,4 +487,12 @@ VexoProcessResult run(const std::string& executable, const std::vector<std::stri
     return result;
 }
 
+VexoProcessResult runCapturingHead(const std::string& executable, const std::vector<std::string>& arguments,
+                                   const std::optional<std::string>& workingDirectory,
+                                   const std::optional<EnvironmentChanges>& environment,
+                                   const std::shared_ptr<VexoProcessCancellation>& cancellation)
+{
+    return run(executable, arguments, workingDirectory, environment, true, cancellation, nullptr, kHeadCaptureLimit);
+}
+
 } // namespace VexoProcessRunner

@@ -90,4 +90,16 @@ VexoProcessResult run(const std::string& executable, const std::vector<std::stri
                       const OutputCallback& onOutput = nullptr,
                       std::size_t fullStdoutLimit = std::numeric_limits<std::size_t>::max());
 
+// Standard output that a head capture keeps.
+inline constexpr std::size_t kHeadCaptureLimit = 65536;
+
+// run() with a head capture, for commands whose output has no known end: the first kHeadCaptureLimit bytes
+// of standard output are kept and the rest is read and dropped as it arrives, so a child that writes
+// without pause (`yes`) neither blocks on a full pipe nor grows memory. Standard error keeps its last
+// kTailLimit bytes. Cancellation and errors as for run().
+VexoProcessResult runCapturingHead(const std::string& executable, const std::vector<std::string>& arguments,
+                                   const std::optional<std::string>& workingDirectory = std::nullopt,
+                                   const std::optional<EnvironmentChanges>& environment = std::nullopt,
+                                   const std::shared_ptr<VexoProcessCancellation>& cancellation = nullptr);
+
 } // namespace VexoProcessRunner

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The process runner's head capture under `yes` (see tools/vexo-runner-capture-bench.cpp): resident memory
+# of the capturing process stays within 1 MiB of its start while the output is drained and dropped.
+#   bench/runner-capture.sh [build-folder] [seconds]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-/tmp/vexo-bench-build}"
+seconds="${2:-10}"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_BENCH=ON -DVEXO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target vexo-runner-capture-bench >/dev/null
+"$build/bench/vexo-runner-capture-bench" "$seconds"
