@@ -264,6 +264,25 @@ public:
     // The tile publishLiveTile() would write now.
     VexoLiveActivityTile makeLiveTile() const;
 
+    // ---- Trash, permanent deletion, undo and redo (TreskStudioTrash.cpp)
+
+    // The active pane's real entries (archive entries left out) to the Trash, asking first when the
+    // settings say so; recorded for undo.
+    void trashSelected();
+    // Always asks; runs in the background and cannot be undone.
+    void deletePermanentlySelected();
+    void emptyTrashWithConfirmation();
+    // Records a file action that can be undone; forgets what could be redone.
+    void pushUndo(UndoableFileAction action);
+    // Each takes its action off its stack at once; the files change on the file-operations lane, and the
+    // results are applied in the order asked.
+    void performUndo();
+    void performRedo();
+
+    static constexpr std::size_t kMaxUndoActions = 40;
+    static constexpr std::size_t kTrashAlertNames = 4;
+    static constexpr std::size_t kDeleteAlertNames = 5;
+
     // ---- Small helpers for every concern
 
     // English or Turkish text in the language of the model's settings.
