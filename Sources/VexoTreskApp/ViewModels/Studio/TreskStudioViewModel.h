@@ -40,6 +40,8 @@
 #include "VexoTreskCore/Models/TreskSettings.h"
 #include "VexoTreskCore/Services/TreskPersistenceStore.h"
 
+struct FileOperationBatchResult;
+
 namespace vexo::viewmodel {
 
 // The model's observable properties; observers are told the property after each change.
@@ -264,6 +266,43 @@ public:
     // The tile publishLiveTile() would write now.
     VexoLiveActivityTile makeLiveTile() const;
 
+    // ---- Trash, permanent deletion, undo and redo (TreskStudioTrash.cpp)
+
+    // The active pane's real entries (archive entries left out) to the Trash, asking first when the
+    // settings say so; recorded for undo.
+    void trashSelected();
+    // Always asks; runs in the background and cannot be undone.
+    void deletePermanentlySelected();
+    void emptyTrashWithConfirmation();
+    // Records a file action that can be undone; forgets what could be redone.
+    void pushUndo(UndoableFileAction action);
+    // Each takes its action off its stack at once; the files change on the file-operations lane, and the
+    // results are applied in the order asked.
+    void performUndo();
+    void performRedo();
+
+    static constexpr std::size_t kMaxUndoActions = 40;
+    static constexpr std::size_t kTrashAlertNames = 4;
+    static constexpr std::size_t kDeleteAlertNames = 5;
+
+    // ---- Transfers between folders and pending conflicts (TreskStudioTransfers.cpp)
+
+    // F5 and F6: the selection to the other pane's folder.
+    void copySelectedToOtherPane();
+    void moveSelectedToOtherPane();
+    // The gate every copy or move passes: with asking on and a name clash the transfer waits in
+    // pendingConflictTransfer for the user, else it starts with the settings' policy.
+    void requestTransfer(TransferJobKind kind, const std::string& title, const std::vector<std::string>& sources,
+                         const std::string& destination);
+    // Lists a job and starts it; returns at once. `move` moves, every other kind copies.
+    void executeTransfer(TransferJobKind kind, const std::string& title, const std::vector<std::string>& sources,
+                         const std::string& destination, ConflictPolicy policy);
+    void resolvePendingConflict(ConflictPolicy policy, bool rememberChoice);
+    // Asks a running job to stop; an unknown or finished job is left alone.
+    void cancelTransfer(const std::string& jobID);
+
+    static constexpr std::size_t kMaxTransferJobs = 25;
+
     // ---- Small helpers for every concern
 
     // English or Turkish text in the language of the model's settings.
@@ -286,6 +325,8 @@ private:
     void refreshMountedVolumes();
     void refreshFreeSpace(int paneIndex);
     std::string liveTileKey() const;
+    // A transfer job's end, on the main thread once the engine returned.
+    void finishTransfer(const std::string& jobID, const std::string& title, const FileOperationBatchResult& result);
 
     VexoAppLogger& logger_;
     std::shared_ptr<TreskPersistenceStore> persistenceStore_;

@@ -1,0 +1,216 @@
+// Moving the selection to the Trash, deleting it for good, emptying the Trash, and undoing and redoing the
+// file actions that the model's operations recorded.
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+
+#include <fmt/format.h>
+
+#include "VexoKit/Platform/PathComponents.h"
+#include "VexoTreskCore/Engine/FileOperationsEngine.h"
+
+namespace vexo::viewmodel {
+
+namespace {
+
+// The paths of the selected rows that are files of their own; rows inside an archive have none.
+std::vector<std::string> realSelectedURLs(const TreskPaneState& pane)
+{
+    std::vector<std::string> urls;
+    for (const FileEntry& entry : pane.selectedEntries()) {
+        if (!entry.isVirtualArchiveEntry()) {
+            urls.push_back(entry.url());
+        }
+    }
+    return urls;
+}
+
+// The names of the first `limit` items, one per line.
+std::string firstNames(const std::vector<std::string>& urls, std::size_t limit)
+{
+    std::string names;
+    for (std::size_t index = 0; index < urls.size() && index < limit; ++index) {
+        if (index > 0) {
+            names += '\n';
+        }
+        names += vexo::pathtext::lastPathComponent(urls[index]);
+    }
+    return names;
+}
+
+} // namespace
+
+void TreskStudioViewModel::trashSelected()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    const std::vector<std::string> urls = realSelectedURLs(activePane());
+    if (urls.empty()) {
+        return;
+    }
+    const std::size_t count = urls.size();
+    if (settings->confirmBeforeDelete) {
+        const AlertRequest request{AlertStyle::warning,
+                                   text(fmt::format("Move {} item(s) to Trash?", count),
+                                        fmt::format("{} öğe Çöp Kutusu'na taşınsın mı?", count)),
+                                   firstNames(urls, kTrashAlertNames), text("Move to Trash", "Çöp'e Taşı"),
+                                   text("Cancel", "İptal")};
+        if (!runtime_.ports.alerts->ask(request)) {
+            return;
+        }
+    }
+    // Renames within each item's own file system: quick enough for the main thread.
+    FileOperationBatchResult result = FileOperationsEngine::trashItems(urls);
+    if (result.undoAction) {
+        pushUndo(std::move(*result.undoAction));
+    }
+    activePane().clearSelection();
+    reloadVisiblePanes();
+    trashItemCount = FileOperationsEngine::trashItemCount();
+    if (!result.errors.empty()) {
+        showToast(result.errors.front(), true);
+        return;
+    }
+    const std::size_t moved = result.createdOrMovedPairs.size();
+    showToast(text(fmt::format("Moved {} item(s) to Trash (Ctrl+Z to undo)", moved),
+                   fmt::format("{} öğe Çöp'e taşındı (Geri almak için Ctrl+Z)", moved)),
+              false);
+}
+
+void TreskStudioViewModel::deletePermanentlySelected()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    const std::vector<std::string> urls = realSelectedURLs(activePane());
+    if (urls.empty()) {
+        return;
+    }
+    const std::size_t count = urls.size();
+    const AlertRequest request{AlertStyle::critical,
+                               text(fmt::format("Permanently delete {} item(s)?", count),
+                                    fmt::format("{} öğe kalıcı olarak silinsin mi?", count)),
+                               firstNames(urls, kDeleteAlertNames) + "\n\n"
+                                   + text("This bypasses the Trash and cannot be undone.",
+                                          "Bu işlem Çöp Kutusu'nu atlar ve geri alınamaz."),
+                               text("Delete Permanently", "Kalıcı Olarak Sil"), text("Cancel", "İptal")};
+    if (!runtime_.ports.alerts->ask(request)) {
+        return;
+    }
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [urls](std::stop_token) { return FileOperationsEngine::deletePermanently(urls); },
+        [this](FileOperationsEngine::RemovalResult result) {
+            // The pane active now, which need not be the one the user deleted from.
+            activePane().clearSelection();
+            reloadVisiblePanes();
+            trashItemCount = FileOperationsEngine::trashItemCount();
+            if (!result.errors.empty()) {
+                showToast(result.errors.front(), true);
+                return;
+            }
+            showToast(text(fmt::format("Permanently deleted {} item(s)", result.removedCount),
+                           fmt::format("{} öğe kalıcı olarak silindi", result.removedCount)),
+                      false);
+        });
+}
+
+void TreskStudioViewModel::emptyTrashWithConfirmation()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    trashItemCount = FileOperationsEngine::trashItemCount();
+    const std::int64_t count = *trashItemCount;
+    if (count < 1) {
+        showToast(text("Trash is already empty", "Çöp Kutusu zaten boş"), false);
+        return;
+    }
+    const AlertRequest request{AlertStyle::critical,
+                               text(fmt::format("Empty Trash ({} item(s))?", count),
+                                    fmt::format("Çöp Kutusu Boşaltılsın mı ({} öğe)?", count)),
+                               text("Items in Trash will be permanently erased and cannot be undone.",
+                                    "Trash içindeki öğeler kalıcı olarak silinecek ve geri alınamayacak."),
+                               text("Empty Trash", "Çöpü Boşalt"), text("Cancel", "İptal")};
+    if (!runtime_.ports.alerts->ask(request)) {
+        return;
+    }
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [](std::stop_token) { return FileOperationsEngine::emptyUserTrash(); },
+        [this](FileOperationsEngine::RemovalResult result) {
+            trashItemCount = FileOperationsEngine::trashItemCount();
+            reloadVisiblePanes();
+            if (!result.errors.empty()) {
+                showToast(result.errors.front(), true);
+                return;
+            }
+            showToast(text(fmt::format("Emptied Trash ({} item(s))", result.removedCount),
+                           fmt::format("Çöp Kutusu boşaltıldı ({} öğe)", result.removedCount)),
+                      false);
+        });
+}
+
+void TreskStudioViewModel::pushUndo(UndoableFileAction action)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    undoStack.modify([&action](std::vector<UndoableFileAction>& stack) {
+        stack.push_back(std::move(action));
+        if (stack.size() > kMaxUndoActions) {
+            stack.erase(stack.begin());
+        }
+    });
+    redoStack = std::vector<UndoableFileAction>();
+}
+
+void TreskStudioViewModel::performUndo()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (undoStack->empty()) {
+        return;
+    }
+    UndoableFileAction action = undoStack->back();
+    undoStack.modify([](std::vector<UndoableFileAction>& stack) { stack.pop_back(); });
+    // Off the main thread: undoing a move between file systems copies the data back.
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::fileOperations, runtime_.executor,
+        [action](std::stop_token) { return FileOperationsEngine::undo(action); },
+        [this, action](FileOperationsEngine::UndoResult result) {
+            if (result.inverse) {
+                redoStack.modify([&result](std::vector<UndoableFileAction>& stack) {
+                    stack.push_back(std::move(*result.inverse));
+                });
+            }
+            reloadVisiblePanes();
+            trashItemCount = FileOperationsEngine::trashItemCount();
+            if (!result.errors.empty()) {
+                showToast(result.errors.front(), true);
+                return;
+            }
+            const std::string description = action.description(settings->language);
+            showToast(text("Undid: " + description, "Geri alındı: " + description), false);
+        });
+}
+
+void TreskStudioViewModel::performRedo()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (redoStack->empty()) {
+        return;
+    }
+    UndoableFileAction action = redoStack->back();
+    redoStack.modify([](std::vector<UndoableFileAction>& stack) { stack.pop_back(); });
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::fileOperations, runtime_.executor,
+        [action = std::move(action)](std::stop_token) { return FileOperationsEngine::undo(action); },
+        [this](FileOperationsEngine::UndoResult result) {
+            // Straight onto the undo stack: the redo entries still waiting stay.
+            if (result.inverse) {
+                undoStack.modify([&result](std::vector<UndoableFileAction>& stack) {
+                    stack.push_back(std::move(*result.inverse));
+                });
+            }
+            reloadVisiblePanes();
+            trashItemCount = FileOperationsEngine::trashItemCount();
+            if (!result.errors.empty()) {
+                showToast(result.errors.front(), true);
+                return;
+            }
+            showToast(text("Redid action", "İşlem yinelendi"), false);
+        });
+}
+
+} // namespace vexo::viewmodel
