@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fmt/format.h>
 #include <unicode/brkiter.h>
@@ -211,36 +214,56 @@ std::string formatSnippet(std::string_view text, const Line& line)
                        cutToCharacters(vexo::utf8::trimmed(text.substr(line.start, line.end - line.start))));
 }
 
-// Written so the compiler turns it into vector instructions: this runs over every byte that is read.
-void asciiLowercase(const unsigned char* __restrict in, unsigned char* __restrict out, std::size_t size)
+// Whether the `size` bytes at `text` equal the lower-case ASCII needle, ignoring ASCII case.
+bool equalsIgnoringAsciiCase(const unsigned char* text, const unsigned char* needle, std::size_t size)
 {
     for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char c = in[i];
-        out[i] = static_cast<unsigned char>(c | ((static_cast<unsigned char>(c - 'A') < 26u) << 5));
+        const unsigned char c = text[i];
+        if (static_cast<unsigned char>(c | ((static_cast<unsigned char>(c - 'A') < 26u) << 5)) != needle[i]) {
+            return false;
+        }
     }
+    return true;
 }
 
-// Where the lower-case ASCII needle first occurs in the text, ignoring ASCII case. The text is lowered a slice
-// at a time into a small buffer (slices overlap by the needle's length), so memory stays small and warm.
+// Where the lower-case ASCII needle first occurs in the text, ignoring ASCII case. Two of the needle's bytes
+// (its first and last) are looked for sixteen positions at a time and only where both sit is the whole needle
+// compared: one pass over the text, which is read once and not copied.
 std::optional<std::size_t> findAsciiIgnoringCase(std::string_view text, const std::string& needle)
 {
-    constexpr std::size_t kSlice = 65536;
-    thread_local std::vector<unsigned char> lowered;
     if (needle.empty() || needle.size() > text.size()) {
         return std::nullopt;
     }
-    const std::size_t overlap = needle.size() - 1;
-    for (std::size_t start = 0; start < text.size(); start += kSlice) {
-        const std::size_t length = std::min(text.size() - start, kSlice + overlap);
-        if (length < needle.size()) {
-            break;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* wanted = reinterpret_cast<const unsigned char*>(needle.data());
+    const std::size_t last = needle.size() - 1;
+    const std::size_t end = text.size() - last; // positions where the needle can start
+    std::size_t position = 0;
+#if defined(__SSE2__)
+    // A letter matches either case: setting bit 5 turns only 'A' to 'Z' into what a lower-case letter is compared
+    // with. Other bytes are compared as they are.
+    const auto isLetter = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+    const __m128i firstByte = _mm_set1_epi8(static_cast<char>(wanted[0]));
+    const __m128i lastByte = _mm_set1_epi8(static_cast<char>(wanted[last]));
+    const __m128i firstFold = _mm_set1_epi8(isLetter(wanted[0]) ? 0x20 : 0);
+    const __m128i lastFold = _mm_set1_epi8(isLetter(wanted[last]) ? 0x20 : 0);
+    for (; position + 16 <= end; position += 16) {
+        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + position));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + position + last));
+        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(atFirst, firstFold), firstByte),
+                                           _mm_cmpeq_epi8(_mm_or_si128(atLast, lastFold), lastByte));
+        for (auto candidates = static_cast<unsigned>(_mm_movemask_epi8(both)); candidates != 0;
+             candidates &= candidates - 1) {
+            const std::size_t at = position + static_cast<std::size_t>(__builtin_ctz(candidates));
+            if (equalsIgnoringAsciiCase(bytes + at, wanted, needle.size())) {
+                return at;
+            }
         }
-        if (lowered.size() < length) {
-            lowered.resize(kSlice + overlap);
-        }
-        asciiLowercase(reinterpret_cast<const unsigned char*>(text.data() + start), lowered.data(), length);
-        if (const void* found = ::memmem(lowered.data(), length, needle.data(), needle.size())) {
-            return start + static_cast<std::size_t>(static_cast<const unsigned char*>(found) - lowered.data());
+    }
+#endif
+    for (; position < end; ++position) {
+        if (equalsIgnoringAsciiCase(bytes + position, wanted, needle.size())) {
+            return position;
         }
     }
     return std::nullopt;
