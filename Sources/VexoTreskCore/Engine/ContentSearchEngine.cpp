@@ -41,6 +41,8 @@ namespace {
 using vexo::fs::EntryType;
 
 constexpr std::size_t kHitsReserved = 64;
+// Files up to this size are read in one call (the binary check still looks at their start only).
+constexpr std::size_t kWholeFirstReadBytes = 65536;
 constexpr unsigned kMaxReaderThreads = 8;
 
 // ---- The query, prepared once per search
@@ -79,6 +81,17 @@ PreparedQuery prepare(std::string_view query)
 std::size_t firstNonAscii(std::string_view bytes)
 {
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Most text is all ASCII: sixty-four bytes a step, their top bits gathered at once.
+    for (; i + 64 <= bytes.size(); i += 64) {
+        const auto* block = reinterpret_cast<const __m128i*>(bytes.data() + i);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+        if (_mm_movemask_epi8(any) != 0) {
+            break;
+        }
+    }
+#endif
     for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes.data() + i, 8);
@@ -247,17 +260,41 @@ std::optional<std::size_t> findAsciiIgnoringCase(std::string_view text, const st
     const __m128i lastByte = _mm_set1_epi8(static_cast<char>(wanted[last]));
     const __m128i firstFold = _mm_set1_epi8(isLetter(wanted[0]) ? 0x20 : 0);
     const __m128i lastFold = _mm_set1_epi8(isLetter(wanted[last]) ? 0x20 : 0);
-    for (; position + 16 <= end; position += 16) {
-        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + position));
-        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + position + last));
-        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(atFirst, firstFold), firstByte),
-                                           _mm_cmpeq_epi8(_mm_or_si128(atLast, lastFold), lastByte));
-        for (auto candidates = static_cast<unsigned>(_mm_movemask_epi8(both)); candidates != 0;
-             candidates &= candidates - 1) {
-            const std::size_t at = position + static_cast<std::size_t>(__builtin_ctz(candidates));
-            if (equalsIgnoringAsciiCase(bytes + at, wanted, needle.size())) {
-                return at;
+    const auto pairsAt = [&](std::size_t at) {
+        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + last));
+        return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(atFirst, firstFold), firstByte),
+                             _mm_cmpeq_epi8(_mm_or_si128(atLast, lastFold), lastByte));
+    };
+    const auto verify = [&](std::size_t at, unsigned candidates) -> std::optional<std::size_t> {
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+            if (equalsIgnoringAsciiCase(bytes + start, wanted, needle.size())) {
+                return start;
             }
+        }
+        return std::nullopt;
+    };
+    // Four blocks a step, tested together: most steps hold no pair at all.
+    for (; position + 64 <= end; position += 64) {
+        const __m128i pairs0 = pairsAt(position);
+        const __m128i pairs1 = pairsAt(position + 16);
+        const __m128i pairs2 = pairsAt(position + 32);
+        const __m128i pairs3 = pairsAt(position + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(pairs0, pairs1), _mm_or_si128(pairs2, pairs3))) == 0) {
+            continue;
+        }
+        const __m128i blocks[] = {pairs0, pairs1, pairs2, pairs3};
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (const auto found
+                = verify(position + 16 * k, static_cast<unsigned>(_mm_movemask_epi8(blocks[k])))) {
+                return found;
+            }
+        }
+    }
+    for (; position + 16 <= end; position += 16) {
+        if (const auto found = verify(position, static_cast<unsigned>(_mm_movemask_epi8(pairsAt(position))))) {
+            return found;
         }
     }
 #endif
@@ -344,12 +381,16 @@ std::optional<std::string> snippetInFile(int folderFd, const char* path, const P
         facts->modified = vexo::Date::fromTimespec(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
     }
     thread_local std::unique_ptr<char[]> buffer(new char[kMaxBytesRead]);
-    const ssize_t head = readUpTo(fd, buffer.get(), kBinarySniffBytes, fileSize);
-    if (head <= 0 || std::memchr(buffer.get(), 0, static_cast<std::size_t>(head)) != nullptr) {
+    // A small file is read whole in one call; a larger one a sniff's worth first, so a binary is not read far.
+    const std::size_t firstPart
+        = fileSize > kBinarySniffBytes && fileSize <= kWholeFirstReadBytes ? fileSize : kBinarySniffBytes;
+    const ssize_t head = readUpTo(fd, buffer.get(), firstPart, fileSize);
+    if (head <= 0
+        || std::memchr(buffer.get(), 0, std::min(static_cast<std::size_t>(head), kBinarySniffBytes)) != nullptr) {
         return std::nullopt;
     }
     std::size_t total = static_cast<std::size_t>(head);
-    if (total == kBinarySniffBytes && fileSize != total) {
+    if (total == firstPart && fileSize != total) {
         const ssize_t rest
             = readUpTo(fd, buffer.get() + total, kMaxBytesRead - total, fileSize > total ? fileSize - total : 0);
         total += rest > 0 ? static_cast<std::size_t>(rest) : 0;
