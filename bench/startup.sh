@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process start-up: vexotresk-cli's shortest commands and a program that only links the engine library,
-# beside fdfind, rg and sha256sum, timed with hyperfine (medians), with the dynamic loader's own figures.
+# beside fdfind, rg and sha256sum, timed with hyperfine (medians), with the dynamic loader's own figures; and
+# a content search over /usr/include beside rg with the same size cap, where start-up is a good part of it.
 #
 #   bench/startup.sh [--build DIR] [--runs N]
 #
@@ -44,7 +45,13 @@ commands=(-n "vexotresk-cli version" "$CLI version" -n "vexotresk-cli hash tiny"
     -n "engine probe" "$PROBE" -n "sha256sum tiny" "sha256sum $TINY")
 [[ -n "$FD" ]] && commands+=(-n "fdfind --version" "$FD --version")
 command -v rg >/dev/null && commands+=(-n "rg --version" "rg --version")
-hyperfine -N --style basic --warmup 20 --runs "$RUNS" --export-json "$WORK/startup.json" "${commands[@]}" \
+NEEDLE=zzqqxxyy # found nowhere: every file is read whole
+if [[ -d /usr/include ]] && command -v rg >/dev/null; then
+    commands+=(-n "vexotresk-cli grep /usr/include" "$CLI grep $NEEDLE /usr/include"
+        -n "rg /usr/include" "rg -i -l -F -uu --max-filesize 512K $NEEDLE /usr/include")
+fi
+# rg ends with 1 when it finds nothing.
+hyperfine -N -i --style basic --warmup 20 --runs "$RUNS" --export-json "$WORK/startup.json" "${commands[@]}" \
     >"$WORK/hyperfine.log" 2>&1 || { cat "$WORK/hyperfine.log" >&2; exit 1; }
 
 echo "nproc $(nproc) · kernel $(uname -sr) · $RUNS runs after 20 warm-up runs, medians"
@@ -54,6 +61,17 @@ echo "| --- | ---: | ---: |"
 perl -MJSON::PP -e 'local $/; my $doc = decode_json(<STDIN>);
     printf("| %s | %.1f ms | %.1f ms |\n", $_->{command}, $_->{median} * 1000, $_->{min} * 1000) for @{$doc->{results}};' \
     <"$WORK/startup.json"
+echo
+echo "| ours | theirs | ratio of medians |"
+echo "| --- | --- | ---: |"
+perl -MJSON::PP -e 'local $/; my $doc = decode_json(<STDIN>);
+    my %median = map { $_->{command} => $_->{median} } @{$doc->{results}};
+    for (["vexotresk-cli version", "fdfind --version"], ["vexotresk-cli hash tiny", "sha256sum tiny"],
+         ["vexotresk-cli grep /usr/include", "rg /usr/include"]) {
+        my ($ours, $theirs) = @$_;
+        printf("| %s | %s | %.2f |\n", $ours, $theirs, $median{$ours} / $median{$theirs})
+            if $median{$ours} && $median{$theirs};
+    }' <"$WORK/startup.json"
 echo
 echo "Shared libraries and relocations the loader processes:"
 for program in "$CLI" "$PROBE"; do

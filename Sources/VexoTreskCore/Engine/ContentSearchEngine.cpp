@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fmt/format.h>
 #include <unicode/brkiter.h>
@@ -38,6 +41,8 @@ namespace {
 using vexo::fs::EntryType;
 
 constexpr std::size_t kHitsReserved = 64;
+// Files up to this size are read in one call (the binary check still looks at their start only).
+constexpr std::size_t kWholeFirstReadBytes = 65536;
 constexpr unsigned kMaxReaderThreads = 8;
 
 // ---- The query, prepared once per search
@@ -76,6 +81,17 @@ PreparedQuery prepare(std::string_view query)
 std::size_t firstNonAscii(std::string_view bytes)
 {
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Most text is all ASCII: sixty-four bytes a step, their top bits gathered at once.
+    for (; i + 64 <= bytes.size(); i += 64) {
+        const auto* block = reinterpret_cast<const __m128i*>(bytes.data() + i);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+        if (_mm_movemask_epi8(any) != 0) {
+            break;
+        }
+    }
+#endif
     for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes.data() + i, 8);
@@ -211,36 +227,80 @@ std::string formatSnippet(std::string_view text, const Line& line)
                        cutToCharacters(vexo::utf8::trimmed(text.substr(line.start, line.end - line.start))));
 }
 
-// Written so the compiler turns it into vector instructions: this runs over every byte that is read.
-void asciiLowercase(const unsigned char* __restrict in, unsigned char* __restrict out, std::size_t size)
+// Whether the `size` bytes at `text` equal the lower-case ASCII needle, ignoring ASCII case.
+bool equalsIgnoringAsciiCase(const unsigned char* text, const unsigned char* needle, std::size_t size)
 {
     for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char c = in[i];
-        out[i] = static_cast<unsigned char>(c | ((static_cast<unsigned char>(c - 'A') < 26u) << 5));
+        const unsigned char c = text[i];
+        if (static_cast<unsigned char>(c | ((static_cast<unsigned char>(c - 'A') < 26u) << 5)) != needle[i]) {
+            return false;
+        }
     }
+    return true;
 }
 
-// Where the lower-case ASCII needle first occurs in the text, ignoring ASCII case. The text is lowered a slice
-// at a time into a small buffer (slices overlap by the needle's length), so memory stays small and warm.
+// Where the lower-case ASCII needle first occurs in the text, ignoring ASCII case. Two of the needle's bytes
+// (its first and last) are looked for sixteen positions at a time and only where both sit is the whole needle
+// compared: one pass over the text, which is read once and not copied.
 std::optional<std::size_t> findAsciiIgnoringCase(std::string_view text, const std::string& needle)
 {
-    constexpr std::size_t kSlice = 65536;
-    thread_local std::vector<unsigned char> lowered;
     if (needle.empty() || needle.size() > text.size()) {
         return std::nullopt;
     }
-    const std::size_t overlap = needle.size() - 1;
-    for (std::size_t start = 0; start < text.size(); start += kSlice) {
-        const std::size_t length = std::min(text.size() - start, kSlice + overlap);
-        if (length < needle.size()) {
-            break;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* wanted = reinterpret_cast<const unsigned char*>(needle.data());
+    const std::size_t last = needle.size() - 1;
+    const std::size_t end = text.size() - last; // positions where the needle can start
+    std::size_t position = 0;
+#if defined(__SSE2__)
+    // A letter matches either case: setting bit 5 turns only 'A' to 'Z' into what a lower-case letter is compared
+    // with. Other bytes are compared as they are.
+    const auto isLetter = [](unsigned char c) { return c >= 'a' && c <= 'z'; };
+    const __m128i firstByte = _mm_set1_epi8(static_cast<char>(wanted[0]));
+    const __m128i lastByte = _mm_set1_epi8(static_cast<char>(wanted[last]));
+    const __m128i firstFold = _mm_set1_epi8(isLetter(wanted[0]) ? 0x20 : 0);
+    const __m128i lastFold = _mm_set1_epi8(isLetter(wanted[last]) ? 0x20 : 0);
+    const auto pairsAt = [&](std::size_t at) {
+        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + last));
+        return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(atFirst, firstFold), firstByte),
+                             _mm_cmpeq_epi8(_mm_or_si128(atLast, lastFold), lastByte));
+    };
+    const auto verify = [&](std::size_t at, unsigned candidates) -> std::optional<std::size_t> {
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+            if (equalsIgnoringAsciiCase(bytes + start, wanted, needle.size())) {
+                return start;
+            }
         }
-        if (lowered.size() < length) {
-            lowered.resize(kSlice + overlap);
+        return std::nullopt;
+    };
+    // Four blocks a step, tested together: most steps hold no pair at all.
+    for (; position + 64 <= end; position += 64) {
+        const __m128i pairs0 = pairsAt(position);
+        const __m128i pairs1 = pairsAt(position + 16);
+        const __m128i pairs2 = pairsAt(position + 32);
+        const __m128i pairs3 = pairsAt(position + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(pairs0, pairs1), _mm_or_si128(pairs2, pairs3))) == 0) {
+            continue;
         }
-        asciiLowercase(reinterpret_cast<const unsigned char*>(text.data() + start), lowered.data(), length);
-        if (const void* found = ::memmem(lowered.data(), length, needle.data(), needle.size())) {
-            return start + static_cast<std::size_t>(static_cast<const unsigned char*>(found) - lowered.data());
+        const __m128i blocks[] = {pairs0, pairs1, pairs2, pairs3};
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (const auto found
+                = verify(position + 16 * k, static_cast<unsigned>(_mm_movemask_epi8(blocks[k])))) {
+                return found;
+            }
+        }
+    }
+    for (; position + 16 <= end; position += 16) {
+        if (const auto found = verify(position, static_cast<unsigned>(_mm_movemask_epi8(pairsAt(position))))) {
+            return found;
+        }
+    }
+#endif
+    for (; position < end; ++position) {
+        if (equalsIgnoringAsciiCase(bytes + position, wanted, needle.size())) {
+            return position;
         }
     }
     return std::nullopt;
@@ -321,12 +381,16 @@ std::optional<std::string> snippetInFile(int folderFd, const char* path, const P
         facts->modified = vexo::Date::fromTimespec(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
     }
     thread_local std::unique_ptr<char[]> buffer(new char[kMaxBytesRead]);
-    const ssize_t head = readUpTo(fd, buffer.get(), kBinarySniffBytes, fileSize);
-    if (head <= 0 || std::memchr(buffer.get(), 0, static_cast<std::size_t>(head)) != nullptr) {
+    // A small file is read whole in one call; a larger one a sniff's worth first, so a binary is not read far.
+    const std::size_t firstPart
+        = fileSize > kBinarySniffBytes && fileSize <= kWholeFirstReadBytes ? fileSize : kBinarySniffBytes;
+    const ssize_t head = readUpTo(fd, buffer.get(), firstPart, fileSize);
+    if (head <= 0
+        || std::memchr(buffer.get(), 0, std::min(static_cast<std::size_t>(head), kBinarySniffBytes)) != nullptr) {
         return std::nullopt;
     }
     std::size_t total = static_cast<std::size_t>(head);
-    if (total == kBinarySniffBytes && fileSize != total) {
+    if (total == firstPart && fileSize != total) {
         const ssize_t rest
             = readUpTo(fd, buffer.get() + total, kMaxBytesRead - total, fileSize > total ? fileSize - total : 0);
         total += rest > 0 ? static_cast<std::size_t>(rest) : 0;

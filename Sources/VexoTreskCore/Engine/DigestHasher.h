@@ -1,4 +1,4 @@
-// Incremental message digests (MD5, SHA-1, SHA-256) through OpenSSL, written as lower-case hexadecimal.
+// Incremental message digests (MD5, SHA-1, SHA-256) through libcrypto, written as lower-case hexadecimal.
 #pragma once
 
 #include <memory>

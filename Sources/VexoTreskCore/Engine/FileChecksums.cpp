@@ -134,7 +134,10 @@ FileChecksumReport computeChecksums(const std::string& url)
         if (file.size >= kParallelDigestThreshold) {
             byteCount = DigestPipeline(hashers).run(file.fd.get());
         } else {
-            std::vector<char> buffer(kChecksumChunkSize);
+            // A small file gets a buffer of its own size (one byte more to see the end in the same read), not a
+            // chunk's worth of zeroed pages; one that grows meanwhile is still read whole.
+            const std::int64_t bufferSize = std::clamp<std::int64_t>(file.size + 1, 4096, static_cast<std::int64_t>(kChecksumChunkSize));
+            std::vector<char> buffer(static_cast<std::size_t>(bufferSize));
             byteCount = RegularFileReader::readChunks(file.fd.get(), buffer, [&](std::string_view chunk) {
                 for (auto& hasher : hashers) {
                     hasher.update(chunk);

@@ -4,8 +4,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
-#include <gio/gio.h>
-
+#include "VexoKit/Platform/GioLibrary.h"
 #include "VexoKit/Platform/PathComponents.h"
 
 namespace vexo::mime {
@@ -17,13 +16,13 @@ struct TypeInfo {
     std::optional<std::string> description;
 };
 
-std::optional<std::string> takeString(gchar* text)
+std::optional<std::string> takeString(const gio::Functions& gio, gchar* text)
 {
     if (text == nullptr) {
         return std::nullopt;
     }
     std::string result(text);
-    g_free(text);
+    gio.free(text);
     if (result.empty()) {
         return std::nullopt;
     }
@@ -33,24 +32,28 @@ std::optional<std::string> takeString(gchar* text)
 TypeInfo lookUp(const std::string& extension)
 {
     TypeInfo info;
+    const gio::Functions* gio = gio::library();
+    if (gio == nullptr) {
+        return info;
+    }
     const std::string probeName = "file." + extension;
     gboolean uncertain = FALSE;
-    gchar* contentType = g_content_type_guess(probeName.c_str(), nullptr, 0, &uncertain);
+    gchar* contentType = gio->contentTypeGuess(probeName.c_str(), nullptr, 0, &uncertain);
     if (contentType == nullptr) {
         return info;
     }
     std::string type(contentType);
-    if (uncertain || g_content_type_is_unknown(contentType)) {
-        g_free(contentType);
+    if (uncertain || gio->contentTypeIsUnknown(contentType)) {
+        gio->free(contentType);
         return info;
     }
-    gchar* mime = g_content_type_get_mime_type(contentType);
-    info.type = takeString(mime);
+    gchar* mime = gio->contentTypeGetMimeType(contentType);
+    info.type = takeString(*gio, mime);
     if (!info.type) {
         info.type = type;
     }
-    info.description = takeString(g_content_type_get_description(contentType));
-    g_free(contentType);
+    info.description = takeString(*gio, gio->contentTypeGetDescription(contentType));
+    gio->free(contentType);
     return info;
 }
 
@@ -83,12 +86,16 @@ std::optional<std::string> descriptionForFileName(std::string_view name) { retur
 
 std::optional<std::string> descriptionForType(const std::string& mimeType)
 {
-    gchar* contentType = g_content_type_from_mime_type(mimeType.c_str());
+    const gio::Functions* gio = gio::library();
+    if (gio == nullptr) {
+        return std::nullopt;
+    }
+    gchar* contentType = gio->contentTypeFromMimeType(mimeType.c_str());
     if (contentType == nullptr) {
         return std::nullopt;
     }
-    auto description = takeString(g_content_type_get_description(contentType));
-    g_free(contentType);
+    auto description = takeString(*gio, gio->contentTypeGetDescription(contentType));
+    gio->free(contentType);
     return description;
 }
 

@@ -1,45 +1,64 @@
 #include "VexoKit/Platform/MountEject.h"
 
-
-#include <gio/gio.h>
+#include "VexoKit/Platform/GioLibrary.h"
 
 namespace vexo::mounts {
 
 namespace {
 
 struct Completion {
+    const gio::Functions* gio = nullptr;
     bool finished = false;
     bool ejected = false;
     GError* error = nullptr;
 };
 
+GMount* asMount(const gio::Functions& gio, GObject* object)
+{
+    return reinterpret_cast<GMount*>(
+        gio.typeCheckInstanceCast(reinterpret_cast<GTypeInstance*>(object), gio.mountGetType()));
+}
+
 void onFinished(GObject* source, GAsyncResult* result, gpointer data)
 {
     auto* completion = static_cast<Completion*>(data);
+    const gio::Functions& gio = *completion->gio;
     if (completion->ejected) {
-        g_mount_eject_with_operation_finish(G_MOUNT(source), result, &completion->error);
+        gio.mountEjectWithOperationFinish(asMount(gio, source), result, &completion->error);
     } else {
-        g_mount_unmount_with_operation_finish(G_MOUNT(source), result, &completion->error);
+        gio.mountUnmountWithOperationFinish(asMount(gio, source), result, &completion->error);
     }
     completion->finished = true;
 }
 
-[[noreturn]] void throwError(GError* error)
+[[noreturn]] void throwError(const gio::Functions& gio, GError* error)
 {
-    EjectError failure(g_quark_to_string(error->domain), error->code, error->message);
-    g_error_free(error);
+    EjectError failure(gio.quarkToString(error->domain), error->code, error->message);
+    gio.errorFree(error);
     throw failure;
+}
+
+const gio::Functions& loadedGio()
+{
+    const gio::Functions* gio = gio::library();
+    if (gio == nullptr) {
+        throw EjectError("", 0, std::string("The volume service cannot be reached: ") + gio::loadError());
+    }
+    return *gio;
 }
 
 // Pushes a private main context for the calls' callbacks (and the unmount helper's child watch), so the
 // caller's own loop, if any, is never run from here.
 class ScopedContext {
 public:
-    ScopedContext() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
+    explicit ScopedContext(const gio::Functions& gio) : gio_(gio), context_(gio.mainContextNew())
+    {
+        gio_.mainContextPushThreadDefault(context_);
+    }
     ~ScopedContext()
     {
-        g_main_context_pop_thread_default(context_);
-        g_main_context_unref(context_);
+        gio_.mainContextPopThreadDefault(context_);
+        gio_.mainContextUnref(context_);
     }
     ScopedContext(const ScopedContext&) = delete;
     ScopedContext& operator=(const ScopedContext&) = delete;
@@ -47,11 +66,12 @@ public:
     void runUntil(const bool& finished)
     {
         while (!finished) {
-            g_main_context_iteration(context_, TRUE);
+            gio_.mainContextIteration(context_, TRUE);
         }
     }
 
 private:
+    const gio::Functions& gio_;
     GMainContext* context_;
 };
 
@@ -59,25 +79,27 @@ private:
 
 void unmountAndEject(const std::string& mountPath)
 {
-    ScopedContext context;
-    GFile* file = g_file_new_for_path(mountPath.c_str());
+    const gio::Functions& gio = loadedGio();
+    ScopedContext context(gio);
+    GFile* file = gio.fileNewForPath(mountPath.c_str());
     GError* error = nullptr;
-    GMount* mount = g_file_find_enclosing_mount(file, nullptr, &error);
-    g_object_unref(file);
+    GMount* mount = gio.fileFindEnclosingMount(file, nullptr, &error);
+    gio.objectUnref(file);
     if (mount == nullptr) {
-        throwError(error);
+        throwError(gio, error);
     }
     Completion completion;
-    completion.ejected = g_mount_can_eject(mount) != FALSE;
+    completion.gio = &gio;
+    completion.ejected = gio.mountCanEject(mount) != FALSE;
     if (completion.ejected) {
-        g_mount_eject_with_operation(mount, G_MOUNT_UNMOUNT_NONE, nullptr, nullptr, onFinished, &completion);
+        gio.mountEjectWithOperation(mount, G_MOUNT_UNMOUNT_NONE, nullptr, nullptr, onFinished, &completion);
     } else {
-        g_mount_unmount_with_operation(mount, G_MOUNT_UNMOUNT_NONE, nullptr, nullptr, onFinished, &completion);
+        gio.mountUnmountWithOperation(mount, G_MOUNT_UNMOUNT_NONE, nullptr, nullptr, onFinished, &completion);
     }
     context.runUntil(completion.finished);
-    g_object_unref(mount);
+    gio.objectUnref(mount);
     if (completion.error != nullptr) {
-        throwError(completion.error);
+        throwError(gio, completion.error);
     }
 }
 
