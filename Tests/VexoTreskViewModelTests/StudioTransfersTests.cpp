@@ -2,6 +2,7 @@
 // their list, progress, end states, undo records and toasts, on real files.
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -179,6 +180,10 @@ TEST(StudioTransfers, ArchiveEntriesAreNeverCopiedOrMovedAsFiles)
     EXPECT_TRUE(model.transferJobs->empty());
     EXPECT_FALSE(model.pendingConflictTransfer->has_value());
     EXPECT_TRUE(std::filesystem::exists(archive));
+    // F5 unpacks the chosen entries into the other pane's folder instead.
+    const std::vector<std::string> unpacked = TransferFixture::namesIn(fixture.documents);
+    EXPECT_NE(std::find(unpacked.begin(), unpacked.end(), "a.txt"), unpacked.end());
+    EXPECT_NE(std::find(unpacked.begin(), unpacked.end(), "b.txt"), unpacked.end());
 }
 
 TEST(StudioTransfers, AClashParksTheRequestUntilTheUserPicksAPolicy)

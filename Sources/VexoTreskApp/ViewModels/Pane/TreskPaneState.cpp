@@ -122,6 +122,18 @@ void TreskPaneState::addTab(const VirtualLocation& location, const TreskSettings
     reload(settings);
 }
 
+void TreskPaneState::replaceTabs(std::vector<TreskTabItem> tabs)
+{
+    if (tabs.empty()) {
+        return;
+    }
+    cancelSearchAndClearResults();
+    const std::string first = tabs.front().id;
+    tabs_ = std::move(tabs);
+    makeActive(first);
+    selectedIDs_ = IDSet{};
+}
+
 void TreskPaneState::selectTab(const std::string& tabID, const TreskSettings& settings)
 {
     const auto& all = tabs();

@@ -147,6 +147,9 @@ public:
     std::vector<TreskTabItem> closeTabsToRight(const std::string& tabID, const TreskSettings& settings);
     void duplicateTab(const std::string& tabID, const TreskSettings& settings);
     void togglePinTab(const std::string& tabID);
+    // Puts `tabs` (not empty) in place of every tab and makes the first active; lists nothing, the owner
+    // reloads the pane when it is shown.
+    void replaceTabs(std::vector<TreskTabItem> tabs);
 
     // ---- Navigation
 

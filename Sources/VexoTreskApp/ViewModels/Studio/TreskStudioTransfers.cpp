@@ -55,6 +55,13 @@ void TreskStudioViewModel::copySelectedToOtherPane()
     }
     // Rows inside an archive are unpacked into the other pane, never copied as files: no job is listed.
     if (!archived.empty() && archived.front()->archiveURL()) {
+        std::vector<std::string> innerPaths;
+        for (const FileEntry* entry : archived) {
+            if (entry->archiveInnerPath()) {
+                innerPaths.push_back(*entry->archiveInnerPath());
+            }
+        }
+        extractArchive(*archived.front()->archiveURL(), innerPaths, *destination);
         return;
     }
     std::vector<std::string> sources;

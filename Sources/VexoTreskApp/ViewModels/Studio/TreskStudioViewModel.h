@@ -26,9 +26,11 @@
 #include "VexoTreskApp/ViewModels/Studio/BottomDrawerTab.h"
 #include "VexoTreskApp/ViewModels/Studio/PendingConflictTransfer.h"
 #include "VexoTreskApp/ViewModels/Studio/TerminalLogLine.h"
+#include "VexoTreskCore/Engine/ArchiveListing.h"
 #include "VexoTreskCore/Engine/DiskSpaceAnalyzer.h"
 #include "VexoTreskCore/Engine/MountChangeMonitor.h"
 #include "VexoTreskCore/Engine/QuickTextEditorEngine.h"
+#include "VexoTreskCore/Engine/VolumeAndWatcherEngine.h"
 #include "VexoTreskCore/Models/DiffModels.h"
 #include "VexoTreskCore/Models/FileEntry.h"
 #include "VexoTreskCore/Models/InspectionModels.h"
@@ -303,6 +305,43 @@ public:
 
     static constexpr std::size_t kMaxTransferJobs = 25;
 
+    // ---- Opening entries and recent folders (TreskStudioOpening.cpp)
+
+    // What a double-click or Return does with a row of `pane`: folders and browsable archives open in the
+    // pane, an archive's file is extracted and opened, any other file goes to its default application.
+    void openEntry(const FileEntry& entry, TreskPaneState& pane);
+    void recordRecentPath(const std::string& path);
+
+    static constexpr std::size_t kMaxRecentFolders = 20;
+
+    // ---- Favourites and workspaces (TreskStudioPlaces.cpp)
+
+    void pinFolderToQuickAccess(const std::string& folderURL);
+    void pinCurrentFolderToFavorites();
+    void removeFavorite(const FavoritePlace& favorite);
+    void saveCurrentWorkspace(const std::string& name);
+    void applyWorkspace(const SavedWorkspace& workspace);
+    void deleteWorkspace(const SavedWorkspace& workspace);
+
+    // ---- Volumes (TreskStudioVolumes.cpp)
+
+    void ejectVolume(const MountedVolumeInfo& volume);
+    // Who ejects; none: the desktop's volume service.
+    void setVolumeEjector(std::shared_ptr<VolumeEjector> ejector) { volumeEjector_ = std::move(ejector); }
+
+    // ---- Archives and junk cleaning (TreskStudioArchives.cpp)
+
+    void compressSelection(ArchiveFormat format);
+    void extractArchiveToSubfolder(const std::string& archiveURL, const std::string& folderURL);
+    void extractArchive(const std::string& archiveURL, const std::vector<std::string>& innerPaths,
+                        const std::string& destinationURL);
+    void extractArchiveEntryAndOpen(const std::string& archiveURL, const std::string& innerPath);
+    void cleanDSStoreInActiveFolder();
+    // Where the ids of preview folders come from; none: fresh random UUIDs.
+    void setPreviewIDSource(std::function<std::string()> source) { previewIDSource_ = std::move(source); }
+
+    static constexpr const char* kPreviewFolderPrefix = "VexoTreskPreview-";
+
     // ---- Small helpers for every concern
 
     // English or Turkish text in the language of the model's settings.
@@ -340,6 +379,9 @@ private:
     ModelTaskSlot inspectTask_;
     // Stands in for the mount and unmount observers: it tells of every change of the mount table.
     std::unique_ptr<MountChangeMonitor> volumeObservers_;
+
+    std::shared_ptr<VolumeEjector> volumeEjector_;
+    std::function<std::string()> previewIDSource_;
 
     ModelTaskSlot volumesTask_;
     std::array<ModelTaskSlot, kPaneCount> freeSpaceTasks_;

@@ -1,0 +1,266 @@
+// Packing the selection into an archive, unpacking archives and single entries, and removing macOS junk
+// files from the active folder. Each reports through a toast; none is a transfer job.
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <string_view>
+#include <system_error>
+
+#include "VexoKit/Platform/PathComponents.h"
+#include "VexoKit/Platform/Paths.h"
+#include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/Platform/Uuid.h"
+#include "VexoKit/Utilities/VexoByteFormatter.h"
+#include "VexoTreskCore/Engine/ArchiveVirtualFS.h"
+#include "VexoTreskCore/Engine/FileOperationError.h"
+#include "VexoTreskCore/Engine/FileOperationsEngine.h"
+
+namespace vexo::viewmodel {
+
+namespace {
+
+// What a background archive call hands back: its path, or the text of its failure.
+struct ArchiveOutcome {
+    std::string path;
+    std::optional<std::string> failure;
+    bool isFolder = false;
+};
+
+ArchiveOutcome failed(std::string text) { return {{}, std::move(text), false}; }
+
+// Every case-insensitive occurrence of `suffix` removed.
+std::string removingEvery(std::string name, std::string_view suffix)
+{
+    const std::string wanted = vexo::pathtext::asciiLowercased(suffix);
+    for (;;) {
+        const std::size_t at = vexo::pathtext::asciiLowercased(name).find(wanted);
+        if (at == std::string::npos) {
+            return name;
+        }
+        name.erase(at, wanted.size());
+    }
+}
+
+// The subfolder an archive unpacks into: its name without the archive's extensions.
+std::string subfolderName(const std::string& archiveURL)
+{
+    std::string name = vexo::pathtext::lastPathComponent(archiveURL);
+    for (std::string_view suffix : {".tar.gz", ".tar.bz2", ".tar.xz"}) {
+        name = removingEvery(std::move(name), suffix);
+    }
+    std::string shorter = vexo::pathtext::deletingPathExtension(name);
+    return shorter.empty() ? name : shorter;
+}
+
+// Only a plain relative path names an entry: it cannot reach outside the folder it is unpacked into.
+bool isPlainInnerPath(std::string_view innerPath)
+{
+    if (innerPath.empty() || innerPath.front() == '/') {
+        return false;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = innerPath.find('/', start);
+        const std::string_view part = innerPath.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
+std::string resolved(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    return ::realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+// A new folder only this user can enter, under a name nobody made first. Throws std::system_error.
+std::string makePreviewFolder(const std::function<std::string()>& idSource)
+{
+    const std::string base = vexo::paths::temporaryDirectory();
+    constexpr int kAttempts = 32;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::string id = vexo::pathtext::asciiUppercased((idSource ? idSource() : vexo::uuid::make()).substr(0, 8));
+        const std::string folder = vexo::paths::join(base, TreskStudioViewModel::kPreviewFolderPrefix + id);
+        if (::mkdir(folder.c_str(), 0700) == 0) {
+            return folder;
+        }
+        if (errno != EEXIST) {
+            throw std::system_error(errno, std::generic_category(), "mkdir failed");
+        }
+    }
+    throw std::system_error(EEXIST, std::generic_category(), "mkdir failed");
+}
+
+// Unpacks one entry into a fresh preview folder and checks that what arrived is that entry itself.
+ArchiveOutcome extractForOpening(const std::string& archiveURL, const std::string& innerPath,
+                                 const std::function<std::string()>& idSource)
+{
+    std::string folder;
+    try {
+        folder = makePreviewFolder(idSource);
+        ArchiveVirtualFS::extract(archiveURL, {innerPath}, folder);
+    } catch (const std::exception& error) {
+        return failed(localizedDescription(error));
+    }
+    const std::string item = vexo::paths::join(folder, innerPath);
+    struct stat info {};
+    const bool plain = ::lstat(item.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
+    // A link, or an item reached through one, could stand for anything on the disk.
+    if (!plain || !vexo::standardpath::isInside(resolved(item), resolved(folder))) {
+        return failed(FileOperationError::invalidName(innerPath).errorDescription());
+    }
+    return {item, std::nullopt, S_ISDIR(info.st_mode)};
+}
+
+} // namespace
+
+void TreskStudioViewModel::compressSelection(ArchiveFormat format)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    const std::optional<std::string> folder = activePane().currentLocalDirectory();
+    if (!folder) {
+        return;
+    }
+    std::vector<std::string> sources;
+    for (const FileEntry& entry : activePane().selectedEntries()) {
+        if (!entry.isVirtualArchiveEntry()) {
+            sources.push_back(entry.url());
+        }
+    }
+    if (sources.empty()) {
+        return;
+    }
+    std::string baseName = sources.size() == 1
+        ? vexo::pathtext::deletingPathExtension(vexo::pathtext::lastPathComponent(sources.front()))
+        : std::string("Archive");
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [sources = std::move(sources), baseName = std::move(baseName), format, folder = *folder](std::stop_token) {
+            try {
+                return ArchiveOutcome{ArchiveVirtualFS::compress(sources, baseName, format, folder), std::nullopt};
+            } catch (const std::exception& error) {
+                return failed(localizedDescription(error));
+            }
+        },
+        [this](ArchiveOutcome outcome) {
+            if (outcome.failure) {
+                showToast(*outcome.failure, true);
+                return;
+            }
+            // The pane active now, which need not be the one the user packed from.
+            activePane().reload(*settings);
+            const std::string name = vexo::pathtext::lastPathComponent(outcome.path);
+            showToast(text("Created " + name, name + " oluşturuldu"), false);
+        });
+}
+
+void TreskStudioViewModel::extractArchiveToSubfolder(const std::string& archiveURL, const std::string& folderURL)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    const std::string target =
+        FileOperationsEngine::uniqueAvailableURL(vexo::paths::join(folderURL, subfolderName(archiveURL)));
+    errno = 0;
+    // Mode before the umask, as any folder the user makes.
+    if (!vexo::paths::createDirectories(target, 0777)) {
+        const int error = errno != 0 ? errno : EEXIST;
+        showToast(localizedDescription(std::system_error(error, std::generic_category(), "mkdir failed")), true);
+        return;
+    }
+    extractArchive(archiveURL, {}, target);
+}
+
+void TreskStudioViewModel::extractArchive(const std::string& archiveURL, const std::vector<std::string>& innerPaths,
+                                          const std::string& destinationURL)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [archiveURL, innerPaths, destinationURL](std::stop_token) {
+            try {
+                ArchiveVirtualFS::extract(archiveURL, innerPaths, destinationURL);
+                return ArchiveOutcome{destinationURL, std::nullopt};
+            } catch (const std::exception& error) {
+                return failed(localizedDescription(error));
+            }
+        },
+        [this](ArchiveOutcome outcome) {
+            if (outcome.failure) {
+                showToast(*outcome.failure, true);
+                return;
+            }
+            reloadVisiblePanes();
+            const std::string name = vexo::pathtext::lastPathComponent(outcome.path);
+            showToast(text("Extracted to " + name, name + " klasörüne çıkarıldı"), false);
+        });
+}
+
+void TreskStudioViewModel::extractArchiveEntryAndOpen(const std::string& archiveURL, const std::string& innerPath)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (!isPlainInnerPath(innerPath)) {
+        showToast(FileOperationError::invalidName(innerPath).errorDescription(), true);
+        return;
+    }
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [archiveURL, innerPath, idSource = previewIDSource_](std::stop_token) {
+            return extractForOpening(archiveURL, innerPath, idSource);
+        },
+        [this](ArchiveOutcome outcome) {
+            if (outcome.failure) {
+                showToast(*outcome.failure, true);
+                return;
+            }
+            if (!runtime_.ports.workspace) {
+                return;
+            }
+            if (outcome.isFolder) {
+                runtime_.ports.workspace->openFolder(outcome.path);
+            } else {
+                runtime_.ports.workspace->openFile(outcome.path);
+            }
+        });
+}
+
+void TreskStudioViewModel::cleanDSStoreInActiveFolder()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    const std::optional<std::string> folder = activePane().currentLocalDirectory();
+    if (!folder) {
+        return;
+    }
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::utility, runtime_.executor,
+        [folder = *folder](std::stop_token) { return FileOperationsEngine::cleanMacOSJunk(folder, false); },
+        [this](JunkCleanReport report) {
+            activePane().reload(*settings);
+            // A failed removal is not hidden behind the count of the ones that worked.
+            if (!report.errors.empty()) {
+                showToast(report.errors.front(), true);
+                return;
+            }
+            if (report.removedPaths.empty()) {
+                showToast(text("Folder is already clean (0 .DS_Store / ._* found)",
+                               "Klasör zaten temiz (0 .DS_Store / ._* bulundu)"),
+                          false);
+                return;
+            }
+            const std::string count = std::to_string(report.removedPaths.size());
+            const std::string size = VexoByteFormatter::format(report.reclaimedBytes);
+            showToast(text("Cleaned " + count + " macOS junk file(s) (" + size + ")",
+                           count + " .DS_Store / ._* temizlendi (" + size + ")"),
+                      false);
+        });
+}
+
+} // namespace vexo::viewmodel
