@@ -659,6 +659,11 @@ void VexoAIClient::notifyBillingUpdate(const VexoAIBillingBalance& balance, std:
         onBillingUpdate_(balance.availableUSD, balance.creditsAvailable);
         return;
     }
+    vexoApplyLiveBillingBalance(balance, stop);
+}
+
+bool vexoApplyLiveBillingBalance(const VexoAIBillingBalance& balance, const std::stop_token& stop)
+{
     struct HandOver {
         std::mutex mutex;
         std::condition_variable_any done;
@@ -672,7 +677,7 @@ void VexoAIClient::notifyBillingUpdate(const VexoAIBillingBalance& balance, std:
         handOver->done.notify_all();
     });
     std::unique_lock lock(handOver->mutex);
-    handOver->done.wait(lock, stop, [&] { return handOver->applied; });
+    return handOver->done.wait(lock, stop, [&] { return handOver->applied; });
 }
 
 std::string VexoAIClient::complete(const std::string& systemPrompt, const std::string& userPrompt,

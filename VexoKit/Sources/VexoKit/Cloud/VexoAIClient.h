@@ -110,6 +110,10 @@ struct VexoAIBillingBalance {
     friend bool operator==(const VexoAIBillingBalance&, const VexoAIBillingBalance&) = default;
 };
 
+// Hands the balance to the shared credits store on the main executor and waits until it is applied; false
+// when `stop` ended the wait first. Never call it on the main executor's thread.
+bool vexoApplyLiveBillingBalance(const VexoAIBillingBalance& balance, const std::stop_token& stop);
+
 // A streamed answer. Its worker starts at once and queues the pieces without a bound; the consumer takes
 // them either by blocking next() calls or by callbacks on an executor. Cancelling or destroying the handle
 // stops the transfer and ends the stream normally; the destructor waits for the worker.

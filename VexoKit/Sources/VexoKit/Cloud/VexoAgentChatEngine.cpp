@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <set>
 
 #include "VexoKit/Cloud/VexoCreditsAccountStore.h"
@@ -92,23 +90,10 @@ void throwIfStopped(const std::stop_token& stop)
     }
 }
 
-// Hands the balance to the shared credits store on the main executor and waits until it is applied.
+// Hands the balance to the shared credits store and waits until it is applied.
 void applyLiveBalance(const VexoAIBillingBalance& balance, const std::stop_token& stop)
 {
-    struct HandOver {
-        std::mutex mutex;
-        std::condition_variable_any done;
-        bool applied = false;
-    };
-    auto handOver = std::make_shared<HandOver>();
-    VexoMainExecutor::shared()->post([balance, handOver] {
-        VexoCreditsAccountStore::shared()->applyLiveBillingBalance(balance.availableUSD, balance.creditsAvailable);
-        std::lock_guard lock(handOver->mutex);
-        handOver->applied = true;
-        handOver->done.notify_all();
-    });
-    std::unique_lock lock(handOver->mutex);
-    if (!handOver->done.wait(lock, stop, [&] { return handOver->applied; })) {
+    if (!vexoApplyLiveBillingBalance(balance, stop)) {
         throw vexo::CancellationError();
     }
 }
