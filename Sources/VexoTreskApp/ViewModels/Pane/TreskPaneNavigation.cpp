@@ -212,6 +212,17 @@ EntryRows TreskPaneState::selectedEntries() const
     return entries;
 }
 
+std::vector<std::string> TreskPaneState::selectedFileURLs() const
+{
+    std::vector<std::string> urls;
+    for (const FileEntry& entry : selectedEntries()) {
+        if (!entry.isVirtualArchiveEntry()) {
+            urls.push_back(entry.url());
+        }
+    }
+    return urls;
+}
+
 std::optional<FileEntry> TreskPaneState::primarySelectedEntry() const
 {
     if (selectedIDs().empty()) {

@@ -173,6 +173,8 @@ public:
     // Selects the visible rows whose names match one of the globs; the number selected.
     std::size_t selectMatchingPattern(const std::string& pattern);
     EntryRows selectedEntries() const;
+    // The paths of the selected rows that are files of their own; rows inside an archive have none.
+    std::vector<std::string> selectedFileURLs() const;
     std::optional<FileEntry> primarySelectedEntry() const;
 
     // ---- Presentation of the active tab

@@ -131,12 +131,7 @@ void TreskStudioViewModel::compressSelection(ArchiveFormat format)
     if (!folder) {
         return;
     }
-    std::vector<std::string> sources;
-    for (const FileEntry& entry : activePane().selectedEntries()) {
-        if (!entry.isVirtualArchiveEntry()) {
-            sources.push_back(entry.url());
-        }
-    }
+    std::vector<std::string> sources = activePane().selectedFileURLs();
     if (sources.empty()) {
         return;
     }

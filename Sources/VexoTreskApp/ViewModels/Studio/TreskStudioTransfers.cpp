@@ -85,12 +85,7 @@ void TreskStudioViewModel::moveSelectedToOtherPane()
                   true);
         return;
     }
-    std::vector<std::string> sources;
-    for (const FileEntry& entry : activePane().selectedEntries()) {
-        if (!entry.isVirtualArchiveEntry()) {
-            sources.push_back(entry.url());
-        }
-    }
+    std::vector<std::string> sources = activePane().selectedFileURLs();
     if (sources.empty()) {
         return;
     }

@@ -11,18 +11,6 @@ namespace vexo::viewmodel {
 
 namespace {
 
-// The paths of the selected rows that are files of their own; rows inside an archive have none.
-std::vector<std::string> realSelectedURLs(const TreskPaneState& pane)
-{
-    std::vector<std::string> urls;
-    for (const FileEntry& entry : pane.selectedEntries()) {
-        if (!entry.isVirtualArchiveEntry()) {
-            urls.push_back(entry.url());
-        }
-    }
-    return urls;
-}
-
 // The names of the first `limit` items, one per line.
 std::string firstNames(const std::vector<std::string>& urls, std::size_t limit)
 {
@@ -41,7 +29,7 @@ std::string firstNames(const std::vector<std::string>& urls, std::size_t limit)
 void TreskStudioViewModel::trashSelected()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    const std::vector<std::string> urls = realSelectedURLs(activePane());
+    const std::vector<std::string> urls = activePane().selectedFileURLs();
     if (urls.empty()) {
         return;
     }
@@ -77,7 +65,7 @@ void TreskStudioViewModel::trashSelected()
 void TreskStudioViewModel::deletePermanentlySelected()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    const std::vector<std::string> urls = realSelectedURLs(activePane());
+    const std::vector<std::string> urls = activePane().selectedFileURLs();
     if (urls.empty()) {
         return;
     }
