@@ -342,6 +342,44 @@ public:
 
     static constexpr const char* kPreviewFolderPrefix = "VexoTreskPreview-";
 
+    // ---- Properties, inspector edits and checksums (TreskStudioProperties.cpp)
+
+    // Inspects the selection, or the shown folder itself, when nothing is inspected yet; shows the dialog and
+    // measures an inspected folder in the background.
+    void openPropertiesSheet();
+    // Each edit acts on the inspection report's item and does nothing without a report; an edit that
+    // worked re-inspects the item.
+    void stripQuarantineOnInspected();
+    void removeExtendedAttribute(const std::string& name);
+    void updatePosixMode(std::uint16_t mode);
+    // Folders only; runs in the background.
+    void applyPosixRecursively(std::uint16_t mode);
+    void toggleLockedFlagOnInspected();
+    void toggleHiddenFlagOnInspected();
+    // Entries inside an archive are left out.
+    void toggleTag(FinderTagColor color, const std::vector<FileEntry>& entries);
+    void computeChecksumsForInspected();
+    void applySelectPattern();
+
+    // ---- Duplicates and disk usage (TreskStudioDuplicates.cpp)
+
+    // The newest scan's groups are the ones shown; the groups of the previous scan stay until then.
+    void scanDuplicatesInActiveFolder(bool recursive);
+    // Trashes the group's other copies once each is found unchanged since the scan, and only while the
+    // first, the one kept, is unchanged too.
+    void trashDuplicateKeepingFirst(const DuplicateGroup& group);
+    void analyzeActiveFolderDiskUsage();
+    void trashSingleURLFromAnalyzer(const std::string& url);
+
+    static constexpr int kDiskUsageConcurrentFolders = 4;
+
+    // ---- Quick edit (TreskStudioQuickEdit.cpp)
+
+    // Loads the first selected file in the background; the newest request's document is the one shown.
+    void openQuickEditorForSelection();
+    // Throws what the engine throws; then nothing else happens.
+    void saveQuickEditDocument(const LoadedQuickDocument& document, const std::string& updatedText);
+
     // ---- Small helpers for every concern
 
     // English or Turkish text in the language of the model's settings.
@@ -364,6 +402,8 @@ private:
     void refreshMountedVolumes();
     void refreshFreeSpace(int paneIndex);
     std::string liveTileKey() const;
+    // After an inspector edit worked: re-inspect, reload the active pane when asked, then the toast.
+    void finishInspectorEdit(bool reloadActivePane, const std::string& toast);
     // A transfer job's end, on the main thread once the engine returned.
     void finishTransfer(const std::string& jobID, const std::string& title, const FileOperationBatchResult& result);
 
@@ -382,6 +422,13 @@ private:
 
     std::shared_ptr<VolumeEjector> volumeEjector_;
     std::function<std::string()> previewIDSource_;
+
+    // The newest request of each background tool; an older run's result is dropped.
+    ModelTaskSlot propertiesStatsTask_;
+    ModelTaskSlot checksumTask_;
+    ModelTaskSlot duplicateScanTask_;
+    ModelTaskSlot diskUsageTask_;
+    ModelTaskSlot quickEditLoadTask_;
 
     ModelTaskSlot volumesTask_;
     std::array<ModelTaskSlot, kPaneCount> freeSpaceTasks_;

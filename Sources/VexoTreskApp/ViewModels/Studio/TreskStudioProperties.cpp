@@ -1,0 +1,271 @@
+// The properties dialog with its folder measurement, the inspector's edits of the inspected item, tag
+// colours on rows, the inspected file's checksums and the select-by-pattern sheet.
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+
+#include <exception>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "VexoKit/Platform/PathComponents.h"
+#include "VexoTreskCore/Engine/FileInspectorEngine.h"
+#include "VexoTreskCore/Engine/FileOperationError.h"
+
+namespace vexo::viewmodel {
+
+namespace {
+
+// What a background edit or computation hands back: its value, or the text of its failure.
+template <typename Value>
+using Outcome = std::variant<Value, std::string>;
+
+template <typename Call>
+auto outcomeOf(Call&& call) -> Outcome<decltype(call())>
+{
+    try {
+        return call();
+    } catch (const std::exception& error) {
+        return localizedDescription(error);
+    }
+}
+
+// The row that stands for the shown folder when nothing in it is selected.
+FileEntry standaloneFolderEntry(const std::string& folder)
+{
+    return FileEntry(FileEntry::Members{folder, folder, vexo::pathtext::lastPathComponent(folder), "", true, false,
+                                        false, std::nullopt, false, 0, std::nullopt, std::nullopt, std::nullopt, "",
+                                        0644, {}, false, GitFileStatus::clean, false, std::nullopt, std::nullopt,
+                                        std::nullopt});
+}
+
+} // namespace
+
+void TreskStudioViewModel::openPropertiesSheet()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    // An inspected item stays the dialog's subject even when the selection moved on.
+    if (!inspectedEntry->has_value()) {
+        if (std::optional<FileEntry> selected = activePane().primarySelectedEntry()) {
+            inspectEntry(selected);
+        } else if (std::optional<std::string> folder = activePane().currentLocalDirectory()) {
+            inspectEntry(standaloneFolderEntry(*folder));
+        }
+    }
+    propertiesFolderStats = std::nullopt;
+    showPropertiesSheet = true;
+    const std::optional<FileEntry> subject = *inspectedEntry;
+    if (!subject || !subject->isDirectory() || subject->isVirtualArchiveEntry()) {
+        return;
+    }
+    isLoadingPropertiesStats = true;
+    runModelTask(
+        propertiesStatsTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [url = subject->url()](std::stop_token) {
+            return FileInspectorEngine::computeFolderStats(url, FileInspectorEngine::kFolderStatsEntryCap);
+        },
+        [this, url = subject->url()](FolderRecursiveStats stats) {
+            isLoadingPropertiesStats = false;
+            // The user may have inspected something else while the folder was measured.
+            if (inspectedEntry->has_value() && (*inspectedEntry)->url() == url) {
+                propertiesFolderStats = stats;
+            }
+        });
+}
+
+void TreskStudioViewModel::stripQuarantineOnInspected()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (!inspectionReport->has_value()) {
+        return;
+    }
+    const Outcome<std::int64_t> outcome =
+        outcomeOf([&] { return FileInspectorEngine::stripQuarantine((*inspectionReport)->url, true); });
+    if (const auto* failure = std::get_if<std::string>(&outcome)) {
+        showToast(*failure, true);
+        return;
+    }
+    const std::int64_t count = std::get<std::int64_t>(outcome);
+    finishInspectorEdit(true, text(fmt::format("Removed {} ({} item(s))", FileInspectorEngine::kQuarantineAttribute, count),
+                                   fmt::format("{} kaldırıldı ({} öğe)", FileInspectorEngine::kQuarantineAttribute, count)));
+}
+
+void TreskStudioViewModel::removeExtendedAttribute(const std::string& name)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (!inspectionReport->has_value()) {
+        return;
+    }
+    const Outcome<bool> outcome = outcomeOf([&] {
+        FileInspectorEngine::removeExtendedAttribute(name, (*inspectionReport)->url);
+        return true;
+    });
+    if (const auto* failure = std::get_if<std::string>(&outcome)) {
+        showToast(*failure, true);
+        return;
+    }
+    finishInspectorEdit(false, text("Removed attribute " + name, name + " özniteliği kaldırıldı"));
+}
+
+void TreskStudioViewModel::updatePosixMode(std::uint16_t mode)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (!inspectionReport->has_value()) {
+        return;
+    }
+    // The engine gets the special bits too; the toast names only the permission bits.
+    const Outcome<bool> outcome = outcomeOf([&] {
+        FileInspectorEngine::setPosixPermissions(mode, (*inspectionReport)->url);
+        return true;
+    });
+    if (const auto* failure = std::get_if<std::string>(&outcome)) {
+        showToast(*failure, true);
+        return;
+    }
+    finishInspectorEdit(true, fmt::format("chmod {:03o} ✓", mode & 0777));
+}
+
+void TreskStudioViewModel::applyPosixRecursively(std::uint16_t mode)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (!inspectionReport->has_value() || !(*inspectionReport)->isDirectory) {
+        return;
+    }
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [mode, url = (*inspectionReport)->url](std::stop_token) {
+            return outcomeOf([&] { return FileInspectorEngine::setPosixPermissionsRecursive(mode, url); });
+        },
+        [this](Outcome<std::int64_t> outcome) {
+            if (const auto* failure = std::get_if<std::string>(&outcome)) {
+                showToast(*failure, true);
+                return;
+            }
+            const std::int64_t count = std::get<std::int64_t>(outcome);
+            finishInspectorEdit(true, text(fmt::format("Applied permissions to {} item(s)", count),
+                                           fmt::format("İzinler {} öğeye uygulandı", count)));
+        });
+}
+
+void TreskStudioViewModel::toggleLockedFlagOnInspected()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (!inspectionReport->has_value()) {
+        return;
+    }
+    // The new value follows from the report as it was read, not from the disk.
+    const bool lock = !(*inspectionReport)->isLocked;
+    const Outcome<bool> outcome = outcomeOf([&] {
+        FileInspectorEngine::setLocked(lock, (*inspectionReport)->url);
+        return true;
+    });
+    if (const auto* failure = std::get_if<std::string>(&outcome)) {
+        showToast(*failure, true);
+        return;
+    }
+    finishInspectorEdit(true, lock ? text("Locked (Read-Only flag set)", "Kilitlendi (Salt-Okunur bayrağı eklendi)")
+                                   : text("Unlocked (Read-Only flag removed)", "Kilit kaldırıldı"));
+}
+
+void TreskStudioViewModel::toggleHiddenFlagOnInspected()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (!inspectionReport->has_value()) {
+        return;
+    }
+    const bool hide = !(*inspectionReport)->isHiddenFlag;
+    const Outcome<bool> outcome = outcomeOf([&] {
+        FileInspectorEngine::setHiddenFlag(hide, (*inspectionReport)->url);
+        return true;
+    });
+    if (const auto* failure = std::get_if<std::string>(&outcome)) {
+        showToast(*failure, true);
+        return;
+    }
+    finishInspectorEdit(true, hide ? text("Hidden attribute enabled", "Gizli özniteliği açıldı")
+                                   : text("Hidden attribute cleared", "Gizli özniteliği kaldırıldı"));
+}
+
+void TreskStudioViewModel::toggleTag(FinderTagColor color, const std::vector<FileEntry>& entries)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    std::vector<const FileEntry*> local;
+    for (const FileEntry& entry : entries) {
+        if (!entry.isVirtualArchiveEntry()) {
+            local.push_back(&entry);
+        }
+    }
+    if (local.empty()) {
+        return;
+    }
+    // A failure on one entry leaves the others changed; the first failure is told.
+    std::optional<std::string> firstFailure;
+    for (const FileEntry* entry : local) {
+        const Outcome<std::vector<std::string>> outcome =
+            outcomeOf([&] { return FileInspectorEngine::toggleFinderTag(color, entry->url()); });
+        if (const auto* failure = std::get_if<std::string>(&outcome); failure && !firstFailure) {
+            firstFailure = *failure;
+        }
+    }
+    activePane().reload(*settings);
+    if (inspectedEntry->has_value() && (*inspectedEntry)->id() == local.front()->id()) {
+        inspectEntry(*local.front());
+    }
+    if (firstFailure) {
+        showToast(*firstFailure, true);
+    }
+}
+
+void TreskStudioViewModel::computeChecksumsForInspected()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (!inspectionReport->has_value()) {
+        return;
+    }
+    isComputingChecksums = true;
+    const std::string url = (*inspectionReport)->url;
+    std::optional<std::string> subject;
+    if (inspectedEntry->has_value()) {
+        subject = (*inspectedEntry)->url();
+    }
+    runModelTask(
+        checksumTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [url](std::stop_token) { return outcomeOf([&] { return FileInspectorEngine::computeChecksums(url); }); },
+        [this, url, subject](Outcome<FileChecksumReport> outcome) {
+            isComputingChecksums = false;
+            // Digests of an item the inspector no longer shows would be read as the new item's, and an
+            // expected value pasted for it would be confirmed against the wrong file.
+            const std::optional<std::string> current =
+                inspectedEntry->has_value() ? std::optional((*inspectedEntry)->url()) : std::nullopt;
+            if (!inspectionReport->has_value() || (*inspectionReport)->url != url || current != subject) {
+                return;
+            }
+            if (const auto* failure = std::get_if<std::string>(&outcome)) {
+                showToast(*failure, true);
+                return;
+            }
+            checksumReport = std::get<FileChecksumReport>(std::move(outcome));
+        });
+}
+
+void TreskStudioViewModel::applySelectPattern()
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    const std::string pattern = *selectPatternDraft;
+    const std::size_t count = activePane().selectMatchingPattern(pattern);
+    showSelectPatternSheet = false;
+    showToast(text(fmt::format("Selected {} item(s) matching '{}'", count, pattern),
+                   fmt::format("'{}' desenine uyan {} öğe seçildi", pattern, count)),
+              false);
+}
+
+void TreskStudioViewModel::finishInspectorEdit(bool reloadActivePane, const std::string& toast)
+{
+    const std::optional<FileEntry> subject = *inspectedEntry;
+    inspectEntry(subject);
+    if (reloadActivePane) {
+        activePane().reload(*settings);
+    }
+    showToast(toast, false);
+}
+
+} // namespace vexo::viewmodel
