@@ -27,7 +27,8 @@ TEST(StudioReveal, TheSelectionIsShownByTheFileManagerOnTheBus)
     fixture.writeState(StudioFixture::quietState());
     TreskModelPorts ports = fixture.ports.bundle();
     ports.workspace = std::make_shared<DesktopWorkspace>();
-    fixture.model = std::make_unique<TreskStudioViewModel>(StudioRuntime{fixture.executor, fixture.lanes, ports, nullptr});
+    fixture.model
+        = std::make_unique<TreskStudioViewModel>(StudioRuntime{fixture.executor, fixture.lanes, ports, nullptr});
     TreskStudioViewModel& model = *fixture.model;
     model.activePaneIndex = 0;
     model.pane(0).navigate(VirtualLocation::local(work), true, *model.settings);
