@@ -380,6 +380,42 @@ public:
     // Throws what the engine throws; then nothing else happens.
     void saveQuickEditDocument(const LoadedQuickDocument& document, const std::string& updatedText);
 
+    // ---- Clipboard, duplicate and swap (TreskStudioClipboard.cpp)
+
+    // The active pane's real entries onto the model's clipboard and the desktop's, as file URLs.
+    void cutSelected();
+    void copySelected();
+    // From the model's clipboard (a cut is pasted once), else the desktop's file URLs as a copy; through
+    // the conflict gate.
+    void pasteIntoActivePane();
+    // Copies each real entry beside itself under a free name, on the file-operations lane.
+    void duplicateSelected();
+    // The active and the opposite pane trade places, each keeping its own tabs and history.
+    void swapPanes();
+
+    // ---- Creating, renaming, links and selection commands (TreskStudioCreating.cpp)
+
+    void createNewFolder(const std::string& name);
+    // Under the template's default name, numbered when taken.
+    void quickCreateFromTemplate(const FileTemplate& fileTemplate);
+    // Under exactly this name; a taken name is an error.
+    void createFileFromTemplate(const std::string& name, const std::string& content);
+    // Asks the plain details table to edit the row in place; elsewhere opens the rename sheet.
+    void beginInlineRenameForSelection();
+    void commitInPlaceRename(const FileEntry& entry, const std::string& newName);
+    // The rename sheet's answer; closes the sheet whatever the outcome.
+    void commitInlineRename();
+    void createSymlinkForSelection(bool inOppositePane);
+    // The selection's paths (else the shown place's) as text: one per line, or quoted for a shell.
+    void copySelectedPaths(bool shellQuoted);
+    void shareSelectedItems();
+    // Shows the selection in the desktop's file manager, or opens the current folder there.
+    void openInAppleFinder();
+    // Shows two panes first when only one is shown.
+    void openLocationInOppositePane(const VirtualLocation& location);
+    void triggerQuickLookForSelection();
+    void reopenLastClosedTab();
+
     // ---- Small helpers for every concern
 
     // English or Turkish text in the language of the model's settings.
@@ -404,6 +440,10 @@ private:
     std::string liveTileKey() const;
     // After an inspector edit worked: re-inspect, reload the active pane when asked, then the toast.
     void finishInspectorEdit(bool reloadActivePane, const std::string& toast);
+    void putSelectionOnClipboard(ClipboardMode mode);
+    void createFileInActiveFolder(const std::string& folder, const std::string& name, const std::string& content);
+    // Renames, then records, reloads and tells; an unchanged place does none of these.
+    void renameAndReport(const std::string& url, const std::string& name);
     // A transfer job's end, on the main thread once the engine returned.
     void finishTransfer(const std::string& jobID, const std::string& title, const FileOperationBatchResult& result);
 
