@@ -22,8 +22,7 @@ namespace fs = ArchiveVirtualFS;
 
 std::string fixture(const std::string& name)
 {
-    std::string here = __FILE__;
-    std::ifstream in(here.substr(0, here.rfind('/')) + "/Fixtures/archives/" + name, std::ios::binary);
+    std::ifstream in(std::string(VEXOTRESK_CORE_TEST_FIXTURES_DIR) + "/archives/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     EXPECT_FALSE(text.str().empty()) << name;

@@ -214,7 +214,9 @@ TEST(RecursiveSearch, StopsHandingOutFoldersAtTheScanLimit)
 TEST(RecursiveSearch, CancellingReturnsWhatWasFound)
 {
     TestDir dir;
-    makeWideTree(dir, 200, 5);
+    // Other walkers go on until they look at the token, and a loaded machine can hold back the one that
+    // asked for the stop: the tree is wide enough that they cannot finish it in that gap.
+    makeWideTree(dir, 2000, 2);
     std::stop_source stopper;
     std::atomic<std::size_t> seenAtStop = 0;
     const auto outcome = RecursiveSearchEngine::search(
@@ -229,7 +231,7 @@ TEST(RecursiveSearch, CancellingReturnsWhatWasFound)
     EXPECT_TRUE(outcome.wasCancelled);
     EXPECT_GE(outcome.matches.size(), seenAtStop.load());
     EXPECT_GT(outcome.matches.size(), 0u);
-    EXPECT_LT(outcome.matches.size(), 1000u);
+    EXPECT_LT(outcome.matches.size(), 4000u);
 
     std::stop_source early;
     early.request_stop();
