@@ -81,6 +81,8 @@ TEST(StudioBatchRename, TargetsAreTheRealSelectionElseEveryVisibleEntry)
     fixture.settle();
 
     model.openBatchRenameSheet();
+    EXPECT_FALSE(*model.showBatchRenameSheet) << "not before its preview";
+    fixture.settle();
     EXPECT_TRUE(*model.showBatchRenameSheet);
     EXPECT_EQ(ToolsFixture::urls(*model.batchRenameTargets),
               (std::vector<std::string>{fixture.left + "/folder", fixture.left + "/a.txt", fixture.left + "/b.txt"}))
@@ -92,6 +94,8 @@ TEST(StudioBatchRename, TargetsAreTheRealSelectionElseEveryVisibleEntry)
     model.pane(0).selectMatchingPattern("b.txt");
     model.openBatchRenameSheet();
     EXPECT_EQ(ToolsFixture::urls(*model.batchRenameTargets), std::vector<std::string>{fixture.left + "/b.txt"});
+    EXPECT_TRUE(model.batchRenamePreview->empty()) << "the former targets' rows are gone at once";
+    fixture.settle();
     EXPECT_EQ(model.batchRenamePreview->size(), 1u);
     EXPECT_FALSE(model.toastMessage->has_value());
 }
@@ -107,6 +111,7 @@ TEST(StudioBatchRename, InsideAnArchiveTheErrorToastKeepsThePreviousTargets)
     model.reloadVisiblePanes();
     fixture.settle();
     model.openBatchRenameSheet();
+    fixture.settle();
     model.showBatchRenameSheet = false;
 
     model.pane(0).navigate(VirtualLocation::archive(zip, "docs"), true, *model.settings);
@@ -132,6 +137,7 @@ TEST(StudioBatchRename, ApplyRenamesAsPreviewedRecordsUndoAndCloses)
 
     model.batchRenameRule.modify([](BatchRenameRule& rule) { rule.prefix = "x_"; });
     model.openBatchRenameSheet();
+    fixture.settle();
     // A rule edit the preview has not followed yet: what the user saw is what happens.
     model.batchRenameRule.modify([](BatchRenameRule& rule) { rule.prefix = "y_"; });
     model.applyBatchRename();
@@ -169,6 +175,7 @@ TEST(StudioBatchRename, AConflictFailsBeforeAnyMoveAndANoChangeApplyCountsZero)
         rule.replaceText = "b";
     });
     model.openBatchRenameSheet();
+    fixture.settle();
     ASSERT_EQ(model.batchRenamePreview->size(), 2u);
     ASSERT_TRUE(model.batchRenamePreview->at(1).hasConflict());
     model.applyBatchRename();
@@ -185,12 +192,51 @@ TEST(StudioBatchRename, AConflictFailsBeforeAnyMoveAndANoChangeApplyCountsZero)
         rule.replaceText.clear();
     });
     model.recomputeBatchRenamePreview();
+    fixture.settle();
     model.applyBatchRename();
     EXPECT_FALSE(*model.showBatchRenameSheet);
     EXPECT_EQ(toast(model), "Batch renamed 0 item(s) (Ctrl+Z to undo)");
     EXPECT_FALSE(*model.toastIsError);
     EXPECT_TRUE(model.undoStack->empty()) << "nothing to undo";
     EXPECT_EQ(ToolsFixture::namesIn(fixture.left), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST(StudioBatchRename, OnlyTheNewestPreviewIsShownAndAnApplyWaitsForIt)
+{
+    ToolsFixture fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    fixture.dir.makeFile("home/left/a.txt", "a");
+    model.reloadVisiblePanes();
+    fixture.settle();
+    model.openBatchRenameSheet();
+    fixture.settle();
+
+    const auto edit = [&model](const char* prefix) {
+        model.batchRenameRule.modify([prefix](BatchRenameRule& rule) { rule.prefix = prefix; });
+        model.recomputeBatchRenamePreview();
+    };
+    edit("old_");
+    const std::size_t older = fixture.lanes->pending(Lane::userInitiated) - 1;
+    edit("new_");
+    const std::size_t newer = fixture.lanes->pending(Lane::userInitiated) - 1;
+    model.applyBatchRename();
+    EXPECT_EQ(ToolsFixture::namesIn(fixture.left), std::vector<std::string>{"a.txt"}) << "waits for the preview";
+
+    ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, newer));
+    ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, older));
+    fixture.settle();
+    EXPECT_EQ(ToolsFixture::namesIn(fixture.left), std::vector<std::string>{"new_a.txt"});
+    EXPECT_EQ(toast(model), "Batch renamed 1 item(s) (Ctrl+Z to undo)");
+
+    // Cancelling the sheet while its apply waits cancels the rename.
+    model.openBatchRenameSheet();
+    fixture.settle();
+    edit("again_");
+    model.applyBatchRename();
+    model.showBatchRenameSheet = false;
+    fixture.settle();
+    EXPECT_EQ(ToolsFixture::namesIn(fixture.left), std::vector<std::string>{"new_a.txt"});
+    EXPECT_EQ(model.batchRenamePreview->front().proposedName(), "again_new_a.txt");
 }
 
 TEST(StudioDirectoryDiff, TheSheetMakesTwoPanesVisibleAndComparesPanesZeroAndOne)

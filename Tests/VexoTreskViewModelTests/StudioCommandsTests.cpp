@@ -176,8 +176,10 @@ TEST(StudioURLCommands, BatchRenameOpensItsSheetAQuarterSecondLaterOnTheFreshFol
     EXPECT_EQ(model.recentFolderPaths->front(), fixture.docs);
     fixture.settle();
     fixture.executor->advance(249ms);
+    fixture.settle();
     EXPECT_FALSE(*model.showBatchRenameSheet);
     fixture.executor->advance(1ms);
+    fixture.settle();
     EXPECT_TRUE(*model.showBatchRenameSheet);
     std::vector<std::string> targets;
     for (const FileEntry& entry : *model.batchRenameTargets) {
@@ -258,7 +260,8 @@ TEST(StudioSuiteCommands, SheetsDrawerAndForeignKinds)
     fixture.settle();
 
     model.handleSuiteCommand(CommandsFixture::envelope(VexoSuiteCommandKind::treskOpenBatchRename, "ignored"));
-    EXPECT_TRUE(*model.showBatchRenameSheet) << "at once";
+    fixture.settle();
+    EXPECT_TRUE(*model.showBatchRenameSheet) << "no delay but its preview's";
     EXPECT_EQ(model.batchRenameTargets->size(), 2u);
 
     model.handleSuiteCommand(CommandsFixture::envelope(VexoSuiteCommandKind::treskOpenDiff, std::nullopt));

@@ -40,20 +40,47 @@ void TreskStudioViewModel::openBatchRenameSheet()
         return;
     }
     batchRenameTargets = std::move(targets);
+    // The rows of the former targets must never be shown or applied for the new ones.
+    batchRenamePreview = std::vector<BatchRenamePreviewItem>();
+    applyAfterPreview_ = false;
+    showSheetAfterPreview_ = true;
     recomputeBatchRenamePreview();
-    showBatchRenameSheet = true;
 }
 
 void TreskStudioViewModel::recomputeBatchRenamePreview()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    batchRenamePreview
-        = BatchRenameEngine::preview(*batchRenameTargets, *batchRenameRule, runtime_.executor->currentDate());
+    isBatchRenamePreviewPending_ = true;
+    runModelTask(
+        batchRenamePreviewTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [targets = *batchRenameTargets, rule = *batchRenameRule,
+         date = runtime_.executor->currentDate()](std::stop_token) {
+            return BatchRenameEngine::preview(targets, rule, date);
+        },
+        [this](std::vector<BatchRenamePreviewItem> preview) {
+            isBatchRenamePreviewPending_ = false;
+            batchRenamePreview = std::move(preview);
+            if (showSheetAfterPreview_) {
+                showSheetAfterPreview_ = false;
+                showBatchRenameSheet = true;
+            }
+            // Only while the sheet that asked is still open: cancelling it cancels the rename.
+            if (applyAfterPreview_) {
+                applyAfterPreview_ = false;
+                if (*showBatchRenameSheet) {
+                    applyBatchRename();
+                }
+            }
+        });
 }
 
 void TreskStudioViewModel::applyBatchRename()
 {
     VEXO_ASSERT_MAIN_THREAD();
+    if (isBatchRenamePreviewPending_) {
+        applyAfterPreview_ = true;
+        return;
+    }
     std::vector<URLPair> renamed;
     try {
         renamed = BatchRenameEngine::apply(*batchRenamePreview);

@@ -420,11 +420,14 @@ public:
 
     // ---- Batch rename, folder comparison and sync (TreskStudioBatchTools.cpp)
 
-    // The active pane's real selected entries, else its real visible ones, with their preview; the sheet
-    // opens only when there are some.
+    // Takes the active pane's real selected entries, else its real visible ones; the sheet opens with
+    // their preview once it has arrived, and not at all when there are none.
     void openBatchRenameSheet();
+    // Computed in the background (thousands of names each looked up on disk would stall a keystroke);
+    // only the newest computation is shown.
     void recomputeBatchRenamePreview();
-    // Renames as the preview shown says (it is not recomputed); the sheet stays open on failure.
+    // Renames as the newest preview says (waiting for it when one is being computed; it is not computed
+    // again); the sheet stays open on failure.
     void applyBatchRename();
     void openDirectoryDiffSheet();
     // Compares the folders of panes 0 and 1 in the background; only the newest comparison is kept.
@@ -502,6 +505,11 @@ private:
     ModelTaskSlot diskUsageTask_;
     ModelTaskSlot quickEditLoadTask_;
 
+    // The newest preview; the sheet shows and an asked-for apply runs once it has arrived.
+    ModelTaskSlot batchRenamePreviewTask_;
+    bool isBatchRenamePreviewPending_ = false;
+    bool showSheetAfterPreview_ = false;
+    bool applyAfterPreview_ = false;
     // The newest comparison; an older one that ends later is dropped.
     ModelTaskSlot diffTask_;
     // A sync is running: a second one, or one on a report about to be replaced, would act on stale data.
