@@ -5,6 +5,7 @@
 // 1,000,000 entries beside the engine called alone. And the studio model's main-thread part of focusing a
 // pane, navigating (without the listing) and saving, on real lanes: the state and tile writes sync the disk
 // on the persistence lane, never on the main thread (the bench prints the main thread's id for strace).
+// And the batch-rename preview over 1,000 and 5,000 files, recomputed on the main thread at each edit.
 // Folders are made under $VEXO_BENCH_ROOT (default /tmp/vexo-bench) and kept.
 #include <atomic>
 #include <chrono>
@@ -459,5 +460,83 @@ void BM_StudioPersistState(benchmark::State& state)
     model.waitForPendingWrites();
 }
 BENCHMARK(BM_StudioPersistState)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+
+// A folder of `count` files, made once and kept.
+std::string renameFolder(int count)
+{
+    const std::string folder = benchRoot() + "/rename-" + std::to_string(count);
+    if (std::filesystem::exists(folder + "/.complete")) {
+        return folder;
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < count; ++i) {
+        const std::string path = folder + "/IMG_" + std::to_string(10'000 + i) + ".jpg";
+        const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    close(open((folder + "/.complete").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    return folder;
+}
+
+// The batch-rename preview, recomputed at each edit of the rule over a folder of 1,000 or 5,000 files:
+// every row gets a new name, and each new name is looked up on disk. Timed: the main thread's part (it
+// hands the work to a lane); the counter previewReadyMs is the time until the rows arrive. Rules: 0 a
+// prefix and a replacement, 1 the default template "{name}_{n}", 2 a template with the date and lower case.
+void BM_StudioBatchRenamePreview(benchmark::State& state)
+{
+    BenchStudio bench;
+    TreskStudioViewModel& model = *bench.model;
+    model.pane(0).navigate(VirtualLocation::local(renameFolder(static_cast<int>(state.range(0)))), true,
+                           *model.settings);
+    bench.waitUntilListed(model.pane(0));
+    const std::int64_t variant = state.range(1);
+    model.batchRenameRule.modify([variant](BatchRenameRule& rule) {
+        if (variant == 0) {
+            rule.prefix = "2024_";
+            rule.findText = "IMG";
+            rule.replaceText = "Photo";
+        } else if (variant == 1) {
+            rule.useTemplate = true;
+        } else {
+            rule.useTemplate = true;
+            rule.templatePattern = "Holiday_{date}_{n}";
+            rule.caseMode = BatchRenameCaseMode::lowercase;
+        }
+    });
+    bool arrived = false;
+    model.addObserver([&arrived](StudioProperty property) {
+        if (property == StudioProperty::batchRenamePreview) {
+            arrived = true;
+        }
+    });
+    const auto waitForRows = [&] {
+        while (!arrived) {
+            bench.executor->waitAndRun(std::chrono::milliseconds(50));
+        }
+    };
+    model.openBatchRenameSheet();
+    while (!*model.showBatchRenameSheet) {
+        bench.executor->waitAndRun(std::chrono::milliseconds(50));
+    }
+    double ready = 0;
+    for (auto _ : state) {
+        arrived = false;
+        const auto start = std::chrono::steady_clock::now();
+        state.SetIterationTime(timed([&] { model.recomputeBatchRenamePreview(); }));
+        waitForRows();
+        ready += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["targets"] = static_cast<double>(model.batchRenameTargets->size());
+    state.counters["previewReadyMs"] = ready / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StudioBatchRenamePreview)
+    ->ArgsProduct({{1000, 5000}, {0, 1, 2}})
+    ->ArgNames({"targets", "rule"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 } // namespace

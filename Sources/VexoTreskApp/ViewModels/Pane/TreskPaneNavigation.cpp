@@ -182,6 +182,13 @@ void TreskPaneState::clearSelection()
     callSelectionChanged(std::nullopt);
 }
 
+void TreskPaneState::selectOnly(const std::string& id)
+{
+    IDSet ids = emptySelection();
+    ids.insert(id);
+    setSelection(std::move(ids));
+}
+
 std::size_t TreskPaneState::selectMatchingPattern(const std::string& pattern)
 {
     const VisibleEntries& visible = visibleEntries();

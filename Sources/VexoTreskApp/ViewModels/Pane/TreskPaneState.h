@@ -170,6 +170,9 @@ public:
     void selectAll();
     void invertSelection();
     void clearSelection();
+    // Selects exactly the row with `id` and tells the selection callback. Before the listing that holds
+    // the row has arrived, the id waits and stays selected if that listing holds it.
+    void selectOnly(const std::string& id);
     // Selects the visible rows whose names match one of the globs; the number selected.
     std::size_t selectMatchingPattern(const std::string& pattern);
     EntryRows selectedEntries() const;

@@ -16,6 +16,7 @@
 
 #include "VexoKit/System/VexoAppLogger.h"
 #include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoKit/System/VexoSuiteCommand.h"
 #include "VexoKit/System/VexoSuiteTelemetryBus.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskTabItem.h"
@@ -40,6 +41,7 @@
 #include "VexoTreskCore/Models/TransferCancellationToken.h"
 #include "VexoTreskCore/Models/TreskFavorites.h"
 #include "VexoTreskCore/Models/TreskSettings.h"
+#include "VexoTreskCore/Models/TreskURLCommand.h"
 #include "VexoTreskCore/Services/TreskPersistenceStore.h"
 
 struct FileOperationBatchResult;
@@ -416,6 +418,35 @@ public:
     void triggerQuickLookForSelection();
     void reopenLastClosedTab();
 
+    // ---- Batch rename, folder comparison and sync (TreskStudioBatchTools.cpp)
+
+    // Takes the active pane's real selected entries, else its real visible ones; the sheet opens with
+    // their preview once it has arrived, and not at all when there are none.
+    void openBatchRenameSheet();
+    // Computed in the background (thousands of names each looked up on disk would stall a keystroke);
+    // only the newest computation is shown.
+    void recomputeBatchRenamePreview();
+    // Renames as the newest preview says (waiting for it when one is being computed; it is not computed
+    // again); the sheet stays open on failure.
+    void applyBatchRename();
+    void openDirectoryDiffSheet();
+    // Compares the folders of panes 0 and 1 in the background; only the newest comparison is kept.
+    void runDirectoryDiff();
+    // Brings the report's folders into line in the background, then compares again. Does nothing without
+    // a report, or while a comparison or another sync runs.
+    void executeDirectorySync();
+
+    static constexpr std::int64_t kDiffMaxEntriesPerSide = 50000;
+
+    // ---- Commands from other programs (TreskStudioCommands.cpp)
+
+    // Both only navigate, change the layout or the drawer and open sheets: a command from any local
+    // program never opens a file in an application, renames, syncs or writes.
+    void handleURLCommand(const TreskURLCommand& command);
+    void handleSuiteCommand(const VexoSuiteCommandEnvelope& envelope);
+
+    static constexpr std::chrono::milliseconds kBatchRenameCommandDelay{250};
+
     // ---- Small helpers for every concern
 
     // English or Turkish text in the language of the model's settings.
@@ -446,6 +477,10 @@ private:
     void renameAndReport(const std::string& url, const std::string& name);
     // A transfer job's end, on the main thread once the engine returned.
     void finishTransfer(const std::string& jobID, const std::string& title, const FileOperationBatchResult& result);
+    // A command's navigation of a pane: recorded in the history, and a local folder among the recent ones.
+    void navigateForCommand(TreskPaneState& target, const VirtualLocation& location);
+    // The active pane selects the item at `path` (standardized).
+    void selectForCommand(const std::string& path);
 
     VexoAppLogger& logger_;
     std::shared_ptr<TreskPersistenceStore> persistenceStore_;
@@ -469,6 +504,16 @@ private:
     ModelTaskSlot duplicateScanTask_;
     ModelTaskSlot diskUsageTask_;
     ModelTaskSlot quickEditLoadTask_;
+
+    // The newest preview; the sheet shows and an asked-for apply runs once it has arrived.
+    ModelTaskSlot batchRenamePreviewTask_;
+    bool isBatchRenamePreviewPending_ = false;
+    bool showSheetAfterPreview_ = false;
+    bool applyAfterPreview_ = false;
+    // The newest comparison; an older one that ends later is dropped.
+    ModelTaskSlot diffTask_;
+    // A sync is running: a second one, or one on a report about to be replaced, would act on stale data.
+    bool isSyncingDirectories_ = false;
 
     ModelTaskSlot volumesTask_;
     std::array<ModelTaskSlot, kPaneCount> freeSpaceTasks_;

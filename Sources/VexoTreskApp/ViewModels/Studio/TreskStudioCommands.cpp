@@ -1,0 +1,148 @@
+// Requests from other programs: vexotresk:// URLs handed over by the system and commands of the suite bus.
+// Any local program can send them, so they only navigate, change the layout or the drawer and open sheets.
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+
+#include <sys/stat.h>
+
+#include <type_traits>
+#include <variant>
+
+#include "VexoKit/Platform/StandardPath.h"
+#include "VexoTreskCore/Models/FileURL.h"
+
+namespace vexo::viewmodel {
+
+namespace {
+
+// Follows a link, as opening a folder through it does.
+bool isFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string parentOf(const std::string& path)
+{
+    return vexo::standardpath::standardized(FileURL::deletingLastPathComponent(path));
+}
+
+// A payload's path as the shell would read it: "~", "~/…" and "~user/…" expanded, made absolute.
+std::string payloadPath(const std::string& payload)
+{
+    return vexo::standardpath::standardizedExpandingTilde(payload);
+}
+
+} // namespace
+
+void TreskStudioViewModel::navigateForCommand(TreskPaneState& target, const VirtualLocation& location)
+{
+    target.navigate(location, true, *settings);
+    if (const auto* local = location.getIf<VirtualLocation::Local>()) {
+        recordRecentPath(local->url);
+    }
+}
+
+void TreskStudioViewModel::selectForCommand(const std::string& path)
+{
+    activePane().selectOnly(vexo::standardpath::standardized(path));
+}
+
+void TreskStudioViewModel::handleURLCommand(const TreskURLCommand& command)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (onOpenStudioRequested) {
+        onOpenStudioRequested();
+    }
+    std::visit(
+        [this](const auto& value) {
+            using Case = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Case, TreskURLCommand::Open>) {
+                const std::string url = vexo::standardpath::standardized(value.url);
+                if (isFolder(url)) {
+                    navigateForCommand(activePane(), VirtualLocation::local(url));
+                    publishLiveTile();
+                    return;
+                }
+                // A file, or nothing there: it is shown in its folder, never opened in an application.
+                navigateForCommand(activePane(), VirtualLocation::local(parentOf(url)));
+                publishLiveTile();
+                selectForCommand(url);
+            } else if constexpr (std::is_same_v<Case, TreskURLCommand::Reveal>) {
+                const std::string url = vexo::standardpath::standardized(value.url);
+                navigateForCommand(activePane(), VirtualLocation::local(parentOf(url)));
+                publishLiveTile();
+                selectForCommand(url);
+            } else if constexpr (std::is_same_v<Case, TreskURLCommand::Dual>
+                                 || std::is_same_v<Case, TreskURLCommand::Diff>) {
+                // Not among the recent folders, and the tile stays: the panes are set, not visited.
+                setLayoutMode(PaneLayoutMode::dualHorizontal);
+                pane(0).navigate(VirtualLocation::local(vexo::standardpath::standardized(value.left)), true,
+                                 *settings);
+                pane(1).navigate(VirtualLocation::local(vexo::standardpath::standardized(value.right)), true,
+                                 *settings);
+                if constexpr (std::is_same_v<Case, TreskURLCommand::Diff>) {
+                    // Only compares: syncing needs the user.
+                    openDirectoryDiffSheet();
+                }
+            } else if constexpr (std::is_same_v<Case, TreskURLCommand::BatchRename>) {
+                navigateForCommand(activePane(), VirtualLocation::local(vexo::standardpath::standardized(value.url)));
+                publishLiveTile();
+                // Not kept: the sheet offers what the fresh listing holds by then; renaming needs its Apply.
+                runtime_.executor->postAfter(kBatchRenameCommandDelay, [this, alive = lifetime_.weak()] {
+                    if (!alive.expired()) {
+                        openBatchRenameSheet();
+                    }
+                });
+            } else {
+                static_assert(std::is_same_v<Case, TreskURLCommand::SmartGroup>);
+                navigateForCommand(activePane(), VirtualLocation::smartGroup(value.kind));
+                publishLiveTile();
+            }
+        },
+        command.value());
+}
+
+void TreskStudioViewModel::handleSuiteCommand(const VexoSuiteCommandEnvelope& envelope)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    if (onOpenStudioRequested) {
+        onOpenStudioRequested();
+    }
+    const bool hasPath = envelope.payload && !envelope.payload->empty();
+    const auto path = [&envelope] { return payloadPath(*envelope.payload); };
+    switch (envelope.kind) {
+    case VexoSuiteCommandKind::treskOpenPath:
+        if (hasPath) {
+            handleURLCommand(TreskURLCommand::open(path()));
+        }
+        return;
+    case VexoSuiteCommandKind::treskRevealPath:
+        if (hasPath) {
+            handleURLCommand(TreskURLCommand::reveal(path()));
+        }
+        return;
+    case VexoSuiteCommandKind::treskOpenDualPane:
+        setLayoutMode(PaneLayoutMode::dualHorizontal);
+        if (hasPath) {
+            navigateForCommand(activePane(), VirtualLocation::local(path()));
+            publishLiveTile();
+        }
+        return;
+    case VexoSuiteCommandKind::treskOpenDiff:
+        openDirectoryDiffSheet();
+        return;
+    case VexoSuiteCommandKind::treskOpenBatchRename:
+        openBatchRenameSheet();
+        return;
+    case VexoSuiteCommandKind::treskToggleShelf:
+        // The tab is set either way, so a drawer open on another tab closes and comes back on the shelf.
+        showBottomDrawer = !*showBottomDrawer;
+        bottomDrawerTab = BottomDrawerTab::shelf;
+        return;
+    default:
+        // Kinds meant for other applications.
+        return;
+    }
+}
+
+} // namespace vexo::viewmodel
