@@ -16,9 +16,11 @@
 
 #include "VexoKit/System/VexoAppLogger.h"
 #include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoKit/System/VexoSuiteApp.h"
 #include "VexoKit/System/VexoSuiteTelemetryBus.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskTabItem.h"
+#include "VexoTreskApp/ViewModels/Ports/DropItemProvider.h"
 #include "VexoTreskApp/ViewModels/Ports/TreskModelPorts.h"
 #include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
 #include "VexoTreskApp/ViewModels/Runtime/ModelTask.h"
@@ -415,6 +417,32 @@ public:
     void openLocationInOppositePane(const VirtualLocation& location);
     void triggerQuickLookForSelection();
     void reopenLastClosedTab();
+
+    // ---- Shelf and hand-off to sibling applications (TreskStudioShelf.cpp)
+
+    // The active pane's selected items that are files of their own, in list order.
+    void addSelectionToShelf();
+    // Standardized, each at most once; the drawer opens on the shelf tab only when something was added.
+    void addURLsToShelf(const std::vector<std::string>& urls);
+    // Removes the equal items; saves and republishes the tile even when none matched.
+    void removeShelfItem(const std::string& url);
+    // The shelf's items that still exist into the active pane's folder, through the conflict gate. A move
+    // empties the shelf at once, also while the transfer waits for a conflict decision.
+    void transferShelfToActivePane(bool move);
+    // Hands `url`, else the active pane's selected row, else its folder, to the sibling; the result is a
+    // toast once the hand-off returns.
+    void openInSiblingApp(VexoSuiteApp app, const std::optional<std::string>& url);
+
+    // ---- Drag and drop (TreskStudioDrops.cpp)
+
+    // True when some provider offers a file URL; the completion then runs once on the main thread, after
+    // every load has answered, with the local paths in the order the loads answered (possibly none).
+    bool collectDroppedFileURLs(const DropItemProviders& providers,
+                                std::function<void(std::vector<std::string>)> completion);
+    // A copy when `copyInsteadOfMove` or the copy modifier is down as the loads finish, else a move.
+    bool handleDroppedFileProviders(const DropItemProviders& providers, const std::string& directory,
+                                    bool copyInsteadOfMove);
+    bool handleDroppedProvidersToShelf(const DropItemProviders& providers);
 
     // ---- Small helpers for every concern
 
