@@ -45,6 +45,7 @@
 #include "VexoTreskCore/Services/TreskPersistenceStore.h"
 
 struct FileOperationBatchResult;
+class VexoProcessCancellation;
 
 namespace vexo::viewmodel {
 
@@ -232,8 +233,8 @@ public:
 
     // Queues the persisted subset for the state file; the write happens on the persistence lane.
     void persistState();
-    // Stops the panes' work and watchers and the mount monitor, and withdraws the live tile. Safe to call
-    // more than once; leaves the toast, the inspection and running transfers alone.
+    // Stops the panes' work and watchers, the mount monitor and the terminal's shell commands, and withdraws
+    // the live tile. Safe to call more than once; leaves the toast, the inspection and running transfers alone.
     void tearDown();
     // Returns once every state and tile write asked for so far is on disk (the shell calls it last).
     void waitForPendingWrites();
@@ -444,6 +445,23 @@ public:
                                     bool copyInsteadOfMove);
     bool handleDroppedProvidersToShelf(const DropItemProviders& providers);
 
+    // ---- Embedded terminal, network servers and drops on the Trash (TreskStudioTerminal.cpp)
+
+    // Runs what terminalInput holds in the active pane's folder (else the home folder): "clear" and "cd <dir>"
+    // here, anything else through the login shell on a lane, logged when it ends.
+    void runEmbeddedTerminalCommand();
+    // Stops every running shell command with its process group; each logs its line as it ends.
+    void stopEmbeddedTerminalCommands();
+    // Nothing when the address was handed to the desktop's opener, else the text to show in the sheet. The
+    // password of an address is dropped everywhere.
+    std::optional<std::string> connectToNetworkServer(const std::string& address);
+    // True when some item offers a file URL; those files then go to the Trash, without asking.
+    bool handleDroppedProvidersToTrash(const DropItemProviders& providers);
+
+    static constexpr std::size_t kMaxTerminalLines = 40;
+    static constexpr std::size_t kTerminalOutputCharacters = 12000;
+    static constexpr std::size_t kMaxRecentServers = 10;
+
     // ---- Small helpers for every concern
 
     // English or Turkish text in the language of the model's settings.
@@ -474,6 +492,9 @@ private:
     void renameAndReport(const std::string& url, const std::string& name);
     // A transfer job's end, on the main thread once the engine returned.
     void finishTransfer(const std::string& jobID, const std::string& title, const FileOperationBatchResult& result);
+    void changeDirectoryInTerminal(const std::string& command, const std::string& folder);
+    void appendTerminalLine(const std::string& command, const std::string& folder, const std::string& output,
+                            std::int32_t exitCode, bool shortenLog);
 
     VexoAppLogger& logger_;
     std::shared_ptr<TreskPersistenceStore> persistenceStore_;
@@ -487,6 +508,10 @@ private:
     ModelTaskSlot inspectTask_;
     // Stands in for the mount and unmount observers: it tells of every change of the mount table.
     std::unique_ptr<MountChangeMonitor> volumeObservers_;
+
+    // The shell commands still running, by their number; how many there are says whether one runs.
+    std::map<std::uint64_t, std::shared_ptr<VexoProcessCancellation>> runningTerminalCommands_;
+    std::uint64_t terminalCommandCounter_ = 0;
 
     std::shared_ptr<VolumeEjector> volumeEjector_;
     std::function<std::string()> previewIDSource_;
