@@ -98,6 +98,18 @@ struct TerminalFixture : StudioFixture {
         return text;
     }
 
+    // Waits until the process runs `expected` (a forked child shows its parent's command until it execs).
+    static bool becomes(pid_t pid, const std::string& expected)
+    {
+        for (int tries = 0; tries < 400; ++tries) {
+            if (commandLine(pid) == expected) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+
     // The number after `key` in a /proc file of "key value" lines; -1 when there is none.
     static std::int64_t statusValue(const std::string& file, const std::string& key)
     {
@@ -267,10 +279,7 @@ TEST(StudioTerminal, StopEndsARunawayCommandAndTheJobsItStarted)
     std::thread yes = fixture.runInBackground("echo $$ > yes.pid; exec yes");
     const pid_t writer = fixture.pidFrom("home/work/yes.pid");
     ASSERT_GT(writer, 0);
-    for (int tries = 0; tries < 400 && fixture.commandLine(writer).rfind("yes", 0) != 0; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    EXPECT_EQ(fixture.commandLine(writer), "yes ");
+    EXPECT_TRUE(TerminalFixture::becomes(writer, "yes "));
     EXPECT_TRUE(*model.isRunningTerminalCommand);
     // 256 MiB written: a whole capture would have grown this process by as much.
     const std::int64_t residentBefore = TerminalFixture::statusValue("/proc/self/status", "VmRSS:");
@@ -295,7 +304,7 @@ TEST(StudioTerminal, StopEndsARunawayCommandAndTheJobsItStarted)
     std::thread waiting = fixture.runInBackground("sh -c 'sleep 1000 & echo $! > job.pid; wait'");
     const pid_t job = fixture.pidFrom("home/work/job.pid");
     ASSERT_GT(job, 0);
-    EXPECT_EQ(fixture.commandLine(job), "sleep 1000 ");
+    EXPECT_TRUE(TerminalFixture::becomes(job, "sleep 1000 ")) << "the job has started its program";
     model.stopEmbeddedTerminalCommands();
     waiting.join();
     fixture.settle();
