@@ -140,6 +140,8 @@ void TreskStudioViewModel::tearDown()
         volumeObservers_->stop();
         volumeObservers_.reset();
     }
+    // A command left running would outlive the application.
+    stopEmbeddedTerminalCommands();
     // Queued behind any tile write still waiting, which it replaces: the withdrawal always wins.
     runtime_.lanes->persist(liveTileKey(),
                             [bus = runtime_.telemetry] { bus->clearLiveTile(VexoSuiteApp::vexoTresk); });

@@ -17,9 +17,11 @@
 #include "VexoKit/System/VexoAppLogger.h"
 #include "VexoKit/System/VexoMainExecutor.h"
 #include "VexoKit/System/VexoSuiteCommand.h"
+#include "VexoKit/System/VexoSuiteApp.h"
 #include "VexoKit/System/VexoSuiteTelemetryBus.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskTabItem.h"
+#include "VexoTreskApp/ViewModels/Ports/DropItemProvider.h"
 #include "VexoTreskApp/ViewModels/Ports/TreskModelPorts.h"
 #include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
 #include "VexoTreskApp/ViewModels/Runtime/ModelTask.h"
@@ -45,6 +47,7 @@
 #include "VexoTreskCore/Services/TreskPersistenceStore.h"
 
 struct FileOperationBatchResult;
+class VexoProcessCancellation;
 
 namespace vexo::viewmodel {
 
@@ -232,8 +235,8 @@ public:
 
     // Queues the persisted subset for the state file; the write happens on the persistence lane.
     void persistState();
-    // Stops the panes' work and watchers and the mount monitor, and withdraws the live tile. Safe to call
-    // more than once; leaves the toast, the inspection and running transfers alone.
+    // Stops the panes' work and watchers, the mount monitor and the terminal's shell commands, and withdraws
+    // the live tile. Safe to call more than once; leaves the toast, the inspection and running transfers alone.
     void tearDown();
     // Returns once every state and tile write asked for so far is on disk (the shell calls it last).
     void waitForPendingWrites();
@@ -447,6 +450,49 @@ public:
 
     static constexpr std::chrono::milliseconds kBatchRenameCommandDelay{250};
 
+    // ---- Shelf and hand-off to sibling applications (TreskStudioShelf.cpp)
+
+    // The active pane's selected items that are files of their own, in list order.
+    void addSelectionToShelf();
+    // Standardized, each at most once; the drawer opens on the shelf tab only when something was added.
+    void addURLsToShelf(const std::vector<std::string>& urls);
+    // Removes the equal items; saves and republishes the tile even when none matched.
+    void removeShelfItem(const std::string& url);
+    // The shelf's items that still exist into the active pane's folder, through the conflict gate. A move
+    // empties the shelf at once, also while the transfer waits for a conflict decision.
+    void transferShelfToActivePane(bool move);
+    // Hands `url`, else the active pane's selected row, else its folder, to the sibling; the result is a
+    // toast once the hand-off returns.
+    void openInSiblingApp(VexoSuiteApp app, const std::optional<std::string>& url);
+
+    // ---- Drag and drop (TreskStudioDrops.cpp)
+
+    // True when some provider offers a file URL; the completion then runs once on the main thread, after
+    // every load has answered, with the local paths in the order the loads answered (possibly none).
+    bool collectDroppedFileURLs(const DropItemProviders& providers,
+                                std::function<void(std::vector<std::string>)> completion);
+    // A copy when `copyInsteadOfMove` or the copy modifier is down as the loads finish, else a move.
+    bool handleDroppedFileProviders(const DropItemProviders& providers, const std::string& directory,
+                                    bool copyInsteadOfMove);
+    bool handleDroppedProvidersToShelf(const DropItemProviders& providers);
+
+    // ---- Embedded terminal, network servers and drops on the Trash (TreskStudioTerminal.cpp)
+
+    // Runs what terminalInput holds in the active pane's folder (else the home folder): "clear" and "cd <dir>"
+    // here, anything else through the login shell on a lane, logged when it ends.
+    void runEmbeddedTerminalCommand();
+    // Stops every running shell command with its process group; each logs its line as it ends.
+    void stopEmbeddedTerminalCommands();
+    // Nothing when the address was handed to the desktop's opener, else the text to show in the sheet. The
+    // password of an address is dropped everywhere.
+    std::optional<std::string> connectToNetworkServer(const std::string& address);
+    // True when some item offers a file URL; those files then go to the Trash, without asking.
+    bool handleDroppedProvidersToTrash(const DropItemProviders& providers);
+
+    static constexpr std::size_t kMaxTerminalLines = 40;
+    static constexpr std::size_t kTerminalOutputCharacters = 12000;
+    static constexpr std::size_t kMaxRecentServers = 10;
+
     // ---- Small helpers for every concern
 
     // English or Turkish text in the language of the model's settings.
@@ -481,6 +527,9 @@ private:
     void navigateForCommand(TreskPaneState& target, const VirtualLocation& location);
     // The active pane selects the item at `path` (standardized).
     void selectForCommand(const std::string& path);
+    void changeDirectoryInTerminal(const std::string& command, const std::string& folder);
+    void appendTerminalLine(const std::string& command, const std::string& folder, const std::string& output,
+                            std::int32_t exitCode, bool shortenLog);
 
     VexoAppLogger& logger_;
     std::shared_ptr<TreskPersistenceStore> persistenceStore_;
@@ -494,6 +543,10 @@ private:
     ModelTaskSlot inspectTask_;
     // Stands in for the mount and unmount observers: it tells of every change of the mount table.
     std::unique_ptr<MountChangeMonitor> volumeObservers_;
+
+    // The shell commands still running, by their number; how many there are says whether one runs.
+    std::map<std::uint64_t, std::shared_ptr<VexoProcessCancellation>> runningTerminalCommands_;
+    std::uint64_t terminalCommandCounter_ = 0;
 
     std::shared_ptr<VolumeEjector> volumeEjector_;
     std::function<std::string()> previewIDSource_;
