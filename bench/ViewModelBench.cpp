@@ -597,6 +597,9 @@ public:
     struct Run {
         double wall = 0;
         double mainBusy = 0;
+        // The main thread's CPU time over the same span: on a loaded machine a job's wall time also
+        // counts the waits for a core.
+        double mainCPU = 0;
         int progressApplications = 0;
     };
 
@@ -625,10 +628,12 @@ public:
     Run transfer(const std::vector<std::string>& sources, const std::string& destination)
     {
         std::promise<void> ended;
+        double cpuAtStart = 0;
         onMain([&] {
             ended_ = &ended;
             writes_ = 0;
             executor_->resetBusy();
+            cpuAtStart = threadCPUSeconds();
             start_ = std::chrono::steady_clock::now();
             model_->executeTransfer(TransferJobKind::copy, "Bench", sources, destination, ConflictPolicy::keepBoth);
         });
@@ -639,6 +644,7 @@ public:
         std::string toast;
         onMain([&] {
             run.mainBusy = seconds(executor_->busy());
+            run.mainCPU = threadCPUSeconds() - cpuAtStart;
             completed = model_->transferJobs->front().status() == TransferJobStatus::completed();
             toast = model_->toastMessage->value_or("");
         });
@@ -720,7 +726,7 @@ double engineAlone(const std::vector<std::string>& sources, const std::string& d
 // Each iteration copies once through the engine alone and once through the model, in turns first, into
 // fresh folders. Counters are medians over the iterations: the two wall times, the model's extra wall
 // time (from the medians, and the median of each pair's), progress applications per second of the
-// model's copy, the main thread's busy time as a share of it, and the 1-minute load average.
+// model's copy, the main thread's busy time (and CPU time) as a share of it, and the 1-minute load average.
 void compareTransfers(benchmark::State& state, const char* what, const std::vector<std::string>& sources)
 {
     ThreadedStudio studio;
@@ -729,6 +735,7 @@ void compareTransfers(benchmark::State& state, const char* what, const std::vect
     std::vector<double> pairOverhead;
     std::vector<double> applicationsPerSecond;
     std::vector<double> mainShare;
+    std::vector<double> mainCPUShare;
     std::vector<double> load;
     for (auto _ : state) {
         load.push_back(loadAverage());
@@ -748,10 +755,11 @@ void compareTransfers(benchmark::State& state, const char* what, const std::vect
         pairOverhead.push_back(100.0 * (run.wall / engineWall - 1.0));
         applicationsPerSecond.push_back(run.progressApplications / run.wall);
         mainShare.push_back(100.0 * run.mainBusy / run.wall);
+        mainCPUShare.push_back(100.0 * run.mainCPU / run.wall);
         state.SetIterationTime(run.wall);
         std::cerr << what << ", run " << engine.size() << ": engine " << engineWall << " s, model " << run.wall
                   << " s, " << run.progressApplications << " progress applications, main thread "
-                  << 1e3 * run.mainBusy << " ms, load " << load.back() << "\n";
+                  << 1e3 * run.mainBusy << " ms (CPU " << 1e3 * run.mainCPU << " ms), load " << load.back() << "\n";
     }
     std::filesystem::remove_all(TransferData::get().root + "/out-engine");
     std::filesystem::remove_all(TransferData::get().root + "/out-model");
@@ -761,6 +769,7 @@ void compareTransfers(benchmark::State& state, const char* what, const std::vect
     state.counters["pairOverhead%"] = median(pairOverhead);
     state.counters["progress/s"] = median(applicationsPerSecond);
     state.counters["mainThread%"] = median(mainShare);
+    state.counters["mainCPU%"] = median(mainCPUShare);
     state.counters["load1"] = median(load);
     state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
 }
