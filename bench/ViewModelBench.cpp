@@ -5,22 +5,30 @@
 // 1,000,000 entries beside the engine called alone. And the studio model's main-thread part of focusing a
 // pane, navigating (without the listing) and saving, on real lanes: the state and tile writes sync the disk
 // on the persistence lane, never on the main thread (the bench prints the main thread's id for strace).
-// And the batch-rename preview over 1,000 and 5,000 files, recomputed on the main thread at each edit.
-// Folders are made under $VEXO_BENCH_ROOT (default /tmp/vexo-bench) and kept.
+// And the batch-rename preview over 1,000 and 5,000 files, recomputed at each edit.
+// And copies through the model's transfer jobs beside the engine's copy alone: wall time, progress
+// applications per second and the main thread's share (bench/transfer.sh runs only those).
+// Folders are made under $VEXO_BENCH_ROOT (default /tmp/vexo-bench) and kept; the copies' data is not.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <future>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <iostream>
 #include <random>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -29,8 +37,9 @@
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 #include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
+#include "VexoTreskCore/Engine/FileOperationsEngine.h"
+#include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
 
 using namespace vexo::viewmodel;
 
@@ -369,6 +378,19 @@ double threadCPUSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// HOME and the XDG folders under the bench root, so that no model here touches the real home.
+void useBenchHome()
+{
+    const std::string home = benchRoot() + "/studio-home";
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", ""}, {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CONFIG_HOME", "/.config"},
+        {"XDG_CACHE_HOME", "/.cache"}, {"XDG_STATE_HOME", "/.local/state"}};
+    for (const auto& [variable, below] : folders) {
+        std::filesystem::create_directories(home + below);
+        setenv(variable, (home + below).c_str(), 1);
+    }
+}
+
 // A model whose home and XDG folders lie under the bench root, on real lanes and the manual executor: the
 // bench's thread is the main thread and runs the completions itself, untimed.
 struct BenchStudio {
@@ -378,14 +400,7 @@ struct BenchStudio {
 
     BenchStudio()
     {
-        const std::string home = benchRoot() + "/studio-home";
-        const std::pair<const char*, const char*> folders[] = {
-            {"HOME", ""}, {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CONFIG_HOME", "/.config"},
-            {"XDG_CACHE_HOME", "/.cache"}, {"XDG_STATE_HOME", "/.local/state"}};
-        for (const auto& [variable, below] : folders) {
-            std::filesystem::create_directories(home + below);
-            setenv(variable, (home + below).c_str(), 1);
-        }
+        useBenchHome();
         static const bool told = (std::cerr << "main thread: " << gettid() << "\n", true);
         (void)told;
         model = std::make_unique<TreskStudioViewModel>(StudioRuntime{executor, lanes, {}, nullptr});
@@ -538,5 +553,332 @@ BENCHMARK(BM_StudioBatchRenamePreview)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10);
+
+// ---- Transfers through the model
+
+// A 1 GiB file and a tree of 20,000 small files (100 folders of 200, 100 to 8,099 bytes, incompressible),
+// made once per process in $VEXO_TRANSFER_BENCH_ROOT (bench/transfer.sh makes a fresh folder under /tmp)
+// or else in a folder of our own under /tmp, removed at exit. Caches are warm for both contenders alike.
+class TransferData {
+public:
+    static const TransferData& get()
+    {
+        static const TransferData data;
+        return data;
+    }
+    TransferData(const TransferData&) = delete;
+    TransferData& operator=(const TransferData&) = delete;
+    ~TransferData()
+    {
+        if (owned_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        }
+    }
+
+    std::string root;
+    std::string bigFile;
+    std::string tree;
+    std::vector<std::string> smallFiles;
+
+private:
+    TransferData()
+    {
+        const char* given = std::getenv("VEXO_TRANSFER_BENCH_ROOT");
+        if (given && given[0] == '/') {
+            root = given;
+        } else {
+            char made[] = "/tmp/vexo-transfer-bench-XXXXXX";
+            if (!mkdtemp(made)) {
+                std::perror("mkdtemp");
+                std::exit(1);
+            }
+            root = made;
+            owned_ = true;
+        }
+        bigFile = root + "/big.bin";
+        writeFile(bigFile, std::uint64_t{1} << 30, 1);
+        tree = root + "/tree";
+        for (int folder = 0; folder < 100; ++folder) {
+            const std::string path = tree + "/d" + std::to_string(1000 + folder);
+            std::filesystem::create_directories(path);
+            for (int file = 0; file < 200; ++file) {
+                const std::string name = path + "/f" + std::to_string(1000 + file) + ".txt";
+                writeFile(name, 100 + static_cast<std::uint64_t>(folder * 7919 + file * 104729) % 8000,
+                          static_cast<std::uint64_t>(folder * 200 + file + 2));
+                smallFiles.push_back(name);
+            }
+        }
+        ::sync();
+    }
+
+    static void writeFile(const std::string& path, std::uint64_t size, std::uint64_t seed)
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::vector<std::uint64_t> block(131072);
+        std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+        for (std::uint64_t written = 0; fd >= 0 && written < size;) {
+            for (auto& word : block) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                word = state;
+            }
+            const std::uint64_t step = std::min<std::uint64_t>(size - written, block.size() * sizeof(std::uint64_t));
+            if (::write(fd, block.data(), step) != static_cast<ssize_t>(step)) {
+                break;
+            }
+            written += step;
+        }
+        if (fd < 0 || ::close(fd) != 0 || std::filesystem::file_size(path) != size) {
+            std::cerr << "cannot write " << path << "\n";
+            std::exit(1);
+        }
+    }
+
+    bool owned_ = false;
+};
+
+double loadAverage()
+{
+    double oneMinute = 0;
+    std::ifstream("/proc/loadavg") >> oneMinute;
+    return oneMinute;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Emptied before each copy, with the previous run's writes given to the disk first, so that one
+// contender's write-back does not fall into the other's time.
+std::string freshOutput(const std::string& name)
+{
+    const std::string out = TransferData::get().root + "/" + name;
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    ::sync();
+    return out;
+}
+
+double seconds(std::chrono::nanoseconds span) { return std::chrono::duration<double>(span).count(); }
+
+// The studio model on a real main thread (the thread executor, every job it runs timed) and real lanes,
+// as in the application: the copy runs on a lane, progress and the end are applied on the main thread.
+class ThreadedStudio {
+public:
+    struct Run {
+        double wall = 0;
+        double mainBusy = 0;
+        // The main thread's CPU time over the same span: on a loaded machine a job's wall time also
+        // counts the waits for a core.
+        double mainCPU = 0;
+        int progressApplications = 0;
+    };
+
+    ThreadedStudio()
+    {
+        useBenchHome();
+        onMain([&] {
+            model_ = std::make_unique<TreskStudioViewModel>(StudioRuntime{executor_, lanes_, {}, nullptr});
+            model_->addObserver([this](StudioProperty property) { observe(property); });
+        });
+        waitUntilPanesListed();
+    }
+    ~ThreadedStudio()
+    {
+        onMain([&] {
+            model_->tearDown();
+            model_->waitForPendingWrites();
+            model_.reset();
+        });
+    }
+    ThreadedStudio(const ThreadedStudio&) = delete;
+    ThreadedStudio& operator=(const ThreadedStudio&) = delete;
+
+    // From the call of executeTransfer to the end of the main-thread job that applied the job's end. The
+    // main thread's time counts everything it ran meanwhile, and the panes' reload after the end.
+    Run transfer(const std::vector<std::string>& sources, const std::string& destination)
+    {
+        std::promise<void> ended;
+        double cpuAtStart = 0;
+        onMain([&] {
+            ended_ = &ended;
+            writes_ = 0;
+            executor_->resetBusy();
+            cpuAtStart = threadCPUSeconds();
+            start_ = std::chrono::steady_clock::now();
+            model_->executeTransfer(TransferJobKind::copy, "Bench", sources, destination, ConflictPolicy::keepBoth);
+        });
+        ended.get_future().wait();
+        waitUntilPanesListed();
+        Run run;
+        bool completed = false;
+        std::string toast;
+        onMain([&] {
+            run.mainBusy = seconds(executor_->busy());
+            run.mainCPU = threadCPUSeconds() - cpuAtStart;
+            completed = model_->transferJobs->front().status() == TransferJobStatus::completed();
+            toast = model_->toastMessage->value_or("");
+        });
+        if (!completed) {
+            std::cerr << "the model's copy did not complete: " << toast << "\n";
+            std::exit(1);
+        }
+        run.wall = seconds(end_ - start_);
+        run.progressApplications = writes_ - 2; // the listing and the end are not progress
+        return run;
+    }
+
+private:
+    template <typename Call>
+    void onMain(Call call)
+    {
+        std::promise<void> done;
+        executor_->post([&] {
+            call();
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
+
+    void waitUntilPanesListed()
+    {
+        for (;;) {
+            bool loading = false;
+            onMain([&] {
+                for (const TreskPaneState* pane : model_->visiblePanes()) {
+                    loading = loading || pane->isLoading();
+                }
+            });
+            if (!loading) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // On the main thread. The end is taken once the job that applied it has run to its end (undo record,
+    // reload started, Trash count, toast): the next job of the serial executor.
+    void observe(StudioProperty property)
+    {
+        if (property != StudioProperty::transferJobs || ended_ == nullptr) {
+            return;
+        }
+        ++writes_;
+        if (model_->transferJobs->front().status() != TransferJobStatus::running()) {
+            std::promise<void>* ended = std::exchange(ended_, nullptr);
+            executor_->post([this, ended] {
+                end_ = std::chrono::steady_clock::now();
+                ended->set_value();
+            });
+        }
+    }
+
+    std::shared_ptr<TimedExecutor> executor_ = std::make_shared<TimedExecutor>();
+    std::shared_ptr<ThreadedLanes> lanes_ = std::make_shared<ThreadedLanes>();
+    std::unique_ptr<TreskStudioViewModel> model_;
+    std::promise<void>* ended_ = nullptr;
+    int writes_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point end_;
+};
+
+double engineAlone(const std::vector<std::string>& sources, const std::string& destination)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = FileOperationsEngine::copyItems(sources, destination, ConflictPolicy::keepBoth);
+    const double wall = seconds(std::chrono::steady_clock::now() - start);
+    if (!result.errors.empty() || result.createdOrMovedPairs.size() != sources.size()) {
+        std::cerr << "the engine's copy failed: " << (result.errors.empty() ? "" : result.errors.front()) << "\n";
+        std::exit(1);
+    }
+    return wall;
+}
+
+// Each iteration copies once through the engine alone and once through the model, in turns first, into
+// fresh folders. Counters are medians over the iterations: the two wall times, the model's extra wall
+// time (from the medians, and the median of each pair's), progress applications per second of the
+// model's copy, the main thread's busy time (and CPU time) as a share of it, and the 1-minute load average.
+void compareTransfers(benchmark::State& state, const char* what, const std::vector<std::string>& sources)
+{
+    ThreadedStudio studio;
+    std::vector<double> engine;
+    std::vector<double> model;
+    std::vector<double> pairOverhead;
+    std::vector<double> applicationsPerSecond;
+    std::vector<double> mainShare;
+    std::vector<double> mainCPUShare;
+    std::vector<double> load;
+    for (auto _ : state) {
+        load.push_back(loadAverage());
+        double engineWall = 0;
+        ThreadedStudio::Run run;
+        const auto throughEngine = [&] { engineWall = engineAlone(sources, freshOutput("out-engine")); };
+        const auto throughModel = [&] { run = studio.transfer(sources, freshOutput("out-model")); };
+        if (engine.size() % 2 == 0) {
+            throughEngine();
+            throughModel();
+        } else {
+            throughModel();
+            throughEngine();
+        }
+        engine.push_back(engineWall);
+        model.push_back(run.wall);
+        pairOverhead.push_back(100.0 * (run.wall / engineWall - 1.0));
+        applicationsPerSecond.push_back(run.progressApplications / run.wall);
+        mainShare.push_back(100.0 * run.mainBusy / run.wall);
+        mainCPUShare.push_back(100.0 * run.mainCPU / run.wall);
+        state.SetIterationTime(run.wall);
+        std::cerr << what << ", run " << engine.size() << ": engine " << engineWall << " s, model " << run.wall
+                  << " s, " << run.progressApplications << " progress applications, main thread "
+                  << 1e3 * run.mainBusy << " ms (CPU " << 1e3 * run.mainCPU << " ms), load " << load.back() << "\n";
+    }
+    std::filesystem::remove_all(TransferData::get().root + "/out-engine");
+    std::filesystem::remove_all(TransferData::get().root + "/out-model");
+    state.counters["engine_s"] = median(engine);
+    state.counters["model_s"] = median(model);
+    state.counters["overhead%"] = 100.0 * (median(model) / median(engine) - 1.0);
+    state.counters["pairOverhead%"] = median(pairOverhead);
+    state.counters["progress/s"] = median(applicationsPerSecond);
+    state.counters["mainThread%"] = median(mainShare);
+    state.counters["mainCPU%"] = median(mainCPUShare);
+    state.counters["load1"] = median(load);
+    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
+}
+
+// $VEXO_TRANSFER_BENCH_RUNS iterations of each when set, else `fallback`.
+int transferRuns(int fallback)
+{
+    const char* given = std::getenv("VEXO_TRANSFER_BENCH_RUNS");
+    const int runs = given ? std::atoi(given) : 0;
+    return runs > 0 ? runs : fallback;
+}
+
+void BM_TransferOneGiBFile(benchmark::State& state)
+{
+    compareTransfers(state, "1 GiB file", {TransferData::get().bigFile});
+}
+BENCHMARK(BM_TransferOneGiBFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(transferRuns(7));
+
+void BM_TransferTreeOf20000Files(benchmark::State& state)
+{
+    compareTransfers(state, "tree", {TransferData::get().tree});
+}
+BENCHMARK(BM_TransferTreeOf20000Files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(transferRuns(7));
+
+// The same files given as 20,000 items: two reports each, the most the model has to fold. Each item is
+// flushed on its own, so a run takes minutes on a busy disk: fewer runs.
+void BM_Transfer20000FilesAsItems(benchmark::State& state)
+{
+    compareTransfers(state, "items", TransferData::get().smallFiles);
+}
+BENCHMARK(BM_Transfer20000FilesAsItems)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(transferRuns(3));
 
 } // namespace

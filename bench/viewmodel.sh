@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The pane's main-thread costs on a 100,000-entry folder beside the engine's one-off filter-and-sort (see
 # ViewModelBench.cpp). Builds in a release folder; the folder is made under $VEXO_BENCH_ROOT on first use.
+# It also runs the copies through the transfer jobs (their data made in a folder under /tmp, removed at
+# exit); bench/transfer.sh runs those alone.
 # Usage: bench/viewmodel.sh [build-folder] [extra benchmark flags]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"

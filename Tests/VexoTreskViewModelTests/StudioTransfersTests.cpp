@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,20 @@ int pretendClone(int sourceFd, int targetFd)
         }
         offset += count;
     }
+}
+
+// Clones like pretendClone, except the second file: there it first runs `onSecondClone`, then fails as on
+// a file system without reflinks, so that file goes on to be streamed.
+std::function<void()> onSecondClone;
+int cloneCalls = 0;
+
+int cloneCallingBackOnTheSecond(int sourceFd, int targetFd)
+{
+    if (++cloneCalls == 2) {
+        onSecondClone();
+        return EOPNOTSUPP;
+    }
+    return pretendClone(sourceFd, targetFd);
 }
 
 } // namespace
@@ -295,6 +311,48 @@ TEST(StudioTransfers, CancellingEndsTheJobAsCancelledAndLaterCancelsDoNothing)
     EXPECT_TRUE(TransferFixture::namesIn(fixture.documents).empty()) << "no partial file is left";
     model.cancelTransfer(id); // ended: nothing
     EXPECT_EQ(model.transferJobs->front().status(), TransferJobStatus::cancelled());
+}
+
+TEST(StudioTransfers, CancellingMidwayKeepsWhatArrivedAndRecordsOnlyThatForUndo)
+{
+    TransferFixture fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    const std::string big = fixture.dir.makeFile("home/work/b.txt", std::string(3 << 20, 'b'));
+    model.executeTransfer(TransferJobKind::copy, "Three",
+                          {fixture.work + "/a.txt", big, fixture.work + "/c.txt"}, fixture.documents,
+                          ConflictPolicy::keepBoth);
+    const std::string id = model.transferJobs->front().id();
+    // The user presses Cancel once the first item is in place and the second has begun. The manual lane
+    // runs the copy on this thread, so the press lands exactly there, on the model's own thread.
+    cloneCalls = 0;
+    onSecondClone = [&] { model.cancelTransfer(id); };
+    const auto previous = FileOperationsEngine::copying::setCloneFunction(&cloneCallingBackOnTheSecond);
+    const bool ran = fixture.lanes->runJob(Lane::userInitiated);
+    FileOperationsEngine::copying::setCloneFunction(previous);
+    onSecondClone = nullptr;
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(cloneCalls, 2) << "the cancel came between the first and the second item";
+    fixture.settle();
+
+    const TransferJobSnapshot& job = model.transferJobs->front();
+    EXPECT_EQ(job.status(), TransferJobStatus::cancelled());
+    EXPECT_EQ(job.completedItems(), 1);
+    EXPECT_EQ(job.totalItems(), 3);
+    EXPECT_EQ(*model.toastMessage, "Transfer cancelled (partial files cleaned)");
+    EXPECT_FALSE(*model.toastIsError);
+    EXPECT_EQ(TransferFixture::namesIn(fixture.documents), std::vector<std::string>{"a.txt"})
+        << "neither the interrupted copy nor its hidden temporary file is left";
+    ASSERT_EQ(model.undoStack->size(), 1u);
+    EXPECT_EQ(model.undoStack->back().kind(), UndoableFileAction::Kind::copied);
+    EXPECT_EQ(model.undoStack->back().urls(), std::vector<std::string>{fixture.documents + "/a.txt"});
+
+    // Undoing takes back exactly what arrived; the sources are untouched.
+    model.performUndo();
+    fixture.settle();
+    EXPECT_TRUE(TransferFixture::namesIn(fixture.documents).empty());
+    EXPECT_EQ(TransferFixture::namesIn(fixture.work), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(fixture.dir.readFile("home/work/b.txt").size(), std::size_t{3} << 20);
+    EXPECT_EQ(model.redoStack->size(), 1u);
 }
 
 TEST(StudioTransfers, AFailedJobJoinsEveryMessageWhileTheToastShowsTheFirst)
