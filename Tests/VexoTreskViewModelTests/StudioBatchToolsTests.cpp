@@ -33,16 +33,6 @@ struct ToolsFixture : StudioFixture {
 
     TreskStudioViewModel& studio() { return *model; }
 
-    static std::vector<std::string> namesIn(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        for (const auto& item : std::filesystem::directory_iterator(folder)) {
-            names.push_back(item.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     static std::vector<std::string> urls(const std::vector<FileEntry>& entries)
     {
         std::vector<std::string> result;

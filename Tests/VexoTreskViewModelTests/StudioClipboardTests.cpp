@@ -21,6 +21,7 @@
 #include "VexoTreskCore/Models/FileURL.h"
 
 using namespace vexo::viewmodel;
+using vexo::viewmodel::test::pretendClone;
 using vexo::viewmodel::test::StudioFixture;
 
 namespace {
@@ -60,34 +61,7 @@ struct ClipboardFixture : StudioFixture {
         }
     }
 
-    static std::vector<std::string> namesIn(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
-            names.push_back(item.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
-
-// A clone that copies the bytes, standing in for a file system with reflinks.
-int pretendClone(int sourceFd, int targetFd)
-{
-    char buffer[65536];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t count = ::pread(sourceFd, buffer, sizeof buffer, offset);
-        if (count <= 0) {
-            return count < 0 ? errno : 0;
-        }
-        if (::pwrite(targetFd, buffer, static_cast<size_t>(count), offset) != count) {
-            return EIO;
-        }
-        offset += count;
-    }
-}
 
 } // namespace
 

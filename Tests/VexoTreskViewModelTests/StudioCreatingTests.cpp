@@ -54,17 +54,6 @@ struct CreatingFixture : StudioFixture {
         settle();
     }
 
-    static std::vector<std::string> namesIn(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
-            names.push_back(item.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     static unsigned modeOf(const std::string& path)
     {
         struct stat info {};

@@ -18,6 +18,7 @@
 #include "VexoTreskCore/Engine/StreamingCopy.h"
 
 using namespace vexo::viewmodel;
+using vexo::viewmodel::test::pretendClone;
 using vexo::viewmodel::test::StudioFixture;
 
 namespace {
@@ -47,34 +48,7 @@ struct TransferFixture : StudioFixture {
 
     TreskStudioViewModel& studio() { return *model; }
 
-    static std::vector<std::string> namesIn(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
-            names.push_back(item.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
-
-// A clone that copies the bytes, standing in for a file system with reflinks.
-int pretendClone(int sourceFd, int targetFd)
-{
-    char buffer[65536];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t count = ::pread(sourceFd, buffer, sizeof buffer, offset);
-        if (count <= 0) {
-            return count < 0 ? errno : 0;
-        }
-        if (::pwrite(targetFd, buffer, static_cast<size_t>(count), offset) != count) {
-            return EIO;
-        }
-        offset += count;
-    }
-}
 
 // Clones like pretendClone, except the second file: there it first runs `onSecondClone`, then fails as on
 // a file system without reflinks, so that file goes on to be streamed.

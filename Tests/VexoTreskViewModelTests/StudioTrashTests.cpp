@@ -52,17 +52,6 @@ struct TrashFixture : StudioFixture {
 
     std::vector<std::string> workNames() const { return namesIn(work); }
 
-    static std::vector<std::string> namesIn(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
-            names.push_back(item.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     // Where the info file of a trashed item says it came from; empty when it has none.
     static std::string originalPathOf(const std::string& trashed)
     {

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Support/FakeModelPorts.h"
 #include "Support/PaneFixture.h"
@@ -23,6 +28,23 @@
 #include "VexoTreskCore/Models/TreskPersistedState.h"
 
 namespace vexo::viewmodel::test {
+
+// A clone that copies the bytes, standing in for a file system with reflinks.
+inline int pretendClone(int sourceFd, int targetFd)
+{
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t count = ::pread(sourceFd, buffer, sizeof buffer, offset);
+        if (count <= 0) {
+            return count < 0 ? errno : 0;
+        }
+        if (::pwrite(targetFd, buffer, static_cast<size_t>(count), offset) != count) {
+            return EIO;
+        }
+        offset += count;
+    }
+}
 
 struct StudioFixture {
     ::vexo::test::TestDir dir;
@@ -92,6 +114,18 @@ struct StudioFixture {
     {
         while (lanes->runAll() + executor->runUntilIdle() > 0) {
         }
+    }
+
+    // The names in a folder, sorted; none when it cannot be read.
+    static std::vector<std::string> namesIn(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+            names.push_back(item.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     // The tiles in the real telemetry folder, read as another suite application would.

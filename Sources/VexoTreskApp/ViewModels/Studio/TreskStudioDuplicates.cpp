@@ -175,14 +175,7 @@ void TreskStudioViewModel::analyzeActiveFolderDiskUsage()
 void TreskStudioViewModel::trashSingleURLFromAnalyzer(const std::string& url)
 {
     VEXO_ASSERT_MAIN_THREAD();
-    FileOperationBatchResult result = FileOperationsEngine::trashItems({url});
-    if (result.undoAction) {
-        pushUndo(std::move(*result.undoAction));
-    }
-    reloadVisiblePanes();
-    trashItemCount = FileOperationsEngine::trashItemCount();
-    if (!result.errors.empty()) {
-        showToast(result.errors.front(), true);
+    if (!trashAndRecord({url}, false)) {
         return;
     }
     const std::string name = vexo::pathtext::lastPathComponent(url);

@@ -268,19 +268,12 @@ bool TreskStudioViewModel::handleDroppedProvidersToTrash(const DropItemProviders
                 return;
             }
             // No confirmation: the move can be undone.
-            FileOperationBatchResult result = FileOperationsEngine::trashItems(urls);
-            if (result.undoAction) {
-                pushUndo(std::move(*result.undoAction));
-            }
-            reloadVisiblePanes();
-            trashItemCount = FileOperationsEngine::trashItemCount();
-            if (!result.errors.empty()) {
-                showToast(result.errors.front(), true);
+            const std::optional<std::size_t> moved = trashAndRecord(urls, false);
+            if (!moved) {
                 return;
             }
-            const std::size_t moved = result.createdOrMovedPairs.size();
-            showToast(text(fmt::format("Moved {} dropped item(s) to Trash", moved),
-                           fmt::format("Bırakılan {} öğe Çöp'e taşındı", moved)),
+            showToast(text(fmt::format("Moved {} dropped item(s) to Trash", *moved),
+                           fmt::format("Bırakılan {} öğe Çöp'e taşındı", *moved)),
                       false);
         });
 }

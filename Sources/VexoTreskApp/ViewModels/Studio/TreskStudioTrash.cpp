@@ -44,22 +44,33 @@ void TreskStudioViewModel::trashSelected()
             return;
         }
     }
+    const std::optional<std::size_t> moved = trashAndRecord(urls, true);
+    if (!moved) {
+        return;
+    }
+    showToast(text(fmt::format("Moved {} item(s) to Trash (Ctrl+Z to undo)", *moved),
+                   fmt::format("{} öğe Çöp'e taşındı (Geri almak için Ctrl+Z)", *moved)),
+              false);
+}
+
+std::optional<std::size_t> TreskStudioViewModel::trashAndRecord(const std::vector<std::string>& urls,
+                                                                bool clearActiveSelection)
+{
     // Renames within each item's own file system: quick enough for the main thread.
     FileOperationBatchResult result = FileOperationsEngine::trashItems(urls);
     if (result.undoAction) {
         pushUndo(std::move(*result.undoAction));
     }
-    activePane().clearSelection();
+    if (clearActiveSelection) {
+        activePane().clearSelection();
+    }
     reloadVisiblePanes();
     trashItemCount = FileOperationsEngine::trashItemCount();
     if (!result.errors.empty()) {
         showToast(result.errors.front(), true);
-        return;
+        return std::nullopt;
     }
-    const std::size_t moved = result.createdOrMovedPairs.size();
-    showToast(text(fmt::format("Moved {} item(s) to Trash (Ctrl+Z to undo)", moved),
-                   fmt::format("{} öğe Çöp'e taşındı (Geri almak için Ctrl+Z)", moved)),
-              false);
+    return result.createdOrMovedPairs.size();
 }
 
 void TreskStudioViewModel::deletePermanentlySelected()

@@ -521,6 +521,10 @@ private:
     void createFileInActiveFolder(const std::string& folder, const std::string& name, const std::string& content);
     // Renames, then records, reloads and tells; an unchanged place does none of these.
     void renameAndReport(const std::string& url, const std::string& name);
+    // Moves the items to the Trash, records the undo, clears the active pane's selection when asked, reloads
+    // the visible panes and recounts the Trash. Shows the first error and gives nothing then; else how many
+    // items moved.
+    std::optional<std::size_t> trashAndRecord(const std::vector<std::string>& urls, bool clearActiveSelection);
     // A transfer job's end, on the main thread once the engine returned.
     void finishTransfer(const std::string& jobID, const std::string& title, const FileOperationBatchResult& result);
     // A command's navigation of a pane: recorded in the history, and a local folder among the recent ones.
