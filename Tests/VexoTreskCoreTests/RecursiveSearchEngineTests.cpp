@@ -222,7 +222,8 @@ TEST(RecursiveSearch, CancellingReturnsWhatWasFound)
     const auto outcome = RecursiveSearchEngine::search(
         {dir.path()}, "hit", options(dir),
         [&](const RecursiveSearchProgress& progress) {
-            if (!stopper.stop_requested()) {
+            // A heartbeat before the first match (a slow listing of the wide root) is no place to stop.
+            if (!progress.matches.empty() && !stopper.stop_requested()) {
                 seenAtStop = progress.matches.size();
                 stopper.request_stop();
             }
