@@ -20,11 +20,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "IncompressibleFile.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 
 extern char** environ;
 
 namespace {
+
+using vexo::bench::writeIncompressibleFile;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -49,33 +52,6 @@ std::string root()
     return value;
 }
 
-void writeFile(const std::string& path, std::uint64_t size, std::uint64_t seed)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-    // Incompressible, not sparse: every byte has to be moved.
-    std::vector<std::uint64_t> block(131072);
-    std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-    for (std::uint64_t written = 0; written < size;) {
-        for (auto& word : block) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            word = state;
-        }
-        const std::uint64_t step = std::min<std::uint64_t>(size - written, block.size() * sizeof(std::uint64_t));
-        if (::write(fd, block.data(), step) != static_cast<ssize_t>(step)) {
-            std::perror(path.c_str());
-            std::exit(1);
-        }
-        written += step;
-    }
-    ::close(fd);
-}
-
 struct Data {
     std::string bigFile;
     std::string tree;
@@ -88,15 +64,15 @@ const Data& data()
         Data d;
         const std::string base = root();
         d.bigFile = base + "/big.bin";
-        writeFile(d.bigFile, std::uint64_t{1} << 30, 1);
+        writeIncompressibleFile(d.bigFile, std::uint64_t{1} << 30, 1);
         d.tree = base + "/tree";
         for (int folder = 0; folder < kFolders; ++folder) {
             const std::string path = d.tree + "/d" + padded(folder);
             fs::create_directories(path);
             for (int file = 0; file < kFilesPerFolder; ++file) {
                 const std::string name = path + "/d" + padded(folder) + "-f" + padded(file) + ".txt";
-                writeFile(name, 100 + (static_cast<std::uint64_t>(folder * 7919 + file * 104729) % 8000),
-                          static_cast<std::uint64_t>(folder * kFilesPerFolder + file + 2));
+                writeIncompressibleFile(name, 100 + (static_cast<std::uint64_t>(folder * 7919 + file * 104729) % 8000),
+                                        static_cast<std::uint64_t>(folder * kFilesPerFolder + file + 2));
                 d.smallFiles.push_back(name);
             }
         }

@@ -33,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "IncompressibleFile.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 #include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
@@ -44,6 +45,8 @@
 using namespace vexo::viewmodel;
 
 namespace {
+
+using vexo::bench::writeIncompressibleFile;
 
 constexpr int kRows = 100'000;
 
@@ -597,43 +600,19 @@ private:
             owned_ = true;
         }
         bigFile = root + "/big.bin";
-        writeFile(bigFile, std::uint64_t{1} << 30, 1);
+        writeIncompressibleFile(bigFile, std::uint64_t{1} << 30, 1);
         tree = root + "/tree";
         for (int folder = 0; folder < 100; ++folder) {
             const std::string path = tree + "/d" + std::to_string(1000 + folder);
             std::filesystem::create_directories(path);
             for (int file = 0; file < 200; ++file) {
                 const std::string name = path + "/f" + std::to_string(1000 + file) + ".txt";
-                writeFile(name, 100 + static_cast<std::uint64_t>(folder * 7919 + file * 104729) % 8000,
-                          static_cast<std::uint64_t>(folder * 200 + file + 2));
+                writeIncompressibleFile(name, 100 + static_cast<std::uint64_t>(folder * 7919 + file * 104729) % 8000,
+                                        static_cast<std::uint64_t>(folder * 200 + file + 2));
                 smallFiles.push_back(name);
             }
         }
         ::sync();
-    }
-
-    static void writeFile(const std::string& path, std::uint64_t size, std::uint64_t seed)
-    {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        std::vector<std::uint64_t> block(131072);
-        std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
-        for (std::uint64_t written = 0; fd >= 0 && written < size;) {
-            for (auto& word : block) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                word = state;
-            }
-            const std::uint64_t step = std::min<std::uint64_t>(size - written, block.size() * sizeof(std::uint64_t));
-            if (::write(fd, block.data(), step) != static_cast<ssize_t>(step)) {
-                break;
-            }
-            written += step;
-        }
-        if (fd < 0 || ::close(fd) != 0 || std::filesystem::file_size(path) != size) {
-            std::cerr << "cannot write " << path << "\n";
-            std::exit(1);
-        }
     }
 
     bool owned_ = false;

@@ -10,12 +10,13 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include <fmt/core.h>
+
+#include "ProcSelf.h"
 
 #include "VexoKit/System/VexoMainExecutor.h"
 #include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
@@ -27,28 +28,10 @@ using vexo::viewmodel::TreskStudioViewModel;
 
 namespace {
 
+using vexo::bench::bytesRead;
+using vexo::bench::residentKiB;
+
 constexpr std::int64_t kAllowedGrowthKiB = 1024;
-
-// A "Name:   value kB" field of /proc/self/status, or a "name: value" field of /proc/self/io.
-std::int64_t procField(const char* file, const std::string& name)
-{
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with(name + ":")) {
-            const auto digits = line.find_first_of("0123456789");
-            std::int64_t value = 0;
-            if (digits != std::string::npos) {
-                std::from_chars(line.data() + digits, line.data() + line.size(), value);
-            }
-            return value;
-        }
-    }
-    return -1;
-}
-
-std::int64_t residentKiB() { return procField("/proc/self/status", "VmRSS"); }
-std::int64_t bytesRead() { return procField("/proc/self/io", "rchar"); }
 
 // Runs `yes` through the terminal for `seconds`, the main thread applying the model's results meanwhile.
 void runYes(TreskStudioViewModel& model, VexoManualExecutor& executor, std::chrono::duration<double> seconds)
