@@ -1,5 +1,6 @@
 #include "VexoTreskCore/Engine/ArchiveVirtualFS.h"
 
+#include <algorithm>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/System/VexoProcessRunner.h"
 #include "VexoTreskCore/Engine/ArchiveToolRunner.h"
@@ -218,7 +220,7 @@ TEST_P(ArchiveRoundTripTest, CompressListBrowseAndExtractHostileNames)
     // One entry at a time, by the name the listing gave (tar stores "./-dX").
     const std::string one = tree.dir / "one";
     for (const char* name : {"-dX", "--to-command=touch PWNED", "we[i]rd*?.txt"}) {
-        EXPECT_EQ(fs::extract(archive, {name}, one), one);
+        EXPECT_EQ(fs::extract(archive, {name}, one).destination, one);
         EXPECT_TRUE(tree.dir.exists(std::string("one/") + name)) << name;
     }
     EXPECT_FALSE(tree.dir.exists("one/My File.txt")); // the wildcard name matched itself only
@@ -405,6 +407,79 @@ TEST(ArchiveVirtualFSTest, CompressionErrorsAndCleanup)
     EXPECT_THROW(fs::compress({dir / "src/a.txt", dir / "src/missing"}, "Notes", ArchiveFormat::tarGz, dir.path()),
                  FileOperationError);
     EXPECT_FALSE(dir.exists("Notes.tar.gz"));
+}
+
+TEST(ArchiveVirtualFSTest, ExtractionMergesFoldersAndReplacesAnItemOnlyUnderAPolicyThatSaysSo)
+{
+    REQUIRE_TOOL("zip");
+    REQUIRE_TOOL("unzip");
+    TestDir dir;
+    const vexo::test::EnvironmentOverride dataHome("XDG_DATA_HOME", dir.makeFolder("data").c_str());
+    dir.makeFile("src/a.txt", "from the archive");
+    dir.makeFile("src/docs/readme.txt", "read me");
+    ASSERT_TRUE(runTool("zip", {"-r", dir / "pack.zip", "a.txt", "docs"}, dir / "src"));
+    const std::string archive = dir / "pack.zip";
+
+    // A folder over a folder merges; a file over a file, or a file where the archive has a folder, clashes.
+    dir.makeFile("probe/a.txt", "mine");
+    dir.makeFile("probe/docs/own.txt", "own");
+    std::vector<std::string> clashes;
+    for (const TransferConflictItem& item : fs::detectExtractionConflicts(archive, {}, dir / "probe")) {
+        clashes.push_back(item.destinationURL());
+    }
+    EXPECT_EQ(clashes, std::vector<std::string>{dir / "probe/a.txt"});
+    dir.makeFile("flat/docs", "a file named like the archive's folder");
+    EXPECT_EQ(fs::detectExtractionConflicts(archive, {"docs/readme.txt"}, dir / "flat").at(0).destinationURL(),
+              dir / "flat/docs");
+    EXPECT_TRUE(fs::detectExtractionConflicts(archive, {"docs"}, dir / "probe").empty());
+
+    const struct Case {
+        const char* folder;
+        std::optional<ConflictPolicy> policy;
+        const char* mine;    // what a.txt holds afterwards
+        const char* second;  // what "a (2).txt" holds afterwards; empty: it does not exist
+        std::int64_t skipped;
+        bool clashIsError;
+        bool replaced;
+    } cases[] = {
+        {"none", std::nullopt, "mine", "", 0, true, false},
+        {"skip", ConflictPolicy::skip, "mine", "", 1, false, false},
+        {"older", ConflictPolicy::overwriteIfNewer, "mine", "", 1, false, false},
+        {"both", ConflictPolicy::keepBoth, "mine", "from the archive", 0, false, false},
+        {"replace", ConflictPolicy::overwrite, "from the archive", "", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = dir / c.folder;
+        dir.makeFile(std::string(c.folder) + "/a.txt", "mine");
+        dir.makeFile(std::string(c.folder) + "/docs/own.txt", "own");
+        const ExtractionResult result = fs::extract(archive, {}, folder, c.policy);
+        EXPECT_EQ(dir.readFile(std::string(c.folder) + "/a.txt"), c.mine) << c.folder;
+        EXPECT_EQ(dir.exists(std::string(c.folder) + "/a (2).txt"), *c.second != '\0') << c.folder;
+        EXPECT_EQ(dir.readFile(std::string(c.folder) + "/docs/readme.txt"), "read me") << c.folder;
+        EXPECT_EQ(dir.readFile(std::string(c.folder) + "/docs/own.txt"), "own") << c.folder;
+        EXPECT_EQ(result.skippedCount, c.skipped) << c.folder;
+        EXPECT_EQ(result.errors, c.clashIsError ? std::vector<std::string>{"a.txt: File exists"} : std::vector<std::string>{})
+            << c.folder;
+        std::vector<std::string> added{folder + "/docs/readme.txt"};
+        if (*c.second != '\0') {
+            added.insert(added.begin(), folder + "/a (2).txt");
+        }
+        if (c.replaced) {
+            added.insert(added.begin(), folder + "/a.txt");
+            ASSERT_EQ(result.replaced.size(), 1u);
+            EXPECT_EQ(result.replaced[0].from, folder + "/a.txt");
+            std::ifstream trashed(result.replaced[0].to);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(trashed), {}), "mine") << "kept in the Trash";
+        } else {
+            EXPECT_TRUE(result.replaced.empty()) << c.folder;
+        }
+        std::sort(added.begin(), added.end());
+        std::vector<std::string> got = result.added;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, added) << c.folder;
+        ASSERT_TRUE(result.undoAction()) << c.folder;
+        EXPECT_EQ(result.undoAction()->replacedItems(), result.replaced);
+    }
 }
 
 TEST(ArchiveVirtualFSTest, ZipArchiveWhosePathHoldsWildcards)

@@ -174,6 +174,34 @@ TEST(PaneListing, TheWatcherRefreshesSilentlyAndOnlyTheFolderStillShown)
     EXPECT_TRUE(pane.rawEntries().empty());
 }
 
+TEST(PaneListing, ARefreshArmedUnderOlderSettingsNeverReplacesTheNewerListing)
+{
+    PaneFixture fixture;
+    fixture.dir.makeFile("watched/.hid");
+    fixture.dir.makeFile("watched/shown.txt");
+    fixture.settings.showHiddenFiles = false;
+    TreskPaneState& pane = fixture.open(fixture.dir / "watched");
+    pane.reload(fixture.settings);
+    fixture.settle();
+    ASSERT_EQ(fixture.rawNames(), std::vector<std::string>{"shown.txt"});
+
+    // A change the watcher reported under the old settings still waits on the main thread when hidden
+    // files are turned on; then the reload ends first and the refresh the change asked for after it.
+    const int seen = fixture.executor->posts();
+    fixture.dir.makeFile("watched/new.txt");
+    ASSERT_TRUE(fixture.executor->waitForPostAfter(seen));
+    fixture.settings.showHiddenFiles = true;
+    pane.reload(fixture.settings);
+    fixture.executor->runUntilIdle();
+    ASSERT_EQ(fixture.lanes->pending(Lane::utility), 1u);
+    ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated));
+    fixture.executor->runUntilIdle();
+    ASSERT_TRUE(fixture.lanes->runJob(Lane::utility));
+    fixture.executor->runUntilIdle();
+    EXPECT_EQ(fixture.rawNames(), (std::vector<std::string>{".hid", "new.txt", "shown.txt"}));
+    pane.watcher().stop();
+}
+
 TEST(PaneListing, AnOlderSilentRefreshThatEndsLastIsDropped)
 {
     PaneFixture fixture;

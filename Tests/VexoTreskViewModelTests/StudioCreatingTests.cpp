@@ -347,7 +347,8 @@ TEST(StudioCreating, ALinkBatchWithAFailedItemShowsTheErrorAndKeepsTheLinksMade)
     model.createSymlinkForSelection(false);
 
     EXPECT_TRUE(*model.toastIsError);
-    EXPECT_EQ(model.toastMessage->value_or("").rfind(longName + ": ", 0), 0u) << model.toastMessage->value_or("");
+    // The first error's own description, as every other file operation shows it.
+    EXPECT_EQ(model.toastMessage->value_or(""), "symlink failed: File name too long");
     ASSERT_EQ(model.undoStack->size(), 1u);
     EXPECT_EQ(model.undoStack->back(),
               UndoableFileAction::created({fixture.work + "/a.txt symlink", fixture.work + "/b.txt symlink"}));
@@ -359,7 +360,7 @@ TEST(StudioCreating, ALinkBatchWithAFailedItemShowsTheErrorAndKeepsTheLinksMade)
     model.toastMessage = std::nullopt;
     model.createSymlinkForSelection(false);
     EXPECT_TRUE(*model.toastIsError);
-    EXPECT_EQ(model.toastMessage->value_or("").rfind(longName + ": ", 0), 0u);
+    EXPECT_EQ(model.toastMessage->value_or(""), "symlink failed: File name too long");
     EXPECT_EQ(model.undoStack->size(), 1u);
 }
 

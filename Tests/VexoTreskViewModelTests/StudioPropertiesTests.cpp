@@ -341,6 +341,8 @@ TEST(StudioProperties, TagsSkipArchiveEntriesRefreshTheInspectorAndTellTheFirstF
 
     model.toggleTag(FinderTagColor::red, {StudioFixture::archiveEntry(fixture.work + "/pack.zip", "a.txt")});
     EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 0u) << "no reload for archive entries only";
+    EXPECT_EQ(fixture.toast(), "Items inside an archive can't be changed. Extract them first.");
+    model.toastMessage = std::nullopt;
 
     fixture.inspect(notes);
     model.toggleTag(FinderTagColor::red, {StudioFixture::entryAt(notes), StudioFixture::entryAt(photo)});

@@ -272,7 +272,8 @@ TEST(StudioTrash, ArchiveEntriesAreLeftOutAndAnArchiveOnlySelectionDoesNothing)
     model.deletePermanentlySelected();
     EXPECT_TRUE(fixture.ports.alerts->asked.empty());
     EXPECT_TRUE(model.undoStack->empty());
-    EXPECT_FALSE(model.toastMessage->has_value());
+    EXPECT_EQ(model.toastMessage->value_or(""), "Items inside an archive can't be changed. Extract them first.");
+    EXPECT_TRUE(*model.toastIsError);
     EXPECT_EQ(fixture.workNames().size(), 4u);
 }
 

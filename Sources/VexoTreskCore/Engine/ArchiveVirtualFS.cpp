@@ -1,6 +1,8 @@
 #include "VexoTreskCore/Engine/ArchiveVirtualFS.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -10,11 +12,20 @@
 
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/Platform/TrashCan.h"
 #include "VexoKit/Platform/Uuid.h"
 #include "VexoTreskCore/Engine/ArchiveToolRunner.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 #include "VexoTreskCore/Models/FileURL.h"
+
+std::optional<UndoableFileAction> ExtractionResult::undoAction() const
+{
+    if (added.empty() && replaced.empty()) {
+        return std::nullopt;
+    }
+    return UndoableFileAction::created(added).withReplacedItems(replaced);
+}
 
 namespace ArchiveVirtualFS {
 namespace {
@@ -111,30 +122,73 @@ void checkEntriesAreContained(const std::vector<ArchiveListedEntry>& all, const 
     }
 }
 
-// Moves what the tool wrote into the destination, folder by folder, replacing files of the same name and
-// never following a link already in the destination.
-void mergeInto(const std::string& from, const std::string& to, std::vector<std::string>& errors)
-{
-    struct stat target {};
-    struct stat source {};
-    if (::lstat(from.c_str(), &source) != 0) {
-        return;
-    }
-    if (S_ISDIR(source.st_mode) && ::lstat(to.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
-        std::error_code error;
-        std::vector<std::string> children;
-        for (const auto& child : std::filesystem::directory_iterator(from, error)) {
-            children.push_back(child.path().filename().string());
+// Moves what the tool wrote into the destination, folder by folder, never following a link already in the
+// destination. An existing item is replaced only when the policy says so, after it went to the Trash.
+class Merge {
+public:
+    Merge(std::optional<ConflictPolicy> policy, ExtractionResult& result) : policy_(policy), result_(result) {}
+
+    void into(const std::string& from, const std::string& to)
+    {
+        struct stat source {};
+        struct stat target {};
+        if (::lstat(from.c_str(), &source) != 0) {
+            return;
         }
-        for (const std::string& child : children) {
-            mergeInto(from + "/" + child, to + "/" + child, errors);
+        if (::lstat(to.c_str(), &target) != 0) {
+            place(from, to);
+            return;
         }
-        return;
+        if (S_ISDIR(source.st_mode) && S_ISDIR(target.st_mode)) {
+            std::error_code error;
+            std::vector<std::string> children;
+            for (const auto& child : std::filesystem::directory_iterator(from, error)) {
+                children.push_back(child.path().filename().string());
+            }
+            for (const std::string& child : children) {
+                into(from + "/" + child, to + "/" + child);
+            }
+            return;
+        }
+        const std::string name = vexo::pathtext::lastPathComponent(to);
+        if (!policy_) {
+            result_.errors.push_back(name + ": " + std::strerror(EEXIST));
+            return;
+        }
+        const std::optional<std::string> resolved = FileOperationsEngine::resolveConflictTarget(to, from, *policy_);
+        if (!resolved) {
+            ++result_.skippedCount;
+            return;
+        }
+        if (*resolved != to) {
+            place(from, *resolved);
+            return;
+        }
+        try {
+            const vexo::trash::TrashedItem trashed = vexo::trash::moveToTrash(to);
+            result_.replaced.push_back(URLPair{to, trashed.trashedPath});
+        } catch (const std::exception& error) {
+            // Kept where it is: nothing is deleted that the Trash could not take.
+            result_.errors.push_back(name + ": " + localizedDescription(error));
+            return;
+        }
+        place(from, to);
     }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        errors.push_back(vexo::pathtext::lastPathComponent(to) + ": " + std::strerror(errno));
+
+private:
+    void place(const std::string& from, const std::string& to)
+    {
+        // No replacing rename: the place was checked free, and a newcomer in between is kept.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+            result_.errors.push_back(vexo::pathtext::lastPathComponent(to) + ": " + std::strerror(errno));
+            return;
+        }
+        result_.added.push_back(to);
     }
-}
+
+    std::optional<ConflictPolicy> policy_;
+    ExtractionResult& result_;
+};
 
 class PrivateFolder {
 public:
@@ -205,8 +259,60 @@ std::vector<FileEntry> listVirtualDirectory(const std::string& archiveURL, const
     return rows;
 }
 
-std::string extract(const std::string& archiveURL, const std::vector<std::string>& innerPaths,
-                    const std::string& destination)
+std::vector<TransferConflictItem> detectExtractionConflicts(const std::string& archiveURL,
+                                                            const std::vector<std::string>& innerPaths,
+                                                            const std::string& destination)
+{
+    const std::string archive = vexo::standardpath::standardized(archiveURL);
+    const std::string target = vexo::standardpath::standardized(destination);
+    std::vector<std::string> requested;
+    for (const std::string& inner : innerPaths) {
+        if (auto cleaned = sanitizeInnerPath(inner)) {
+            requested.push_back(*cleaned);
+        }
+    }
+    const auto isChosen = [&requested](const std::string& path) {
+        return requested.empty() || std::any_of(requested.begin(), requested.end(), [&path](const std::string& wanted) {
+                   return path == wanted || startsWith(path, wanted + "/");
+               });
+    };
+    std::vector<TransferConflictItem> conflicts;
+    std::set<std::string> clashed;
+    for (const ArchiveEntryMetadata& entry : listAllEntries(archive)) {
+        if (!isChosen(entry.path)) {
+            continue;
+        }
+        // Each folder on the way is unpacked as a folder: it clashes with anything but a folder.
+        for (std::size_t end = 0;;) {
+            const std::size_t slash = entry.path.find('/', end);
+            const bool last = slash == std::string::npos;
+            const std::string path = entry.path.substr(0, last ? std::string::npos : slash);
+            const bool isFolder = !last || entry.isDirectory;
+            if (clashed.count(path)) {
+                break;
+            }
+            const std::string place = target + "/" + path;
+            struct stat existing {};
+            if (::lstat(place.c_str(), &existing) == 0 && !(isFolder && S_ISDIR(existing.st_mode))) {
+                clashed.insert(path);
+                const std::int64_t ownSize = isFolder || !last ? 0 : entry.sizeBytes;
+                const std::int64_t theirSize = S_ISDIR(existing.st_mode) ? 0 : static_cast<std::int64_t>(existing.st_size);
+                const vexo::Date theirDate = vexo::Date::fromTimespec(existing.st_mtim.tv_sec, existing.st_mtim.tv_nsec);
+                conflicts.emplace_back(vexo::pathtext::lastPathComponent(path), archive + "/" + path, place,
+                                       isFolder || S_ISDIR(existing.st_mode), ownSize, theirSize, std::nullopt, theirDate);
+                break;
+            }
+            if (last) {
+                break;
+            }
+            end = slash + 1;
+        }
+    }
+    return conflicts;
+}
+
+ExtractionResult extract(const std::string& archiveURL, const std::vector<std::string>& innerPaths,
+                         const std::string& destination, std::optional<ConflictPolicy> onConflict)
 {
     const std::string archive = vexo::standardpath::standardized(archiveURL);
     const std::vector<ArchiveListedEntry> listed = listRawEntries(archive);
@@ -308,23 +414,18 @@ std::string extract(const std::string& archiveURL, const std::vector<std::string
                                                   " (apt install unar 7zip; RAR needs unar).");
     }
 
-    std::vector<std::string> errors;
+    ExtractionResult outcome;
+    outcome.destination = target;
     std::error_code error;
     std::vector<std::string> children;
     for (const auto& child : std::filesystem::directory_iterator(work.path(), error)) {
         children.push_back(child.path().filename().string());
     }
+    Merge merge(onConflict, outcome);
     for (const std::string& child : children) {
-        mergeInto(work.path() + "/" + child, target + "/" + child, errors);
+        merge.into(work.path() + "/" + child, target + "/" + child);
     }
-    if (!errors.empty()) {
-        std::string message;
-        for (const std::string& line : errors) {
-            message += (message.empty() ? "" : "\n") + line;
-        }
-        throw FileOperationError::operationFailed(message);
-    }
-    return target;
+    return outcome;
 }
 
 namespace {

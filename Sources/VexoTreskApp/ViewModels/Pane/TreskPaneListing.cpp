@@ -53,10 +53,11 @@ void TreskPaneState::reload(const TreskSettings& settings)
     const bool packagesAsFolders = settings.treatPackagesAsFolders;
     const bool showGitBadges = settings.showGitBadges;
     const bool autoFolderSizes = settings.autoCalculateFolderSizes;
+    listingOptions_ = ListingOptions{showHidden, packagesAsFolders, showGitBadges};
     const auto* local = location.getIf<VirtualLocation::Local>();
     std::function<void()> armWatcher;
     if (local) {
-        armWatcher = watcherArming(local->url, settings);
+        armWatcher = watcherArming(local->url);
     } else {
         watcher_->stop();
     }
@@ -135,42 +136,42 @@ void TreskPaneState::publishRows(ListingResult& listing, bool withGitBadges)
     applyFilterAndSort();
 }
 
-std::function<void()> TreskPaneState::watcherArming(const std::string& folder, const TreskSettings& settings)
+std::function<void()> TreskPaneState::watcherArming(const std::string& folder)
 {
     // Runs on the listing's lane. A later reload or a stop makes it a no-op; a pane that is gone meanwhile
     // drops the events it would report.
     const std::uint64_t number = watcher_->claim();
-    return [watch = watcher_, number, folder, executor = runtime_.executor, alive = lifetime_.weak(), this,
-            settings] {
+    return [watch = watcher_, number, folder, executor = runtime_.executor, alive = lifetime_.weak(), this] {
         // Called on the watcher's thread: it only hands the event to the main thread, where the pane decides.
-        watch->armIf(number, folder, kWatcherDebounceMilliseconds, [executor, alive, this, folder, settings] {
-            executor->post([alive, this, folder, settings] {
+        watch->armIf(number, folder, kWatcherDebounceMilliseconds, [executor, alive, this, folder] {
+            executor->post([alive, this, folder] {
                 if (!alive.expired()) {
-                    watchedFolderChanged(folder, settings);
+                    watchedFolderChanged(folder);
                 }
             });
         });
     };
 }
 
-void TreskPaneState::watchedFolderChanged(const std::string& folder, const TreskSettings& settings)
+void TreskPaneState::watchedFolderChanged(const std::string& folder)
 {
     const auto* local = currentLocation().getIf<VirtualLocation::Local>();
     if (local && local->url == folder) {
-        silentRefresh(settings);
+        silentRefresh();
     }
 }
 
-void TreskPaneState::silentRefresh(const TreskSettings& settings)
+void TreskPaneState::silentRefresh()
 {
     const auto* local = currentLocation().getIf<VirtualLocation::Local>();
     if (!local) {
         return;
     }
     const std::string folder = local->url;
-    const bool showHidden = settings.showHiddenFiles;
-    const bool packagesAsFolders = settings.treatPackagesAsFolders;
-    const bool showGitBadges = settings.showGitBadges;
+    const ListingOptions options = listingOptions_;
+    const bool showHidden = options.showHidden;
+    const bool packagesAsFolders = options.packagesAsFolders;
+    const bool showGitBadges = options.showGitBadges;
     const std::uint64_t number = ++listingCounter_;
     runDetachedTask(
         lifetime_, *runtime_.lanes, Lane::utility, runtime_.executor,
@@ -179,12 +180,12 @@ void TreskPaneState::silentRefresh(const TreskSettings& settings)
             listing.number = number;
             return listing;
         },
-        [this, folder, showGitBadges](ListingResult listing) {
+        [this, folder, options, showGitBadges](ListingResult listing) {
             if (listing.error) {
                 return;
             }
             const auto* shown = currentLocation().getIf<VirtualLocation::Local>();
-            if (!shown || shown->url != folder || listing.number <= appliedListing_) {
+            if (!shown || shown->url != folder || listing.number <= appliedListing_ || !(options == listingOptions_)) {
                 return;
             }
             publishRows(listing, true);

@@ -269,9 +269,10 @@ private:
 
     static ListingResult listLocation(const VirtualLocation& location, bool showHidden, bool packagesAsFolders);
     // The arming the listing job runs before it reads the folder, so no change after the read is missed.
-    std::function<void()> watcherArming(const std::string& folder, const TreskSettings& settings);
-    void watchedFolderChanged(const std::string& folder, const TreskSettings& settings);
-    void silentRefresh(const TreskSettings& settings);
+    std::function<void()> watcherArming(const std::string& folder);
+    void watchedFolderChanged(const std::string& folder);
+    // Lists the shown folder again with the options of the newest reload.
+    void silentRefresh();
     // Publishes a listing's rows with the cached folder sizes (and, from a silent refresh, the Git badges).
     void publishRows(ListingResult& listing, bool withGitBadges);
     void refreshGitStatus(const std::string& folder);
@@ -334,6 +335,16 @@ private:
     // older silent refresh that ends last cannot bring back a deleted file.
     std::uint64_t listingCounter_ = 0;
     std::uint64_t appliedListing_ = 0;
+    // What the newest reload lists with. A watcher event armed earlier refreshes with these, and a refresh
+    // made with others is dropped: rows listed under older settings never replace newer ones.
+    struct ListingOptions {
+        bool showHidden = false;
+        bool packagesAsFolders = false;
+        bool showGitBadges = false;
+
+        friend bool operator==(const ListingOptions&, const ListingOptions&) = default;
+    };
+    ListingOptions listingOptions_;
 };
 
 } // namespace vexo::viewmodel

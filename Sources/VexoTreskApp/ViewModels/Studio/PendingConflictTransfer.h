@@ -1,6 +1,7 @@
-// A copy or move that met name clashes and waits for the user to choose how to resolve them.
+// A copy, move or extraction that met name clashes and waits for the user to choose how to resolve them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct PendingConflictTransfer {
     std::vector<std::string> sources; // in selection order
     std::string destination;
     std::vector<TransferConflictItem> conflicts; // never empty
+    // An extraction's archive; its inner paths are then the sources.
+    std::optional<std::string> archiveURL;
 
     friend bool operator==(const PendingConflictTransfer&, const PendingConflictTransfer&) = default;
 };

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/StandardPath.h"
@@ -32,6 +34,17 @@ struct ArchiveOutcome {
 };
 
 ArchiveOutcome failed(std::string text) { return {{}, std::move(text), false}; }
+
+// The clashes an extraction would meet, or the text of why the archive could not be listed.
+struct ExtractionCheck {
+    std::vector<TransferConflictItem> conflicts;
+    std::optional<std::string> failure;
+};
+
+struct ExtractionOutcome {
+    ExtractionResult result;
+    std::optional<std::string> failure;
+};
 
 // Every case-insensitive occurrence of `suffix` removed.
 std::string removingEvery(std::string name, std::string_view suffix)
@@ -108,7 +121,10 @@ ArchiveOutcome extractForOpening(const std::string& archiveURL, const std::strin
     std::string folder;
     try {
         folder = makePreviewFolder(idSource);
-        ArchiveVirtualFS::extract(archiveURL, {innerPath}, folder);
+        const ExtractionResult result = ArchiveVirtualFS::extract(archiveURL, {innerPath}, folder);
+        if (!result.errors.empty()) {
+            return failed(result.errors.front());
+        }
     } catch (const std::exception& error) {
         return failed(localizedDescription(error));
     }
@@ -171,30 +187,86 @@ void TreskStudioViewModel::extractArchiveToSubfolder(const std::string& archiveU
         showToast(localizedDescription(std::system_error(error, std::generic_category(), "mkdir failed")), true);
         return;
     }
-    extractArchive(archiveURL, {}, target);
+    // A folder of its own: nothing there to clash with.
+    executeExtraction(archiveURL, {}, target, std::nullopt, target);
 }
 
 void TreskStudioViewModel::extractArchive(const std::string& archiveURL, const std::vector<std::string>& innerPaths,
                                           const std::string& destinationURL)
 {
     VEXO_ASSERT_MAIN_THREAD();
+    if (!settings->askOnConflict) {
+        executeExtraction(archiveURL, innerPaths, destinationURL, settings->conflictPolicy, std::nullopt);
+        return;
+    }
+    // The clashes come from the archive's listing: nothing is unpacked before the user has chosen.
     runDetachedTask(
         lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
         [archiveURL, innerPaths, destinationURL](std::stop_token) {
             try {
-                ArchiveVirtualFS::extract(archiveURL, innerPaths, destinationURL);
-                return ArchiveOutcome{destinationURL, std::nullopt};
+                return ExtractionCheck{
+                    ArchiveVirtualFS::detectExtractionConflicts(archiveURL, innerPaths, destinationURL), std::nullopt};
             } catch (const std::exception& error) {
-                return failed(localizedDescription(error));
+                return ExtractionCheck{{}, localizedDescription(error)};
             }
         },
-        [this](ArchiveOutcome outcome) {
+        [this, archiveURL, innerPaths, destinationURL](ExtractionCheck check) {
+            if (check.failure) {
+                showToast(*check.failure, true);
+                return;
+            }
+            if (check.conflicts.empty()) {
+                // Whatever clash appears meanwhile stays where it is and is reported.
+                executeExtraction(archiveURL, innerPaths, destinationURL, std::nullopt, std::nullopt);
+                return;
+            }
+            const std::string title = fmt::format("{} → {}", vexo::pathtext::lastPathComponent(archiveURL),
+                                                  vexo::pathtext::lastPathComponent(destinationURL));
+            // Nothing touches the disk until the user decides; an unanswered request is replaced.
+            pendingConflictTransfer = PendingConflictTransfer{vexo::uuid::make(),
+                                                              TransferJobKind::extract,
+                                                              title,
+                                                              innerPaths,
+                                                              destinationURL,
+                                                              std::move(check.conflicts),
+                                                              archiveURL};
+        });
+}
+
+void TreskStudioViewModel::executeExtraction(const std::string& archiveURL, const std::vector<std::string>& innerPaths,
+                                             const std::string& destinationURL, std::optional<ConflictPolicy> policy,
+                                             std::optional<std::string> madeFolder)
+{
+    const UndoHistory::Ticket undoPlace = reserveUndoPlace();
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [archiveURL, innerPaths, destinationURL, policy](std::stop_token) {
+            try {
+                return ExtractionOutcome{ArchiveVirtualFS::extract(archiveURL, innerPaths, destinationURL, policy),
+                                         std::nullopt};
+            } catch (const std::exception& error) {
+                return ExtractionOutcome{{}, localizedDescription(error)};
+            }
+        },
+        [this, undoPlace, madeFolder = std::move(madeFolder)](ExtractionOutcome outcome) {
             if (outcome.failure) {
+                recordUndo(undoPlace, std::nullopt);
                 showToast(*outcome.failure, true);
                 return;
             }
+            const ExtractionResult& result = outcome.result;
+            // Unpacked into a folder made for it: taking that folder away undoes all of it.
+            recordUndo(undoPlace, madeFolder ? std::optional(UndoableFileAction::created({*madeFolder}))
+                                             : result.undoAction());
             reloadVisiblePanes();
-            const std::string name = vexo::pathtext::lastPathComponent(outcome.path);
+            if (!result.replaced.empty()) {
+                trashItemCount = FileOperationsEngine::trashItemCount();
+            }
+            if (!result.errors.empty()) {
+                showToast(result.errors.front(), true);
+                return;
+            }
+            const std::string name = vexo::pathtext::lastPathComponent(result.destination);
             showToast(text("Extracted to " + name, name + " klasörüne çıkarıldı"), false);
         });
 }
@@ -214,9 +286,6 @@ void TreskStudioViewModel::extractArchiveEntryAndOpen(const std::string& archive
         [this](ArchiveOutcome outcome) {
             if (outcome.failure) {
                 showToast(*outcome.failure, true);
-                return;
-            }
-            if (!runtime_.ports.workspace) {
                 return;
             }
             if (outcome.isFolder) {

@@ -12,6 +12,9 @@ namespace vexo::viewmodel {
 void TreskStudioViewModel::cutSelected()
 {
     VEXO_ASSERT_MAIN_THREAD();
+    if (refusesArchiveRows(activePane().selectedEntries())) {
+        return;
+    }
     putSelectionOnClipboard(ClipboardMode::cut);
 }
 
@@ -30,9 +33,7 @@ void TreskStudioViewModel::putSelectionOnClipboard(ClipboardMode mode)
     const std::size_t count = urls.size();
     clipboardState = FileClipboardState{mode, urls, runtime_.executor->currentDate()};
     // Plain file URLs, also for a cut: other programs paste them as a copy.
-    if (runtime_.ports.pasteboard) {
-        runtime_.ports.pasteboard->writeFileURLs(urls);
-    }
+    runtime_.ports.pasteboard->writeFileURLs(urls);
     // The lists dim cut items, so every shown table redraws.
     for (TreskPaneState* visible : visiblePanes()) {
         visible->bumpTableRevision();
@@ -71,9 +72,6 @@ void TreskStudioViewModel::pasteIntoActivePane()
         }
         return;
     }
-    if (!runtime_.ports.pasteboard) {
-        return;
-    }
     std::vector<std::string> sources;
     for (const std::string& url : runtime_.ports.pasteboard->readURLs()) {
         // Only local files: web links and files on other hosts are not something a folder can take.
@@ -99,14 +97,13 @@ void TreskStudioViewModel::duplicateSelected()
     }
     // Whole folders are copied: off the main thread, so a large duplicate does not freeze the window. The
     // lane is serial, so duplicates end in the order asked.
+    const UndoHistory::Ticket undoPlace = reserveUndoPlace();
     runDetachedTask(
         lifetime_, *runtime_.lanes, Lane::fileOperations, runtime_.executor,
         [urls = std::move(urls)](std::stop_token) { return FileOperationsEngine::duplicateItems(urls); },
-        [this](FileOperationBatchResult result) {
+        [this, undoPlace](FileOperationBatchResult result) {
             // The copies made stay undoable also when others failed.
-            if (result.undoAction) {
-                pushUndo(std::move(*result.undoAction));
-            }
+            recordUndo(undoPlace, std::move(result.undoAction));
             activePane().reload(*settings);
             if (!result.errors.empty()) {
                 showToast(result.errors.front(), true);

@@ -95,7 +95,7 @@ void TreskStudioViewModel::beginInlineRenameForSelection()
     VEXO_ASSERT_MAIN_THREAD();
     TreskPaneState& active = activePane();
     const std::optional<FileEntry> entry = active.primarySelectedEntry();
-    if (!entry || entry->isVirtualArchiveEntry()) {
+    if (!entry || refusesArchiveRow(entry)) {
         return;
     }
     const TreskTabItem& tab = active.activeTab();
@@ -111,6 +111,9 @@ void TreskStudioViewModel::beginInlineRenameForSelection()
 void TreskStudioViewModel::commitInPlaceRename(const FileEntry& entry, const std::string& newName)
 {
     VEXO_ASSERT_MAIN_THREAD();
+    if (refusesArchiveRow(entry)) {
+        return;
+    }
     const std::string name = vexo::utf8::trimmed(newName);
     if (name.empty() || name == entry.name()) {
         return;
@@ -122,6 +125,10 @@ void TreskStudioViewModel::commitInlineRename()
 {
     VEXO_ASSERT_MAIN_THREAD();
     if (!renameTargetEntry->has_value()) {
+        return;
+    }
+    if (refusesArchiveRow(*renameTargetEntry)) {
+        renameTargetEntry = std::nullopt;
         return;
     }
     const std::string url = (*renameTargetEntry)->url();
@@ -152,6 +159,9 @@ void TreskStudioViewModel::renameAndReport(const std::string& url, const std::st
 void TreskStudioViewModel::createSymlinkForSelection(bool inOppositePane)
 {
     VEXO_ASSERT_MAIN_THREAD();
+    if (refusesArchiveRows(activePane().selectedEntries())) {
+        return;
+    }
     const std::vector<std::string> urls = activePane().selectedFileURLs();
     if (urls.empty()) {
         return;
@@ -177,7 +187,7 @@ void TreskStudioViewModel::createSymlinkForSelection(bool inOppositePane)
             links.push_back(FileOperationsEngine::createSymlink(url, *folder));
         } catch (const std::exception& error) {
             if (!firstError) {
-                firstError = FileURL::lastPathComponent(url) + ": " + localizedDescription(error);
+                firstError = localizedDescription(error);
             }
         }
     }
@@ -218,9 +228,7 @@ void TreskStudioViewModel::copySelectedPaths(bool shellQuotedPaths)
         }
         joined += shellQuotedPaths ? shellQuoted(paths[index]) : paths[index];
     }
-    if (runtime_.ports.pasteboard) {
-        runtime_.ports.pasteboard->writeText(joined);
-    }
+    runtime_.ports.pasteboard->writeText(joined);
     showToast(shellQuotedPaths ? text("Copied shell-quoted path(s)", "Terminal yolu kopyalandı")
                                : text("Copied POSIX path(s)", "Dosya yolu kopyalandı"),
               false);
@@ -230,7 +238,7 @@ void TreskStudioViewModel::shareSelectedItems()
 {
     VEXO_ASSERT_MAIN_THREAD();
     const std::vector<std::string> urls = activePane().selectedFileURLs();
-    if (urls.empty() || !runtime_.ports.sharing) {
+    if (urls.empty()) {
         return;
     }
     // Without a window to anchor the picker the port does nothing, as the shell decides.
@@ -240,9 +248,6 @@ void TreskStudioViewModel::shareSelectedItems()
 void TreskStudioViewModel::openInAppleFinder()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (!runtime_.ports.workspace) {
-        return;
-    }
     const std::vector<std::string> urls = activePane().selectedFileURLs();
     if (!urls.empty()) {
         runtime_.ports.workspace->revealItems(urls);

@@ -26,8 +26,7 @@ bool TreskStudioViewModel::handleDroppedFileProviders(const DropItemProviders& p
                 return;
             }
             // The modifier is read now, once the loads have finished, not when the items were dropped.
-            const bool copy = copyInsteadOfMove
-                || (runtime_.ports.keyboard && runtime_.ports.keyboard->isCopyModifierDown());
+            const bool copy = copyInsteadOfMove || runtime_.ports.keyboard->isCopyModifierDown();
             // Not translated, like every job title.
             const std::string title = fmt::format("{} {} → {}", copy ? "Copy" : "Move", urls.size(),
                                                   vexo::pathtext::lastPathComponent(directory));

@@ -101,14 +101,13 @@ void TreskStudioViewModel::trashDuplicateKeepingFirst(const DuplicateGroup& grou
         return;
     }
     // Each file is read again before it goes: on the file-operations lane, after the moves asked before.
+    const UndoHistory::Ticket undoPlace = reserveUndoPlace();
     runDetachedTask(
         lifetime_, *runtime_.lanes, Lane::fileOperations, runtime_.executor,
         [group](std::stop_token) { return trashUnchangedCopies(group); },
-        [this, group](DuplicateTrashOutcome outcome) {
+        [this, group, undoPlace](DuplicateTrashOutcome outcome) {
             FileOperationBatchResult& result = outcome.result;
-            if (result.undoAction) {
-                pushUndo(std::move(*result.undoAction));
-            }
+            recordUndo(undoPlace, std::move(result.undoAction));
             std::vector<std::string> trashed;
             for (const URLPair& pair : result.createdOrMovedPairs) {
                 trashed.push_back(pair.from);

@@ -2,6 +2,8 @@
 // application shows to the rest of the suite.
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -28,6 +30,23 @@ void TreskStudioViewModel::inspectEntry(const std::optional<FileEntry>& entry)
         inspectTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
         [url = entry->url()](std::stop_token) { return FileInspectorEngine::inspect(url); },
         [this](FileInspectionReport report) { inspectionReport = std::move(report); });
+}
+
+bool TreskStudioViewModel::refusesArchiveRows(const std::vector<FileEntry>& entries)
+{
+    const bool onlyArchiveRows = !entries.empty()
+        && std::all_of(entries.begin(), entries.end(), [](const FileEntry& entry) { return entry.isVirtualArchiveEntry(); });
+    if (onlyArchiveRows) {
+        showToast(text("Items inside an archive can't be changed. Extract them first.",
+                       "Arşivin içindeki öğeler değiştirilemez. Önce dışarı çıkarın."),
+                  true);
+    }
+    return onlyArchiveRows;
+}
+
+bool TreskStudioViewModel::refusesArchiveRow(const std::optional<FileEntry>& entry)
+{
+    return entry && refusesArchiveRows({*entry});
 }
 
 void TreskStudioViewModel::showToast(const std::string& message, bool isError)

@@ -38,10 +38,8 @@ void TreskStudioViewModel::openEntry(const FileEntry& entry, TreskPaneState& tar
         target.navigate(VirtualLocation::archive(entry.url(), ""), true, *settings);
         return;
     }
-    if (runtime_.ports.workspace) {
-        // Nothing is reported when no application takes it.
-        runtime_.ports.workspace->openFile(entry.url());
-    }
+    // Nothing is reported when no application takes it.
+    runtime_.ports.workspace->openFile(entry.url());
 }
 
 void TreskStudioViewModel::recordRecentPath(const std::string& path)

@@ -92,7 +92,7 @@ void TreskStudioViewModel::saveCurrentWorkspace(const std::string& name)
     }
     workspaces.modify([&](std::vector<SavedWorkspace>& all) {
         all.insert(all.begin(),
-                   SavedWorkspace(vexo::uuid::make(), trimmed, *layoutMode, std::move(panePaths), vexo::Date::now()));
+                   SavedWorkspace(vexo::uuid::make(), trimmed, *layoutMode, std::move(panePaths), runtime_.executor->currentDate()));
     });
     persistState();
     showToast(text("Workspace '" + trimmed + "' saved", "'" + trimmed + "' çalışma alanı kaydedildi"), false);

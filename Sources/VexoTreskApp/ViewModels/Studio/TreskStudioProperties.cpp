@@ -75,7 +75,7 @@ void TreskStudioViewModel::openPropertiesSheet()
 void TreskStudioViewModel::stripQuarantineOnInspected()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (!inspectionReport->has_value()) {
+    if (!inspectionReport->has_value() || refusesArchiveRow(*inspectedEntry)) {
         return;
     }
     const Outcome<std::int64_t> outcome =
@@ -92,7 +92,7 @@ void TreskStudioViewModel::stripQuarantineOnInspected()
 void TreskStudioViewModel::removeExtendedAttribute(const std::string& name)
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (!inspectionReport->has_value()) {
+    if (!inspectionReport->has_value() || refusesArchiveRow(*inspectedEntry)) {
         return;
     }
     const Outcome<bool> outcome = outcomeOf([&] {
@@ -109,7 +109,7 @@ void TreskStudioViewModel::removeExtendedAttribute(const std::string& name)
 void TreskStudioViewModel::updatePosixMode(std::uint16_t mode)
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (!inspectionReport->has_value()) {
+    if (!inspectionReport->has_value() || refusesArchiveRow(*inspectedEntry)) {
         return;
     }
     // The engine gets the special bits too; the toast names only the permission bits.
@@ -127,7 +127,7 @@ void TreskStudioViewModel::updatePosixMode(std::uint16_t mode)
 void TreskStudioViewModel::applyPosixRecursively(std::uint16_t mode)
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (!inspectionReport->has_value() || !(*inspectionReport)->isDirectory) {
+    if (!inspectionReport->has_value() || !(*inspectionReport)->isDirectory || refusesArchiveRow(*inspectedEntry)) {
         return;
     }
     runDetachedTask(
@@ -149,7 +149,7 @@ void TreskStudioViewModel::applyPosixRecursively(std::uint16_t mode)
 void TreskStudioViewModel::toggleLockedFlagOnInspected()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (!inspectionReport->has_value()) {
+    if (!inspectionReport->has_value() || refusesArchiveRow(*inspectedEntry)) {
         return;
     }
     // The new value follows from the report as it was read, not from the disk.
@@ -169,7 +169,7 @@ void TreskStudioViewModel::toggleLockedFlagOnInspected()
 void TreskStudioViewModel::toggleHiddenFlagOnInspected()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (!inspectionReport->has_value()) {
+    if (!inspectionReport->has_value() || refusesArchiveRow(*inspectedEntry)) {
         return;
     }
     const bool hide = !(*inspectionReport)->isHiddenFlag;
@@ -188,6 +188,9 @@ void TreskStudioViewModel::toggleHiddenFlagOnInspected()
 void TreskStudioViewModel::toggleTag(FinderTagColor color, const std::vector<FileEntry>& entries)
 {
     VEXO_ASSERT_MAIN_THREAD();
+    if (refusesArchiveRows(entries)) {
+        return;
+    }
     std::vector<const FileEntry*> local;
     for (const FileEntry& entry : entries) {
         if (!entry.isVirtualArchiveEntry()) {

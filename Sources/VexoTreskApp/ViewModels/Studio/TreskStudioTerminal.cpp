@@ -251,9 +251,7 @@ std::optional<std::string> TreskStudioViewModel::connectToNetworkServer(const st
         }
     });
     // The desktop's handler mounts the share and asks for credentials; what it does is not awaited.
-    if (runtime_.ports.workspace) {
-        runtime_.ports.workspace->openURL(forTheDesktopOpener(shown));
-    }
+    runtime_.ports.workspace->openURL(forTheDesktopOpener(shown));
     showToast(text("Connecting to " + shown + "…", shown + " bağlantısı açılıyor…"), false);
     return std::nullopt;
 }

@@ -85,6 +85,9 @@ void TreskStudioViewModel::moveSelectedToOtherPane()
                   true);
         return;
     }
+    if (refusesArchiveRows(activePane().selectedEntries())) {
+        return;
+    }
     std::vector<std::string> sources = activePane().selectedFileURLs();
     if (sources.empty()) {
         return;
@@ -101,7 +104,8 @@ void TreskStudioViewModel::requestTransfer(TransferJobKind kind, const std::stri
         if (!conflicts.empty()) {
             // Nothing touches the disk until the user decides; an unanswered request is replaced.
             pendingConflictTransfer
-                = PendingConflictTransfer{vexo::uuid::make(), kind, title, sources, destination, std::move(conflicts)};
+                = PendingConflictTransfer{vexo::uuid::make(), kind,        title, sources, destination, std::move(conflicts),
+                                          std::nullopt};
             return;
         }
     }
@@ -124,6 +128,10 @@ void TreskStudioViewModel::resolvePendingConflict(ConflictPolicy policy, bool re
         persistState();
     }
     // The engine applies the policy to every clash it meets, not only to those listed.
+    if (pending.archiveURL) {
+        executeExtraction(*pending.archiveURL, pending.sources, pending.destination, policy, std::nullopt);
+        return;
+    }
     executeTransfer(pending.kind, pending.title, pending.sources, pending.destination, policy);
 }
 
@@ -168,6 +176,7 @@ void TreskStudioViewModel::executeTransfer(TransferJobKind kind, const std::stri
             });
         });
 
+    const UndoHistory::Ticket undoPlace = reserveUndoPlace();
     runDetachedTask(
         lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
         [kind, sources, destination, policy, token, reporter = progress->reporter()](std::stop_token stop) {
@@ -178,15 +187,15 @@ void TreskStudioViewModel::executeTransfer(TransferJobKind kind, const std::stri
                 ? FileOperationsEngine::moveItems(sources, destination, policy, token.get(), onProgress)
                 : FileOperationsEngine::copyItems(sources, destination, policy, token.get(), onProgress);
         },
-        [this, jobID, title, progress](FileOperationBatchResult result) {
+        [this, jobID, title, progress, undoPlace](FileOperationBatchResult result) {
             transferCancellationTokens_.erase(jobID);
             progress->finish();
-            finishTransfer(jobID, title, result);
+            finishTransfer(jobID, title, undoPlace, result);
         });
 }
 
 void TreskStudioViewModel::finishTransfer(const std::string& jobID, const std::string& title,
-                                          const FileOperationBatchResult& result)
+                                          const UndoHistory::Ticket& undoPlace, const FileOperationBatchResult& result)
 {
     const auto& jobs = *transferJobs;
     const auto found = std::find_if(jobs.begin(), jobs.end(),
@@ -208,9 +217,7 @@ void TreskStudioViewModel::finishTransfer(const std::string& jobID, const std::s
         });
     }
     // Also for a cancelled or partly failed job: the record covers what was done.
-    if (result.undoAction) {
-        pushUndo(*result.undoAction);
-    }
+    recordUndo(undoPlace, result.undoAction);
     reloadVisiblePanes();
     trashItemCount = FileOperationsEngine::trashItemCount();
     if (result.cancelled) {

@@ -29,6 +29,9 @@ std::string firstNames(const std::vector<std::string>& urls, std::size_t limit)
 void TreskStudioViewModel::trashSelected()
 {
     VEXO_ASSERT_MAIN_THREAD();
+    if (refusesArchiveRows(activePane().selectedEntries())) {
+        return;
+    }
     const std::vector<std::string> urls = activePane().selectedFileURLs();
     if (urls.empty()) {
         return;
@@ -76,6 +79,9 @@ std::optional<std::size_t> TreskStudioViewModel::trashAndRecord(const std::vecto
 void TreskStudioViewModel::deletePermanentlySelected()
 {
     VEXO_ASSERT_MAIN_THREAD();
+    if (refusesArchiveRows(activePane().selectedEntries())) {
+        return;
+    }
     const std::vector<std::string> urls = activePane().selectedFileURLs();
     if (urls.empty()) {
         return;
@@ -143,73 +149,78 @@ void TreskStudioViewModel::emptyTrashWithConfirmation()
         });
 }
 
-void TreskStudioViewModel::pushUndo(UndoableFileAction action)
+UndoHistory::Ticket TreskStudioViewModel::reserveUndoPlace()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    undoStack.modify([&action](std::vector<UndoableFileAction>& stack) {
-        stack.push_back(std::move(action));
-        if (stack.size() > kMaxUndoActions) {
-            stack.erase(stack.begin());
-        }
-    });
-    redoStack = std::vector<UndoableFileAction>();
+    const UndoHistory::Ticket place = undoHistory_.reserveOperation();
+    publishUndoHistory();
+    return place;
+}
+
+void TreskStudioViewModel::recordUndo(const UndoHistory::Ticket& place, std::optional<UndoableFileAction> action)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    undoHistory_.fill(place, std::move(action));
+    publishUndoHistory();
+    startReadyHistorySteps();
+}
+
+void TreskStudioViewModel::pushUndo(UndoableFileAction action)
+{
+    recordUndo(reserveUndoPlace(), std::move(action));
 }
 
 void TreskStudioViewModel::performUndo()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (undoStack->empty()) {
-        return;
-    }
-    UndoableFileAction action = undoStack->back();
-    undoStack.modify([](std::vector<UndoableFileAction>& stack) { stack.pop_back(); });
-    // Off the main thread: undoing a move between file systems copies the data back.
-    runDetachedTask(
-        lifetime_, *runtime_.lanes, Lane::fileOperations, runtime_.executor,
-        [action](std::stop_token) { return FileOperationsEngine::undo(action); },
-        [this, action](FileOperationsEngine::UndoResult result) {
-            if (result.inverse) {
-                redoStack.modify([&result](std::vector<UndoableFileAction>& stack) {
-                    stack.push_back(std::move(*result.inverse));
-                });
-            }
-            reloadVisiblePanes();
-            trashItemCount = FileOperationsEngine::trashItemCount();
-            if (!result.errors.empty()) {
-                showToast(result.errors.front(), true);
-                return;
-            }
-            const std::string description = action.description(settings->language);
-            showToast(text("Undid: " + description, "Geri alındı: " + description), false);
-        });
+    undoHistory_.press(UndoHistory::Stack::undo);
+    startReadyHistorySteps();
 }
 
 void TreskStudioViewModel::performRedo()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (redoStack->empty()) {
-        return;
+    undoHistory_.press(UndoHistory::Stack::redo);
+    startReadyHistorySteps();
+}
+
+void TreskStudioViewModel::publishUndoHistory()
+{
+    undoStack = undoHistory_.actions(UndoHistory::Stack::undo);
+    redoStack = undoHistory_.actions(UndoHistory::Stack::redo);
+}
+
+void TreskStudioViewModel::startReadyHistorySteps()
+{
+    bool started = false;
+    while (std::optional<UndoHistory::Step> step = undoHistory_.takeReadyStep()) {
+        started = true;
+        // Off the main thread: undoing a move between file systems copies the data back. The lane is serial,
+        // so the reversals reach the disk in the order they were pressed.
+        runDetachedTask(
+            lifetime_, *runtime_.lanes, Lane::fileOperations, runtime_.executor,
+            [action = step->action](std::stop_token) { return FileOperationsEngine::undo(action); },
+            [this, step = *step](FileOperationsEngine::UndoResult result) {
+                if (step.inversePlace) {
+                    recordUndo(*step.inversePlace, std::move(result.inverse));
+                }
+                reloadVisiblePanes();
+                trashItemCount = FileOperationsEngine::trashItemCount();
+                if (!result.errors.empty()) {
+                    showToast(result.errors.front(), true);
+                    return;
+                }
+                if (step.stack == UndoHistory::Stack::redo) {
+                    showToast(text("Redid action", "İşlem yinelendi"), false);
+                    return;
+                }
+                const std::string description = step.action.description(settings->language);
+                showToast(text("Undid: " + description, "Geri alındı: " + description), false);
+            });
     }
-    UndoableFileAction action = redoStack->back();
-    redoStack.modify([](std::vector<UndoableFileAction>& stack) { stack.pop_back(); });
-    runDetachedTask(
-        lifetime_, *runtime_.lanes, Lane::fileOperations, runtime_.executor,
-        [action = std::move(action)](std::stop_token) { return FileOperationsEngine::undo(action); },
-        [this](FileOperationsEngine::UndoResult result) {
-            // Straight onto the undo stack: the redo entries still waiting stay.
-            if (result.inverse) {
-                undoStack.modify([&result](std::vector<UndoableFileAction>& stack) {
-                    stack.push_back(std::move(*result.inverse));
-                });
-            }
-            reloadVisiblePanes();
-            trashItemCount = FileOperationsEngine::trashItemCount();
-            if (!result.errors.empty()) {
-                showToast(result.errors.front(), true);
-                return;
-            }
-            showToast(text("Redid action", "İşlem yinelendi"), false);
-        });
+    if (started) {
+        publishUndoHistory();
+    }
 }
 
 } // namespace vexo::viewmodel

@@ -7,6 +7,7 @@
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/UserFolders.h"
+#include "VexoTreskApp/ViewModels/Ports/InertPorts.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 #include "VexoTreskCore/Engine/VolumeAndWatcherEngine.h"
 #include "VexoTreskCore/Engine/VolumeCapacity.h"
@@ -28,6 +29,7 @@ TreskStudioViewModel::TreskStudioViewModel(StudioRuntime runtime)
     , logger_(VexoAppLogger::shared("VexoTresk"))
     , persistenceStore_(std::make_shared<TreskPersistenceStore>())
 {
+    runtime_.ports = withInertFallbacks(std::move(runtime_.ports));
     if (!runtime_.telemetry) {
         runtime_.telemetry = std::make_shared<const VexoSuiteTelemetryBus>(std::nullopt, runtime_.executor);
     }

@@ -29,6 +29,7 @@
 #include "VexoTreskApp/ViewModels/Studio/BottomDrawerTab.h"
 #include "VexoTreskApp/ViewModels/Studio/PendingConflictTransfer.h"
 #include "VexoTreskApp/ViewModels/Studio/TerminalLogLine.h"
+#include "VexoTreskApp/ViewModels/Studio/UndoHistory.h"
 #include "VexoTreskCore/Engine/ArchiveListing.h"
 #include "VexoTreskCore/Engine/DiskSpaceAnalyzer.h"
 #include "VexoTreskCore/Engine/MountChangeMonitor.h"
@@ -118,6 +119,7 @@ enum class StudioProperty {
 struct StudioRuntime {
     std::shared_ptr<VexoMainExecutor> executor;
     std::shared_ptr<BackgroundLanes> lanes;
+    // A port not given is replaced by an inert one when the model is made, so none is ever null.
     TreskModelPorts ports;
     // Where the live tile goes; none: a bus on the suite's default folder as it is at construction.
     std::shared_ptr<const VexoSuiteTelemetryBus> telemetry;
@@ -283,8 +285,13 @@ public:
     void emptyTrashWithConfirmation();
     // Records a file action that can be undone; forgets what could be redone.
     void pushUndo(UndoableFileAction action);
-    // Each takes its action off its stack at once; the files change on the file-operations lane, and the
-    // results are applied in the order asked.
+    // An operation that ends later takes its undo entry's place when it is asked for (which forgets what
+    // could be redone) and fills it, or gives it up with none, when it ends.
+    UndoHistory::Ticket reserveUndoPlace();
+    void recordUndo(const UndoHistory::Ticket& place, std::optional<UndoableFileAction> action);
+    // Each acts on the entry on top of its stack at the press, in the order pressed; one whose operation
+    // still runs waits for it. The files change on the file-operations lane. undoStack and redoStack show
+    // the entries that are done.
     void performUndo();
     void performRedo();
 
@@ -338,6 +345,8 @@ public:
 
     void compressSelection(ArchiveFormat format);
     void extractArchiveToSubfolder(const std::string& archiveURL, const std::string& folderURL);
+    // Through the conflict gate: with clashes and the settings asking, a pending extraction waits for the
+    // user's choice; replaced items go to the Trash, and the undo takes away what arrived and gives them back.
     void extractArchive(const std::string& archiveURL, const std::vector<std::string>& innerPaths,
                         const std::string& destinationURL);
     void extractArchiveEntryAndOpen(const std::string& archiveURL, const std::string& innerPath);
@@ -518,6 +527,11 @@ private:
     // After an inspector edit worked: re-inspect, reload the active pane when asked, then the toast.
     void finishInspectorEdit(bool reloadActivePane, const std::string& toast);
     void putSelectionOnClipboard(ClipboardMode mode);
+    // A row inside an archive carries the archive's own URL: a change made through it would change the
+    // archive. True, with an error toast, when the entries are such rows only (and there is one at least);
+    // a selection that mixes them with real items goes on without them.
+    bool refusesArchiveRows(const std::vector<FileEntry>& entries);
+    bool refusesArchiveRow(const std::optional<FileEntry>& entry);
     void createFileInActiveFolder(const std::string& folder, const std::string& name, const std::string& content);
     // Renames, then records, reloads and tells; an unchanged place does none of these.
     void renameAndReport(const std::string& url, const std::string& name);
@@ -526,7 +540,16 @@ private:
     // items moved.
     std::optional<std::size_t> trashAndRecord(const std::vector<std::string>& urls, bool clearActiveSelection);
     // A transfer job's end, on the main thread once the engine returned.
-    void finishTransfer(const std::string& jobID, const std::string& title, const FileOperationBatchResult& result);
+    void finishTransfer(const std::string& jobID, const std::string& title, const UndoHistory::Ticket& undoPlace,
+                        const FileOperationBatchResult& result);
+    void publishUndoHistory();
+    // Unpacks under the policy (none: a clash stays and is reported); `madeFolder`, a folder made for the
+    // extraction, is what its undo takes away.
+    void executeExtraction(const std::string& archiveURL, const std::vector<std::string>& innerPaths,
+                           const std::string& destinationURL, std::optional<ConflictPolicy> policy,
+                           std::optional<std::string> madeFolder);
+    // Starts every undo and redo press that no longer waits.
+    void startReadyHistorySteps();
     // A command's navigation of a pane: recorded in the history, and a local folder among the recent ones.
     void navigateForCommand(TreskPaneState& target, const VirtualLocation& location);
     // The active pane selects the item at `path` (standardized).
@@ -539,6 +562,7 @@ private:
     std::shared_ptr<TreskPersistenceStore> persistenceStore_;
     std::vector<std::unique_ptr<TreskPaneState>> panes_;
 
+    UndoHistory undoHistory_{kMaxUndoActions};
     // One token per running transfer job, by the job's id.
     std::map<std::string, std::shared_ptr<TransferCancellationToken>> transferCancellationTokens_;
     // The current toast's timer and its number, so a replaced toast's timer never clears a newer text.
