@@ -329,11 +329,12 @@ void BM_PaneNameSearch(benchmark::State& state)
         done.get_future().wait();
     };
     std::unique_ptr<TreskPaneState> pane;
+    ObserverToken searchObserver;
     std::atomic<int> progressApplications{0};
     std::promise<void>* finished = nullptr;
     onMain([&] {
         pane = std::make_unique<TreskPaneState>(0, root, ViewDisplayMode::list, true, PaneRuntime{executor, lanes});
-        pane->addObserver([&](PaneProperty property) {
+        searchObserver = pane->addObserver([&](PaneProperty property) {
             if (property == PaneProperty::searchScannedEntries && pane->isSearchingSubfolders()) {
                 ++progressApplications;
             }
@@ -367,7 +368,10 @@ void BM_PaneNameSearch(benchmark::State& state)
     }
     state.counters["mainThreadPercent"] = 100.0 * busy / wall;
     state.counters["progressPerSecond"] = applications / wall;
-    onMain([&] { pane.reset(); });
+    onMain([&] {
+        searchObserver.reset();
+        pane.reset();
+    });
 }
 BENCHMARK(BM_PaneNameSearch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -525,7 +529,7 @@ void BM_StudioBatchRenamePreview(benchmark::State& state)
         }
     });
     bool arrived = false;
-    model.addObserver([&arrived](StudioProperty property) {
+    const ObserverToken observing = model.addObserver([&arrived](StudioProperty property) {
         if (property == StudioProperty::batchRenamePreview) {
             arrived = true;
         }
@@ -666,13 +670,14 @@ public:
         useBenchHome();
         onMain([&] {
             model_ = std::make_unique<TreskStudioViewModel>(StudioRuntime{executor_, lanes_, {}, nullptr});
-            model_->addObserver([this](StudioProperty property) { observe(property); });
+            observing_ = model_->addObserver([this](StudioProperty property) { observe(property); });
         });
         waitUntilPanesListed();
     }
     ~ThreadedStudio()
     {
         onMain([&] {
+            observing_.reset();
             model_->tearDown();
             model_->waitForPendingWrites();
             model_.reset();
@@ -763,6 +768,7 @@ private:
     std::shared_ptr<TimedExecutor> executor_ = std::make_shared<TimedExecutor>();
     std::shared_ptr<ThreadedLanes> lanes_ = std::make_shared<ThreadedLanes>();
     std::unique_ptr<TreskStudioViewModel> model_;
+    ObserverToken observing_;
     std::promise<void>* ended_ = nullptr;
     int writes_ = 0;
     std::chrono::steady_clock::time_point start_;

@@ -100,7 +100,7 @@ TEST(ModelTask, DetachedWorkIsAppliedWhileItsOwnerLives)
     EXPECT_EQ(owner.applied, std::vector<std::string>{"done"});
 }
 
-TEST(Published, EveryAssignmentAnnouncesAfterStoringEvenWhenEqual)
+TEST(Published, AChangeAnnouncesAfterStoringAndAnEqualAssignmentOnlyWhenAskedTo)
 {
     std::vector<int> announced;
     Published<int>* self = nullptr;
@@ -108,6 +108,7 @@ TEST(Published, EveryAssignmentAnnouncesAfterStoringEvenWhenEqual)
     self = &count;
     count = 2;
     count = 2;
+    count.setEvenIfEqual(2);
     count.modify([](int& value) { value += 3; });
     EXPECT_EQ(announced, (std::vector<int>{2, 2, 5}));
     EXPECT_EQ(*count, 5);

@@ -344,7 +344,7 @@ TEST(PaneListing, ObserversHearEveryChange)
     fixture.dir.makeFile("f/a.txt");
     TreskPaneState& pane = fixture.open(fixture.dir / "f");
     std::vector<PaneProperty> heard;
-    pane.addObserver([&](PaneProperty property) { heard.push_back(property); });
+    const ObserverToken observing = pane.addObserver([&](PaneProperty property) { heard.push_back(property); });
     pane.reload(fixture.settings);
     fixture.settle();
     auto count = [&](PaneProperty property) { return std::count(heard.begin(), heard.end(), property); };

@@ -108,7 +108,8 @@ TEST(StudioLayout, FocusingOutsideTheShownPanesDoesNothingAndInsideAlwaysRefresh
     fixture.lanes->flush();
     model.inspectedEntry = std::nullopt;
     int announcements = 0;
-    model.addObserver([&](StudioProperty property) { announcements += property == StudioProperty::activePaneIndex; });
+    const ObserverToken observing =
+        model.addObserver([&](StudioProperty property) { announcements += property == StudioProperty::activePaneIndex; });
 
     for (int index : {2, -1, 4}) {
         model.focusPane(index);
@@ -209,7 +210,7 @@ TEST(StudioLayout, ToggleToastsComeAfterTheSaveInTheSettingsLanguage)
         LaidOut fixture(PaneLayoutMode::dualHorizontal, c.language);
         TreskStudioViewModel& model = *fixture.model;
         std::vector<std::size_t> writesAtToast;
-        model.addObserver([&](StudioProperty property) {
+        const ObserverToken observing = model.addObserver([&](StudioProperty property) {
             if (property == StudioProperty::toastMessage && model.toastMessage->has_value()) {
                 writesAtToast.push_back(fixture.lanes->pendingWrites());
             }
@@ -233,10 +234,11 @@ TEST(StudioLayout, HiddenFilesReloadTheShownPanesAndRerunOnlyRealFilters)
     model.pane(0).modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].filterQuery = " \t\n "; });
     model.pane(1).modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].filterQuery = "zz"; });
     std::array<int, 4> tabWrites{};
+    std::vector<ObserverToken> observing;
     for (int id = 0; id < 4; ++id) {
-        model.pane(id).addObserver([&tabWrites, id](PaneProperty property) {
+        observing.push_back(model.pane(id).addObserver([&tabWrites, id](PaneProperty property) {
             tabWrites[static_cast<std::size_t>(id)] += property == PaneProperty::tabs;
-        });
+        }));
     }
 
     model.toggleHiddenFiles();
@@ -319,7 +321,8 @@ TEST(StudioLayout, FreeSpaceIsReadOffTheMainThreadForLocalFoldersOnly)
     model.pane(0).navigate(VirtualLocation::local(fixture.home + "/folder"), true, *model.settings);
     EXPECT_FALSE(model.freeSpaceTextForActivePane().has_value());
     int notices = 0;
-    model.addObserver([&](StudioProperty property) { notices += property == StudioProperty::freeSpaceForActivePane; });
+    const ObserverToken observing =
+        model.addObserver([&](StudioProperty property) { notices += property == StudioProperty::freeSpaceForActivePane; });
     ASSERT_TRUE(fixture.lanes->runJob(Lane::utility));
     fixture.settle();
     EXPECT_EQ(notices, 1);

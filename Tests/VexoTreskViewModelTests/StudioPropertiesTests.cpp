@@ -375,7 +375,7 @@ TEST(StudioProperties, ChecksumsMatchSha256sumAndAFailureClearsTheBusyFlagFirst)
     EXPECT_EQ((*model.checksumReport)->byteCount, 1'300'004);
 
     bool busyWhenToasted = true;
-    model.addObserver([&](StudioProperty property) {
+    const ObserverToken observing = model.addObserver([&](StudioProperty property) {
         if (property == StudioProperty::toastMessage && model.toastMessage->has_value()) {
             busyWhenToasted = *model.isComputingChecksums;
         }

@@ -357,7 +357,8 @@ TEST(StudioTransfers, ChunkReportsAreFoldedAndTheLastOneIsAppliedBeforeTheEnd)
     TreskStudioViewModel& model = fixture.studio();
     fixture.dir.makeFile("home/work/big.bin", std::string(3 << 20, 'q'));
     int writes = 0;
-    model.addObserver([&writes](StudioProperty property) { writes += property == StudioProperty::transferJobs; });
+    const ObserverToken observing =
+        model.addObserver([&writes](StudioProperty property) { writes += property == StudioProperty::transferJobs; });
     model.executeTransfer(TransferJobKind::copy, "Big", {fixture.work + "/big.bin"}, fixture.documents,
                           ConflictPolicy::keepBoth);
     ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated));

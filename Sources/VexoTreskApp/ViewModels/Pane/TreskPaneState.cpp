@@ -50,9 +50,7 @@ TreskPaneState::~TreskPaneState() = default;
 
 void TreskPaneState::announce(PaneProperty property)
 {
-    for (const Observer& observer : observers_) {
-        observer(property);
-    }
+    observers_.announce(property);
 }
 
 void TreskPaneState::requestInlineRename(std::string entryID)

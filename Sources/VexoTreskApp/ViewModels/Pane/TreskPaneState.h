@@ -22,6 +22,7 @@
 #include "VexoTreskApp/ViewModels/Pane/VisibleEntries.h"
 #include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
 #include "VexoTreskApp/ViewModels/Runtime/ModelTask.h"
+#include "VexoTreskApp/ViewModels/Runtime/Observers.h"
 #include "VexoTreskApp/ViewModels/Runtime/ProgressCoalescer.h"
 #include "VexoTreskApp/ViewModels/Runtime/Published.h"
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
@@ -81,7 +82,8 @@ public:
     TreskPaneState(const TreskPaneState&) = delete;
     TreskPaneState& operator=(const TreskPaneState&) = delete;
 
-    void addObserver(Observer observer) { observers_.push_back(std::move(observer)); }
+    // Told each property after it changed; the observer stays until the token is destroyed.
+    [[nodiscard]] ObserverToken addObserver(Observer observer) { return observers_.add(std::move(observer)); }
 
     // ---- State
 
@@ -283,7 +285,7 @@ private:
     const int id_;
     PaneRuntime runtime_;
     LifetimeToken lifetime_;
-    std::vector<Observer> observers_;
+    ObserverList<PaneProperty> observers_;
 
     Published<std::vector<TreskTabItem>> tabs_;
     Published<std::string> activeTabID_;

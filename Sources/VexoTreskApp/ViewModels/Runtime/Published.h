@@ -1,7 +1,9 @@
-// A published property of the model: every assignment stores the value and then announces it, equal or
-// not, so views that listen redraw after each change.
+// A published property of the model: an assignment of a different value stores it and announces it; an
+// equal value (for types that can be compared) changes nothing and announces nothing. A change in place
+// through modify() always announces.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <utility>
 
@@ -24,6 +26,18 @@ public:
     const T* operator->() const { return &value_; }
 
     void set(T value)
+    {
+        VEXO_ASSERT_MAIN_THREAD();
+        if constexpr (std::equality_comparable<T>) {
+            if (value_ == value) {
+                return;
+            }
+        }
+        value_ = std::move(value);
+        announce_();
+    }
+    // Stores and announces also an equal value, for the few places that must be heard on every set.
+    void setEvenIfEqual(T value)
     {
         VEXO_ASSERT_MAIN_THREAD();
         value_ = std::move(value);

@@ -86,7 +86,8 @@ void TreskStudioViewModel::focusPane(int index)
     if (index < 0 || index >= paneCount(*layoutMode)) {
         return;
     }
-    activePaneIndex = index;
+    // Heard also when the pane was already active: the views refocus it.
+    activePaneIndex.setEvenIfEqual(index);
     inspectEntry(activePane().primarySelectedEntry());
     publishLiveTile();
 }

@@ -91,9 +91,7 @@ BatchRenameRule TreskStudioViewModel::initialBatchRenameRule()
 
 void TreskStudioViewModel::announce(StudioProperty property)
 {
-    for (const Observer& observer : observers_) {
-        observer(property);
-    }
+    observers_.announce(property);
 }
 
 std::string TreskStudioViewModel::text(std::string_view en, std::string_view tr) const
@@ -112,11 +110,11 @@ void TreskStudioViewModel::hookPane(TreskPaneState& hooked)
         inspectEntry(entry);
     });
     // Every reload of a local folder reads its volume's free space again.
-    hooked.addObserver([this, paneID](PaneProperty property) {
+    paneObservers_.push_back(hooked.addObserver([this, paneID](PaneProperty property) {
         if (property == PaneProperty::isLoading && pane(paneID).isLoading()) {
             refreshFreeSpace(paneID);
         }
-    });
+    }));
 }
 
 void TreskStudioViewModel::persistState()

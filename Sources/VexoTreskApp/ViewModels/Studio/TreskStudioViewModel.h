@@ -25,6 +25,7 @@
 #include "VexoTreskApp/ViewModels/Ports/TreskModelPorts.h"
 #include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
 #include "VexoTreskApp/ViewModels/Runtime/ModelTask.h"
+#include "VexoTreskApp/ViewModels/Runtime/Observers.h"
 #include "VexoTreskApp/ViewModels/Runtime/Published.h"
 #include "VexoTreskApp/ViewModels/Studio/BottomDrawerTab.h"
 #include "VexoTreskApp/ViewModels/Studio/PendingConflictTransfer.h"
@@ -135,7 +136,7 @@ struct ClosedTab {
 
 class TreskStudioViewModel {
     // Declared first, so they exist before any published property below is built.
-    std::vector<std::function<void(StudioProperty)>> observers_;
+    ObserverList<StudioProperty> observers_;
     LifetimeToken lifetime_;
     StudioRuntime runtime_;
 
@@ -155,7 +156,8 @@ public:
     TreskStudioViewModel(const TreskStudioViewModel&) = delete;
     TreskStudioViewModel& operator=(const TreskStudioViewModel&) = delete;
 
-    void addObserver(Observer observer) { observers_.push_back(std::move(observer)); }
+    // Told each property after it changed; the observer stays until the token is destroyed.
+    [[nodiscard]] ObserverToken addObserver(Observer observer) { return observers_.add(std::move(observer)); }
 
     // ---- Constant parts
 
@@ -561,6 +563,7 @@ private:
     VexoAppLogger& logger_;
     std::shared_ptr<TreskPersistenceStore> persistenceStore_;
     std::vector<std::unique_ptr<TreskPaneState>> panes_;
+    std::vector<ObserverToken> paneObservers_;
 
     UndoHistory undoHistory_{kMaxUndoActions};
     // One token per running transfer job, by the job's id.
