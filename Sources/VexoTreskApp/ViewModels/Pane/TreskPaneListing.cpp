@@ -84,8 +84,10 @@ void TreskPaneState::reload(const TreskSettings& settings)
                     raw_ = RowSource{};
                     raw_.generation = ++generationCounter_;
                     rawEntries_ = raw_.rows;
+                    const std::shared_ptr<const RowIDIndex> earlierIDs = shownIDs_;
                     shownIDs_ = raw_.ids;
-                    visibleEntries_ = VisibleEntries(raw_.rows, {});
+                    shownBasis_.reset();
+                    publishShownRows(VisibleEntries(raw_.rows, {}), earlierIDs);
                     bumpRevision();
                     errorMessage_ = *listing.error;
                 }
@@ -210,6 +212,7 @@ void TreskPaneState::applyFilterAndSort()
 {
     const TreskTabItem& tab = activeTab();
     const std::optional<SearchResults>& results = recursiveSearchResults();
+    const std::shared_ptr<const RowIDIndex> earlierIDs = shownIDs_;
     std::vector<std::uint32_t> positions;
     std::shared_ptr<const EntryRows> rows;
     if (!results) {
@@ -241,13 +244,33 @@ void TreskPaneState::applyFilterAndSort()
             positions = keptInOrder(*search_.rows, order, filter, tab.quickTypeFilter);
         }
     }
-    visibleEntries_ = VisibleEntries(std::move(rows), std::move(positions));
+    publishShownRows(VisibleEntries(std::move(rows), std::move(positions)), earlierIDs);
     pruneSelection();
     bumpRevision();
 }
 
+void TreskPaneState::publishShownRows(VisibleEntries shown, const std::shared_ptr<const RowIDIndex>& earlierIDs)
+{
+    const TreskTabItem& tab = activeTab();
+    ShownRowsBasis basis{currentLocation(), tab.sort,           tab.filterQuery,
+                         tab.tagFilter,     tab.quickTypeFilter, recursiveSearchResults().has_value()};
+    RowChange change = shownBasis_ && *shownBasis_ == basis
+        ? diffShownRows(visibleEntries(), *earlierIDs, shown, *shownIDs_, touchedPositions_, touchedColumns_)
+        : RowChange::reset();
+    shownBasis_ = std::move(basis);
+    touchedPositions_.clear();
+    touchedColumns_ = 0;
+    visibleEntries_ = std::move(shown);
+    if (!change.isEmpty()) {
+        lastRowChange_ = std::move(change);
+        ++rowsRevision_;
+        announce(PaneProperty::rows);
+    }
+}
+
 void TreskPaneState::pruneSelection()
 {
+    ++selectionRevision_;
     selectedIDs_.modify([&](IDSet& selected) {
         IDSet::OtherIDs dropped = selected.keepOnly(shownIDs_, visibleEntries().positions());
         if (dropped.size() >= kFreeDroppedSelectionElsewhereAt) {

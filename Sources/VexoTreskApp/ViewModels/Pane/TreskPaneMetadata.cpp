@@ -8,8 +8,14 @@
 
 namespace vexo::viewmodel {
 
-void TreskPaneState::rawRowsChanged()
+void TreskPaneState::rawRowsChanged(std::vector<std::uint32_t> positions, RowColumns columns)
 {
+    if (touchedPositions_.empty()) {
+        touchedPositions_ = std::move(positions);
+    } else {
+        touchedPositions_.insert(touchedPositions_.end(), positions.begin(), positions.end());
+    }
+    touchedColumns_ |= columns;
     const bool searchShowsListing = search_.rows == raw_.rows;
     raw_.generation = ++generationCounter_;
     if (searchShowsListing) {
@@ -41,16 +47,21 @@ void TreskPaneState::calculateFolderSizesNow()
                 cachedFolderSizes_[path] = bytes;
             }
             // The rows now shown may come from a later listing than the one measured: matched by path.
-            for (FileEntry& row : *raw_.rows) {
+            std::vector<std::uint32_t> measuredRows;
+            EntryRows& rows = *raw_.rows;
+            for (std::size_t position = 0; position < rows.size(); ++position) {
+                FileEntry& row = rows[position];
                 if (!row.isDirectory()) {
                     continue;
                 }
-                if (const auto measured = sizes.find(row.url()); measured != sizes.end()) {
+                if (const auto measured = sizes.find(row.url());
+                    measured != sizes.end() && row.calculatedFolderBytes() != measured->second) {
                     row.setCalculatedFolderBytes(measured->second);
+                    measuredRows.push_back(static_cast<std::uint32_t>(position));
                 }
             }
             isCalculatingSizes_ = false;
-            rawRowsChanged();
+            rawRowsChanged(std::move(measuredRows), static_cast<RowColumns>(RowColumn::size));
             applyFilterAndSort();
         });
 }
@@ -70,11 +81,18 @@ void TreskPaneState::refreshGitStatus(const std::string& folder)
             if (!applied) {
                 return;
             }
-            for (FileEntry& row : *raw_.rows) {
+            std::vector<std::uint32_t> badgedRows;
+            EntryRows& rows = *raw_.rows;
+            for (std::size_t position = 0; position < rows.size(); ++position) {
+                FileEntry& row = rows[position];
                 const auto status = applied->fileStatuses.find(row.url());
-                row.setGitStatus(status == applied->fileStatuses.end() ? GitFileStatus::clean : status->second);
+                const GitFileStatus badge = status == applied->fileStatuses.end() ? GitFileStatus::clean : status->second;
+                if (row.gitStatus() != badge) {
+                    row.setGitStatus(badge);
+                    badgedRows.push_back(static_cast<std::uint32_t>(position));
+                }
             }
-            rawRowsChanged();
+            rawRowsChanged(std::move(badgedRows), static_cast<RowColumns>(RowColumn::gitStatus));
             applyFilterAndSort();
         });
 }

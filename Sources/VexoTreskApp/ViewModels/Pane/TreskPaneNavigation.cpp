@@ -43,7 +43,7 @@ void TreskPaneState::navigate(const VirtualLocation& target, bool recordHistory,
     resetSearchReport();
     editablePathText_ = target.displayPath();
     isEditingPath_ = false;
-    selectedIDs_ = IDSet{};
+    storeSelection(IDSet{});
     reload(settings);
 }
 
@@ -61,7 +61,7 @@ void TreskPaneState::goBack(const TreskSettings& settings)
         tab.location = std::move(previous);
     });
     editablePathText_ = currentLocation().displayPath();
-    selectedIDs_ = IDSet{};
+    storeSelection(IDSet{});
     reload(settings);
 }
 
@@ -79,7 +79,7 @@ void TreskPaneState::goForward(const TreskSettings& settings)
         tab.location = std::move(next);
     });
     editablePathText_ = currentLocation().displayPath();
-    selectedIDs_ = IDSet{};
+    storeSelection(IDSet{});
     reload(settings);
 }
 
@@ -127,7 +127,7 @@ void TreskPaneState::revealEnclosingFolder(const FileEntry& entry, const TreskSe
         }
         IDSet ids = emptySelection();
         ids.insert(entryID);
-        selectedIDs_ = std::move(ids);
+        storeSelection(std::move(ids));
         callSelectionChanged(primarySelectedEntry());
         bumpRevision();
     });
@@ -144,11 +144,30 @@ bool TreskPaneState::isShownRowSelected(std::size_t i) const
     return selected.contains(visibleEntries().idAt(i));
 }
 
+void TreskPaneState::storeSelection(IDSet ids)
+{
+    ++selectionRevision_;
+    selectedIDs_ = std::move(ids);
+}
+
 void TreskPaneState::setSelection(IDSet ids)
 {
-    selectedIDs_ = std::move(ids);
+    storeSelection(std::move(ids));
     bumpRevision();
     callSelectionChanged(primarySelectedEntry());
+}
+
+void TreskPaneState::selectVisibleRows(const std::vector<RowRange>& ranges)
+{
+    const VisibleEntries& visible = visibleEntries();
+    IDSet ids = emptySelection();
+    for (const RowRange& range : ranges) {
+        const std::size_t end = std::min(visible.size(), range.first + std::min(range.count, visible.size()));
+        for (std::size_t i = range.first; i < end; ++i) {
+            ids.insertPosition(visible.sourcePosition(i));
+        }
+    }
+    setSelection(std::move(ids));
 }
 
 void TreskPaneState::selectAll()
@@ -177,7 +196,7 @@ void TreskPaneState::clearSelection()
     if (selectedIDs().empty()) {
         return;
     }
-    selectedIDs_ = emptySelection();
+    storeSelection(emptySelection());
     bumpRevision();
     callSelectionChanged(std::nullopt);
 }

@@ -116,7 +116,7 @@ void TreskPaneState::addTab(const VirtualLocation& location, const TreskSettings
     const std::string tabID = tab.id;
     tabs_.modify([&](std::vector<TreskTabItem>& all) { all.push_back(std::move(tab)); });
     makeActive(tabID);
-    selectedIDs_ = IDSet{};
+    storeSelection(IDSet{});
     reload(settings);
 }
 
@@ -129,7 +129,7 @@ void TreskPaneState::replaceTabs(std::vector<TreskTabItem> tabs)
     const std::string first = tabs.front().id;
     tabs_ = std::move(tabs);
     makeActive(first);
-    selectedIDs_ = IDSet{};
+    storeSelection(IDSet{});
 }
 
 void TreskPaneState::selectTab(const std::string& tabID, const TreskSettings& settings)
@@ -140,7 +140,7 @@ void TreskPaneState::selectTab(const std::string& tabID, const TreskSettings& se
     }
     cancelSearchAndClearResults();
     makeActive(tabID);
-    selectedIDs_ = IDSet{};
+    storeSelection(IDSet{});
     reload(settings);
     const std::string query = activeTab().filterQuery;
     if (!vexo::utf8::trimmed(query).empty()) {
@@ -231,7 +231,7 @@ void TreskPaneState::duplicateTab(const std::string& tabID, const TreskSettings&
         tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(copy));
     });
     makeActive(copyID);
-    selectedIDs_ = IDSet{};
+    storeSelection(IDSet{});
     reload(settings);
 }
 

@@ -15,6 +15,7 @@
 #include "VexoKit/Localization/VexoLanguage.h"
 #include "VexoKit/System/VexoMainExecutor.h"
 #include "VexoTreskApp/ViewModels/Pane/PaneFolderWatch.h"
+#include "VexoTreskApp/ViewModels/Pane/RowChange.h"
 #include "VexoTreskApp/ViewModels/Pane/RowIDIndex.h"
 #include "VexoTreskApp/ViewModels/Pane/SearchResults.h"
 #include "VexoTreskApp/ViewModels/Pane/SelectionSet.h"
@@ -58,6 +59,8 @@ enum class PaneProperty {
     searchFocusNonce,
     inlineRenameRequestID,
     inlineRenameNonce,
+    // The shown rows changed: lastRowChange() says how, rowsRevision() counts the changes.
+    rows,
 };
 
 // What a pane runs its work on: the one main-thread executor and the model's lanes.
@@ -113,6 +116,12 @@ public:
     const std::optional<std::string>& inlineRenameRequestID() const { return *inlineRenameRequestID_; }
     std::int64_t inlineRenameNonce() const { return *inlineRenameNonce_; }
     const std::map<std::string, std::int64_t>& cachedFolderSizes() const { return cachedFolderSizes_; }
+    // How the newest publication of the shown rows differs from the one before; with each one the rows
+    // revision grows and PaneProperty::rows is announced (after visibleEntries). Selection changes leave
+    // both alone and count in the selection revision.
+    const RowChange& lastRowChange() const { return lastRowChange_; }
+    std::uint64_t rowsRevision() const { return rowsRevision_; }
+    std::uint64_t selectionRevision() const { return selectionRevision_; }
 
     // What the views and the model write directly.
     void setEditingPath(bool editing) { isEditingPath_ = editing; }
@@ -177,6 +186,9 @@ public:
     void selectOnly(const std::string& id);
     // Selects the visible rows whose names match one of the globs; the number selected.
     std::size_t selectMatchingPattern(const std::string& pattern);
+    // Selects exactly the shown rows in the ranges (positions among the visible rows; out-of-range parts
+    // ignored) and tells the selection callback, as selectOnly does.
+    void selectVisibleRows(const std::vector<RowRange>& ranges);
     EntryRows selectedEntries() const;
     // The paths of the selected rows that are files of their own; rows inside an archive have none.
     std::vector<std::string> selectedFileURLs() const;
@@ -264,6 +276,8 @@ private:
                         std::shared_ptr<const RowIDIndex> ids);
     void resetSearchReport();
     void setSelection(IDSet ids);
+    // Stores the selection and counts it; the notice is the selectedIDs one.
+    void storeSelection(IDSet ids);
     void pruneSelection();
     // An empty selection over the rows shown.
     IDSet emptySelection() const { return IDSet(shownIDs_); }
@@ -279,8 +293,11 @@ private:
     void publishRows(ListingResult& listing, bool withGitBadges);
     void refreshGitStatus(const std::string& folder);
     const std::vector<std::uint32_t>& orderFor(const RowSource& source, CachedOrder& cache, const SortSpec& sort);
-    // A new generation of the listing's rows after a write in place (sizes, Git badges).
-    void rawRowsChanged();
+    // A new generation of the listing's rows after a write in place (sizes, Git badges) to the rows at
+    // `positions`, in `columns`.
+    void rawRowsChanged(std::vector<std::uint32_t> positions, RowColumns columns);
+    // Publishes the rows applyFilterAndSort made, with how they differ from those shown before.
+    void publishShownRows(VisibleEntries shown, const std::shared_ptr<const RowIDIndex>& shownIDs);
 
     const int id_;
     PaneRuntime runtime_;
@@ -337,6 +354,24 @@ private:
     // older silent refresh that ends last cannot bring back a deleted file.
     std::uint64_t listingCounter_ = 0;
     std::uint64_t appliedListing_ = 0;
+    // What the shown rows were made from: when any of it differs, the next publication is a reset.
+    struct ShownRowsBasis {
+        VirtualLocation location;
+        SortSpec sort{SortField::name, true, true};
+        std::string filterQuery;
+        std::optional<FinderTagColor> tagFilter;
+        QuickTypeFilter quickTypeFilter = QuickTypeFilter::all;
+        bool showsSearch = false;
+
+        friend bool operator==(const ShownRowsBasis&, const ShownRowsBasis&) = default;
+    };
+    std::optional<ShownRowsBasis> shownBasis_;
+    // Rows written in place since the last publication, and the columns written.
+    std::vector<std::uint32_t> touchedPositions_;
+    RowColumns touchedColumns_ = 0;
+    RowChange lastRowChange_;
+    std::uint64_t rowsRevision_ = 0;
+    std::uint64_t selectionRevision_ = 0;
     // What the newest reload lists with. A watcher event armed earlier refreshes with these, and a refresh
     // made with others is dropped: rows listed under older settings never replace newer ones.
     struct ListingOptions {

@@ -1,0 +1,203 @@
+// Each publication of a pane's shown rows says how they changed: applied to the rows shown before, the
+// removals and insertions give exactly the rows of a full reset, and only the rows that differ are changed.
+#include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Support/PaneFixture.h"
+
+using namespace vexo::viewmodel;
+using vexo::viewmodel::test::PaneFixture;
+
+namespace {
+
+std::vector<std::string> shownNames(const TreskPaneState& pane)
+{
+    std::vector<std::string> names;
+    for (const FileEntry& entry : pane.visibleEntries()) {
+        names.push_back(entry.name());
+    }
+    return names;
+}
+
+// What a list view holds after applying the change to the rows it showed.
+std::vector<std::string> afterApplying(std::vector<std::string> rows, const RowChange& change,
+                                       const std::vector<std::string>& shownNow)
+{
+    for (auto range = change.removed.rbegin(); range != change.removed.rend(); ++range) {
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(range->first),
+                   rows.begin() + static_cast<std::ptrdiff_t>(range->first + range->count));
+    }
+    for (const RowRange& range : change.inserted) {
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(range.first),
+                    shownNow.begin() + static_cast<std::ptrdiff_t>(range.first),
+                    shownNow.begin() + static_cast<std::ptrdiff_t>(range.first + range.count));
+    }
+    return rows;
+}
+
+std::vector<std::string> changedNames(const RowChange& change, const std::vector<std::string>& shownNow)
+{
+    std::vector<std::string> names;
+    for (const RowRange& range : change.changed) {
+        for (std::size_t i = range.first; i < range.first + range.count; ++i) {
+            names.push_back(shownNow[i]);
+        }
+    }
+    return names;
+}
+
+// A change in the watched folder, delivered by the real watcher, and its refresh run to the end.
+void changeAndRefresh(PaneFixture& fixture, const std::function<void()>& change)
+{
+    const int seen = fixture.executor->posts();
+    change();
+    ASSERT_TRUE(fixture.executor->waitForPostAfter(seen)) << "the watcher never reported the change";
+    fixture.settle();
+}
+
+void writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+} // namespace
+
+TEST(PaneRowChange, EachChangeAppliedToTheRowsShownGivesTheRowsOfAFullReset)
+{
+    struct Case {
+        const char* what;
+        std::function<void(PaneFixture&, TreskPaneState&)> act;
+        bool isReset;
+        std::vector<std::string> changed; // names among the rows shown now
+        RowColumns columns;
+    };
+    const std::vector<Case> cases = {
+        {"one file added",
+         [](PaneFixture& f, TreskPaneState&) { changeAndRefresh(f, [&] { f.dir.makeFile("w/c2.txt", "new"); }); },
+         false, {}, 0},
+        {"one file removed",
+         [](PaneFixture& f, TreskPaneState&) {
+             changeAndRefresh(f, [&] { std::filesystem::remove(f.dir / "w/b.txt"); });
+         },
+         false, {}, 0},
+        {"one file renamed",
+         [](PaneFixture& f, TreskPaneState&) {
+             changeAndRefresh(f, [&] { std::filesystem::rename(f.dir / "w/a.txt", f.dir / "w/z.txt"); });
+         },
+         false, {}, 0},
+        {"one file resized",
+         [](PaneFixture& f, TreskPaneState&) {
+             changeAndRefresh(f, [&] { writeFile(f.dir / "w/b.txt", "grown to more bytes"); });
+         },
+         false, {"b.txt"}, RowColumn::size | RowColumn::dateModified},
+        {"a folder's size arriving",
+         [](PaneFixture& f, TreskPaneState& pane) {
+             pane.calculateFolderSizesNow();
+             f.settle();
+         },
+         false, {"sub"}, static_cast<RowColumns>(RowColumn::size)},
+        {"a new sort",
+         [](PaneFixture&, TreskPaneState& pane) { pane.updateSort(SortField::size, false); }, true, {}, 0},
+        {"a new filter",
+         [](PaneFixture& f, TreskPaneState& pane) {
+             pane.updateFilter("a", f.settings);
+             f.settle();
+         },
+         true, {}, 0},
+    };
+    for (const Case& c : cases) {
+        PaneFixture fixture;
+        fixture.dir.makeFile("w/a.txt", "a");
+        fixture.dir.makeFile("w/b.txt", "bb");
+        fixture.dir.makeFile("w/c.txt", "ccc");
+        fixture.dir.makeFile("w/sub/inner.bin", "inner");
+        TreskPaneState& pane = fixture.open(fixture.dir / "w");
+        pane.modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].searchSubfolders = false; });
+        pane.reload(fixture.settings);
+        fixture.settle();
+        const std::vector<std::string> before = shownNames(pane);
+        const std::uint64_t revision = pane.rowsRevision();
+        int notices = 0;
+        const ObserverToken observing =
+            pane.addObserver([&notices](PaneProperty property) { notices += property == PaneProperty::rows; });
+
+        c.act(fixture, pane);
+        const std::vector<std::string> now = shownNames(pane);
+        const RowChange& change = pane.lastRowChange();
+        EXPECT_GT(pane.rowsRevision(), revision) << c.what;
+        EXPECT_GE(notices, 1) << c.what;
+        EXPECT_EQ(change.isReset, c.isReset) << c.what;
+        if (!change.isReset) {
+            EXPECT_EQ(afterApplying(before, change, now), now) << c.what;
+            EXPECT_EQ(changedNames(change, now), c.changed) << c.what;
+            EXPECT_EQ(change.changedColumns, c.columns) << c.what;
+        }
+        pane.watcher().stop();
+    }
+}
+
+TEST(PaneRowChange, AGitBadgeThatChangesRedrawsOnlyItsRow)
+{
+    if (std::system("git --version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "git is not installed";
+    }
+    PaneFixture fixture;
+    fixture.dir.makeFile("repo/a.txt", "a");
+    fixture.dir.makeFile("repo/b.txt", "b");
+    const std::string repo = fixture.dir / "repo";
+    const std::string git = "git -C '" + repo + "' -c user.name=t -c user.email=t@t ";
+    ASSERT_EQ(std::system((git + "init -q && " + git + "add -A && " + git + "commit -qm first").c_str()), 0);
+    fixture.settings.showGitBadges = true;
+    TreskPaneState& pane = fixture.open(repo);
+    pane.reload(fixture.settings);
+    fixture.settle();
+    const std::vector<std::string> before = shownNames(pane);
+
+    // The watcher's refresh redraws the changed file; the Git status that follows it re-badges it alone.
+    changeAndRefresh(fixture, [&] { writeFile(repo + "/b.txt", "b, edited"); });
+    const RowChange& change = pane.lastRowChange();
+    ASSERT_FALSE(change.isReset);
+    EXPECT_EQ(afterApplying(before, change, shownNames(pane)), shownNames(pane));
+    EXPECT_EQ(changedNames(change, shownNames(pane)), std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(change.changedColumns, static_cast<RowColumns>(RowColumn::gitStatus));
+    pane.watcher().stop();
+}
+
+TEST(PaneRowChange, SelectionHasItsOwnRevisionAndSelectingRangesWorksLikeSelectOnly)
+{
+    PaneFixture fixture;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        fixture.dir.makeFile(std::string("w/") + name, name);
+    }
+    TreskPaneState& pane = fixture.open(fixture.dir / "w");
+    pane.reload(fixture.settings);
+    fixture.settle();
+    std::vector<std::optional<std::string>> told;
+    pane.setOnSelectionChanged([&told](const std::optional<FileEntry>& entry) {
+        told.push_back(entry ? std::optional(entry->name()) : std::nullopt);
+    });
+    const std::uint64_t rows = pane.rowsRevision();
+    const std::uint64_t selection = pane.selectionRevision();
+
+    pane.selectVisibleRows({{0, 2}, {3, 1}, {4, 99}});
+    std::vector<std::string> selected;
+    for (const FileEntry& entry : pane.selectedEntries()) {
+        selected.push_back(entry.name());
+    }
+    EXPECT_EQ(selected, (std::vector<std::string>{"a", "b", "d", "e"}));
+    EXPECT_EQ(told, std::vector<std::optional<std::string>>{"a"});
+    EXPECT_GT(pane.selectionRevision(), selection);
+    EXPECT_EQ(pane.rowsRevision(), rows) << "selecting leaves the rows alone";
+    pane.selectVisibleRows({{7, 3}});
+    EXPECT_TRUE(pane.selectedEntries().empty());
+    pane.watcher().stop();
+}
