@@ -244,6 +244,8 @@ void VexoOffloadProgressBanner::rebuild()
     } else if (!p.isRunning && onDismiss_) {
         auto* dismiss = new VexoShapeButton(0, QColor(Qt::transparent), QColor(Qt::transparent));
         dismiss->setObjectName("dismiss");
+        // Only a cross is shown: assistive technology reads this instead.
+        dismiss->setAccessibleName(vexoQString(vexoText("Dismiss", "Kapat", language_)));
         dismiss->addContent(new VexoSymbolIcon("xmark", vexoSymbolSide(9.5), VexoGlassTokens::textMuted()));
         QObject::connect(dismiss, &QAbstractButton::clicked, dismiss, [action = onDismiss_] { action(); });
         header->addWidget(dismiss);
