@@ -3,12 +3,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
 #include "DesignTestSupport.h"
+#include "TestSupport/EnvironmentOverride.h"
+#include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKitUI/Design/VexoBrandMark.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoKitUI/Design/VexoLanguagePicker.h"
+#include "VexoKitUI/Design/VexoUnifiedTitlebar.h"
 
 namespace {
 
@@ -57,6 +63,27 @@ TEST(DesignGoldens, EveryControlInEveryState)
         check(renderOver(button, ground), b.name);
     }
 
+    // Keyboard focus (a Tab from the button before) and the disabled look.
+    for (const auto& b : {std::pair<const char*, VexoButtonStyle>{"button-primary", VexoPrimaryButtonStyle{}},
+                          std::pair<const char*, VexoButtonStyle>{"button-glass", VexoGlassButtonStyle{false}},
+                          std::pair<const char*, VexoButtonStyle>{"button-glass-active", VexoGlassButtonStyle{true}}}) {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new VexoStyledButton("Before", VexoGlassButtonStyle{false});
+        auto* button = new VexoStyledButton("Open Folder", b.second);
+        column->addWidget(before);
+        column->addWidget(button);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&window, Qt::Key_Tab);
+        ASSERT_TRUE(button->hasFocus());
+        check(renderOver(*button, ground), QString(b.first) + "-focused");
+        button->setEnabled(false);
+        check(renderOver(*button, ground), QString(b.first) + "-disabled");
+    }
+
     VexoToastBanner normal("Copied 3 items to Documents", false);
     normal.adjustSize();
     check(renderOver(normal, ground), "toast");
@@ -68,6 +95,30 @@ TEST(DesignGoldens, EveryControlInEveryState)
     std::unique_ptr<QWidget> input(vexoGlassInputField(field, 9, 10, 6));
     input->resize(220, input->sizeHint().height());
     check(renderOver(*input, ground), "input-field");
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* empty = new QLineEdit;
+        empty->setPlaceholderText("Search files");
+        QWidget* placeholder = vexoGlassInputField(empty, 9, 10, 6);
+        auto* typed = new QLineEdit("name@example.org");
+        QWidget* focused = vexoGlassInputField(typed, 9, 10, 6);
+        column->addWidget(placeholder);
+        column->addWidget(focused);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        typed->setFocus(Qt::TabFocusReason);
+        typed->setCursorPosition(0);
+        placeholder->resize(220, placeholder->sizeHint().height());
+        focused->resize(220, focused->sizeHint().height());
+        check(renderOver(*placeholder, ground), "input-field-placeholder");
+        // The caret blinks: drawn or not depending on the moment, so it is taken out of the picture.
+        typed->setReadOnly(true);
+        check(renderOver(*focused, ground), "input-field-focused");
+        typed->setEnabled(false);
+        check(renderOver(*focused, ground), "input-field-disabled");
+    }
 
     const struct {
         const char* name;
@@ -80,6 +131,19 @@ TEST(DesignGoldens, EveryControlInEveryState)
     for (const auto& m : marks) {
         VexoBrandMark mark(64, m.style);
         check(renderOver(mark, ground), m.name);
+    }
+
+    {
+        // The language menu in the kit's palette, on a German system with the preference following it.
+        vexo::test::EnvironmentOverride systemLanguages{"LANGUAGE", "de"};
+        VexoLanguages::setFollowSystem();
+        QWidget window;
+        window.setPalette(VexoUnifiedTitlebar::darkPalette());
+        auto* button = new VexoLanguageMenuButton(VexoLanguage::en, nullptr, &window);
+        QMenu& menu = *button->languageMenu();
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        check(vexo::test::renderWidget(menu), "language-menu");
     }
 
     const QImage sheet = vexo::test::contactSheet(cells, 3, QColor(90, 92, 100), Qt::white, 420, 16);
