@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QActionGroup>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QRawFont>
 #include <QTest>
