@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QActionGroup>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -339,8 +340,11 @@ TEST_F(KitLanguageList, OnlyTheChosenEntryIsMarkedInTheKitsPalette)
     ASSERT_NE(menu.actions().first()->actionGroup(), nullptr);
     EXPECT_EQ(menu.actions().first()->actionGroup()->exclusionPolicy(), QActionGroup::ExclusionPolicy::Exclusive);
 
-    // The menu takes the window's dark palette, not the desktop's.
-    EXPECT_EQ(menu.palette().color(QPalette::Window), VexoUnifiedTitlebar::darkPalette().color(QPalette::Window));
+    // The menu takes the window's dark palette, not the desktop's; so does the picker's list.
+    const QColor dark = VexoUnifiedTitlebar::darkPalette().color(QPalette::Window);
+    EXPECT_EQ(menu.palette().color(QPalette::Window), dark);
+    auto* picker = new VexoLanguagePicker(std::nullopt, VexoLanguage::tr, false, nullptr, &window);
+    EXPECT_EQ(picker->comboBox()->view()->window()->palette().color(QPalette::Window), dark);
 
     const std::vector<int> following = markInk(menu);
     ASSERT_EQ(following.size(), 38u);
