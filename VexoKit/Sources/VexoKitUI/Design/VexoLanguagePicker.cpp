@@ -207,7 +207,8 @@ VexoLanguageMenuButton::VexoLanguageMenuButton(VexoLanguage language, OnSelect o
     menu_->setAttribute(Qt::WA_WindowPropagation);
     setMenu(menu_);
     setAutoRaise(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click opens the menu without taking the focus from where the user works.
+    setFocusPolicy(Qt::TabFocus);
     VexoFocusCue::track(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setToolTip(qs(vexoText("Language", "Dil", language_)));

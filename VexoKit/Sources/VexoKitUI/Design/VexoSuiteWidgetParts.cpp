@@ -223,7 +223,8 @@ void VexoStatusDot::paintEvent(QPaintEvent*)
 VexoShapeButton::VexoShapeButton(double cornerRadius, const QColor& fill, const QColor& border, QWidget* parent)
     : QAbstractButton(parent), cornerRadius_(cornerRadius), fill_(fill), border_(border), row_(new QHBoxLayout(this))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click does not take the focus from the list or field the user works in.
+    setFocusPolicy(Qt::TabFocus);
     VexoFocusCue::track(this);
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(0);
@@ -239,7 +240,7 @@ void VexoShapeButton::addContent(QWidget* widget, int stretch)
 void VexoShapeButton::setInteractive(bool interactive)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
-    setFocusPolicy(interactive ? Qt::StrongFocus : Qt::NoFocus);
+    setFocusPolicy(interactive ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void VexoShapeButton::setColors(const QColor& fill, const QColor& border)
