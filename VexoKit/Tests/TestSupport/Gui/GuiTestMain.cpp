@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -76,11 +80,32 @@ bool pinFonts(const std::filesystem::path& folder)
     return true;
 }
 
+// Some widgets reach sibling applications over the session bus: a run started without one (a plain ctest or
+// the binary by hand) runs again inside a private bus of its own. Listing the tests needs none.
+void runOnOwnSessionBus(int argc, char** argv)
+{
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") || std::getenv("VEXO_TEST_OWN_BUS")) {
+        return;
+    }
+    std::vector<char*> arguments{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+    for (int i = 0; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--gtest_list_tests") {
+            return;
+        }
+        arguments.push_back(argv[i]);
+    }
+    arguments.push_back(nullptr);
+    setenv("VEXO_TEST_OWN_BUS", "1", 1);
+    execvp("dbus-run-session", arguments.data());
+    // No dbus-run-session here: go on without a bus, and the tests that need one say so.
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    runOnOwnSessionBus(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (CTest's discovery, also in sanitizer builds that never run them) needs no Qt at all.
     if (::testing::GTEST_FLAG(list_tests)) {
