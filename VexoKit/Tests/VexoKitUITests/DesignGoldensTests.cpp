@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "VexoKitUI/Design/VexoBrandMark.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoLanguagePicker.h"
+#include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoKitUI/Design/VexoUnifiedTitlebar.h"
 
 namespace {
@@ -82,6 +84,72 @@ TEST(DesignGoldens, EveryControlInEveryState)
         check(renderOver(*button, ground), QString(b.first) + "-focused");
         button->setEnabled(false);
         check(renderOver(*button, ground), QString(b.first) + "-disabled");
+    }
+
+    // The other interactive kit widgets: a chip and the language menu button, focused from the keyboard and
+    // disabled; the window buttons in their window's title band, plain, under the pointer and disabled.
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new VexoStyledButton("Before", VexoGlassButtonStyle{false});
+        auto* chip = new VexoShapeButton(-1, VexoGlassTokens::surface2(), VexoGlassTokens::borderSubtle());
+        chip->row()->setContentsMargins(10, 4, 10, 4);
+        auto* label = new QLabel("Quick Jump");
+        label->setStyleSheet("color: rgba(255, 255, 255, 0.96)");
+        chip->addContent(label);
+        auto* languages = new VexoLanguageMenuButton(VexoLanguage::tr, nullptr);
+        column->addWidget(before);
+        column->addWidget(chip);
+        column->addWidget(languages);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        chip->adjustSize();
+        for (const auto& [widget, name] : {std::pair<QWidget*, const char*>{chip, "chip"},
+                                           std::pair<QWidget*, const char*>{languages, "language-menu-button"}}) {
+            widget->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(widget->hasFocus());
+            check(renderOver(*widget, ground), QString(name) + "-focused");
+            widget->setEnabled(false);
+            // A disabled chip dims its content through a graphics effect, which only a grab draws.
+            QImage disabled = renderOver(*widget, ground);
+            if (widget->graphicsEffect()) {
+                disabled.fill(ground);
+                QPainter(&disabled).drawPixmap(0, 0, widget->grab());
+            }
+            check(disabled, QString(name) + "-disabled");
+        }
+    }
+    {
+        QWidget window;
+        window.setPalette(VexoUnifiedTitlebar::darkPalette());
+        window.resize(100, 28);
+        const QColor band = window.palette().color(QPalette::Window);
+        VexoWindowButton close(VexoWindowButton::Kind::close, &window);
+        VexoWindowButton minimize(VexoWindowButton::Kind::minimize, &window);
+        VexoWindowButton zoom(VexoWindowButton::Kind::zoom, &window);
+        close.move(12, 7);
+        minimize.move(34, 7);
+        zoom.move(56, 7);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto band3 = [&] {
+            QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(band);
+            QPainter(&image).drawImage(0, 0, vexo::test::renderWidget(window));
+            return image;
+        };
+        check(band3(), "window-buttons");
+        for (VexoWindowButton* button : {&close, &minimize, &zoom}) {
+            const QPointF at(7, 7);
+            QEnterEvent enter{at, at, button->mapToGlobal(at)};
+            QApplication::sendEvent(button, &enter);
+        }
+        check(band3(), "window-buttons-hovered");
+        minimize.setEnabled(false);
+        zoom.setEnabled(false);
+        check(band3(), "window-buttons-hovered-two-disabled");
     }
 
     VexoToastBanner normal("Copied 3 items to Documents", false);
