@@ -193,6 +193,33 @@ TEST(GlobalHotkeyX11, EveryPressRunsOnceInEitherOrderOfRelease)
     EXPECT_EQ(counter.runs, expected);
 }
 
+TEST(GlobalHotkeyX11, AReleaseEndsTheHeldPressThoughItsModifiersNowMatchAnotherCombination)
+{
+    VexoGlobalHotkeyManager manager;
+    Counter shorter;
+    Counter longer;
+    ASSERT_TRUE(manager.registerHotkey({kF, VexoHotkeyDescriptor::commandKey | VexoHotkeyDescriptor::shiftKey},
+                                       shorter.action()));
+    ASSERT_TRUE(manager.registerHotkey({kF, kOptionShiftCommand}, longer.action()));
+    OtherClient other;
+    for (int press = 1; press <= 2; ++press) {
+        for (std::uint32_t modifier : {0xffe3u, 0xffe1u, 0xffe9u}) { // Control_L, Shift_L, Alt_L
+            other.key(modifier, true);
+        }
+        other.key('f', true);
+        // Alt up first: the letter's release then comes with Control and Shift, the shorter combination.
+        other.key(0xffe9, false);
+        other.key('f', false);
+        other.key(0xffe1, false);
+        other.key(0xffe3, false);
+        other.sync();
+        ASSERT_TRUE(pumpUntil([&] { return longer.runs == press; })) << "press " << press;
+    }
+    pump(200ms);
+    EXPECT_EQ(longer.runs, 2);
+    EXPECT_EQ(shorter.runs, 0);
+}
+
 TEST(GlobalHotkeyX11, RegisteringAHeldCombinationAgainGivesNoId)
 {
     VexoGlobalHotkeyManager manager;

@@ -273,22 +273,31 @@ bool VexoGlobalHotkeyManager::nativeEventFilter(const QByteArray& eventType, voi
     }
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
     const auto state = static_cast<std::uint16_t>(key->state & kCoreModifiers & ~lockMask());
-    for (auto& [id, registration] : registrations_) {
-        const bool sameKey = std::find(registration.keycodes.begin(), registration.keycodes.end(), key->detail)
-                             != registration.keycodes.end();
-        if (!sameKey) {
-            continue;
-        }
-        if (type == XCB_KEY_RELEASE) {
-            // The user may have let go of the modifiers first: the release ends the press whatever their state.
-            if (registration.held || registration.modifiers == state) {
-                registration.held = false;
-                lastRelease_[key->detail] = key->time;
-                return true;
+    auto sameKey = [&](const Registration& registration) {
+        return std::find(registration.keycodes.begin(), registration.keycodes.end(), key->detail)
+               != registration.keycodes.end();
+    };
+    if (type == XCB_KEY_RELEASE) {
+        // The user may have let go of the modifiers first: the release ends the held press whatever their state
+        // now, even where they now match another registration of the same key.
+        Registration* released = nullptr;
+        for (auto& [id, registration] : registrations_) {
+            if (sameKey(registration) && (registration.held || (!released && registration.modifiers == state))) {
+                released = &registration;
+                if (registration.held) {
+                    break;
+                }
             }
-            continue;
         }
-        if (registration.modifiers != state) {
+        if (!released) {
+            return false;
+        }
+        released->held = false;
+        lastRelease_[key->detail] = key->time;
+        return true;
+    }
+    for (auto& [id, registration] : registrations_) {
+        if (!sameKey(registration) || registration.modifiers != state) {
             continue;
         }
         // A held key: XKB's detectable auto-repeat sends presses without releases, the classic auto-repeat
