@@ -49,8 +49,9 @@ public:
                             XCB_NONE, 0, 0, 0);
     }
 
-    // Control, Alt and Shift held round `letter`; `repeats` extra presses while it is held.
-    void chord(std::uint32_t letter, int repeats = 0)
+    // Control, Alt and Shift held round `letter`; `repeats` extra presses while it is held. With
+    // `modifiersUpFirst` the modifiers are let go before the letter, as hurried hands do.
+    void chord(std::uint32_t letter, int repeats = 0, bool modifiersUpFirst = false)
     {
         const std::uint32_t modifiers[] = {0xffe3, 0xffe9, 0xffe1}; // Control_L, Alt_L, Shift_L
         for (auto modifier : modifiers) {
@@ -60,9 +61,14 @@ public:
         for (int i = 0; i < repeats; ++i) {
             key(letter, true);
         }
-        key(letter, false);
+        if (!modifiersUpFirst) {
+            key(letter, false);
+        }
         for (auto modifier : modifiers) {
             key(modifier, false);
+        }
+        if (modifiersUpFirst) {
+            key(letter, false);
         }
         sync();
     }
@@ -164,6 +170,79 @@ TEST(GlobalHotkeyX11, APressRunsTheActionOnceWhateverLockIsOn)
     other.chord('f');
     pump(300ms);
     EXPECT_EQ(counter.runs, 4);
+}
+
+TEST(GlobalHotkeyX11, EveryPressRunsOnceInEitherOrderOfRelease)
+{
+    VexoGlobalHotkeyManager manager;
+    Counter counter;
+    ASSERT_TRUE(manager.registerHotkey({kF, kOptionShiftCommand}, counter.action()));
+    OtherClient other;
+    const struct {
+        bool modifiersUpFirst;
+        int repeats;
+    } presses[] = {{true, 0}, {true, 0}, {false, 0}, {true, 2}, {false, 0}, {true, 0}};
+    int expected = 0;
+    for (const auto& press : presses) {
+        other.chord('f', press.repeats, press.modifiersUpFirst);
+        ++expected;
+        ASSERT_TRUE(pumpUntil([&] { return counter.runs == expected; }))
+            << "press " << expected << " ran " << counter.runs << " times in all";
+    }
+    pump(200ms);
+    EXPECT_EQ(counter.runs, expected);
+}
+
+TEST(GlobalHotkeyX11, AReleaseEndsTheHeldPressThoughItsModifiersNowMatchAnotherCombination)
+{
+    VexoGlobalHotkeyManager manager;
+    Counter shorter;
+    Counter longer;
+    ASSERT_TRUE(manager.registerHotkey({kF, VexoHotkeyDescriptor::commandKey | VexoHotkeyDescriptor::shiftKey},
+                                       shorter.action()));
+    ASSERT_TRUE(manager.registerHotkey({kF, kOptionShiftCommand}, longer.action()));
+    OtherClient other;
+    for (int press = 1; press <= 2; ++press) {
+        for (std::uint32_t modifier : {0xffe3u, 0xffe1u, 0xffe9u}) { // Control_L, Shift_L, Alt_L
+            other.key(modifier, true);
+        }
+        other.key('f', true);
+        // Alt up first: the letter's release then comes with Control and Shift, the shorter combination.
+        other.key(0xffe9, false);
+        other.key('f', false);
+        other.key(0xffe1, false);
+        other.key(0xffe3, false);
+        other.sync();
+        ASSERT_TRUE(pumpUntil([&] { return longer.runs == press; })) << "press " << press;
+    }
+    pump(200ms);
+    EXPECT_EQ(longer.runs, 2);
+    EXPECT_EQ(shorter.runs, 0);
+}
+
+TEST(GlobalHotkeyX11, RegisteringAHeldCombinationAgainGivesNoId)
+{
+    VexoGlobalHotkeyManager manager;
+    Counter first;
+    Counter second;
+    ASSERT_EQ(manager.registerHotkey({kF, kOptionShiftCommand}, first.action()), 1u);
+    EXPECT_EQ(manager.registerHotkey({kF, kOptionShiftCommand}, second.action()), std::nullopt);
+    EXPECT_FALSE(manager.isRegistered(2));
+    EXPECT_EQ(manager.nextID(), 3u);
+
+    OtherClient other;
+    other.chord('f');
+    ASSERT_TRUE(pumpUntil([&] { return first.runs == 1; }));
+    pump(200ms);
+    EXPECT_EQ(second.runs, 0);
+
+    // The first registration still owns the grab; once it goes the combination is free for anyone.
+    manager.unregister(1);
+    EXPECT_TRUE(other.grab('f', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT));
+    // Other modifiers on the same key are another combination.
+    EXPECT_EQ(manager.registerHotkey({kF, VexoHotkeyDescriptor::commandKey | VexoHotkeyDescriptor::shiftKey},
+                                     second.action()),
+              3u);
 }
 
 TEST(GlobalHotkeyX11, XdotoolPressesTheCombinationLikeAUser)

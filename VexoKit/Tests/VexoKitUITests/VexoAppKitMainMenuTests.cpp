@@ -16,6 +16,7 @@
 #include "VexoKit/Platform/DefaultsStore.h"
 #include "VexoKit/Platform/UrlOpener.h"
 #include "VexoKitUI/Design/VexoAppKitMainMenu.h"
+#include "VexoKitUI/Design/VexoUnifiedTitlebar.h"
 
 namespace {
 
@@ -580,10 +581,14 @@ TEST_F(MainMenuTest, ContactSheetOfTheMenus)
     arguments.editOverrides = overrides([](auto& o) { o.duplicate = [] {}; });
     const auto controller = make(arguments);
     MenuWindow host(*controller);
+    // The palette the window chrome gives a window: the menus take it too.
+    host.window.setPalette(VexoUnifiedTitlebar::darkPalette());
     host.field->setFocus();
     QTest::keyClicks(host.field, "text");
     std::vector<vexo::test::SheetCell> cells;
     for (QMenu* menu : topMenus(*controller)) {
+        EXPECT_EQ(menu->palette().color(QPalette::Window),
+                  VexoUnifiedTitlebar::darkPalette().color(QPalette::Window));
         openMenu(menu);
         menu->adjustSize();
         QImage picture(menu->size(), QImage::Format_ARGB32_Premultiplied);

@@ -13,6 +13,7 @@
 #include "VexoKitUI/Design/Emblems/VexoEmblemArtworkProductivity.h"
 #include "VexoKitUI/Design/Emblems/VexoEmblemArtworkSystemNet.h"
 #include "VexoKitUI/Design/Emblems/VexoEmblemShapes.h"
+#include "VexoKitUI/Design/HuevaneTheme.h"
 
 namespace {
 
@@ -256,10 +257,9 @@ TEST(VexoEmblemFamilies, FlatTintsOfTheCubeAndTheTelevision)
     expectAlphas(47, VexoEmblemTone::whiteGlass(), {{29.5, 50, 0.46}});
 }
 
-// All emblems side by side at 64 pixels: one picture per mode.
-QImage atlas(const VexoEmblemTone& tone)
+// All emblems side by side at `side` pixels: one picture per mode.
+QImage atlas(const VexoEmblemTone& tone, int side = 64)
 {
-    const int side = 64;
     const int columns = 10;
     QImage sheet(columns * side, 9 * side, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(Qt::transparent);
@@ -277,6 +277,43 @@ TEST(VexoEmblemFamilies, Goldens)
     EXPECT_TRUE(vexo::test::matchesGolden(atlas(VexoEmblemTone::whiteGlass()), VEXO_GOLDEN_DIR, "emblems-white-glass-64",
                                           VEXO_TEST_OUTPUT_DIR));
     EXPECT_TRUE(vexo::test::matchesGolden(atlas(testFlatTone()), VEXO_GOLDEN_DIR, "emblems-flat-64", VEXO_TEST_OUTPUT_DIR));
+    // The sizes of a tray or a titlebar (16) and of a toolbar or a list (32).
+    std::vector<vexo::test::SheetCell> cells;
+    for (int side : {16, 32}) {
+        const QImage white = atlas(VexoEmblemTone::whiteGlass(), side);
+        EXPECT_TRUE(vexo::test::matchesGolden(white, VEXO_GOLDEN_DIR, QString("emblems-white-glass-%1").arg(side),
+                                              VEXO_TEST_OUTPUT_DIR));
+        // White glass is meant for a dark ground: shown there, and twice as large, for a person to look at.
+        QImage shown(white.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        shown.fill(VexoProductPalettes::groundStops(VexoProductPalette::deepViolet).middle);
+        QPainter(&shown).drawImage(QRect(QPoint(), shown.size()), white);
+        cells.push_back({shown, QString("white glass at %1 px, shown at 2x").arg(side)});
+    }
+    vexo::test::contactSheet(cells, 2, QColor(90, 92, 100), Qt::white, 400, 16)
+        .save(QString(VEXO_TEST_OUTPUT_DIR) + "/emblems-small-sizes.png", "PNG");
+}
+
+TEST(VexoEmblemFamilies, NoEmblemIsCutAtTheBitmapEdge)
+{
+    const int pixels = 64;
+    for (std::size_t index = 0; index < VexoAppIdentities::kCount; ++index) {
+        const QImage bitmap = VexoEmblemRenderer::makeBitmap(identityAt(index), pixels);
+        int edgeInk = 0;
+        for (int i = 0; i < pixels; ++i) {
+            for (const QPoint at : {QPoint(i, 0), QPoint(i, pixels - 1), QPoint(0, i), QPoint(pixels - 1, i)}) {
+                edgeInk = std::max(edgeInk, qAlpha(bitmap.pixel(at)));
+            }
+        }
+        // A faint antialiased edge may touch the border; a stroke cut flat there would be opaque.
+        EXPECT_LT(edgeInk, 40) << "emblem " << index << " (" << VexoAppIdentities::rawValue(identityAt(index)) << ")";
+    }
+    // 69 keeps its drawing: its outer arc still reaches to within a few pixels of the top.
+    const QImage tessel = VexoEmblemRenderer::makeBitmap(VexoAppIdentity::vexoTessel, pixels);
+    int topInk = 0;
+    for (int x = 0; x < pixels; ++x) {
+        topInk = std::max(topInk, qAlpha(tessel.pixel(x, 2)));
+    }
+    EXPECT_GT(topInk, 100);
 }
 
 TEST(VexoEmblemShapes, RowsThatDoNotReadAreRefused)

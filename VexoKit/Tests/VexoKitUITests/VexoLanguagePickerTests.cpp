@@ -46,7 +46,7 @@ TEST_F(LanguageControls, PickerEntriesInEnglishOrder)
     VexoLanguagePicker picker(std::nullopt, VexoLanguage::en, true, nullptr);
     const QComboBox* combo = picker.comboBox();
     ASSERT_EQ(combo->count(), 39);
-    EXPECT_EQ(combo->itemText(0), "System Language (Deutsch)");
+    EXPECT_EQ(combo->itemText(0), "System Language (\u2068Deutsch\u2069)");
     EXPECT_TRUE(combo->itemText(1).isEmpty()); // the divider
     const char* expected[] = {
         "Arabic", "Azerbaijani", "Bulgarian", "Catalan", "Chinese (Simplified)", "Chinese (Traditional)", "Croatian",
@@ -59,15 +59,19 @@ TEST_F(LanguageControls, PickerEntriesInEnglishOrder)
         const auto language = VexoLanguages::fromRawValue(combo->itemData(i + 2).toString().toStdString());
         ASSERT_TRUE(language);
         EXPECT_EQ(VexoLanguages::englishName(*language), expected[i]) << "row " << i + 2;
-        EXPECT_EQ(combo->itemText(i + 2).toStdString(), VexoLanguages::displayName(*language));
+        QString shown = combo->itemText(i + 2);
+        EXPECT_TRUE(shown.startsWith(QChar(0x2068)));
+        EXPECT_EQ(shown.remove(QChar(0x2068)).remove(QChar(0x2069)).toStdString(),
+                  VexoLanguages::displayName(*language));
     }
-    EXPECT_EQ(combo->itemText(rowOf(picker, VexoLanguage::de)), "Deutsch (German)");
-    EXPECT_EQ(combo->itemText(rowOf(picker, VexoLanguage::en)), "English");
+    EXPECT_EQ(combo->itemText(rowOf(picker, VexoLanguage::de)), "\u2068Deutsch\u2069 (German)");
+    EXPECT_EQ(combo->itemText(rowOf(picker, VexoLanguage::en)), "\u2068English\u2069");
+    EXPECT_EQ(combo->itemText(rowOf(picker, VexoLanguage::ar)), "\u2068\u0627\u0644\u0639\u0631\u0628\u064A\u0629\u2069 (Arabic)");
     EXPECT_EQ(picker.titleLabel()->text(), "Language");
     EXPECT_FALSE(picker.titleLabel()->isHidden());
 
     VexoLanguagePicker turkish(QString("Arayüz"), VexoLanguage::tr, true, nullptr);
-    EXPECT_EQ(turkish.comboBox()->itemText(0), "Sistem Dili (Deutsch)");
+    EXPECT_EQ(turkish.comboBox()->itemText(0), "Sistem Dili (\u2068Deutsch\u2069)");
     EXPECT_EQ(turkish.titleLabel()->text(), "Arayüz");
 }
 
@@ -81,7 +85,7 @@ TEST_F(LanguageControls, PickerShowsTheSystemEntryOrTheOwnersLanguage)
     VexoLanguagePicker stored(std::nullopt, VexoLanguage::tr, true, nullptr);
     EXPECT_FALSE(stored.state().isFollowingSystem());
     EXPECT_EQ(stored.comboBox()->currentIndex(), rowOf(stored, VexoLanguage::tr));
-    EXPECT_EQ(stored.comboBox()->currentText(), "Türkçe (Turkish)");
+    EXPECT_EQ(stored.comboBox()->currentText(), "\u2068Türkçe\u2069 (Turkish)");
 }
 
 TEST_F(LanguageControls, ChoicesStoreThePreferenceAndTellTheOwner)
@@ -183,7 +187,7 @@ TEST_F(LanguageControls, MenuButtonCodesChecksAndLook)
         }
         return tags;
     };
-    EXPECT_EQ(button.languageMenu()->actions().first()->text(), "System Language (Deutsch)");
+    EXPECT_EQ(button.languageMenu()->actions().first()->text(), "System Language (\u2068Deutsch\u2069)");
     EXPECT_EQ(checked(), QStringList{"system"});
     for (QAction* action : button.languageMenu()->actions()) {
         if (action->data().toString() == "tr") {

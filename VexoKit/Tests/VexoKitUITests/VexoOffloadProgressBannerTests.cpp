@@ -45,6 +45,33 @@ T* child(QWidget& widget, const char* name)
     return widget.findChild<T*>(name);
 }
 
+TEST(OffloadBanner, AtTheMinimumWidthTheFiguresGiveWayToThePhaseTitle)
+{
+    const struct {
+        VexoLanguage language;
+        int width;
+        const char* title;
+    } cases[] = {{VexoLanguage::en, 323, "Swap wave"}, {VexoLanguage::tr, 339, "Swap dalgası"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        VexoOffloadProgressBanner banner(progress(true, false, 3, 0.68, "warning", 2'000'000'000, 3'000'000'000),
+                                         c.language, true, [] {}, [] {});
+        banner.resize(c.width, banner.sizeHint().height());
+        renderOver(banner, Qt::black);
+        auto* title = child<VexoTextLine>(banner, "phaseTitle");
+        ASSERT_NE(title, nullptr);
+        const QString shown = title->shownLines().value(0);
+        // Whole, or cut with an ellipsis: never squeezed to nothing.
+        EXPECT_TRUE(shown == c.title || (shown.endsWith(QChar(0x2026)) && shown.size() > 1)) << shown.toStdString();
+        EXPECT_TRUE(child<VexoTextLine>(banner, "bytes")->isHidden());
+
+        // With room again the figures come back.
+        banner.resize(600, banner.sizeHint().height());
+        renderOver(banner, Qt::black);
+        EXPECT_FALSE(child<VexoTextLine>(banner, "bytes")->isHidden());
+    }
+}
+
 TEST(OffloadBanner, PercentageAndFillFollowTheFraction)
 {
     const struct {
@@ -247,6 +274,21 @@ TEST(OffloadBanner, Goldens)
     for (const auto& c : cases) {
         VexoOffloadProgressBanner banner(c.record, VexoLanguage::en, c.compact, [] {}, [] {});
         banner.resize(440, banner.heightForWidth(440) > 0 ? banner.heightForWidth(440) : banner.sizeHint().height());
+        const QImage image = renderOver(banner, ground);
+        EXPECT_TRUE(vexo::test::matchesGolden(image, VEXO_GOLDEN_DIR, c.name, VEXO_TEST_OUTPUT_DIR));
+        cells.push_back({image, c.name});
+    }
+    // The narrowest a compact banner is placed at, in English and Turkish.
+    const struct {
+        const char* name;
+        VexoLanguage language;
+        int width;
+    } narrow[] = {{"banner-compact-minimum", VexoLanguage::en, 323},
+                  {"banner-compact-minimum-tr", VexoLanguage::tr, 339}};
+    for (const auto& c : narrow) {
+        VexoOffloadProgressBanner banner(progress(true, false, 3, 0.68, "warning", 2'000'000'000, 3'000'000'000),
+                                         c.language, true, [] {}, [] {});
+        banner.resize(c.width, banner.sizeHint().height());
         const QImage image = renderOver(banner, ground);
         EXPECT_TRUE(vexo::test::matchesGolden(image, VEXO_GOLDEN_DIR, c.name, VEXO_TEST_OUTPUT_DIR));
         cells.push_back({image, c.name});

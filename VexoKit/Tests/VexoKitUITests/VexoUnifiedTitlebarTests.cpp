@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "DesignTestSupport.h"
 #include "TestSupport/Gui/ImageChecks.h"
 #include "VexoKit/Platform/DesktopSettings.h"
@@ -311,8 +313,15 @@ TEST(VexoUnifiedTitlebar, HeaderBarAndSidebarKeepClearOfTheButtons)
 
     // The window as a person sees it: the three buttons over the header's ground, clear of the label.
     studio.showActive();
-    const QImage image = vexo::test::renderWidget(studio.window);
+    // On the window's own ground, as the window shows it between its children.
+    QImage image(studio.window.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(studio.window.palette().color(QPalette::Window));
+    {
+        QPainter painter(&image);
+        painter.drawImage(0, 0, vexo::test::renderWidget(studio.window));
+    }
     image.save(QString(VEXO_TEST_OUTPUT_DIR) + "/unified-titlebar.png");
+    EXPECT_TRUE(vexo::test::matchesGolden(image, VEXO_GOLDEN_DIR, "titlebar-unified-header", VEXO_TEST_OUTPUT_DIR));
     EXPECT_TRUE(vexo::test::pixelNear(image, QPoint(28, 26), QColor(0xFF, 0x5F, 0x57), 6));
     EXPECT_TRUE(vexo::test::pixelNear(image, QPoint(50, 26), QColor(0xFE, 0xBC, 0x2E), 6));
     EXPECT_TRUE(vexo::test::pixelNear(image, QPoint(72, 26), QColor(0x28, 0xC8, 0x40), 6));

@@ -116,6 +116,7 @@ VexoAppMenuController::VexoAppMenuController(std::string appName, LanguageProvid
     mainMenu_ = new QMenuBar();
     connect(mainMenu_, &QObject::destroyed, this, [this] { clearTables(); });
     windowsMenu_ = new QMenu(menuLabel(text("Window", "Pencere")), mainMenu_);
+    windowsMenu_->setAttribute(Qt::WA_WindowPropagation);
 
     // Application menu, titled by the unchanged application name.
     QMenu* appMenu = makeMenu(mainMenu_, {});
@@ -205,6 +206,8 @@ std::string VexoAppMenuController::text(std::string_view en, std::string_view tr
 QMenu* VexoAppMenuController::makeMenu(QWidget* parent, const VexoTextProvider& title)
 {
     auto* menu = new QMenu(parent);
+    // A menu is a window of its own: without this it would take the desktop's palette, not its window's.
+    menu->setAttribute(Qt::WA_WindowPropagation);
     if (title) {
         menu->setTitle(menuLabel(title()));
         menuTitleUpdaters_[menu] = title;

@@ -1,6 +1,7 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 
 #include <QEasingCurve>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@
 #include <cmath>
 
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoKitUI/Design/VexoFocusCue.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
 
 // -- ground ---------------------------------------------------------------------------------------------
@@ -77,6 +79,8 @@ VexoStyledButton::VexoStyledButton(const QString& text, VexoButtonStyle style, Q
 {
     setText(text);
     setAttribute(Qt::WA_Hover, false);
+    setFocusPolicy(Qt::StrongFocus);
+    VexoFocusCue::track(this);
     pressAnimation_.setDuration(120);
     QEasingCurve easeOut(QEasingCurve::BezierSpline);
     easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
@@ -136,6 +140,9 @@ void VexoStyledButton::paintEvent(QPaintEvent*)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const QRectF bounds = QRectF(rect());
     const QPainterPath shape = vexoContinuousRoundedRect(bounds, cornerRadius());
+    if (!isEnabled()) {
+        painter.setOpacity(VexoFocusCue::disabledOpacity);
+    }
     QColor textColor;
     if (isPrimary()) {
         const double progress = pressProgress_;
@@ -151,7 +158,7 @@ void VexoStyledButton::paintEvent(QPaintEvent*)
     } else {
         const bool active = std::get<VexoGlassButtonStyle>(style_).isActive;
         if (isDown()) {
-            painter.setOpacity(0.78);
+            painter.setOpacity(painter.opacity() * 0.78);
         }
         painter.fillPath(shape, active ? VexoGlassTokens::surface3() : VexoGlassTokens::surface2());
         QPen border(active ? VexoGlassTokens::borderStrong() : VexoGlassTokens::borderSubtle(), 1);
@@ -164,6 +171,9 @@ void VexoStyledButton::paintEvent(QPaintEvent*)
     const QRectF label = bounds.marginsRemoved(QMarginsF(padding()));
     const QString shown = QFontMetricsF(labelFont()).elidedText(text(), Qt::ElideRight, label.width());
     painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    if (VexoFocusCue::showsRing(this)) {
+        VexoFocusCue::paintRing(painter, vexoInsideBorderPath(bounds, cornerRadius(), VexoFocusCue::ringWidth));
+    }
 }
 
 // -- toast ----------------------------------------------------------------------------------------------
@@ -280,35 +290,64 @@ void VexoToastBanner::paintEvent(QPaintEvent*)
 
 namespace {
 
+// Paints the field's glass behind it and follows its focus and enabled state.
 class GlassInputFrame : public QWidget {
 public:
-    GlassInputFrame(double cornerRadius, QWidget* parent = nullptr) : QWidget(parent), cornerRadius_(cornerRadius) {}
+    GlassInputFrame(double cornerRadius, QLineEdit* field) : cornerRadius_(cornerRadius), field_(field)
+    {
+        field->installEventFilter(this);
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == field_
+            && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut
+                || event->type() == QEvent::EnabledChange)) {
+            update();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds = QRectF(rect());
-        painter.fillPath(vexoContinuousRoundedRect(bounds, cornerRadius_), VexoGlassTokens::surface2());
+        const bool enabled = field_->isEnabled();
+        // A disabled field sinks to the card's fill, so its dimmed text still reads.
+        painter.fillPath(vexoContinuousRoundedRect(bounds, cornerRadius_),
+                         enabled ? VexoGlassTokens::surface2() : VexoGlassTokens::surface1());
         painter.strokePath(vexoInsideBorderPath(bounds, cornerRadius_, 1), QPen(VexoGlassTokens::borderSubtle(), 1));
+        // Typing needs the focus whichever way it came, so a focused field always shows it.
+        if (enabled && field_->hasFocus()) {
+            VexoFocusCue::paintRing(painter, vexoInsideBorderPath(bounds, cornerRadius_, VexoFocusCue::ringWidth));
+        }
     }
 
 private:
     double cornerRadius_;
+    QLineEdit* field_;
 };
 
 } // namespace
 
 QWidget* vexoGlassInputField(QLineEdit* field, double cornerRadius, double horizontalPadding, double verticalPadding)
 {
-    auto* frame = new GlassInputFrame(cornerRadius);
+    auto* frame = new GlassInputFrame(cornerRadius, field);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     field->setFrame(false);
     field->setFont(vexoSystemFont(12.5));
+    // Text stays at or above 4.5:1 and the placeholder at or above 3:1 over the field on every palette ground;
+    // the muted token would fall short of that on the brighter grounds.
     QPalette palette = field->palette();
-    palette.setColor(QPalette::Text, VexoGlassTokens::textPrimary());
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, VexoGlassTokens::textPrimary());
+        palette.setColor(group, QPalette::PlaceholderText, VexoGlassTokens::textSecondary());
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Text, VexoGlassTokens::textSecondary());
+    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, VexoGlassTokens::textMuted());
     palette.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(palette);
     field->setAutoFillBackground(false);

@@ -47,8 +47,9 @@ struct VexoGlassButtonStyle {
 };
 using VexoButtonStyle = std::variant<VexoPrimaryButtonStyle, VexoGlassButtonStyle>;
 
-// A one-line button drawn in a kit button style. The pressed state and the glass style's isActive are its only
-// inputs: neither the enabled nor a hover state changes the look.
+// A one-line button drawn in a kit button style. The pressed state and the glass style's isActive shape its
+// look; a disabled button is dimmed whole, and one that has the focus from the keyboard shows the focus ring.
+// No hover state.
 class VexoStyledButton : public QAbstractButton {
 public:
     VexoStyledButton(const QString& text, VexoButtonStyle style, QWidget* parent = nullptr);
@@ -100,7 +101,8 @@ private:
     QLabel* text_;
 };
 
-// Turns a line edit into a glass input field: frame off, font 12.5, the primary text colour and the padding as
-// text margins, inside a container that paints surface2 and a 1-point border in the continuous shape.
-// The container takes the line edit over.
+// Turns a line edit into a glass input field: frame off, font 12.5, the primary text colour (the secondary one
+// for the placeholder and for disabled text) and the padding as text margins, inside a container that paints
+// surface2 (surface1 while disabled), a 1-point border in the continuous shape and the focus ring while the
+// field has the focus. The container takes the line edit over.
 QWidget* vexoGlassInputField(QLineEdit* field, double cornerRadius, double horizontalPadding, double verticalPadding);

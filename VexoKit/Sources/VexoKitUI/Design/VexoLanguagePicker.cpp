@@ -1,17 +1,20 @@
 #include "VexoKitUI/Design/VexoLanguagePicker.h"
 
+#include <QAbstractItemView>
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoKitUI/Design/VexoFocusCue.h"
 
 namespace {
 
@@ -66,10 +69,25 @@ void VexoLanguagePickerState::setFollowingSystem(bool following)
 
 void VexoLanguagePickerState::syncFromDefaults() { setFollowingSystem(storedFollowsSystem()); }
 
+namespace {
+
+// First-strong isolation: an Arabic name neither turns the entry right to left nor swallows its parentheses,
+// and a Latin one keeps its place inside a right-to-left text.
+QString isolated(const std::string& name) { return QChar(0x2068) + qs(name) + QChar(0x2069); }
+
+} // namespace
+
 QString vexoSystemLanguageMenuLabel(VexoLanguage language)
 {
     return qs(vexoText("System Language", "Sistem Dili", language)) + " ("
-           + qs(VexoLanguages::nativeName(VexoLanguages::systemResolved())) + ")";
+           + isolated(VexoLanguages::nativeName(VexoLanguages::systemResolved())) + ")";
+}
+
+QString vexoLanguageEntryText(VexoLanguage language)
+{
+    const std::string native = VexoLanguages::nativeName(language);
+    const std::string display = VexoLanguages::displayName(language);
+    return isolated(native) + qs(display.substr(std::min(native.size(), display.size())));
 }
 
 // -- picker ---------------------------------------------------------------------------------------------
@@ -90,6 +108,7 @@ VexoLanguagePicker::VexoLanguagePicker(const std::optional<QString>& title, Vexo
         combo_->setMinimumWidth(190);
         combo_->setMaximumWidth(260);
     }
+    combo_->view()->window()->setAttribute(Qt::WA_WindowPropagation);
     fillEntries();
     QObject::connect(combo_, &QComboBox::activated, this, [this](int index) { choose(index); });
     QObject::connect(state_, &VexoLanguagePickerState::isFollowingSystemChanged, this, [this] { showSelection(); });
@@ -101,7 +120,7 @@ void VexoLanguagePicker::fillEntries()
     combo_->addItem(vexoSystemLanguageMenuLabel(language_), QString(VexoLanguages::systemPreferenceCode));
     combo_->insertSeparator(1);
     for (VexoLanguage entry : VexoLanguages::sortedCases()) {
-        combo_->addItem(qs(VexoLanguages::displayName(entry)), qs(VexoLanguages::rawValue(entry)));
+        combo_->addItem(vexoLanguageEntryText(entry), qs(VexoLanguages::rawValue(entry)));
     }
     showSelection();
 }
@@ -184,11 +203,16 @@ VexoLanguageMenuButton::VexoLanguageMenuButton(VexoLanguage language, OnSelect o
       state_(new VexoLanguagePickerState(this)), menu_(new QMenu(this))
 {
     setPopupMode(QToolButton::InstantPopup);
+    // A menu is a window of its own: without this it would take the desktop's palette, not the kit's.
+    menu_->setAttribute(Qt::WA_WindowPropagation);
     setMenu(menu_);
     setAutoRaise(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; a click opens the menu without taking the focus from where the user works.
+    setFocusPolicy(Qt::TabFocus);
+    VexoFocusCue::track(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setToolTip(qs(vexoText("Language", "Dil", language_)));
+    setAccessibleName(toolTip());
     fillMenu();
     QObject::connect(state_, &VexoLanguagePickerState::isFollowingSystemChanged, this, [this] { showChecks(); });
 }
@@ -196,7 +220,12 @@ VexoLanguageMenuButton::VexoLanguageMenuButton(VexoLanguage language, OnSelect o
 void VexoLanguageMenuButton::fillMenu()
 {
     menu_->clear();
+    delete group_;
+    // One choice at a time: the style marks the chosen entry only, and no entry draws an empty box.
+    group_ = new QActionGroup(this);
+    group_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     auto* system = menu_->addAction(vexoSystemLanguageMenuLabel(language_));
+    group_->addAction(system);
     system->setCheckable(true);
     system->setData(QString(VexoLanguages::systemPreferenceCode));
     QObject::connect(system, &QAction::triggered, this, [this] {
@@ -205,7 +234,8 @@ void VexoLanguageMenuButton::fillMenu()
     });
     menu_->addSeparator();
     for (VexoLanguage entry : VexoLanguages::sortedCases()) {
-        auto* action = menu_->addAction(qs(VexoLanguages::displayName(entry)));
+        auto* action = menu_->addAction(vexoLanguageEntryText(entry));
+        group_->addAction(action);
         action->setCheckable(true);
         action->setData(qs(VexoLanguages::rawValue(entry)));
         QObject::connect(action, &QAction::triggered, this, [this, entry] {
@@ -236,6 +266,7 @@ void VexoLanguageMenuButton::setLanguage(VexoLanguage language)
     }
     language_ = language;
     setToolTip(qs(vexoText("Language", "Dil", language_)));
+    setAccessibleName(toolTip());
     fillMenu();
     updateGeometry();
     update();
@@ -262,6 +293,9 @@ void VexoLanguageMenuButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (!isEnabled()) {
+        painter.setOpacity(VexoFocusCue::disabledOpacity);
+    }
     const QRectF bounds = QRectF(rect());
     painter.fillPath(vexoCapsule(bounds), VexoGlassTokens::surface2());
     painter.strokePath(vexoCapsule(bounds.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(VexoGlassTokens::borderSubtle(), 1));
@@ -276,6 +310,10 @@ void VexoLanguageMenuButton::paintEvent(QPaintEvent*)
     painter.setPen(VexoGlassTokens::textPrimary());
     painter.drawText(QRectF(kHorizontalPadding + side + kGap, top, bounds.width(), side),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownCode());
+    if (VexoFocusCue::showsRing(this)) {
+        const double inset = VexoFocusCue::ringWidth / 2;
+        VexoFocusCue::paintRing(painter, vexoCapsule(bounds.adjusted(inset, inset, -inset, -inset)));
+    }
 }
 
 void VexoLanguageMenuButton::showEvent(QShowEvent* event)

@@ -3,6 +3,7 @@
 // preference and is reported to the owner, who feeds the new language back.
 #pragma once
 
+#include <QActionGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -36,6 +37,9 @@ private:
 
 // The system entry's text: "System Language (<native name of the system-resolved language>)".
 QString vexoSystemLanguageMenuLabel(VexoLanguage language);
+// A language entry's text: its display name with the native name isolated (U+2068 ... U+2069), so the
+// direction of the native name's script stays inside it. The system entry's native name is isolated too.
+QString vexoLanguageEntryText(VexoLanguage language);
 
 class VexoLanguagePicker : public QWidget {
     Q_OBJECT
@@ -108,6 +112,7 @@ private:
     OnSelect onSelect_;
     VexoLanguagePickerState* state_;
     QMenu* menu_;
+    QActionGroup* group_ = nullptr;
 };
 
 // Sets the widget tree's locale from the language's tag ("pt-BR" gives pt_BR).

@@ -198,6 +198,8 @@ void VexoOffloadProgressBanner::rebuild()
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
+    header_ = header;
+    figures_ = nullptr;
     if (p.isRunning) {
         auto* spinner = new VexoActivitySpinner(16, VexoGlassTokens::textSecondary());
         spinner->setObjectName("spinner");
@@ -226,6 +228,7 @@ void VexoOffloadProgressBanner::rebuild()
         figures->setObjectName("bytes");
         figures->setMinimumWidth(figures->sizeHint().width());
         header->addWidget(figures);
+        figures_ = figures;
     }
     auto* percent = new VexoTextLine(VexoOffloadBanner::percentText(p.fractionCompleted),
                                      vexoMonospacedFont(m.percentSize, QFont::Bold), accent);
@@ -244,6 +247,8 @@ void VexoOffloadProgressBanner::rebuild()
     } else if (!p.isRunning && onDismiss_) {
         auto* dismiss = new VexoShapeButton(0, QColor(Qt::transparent), QColor(Qt::transparent));
         dismiss->setObjectName("dismiss");
+        // Only a cross is shown: assistive technology reads this instead.
+        dismiss->setAccessibleName(vexoQString(vexoText("Dismiss", "Kapat", language_)));
         dismiss->addContent(new VexoSymbolIcon("xmark", vexoSymbolSide(9.5), VexoGlassTokens::textMuted()));
         QObject::connect(dismiss, &QAbstractButton::clicked, dismiss, [action = onDismiss_] { action(); });
         header->addWidget(dismiss);
@@ -273,8 +278,30 @@ void VexoOffloadProgressBanner::rebuild()
     }
 
     layout()->addWidget(content_);
+    fitHeader();
     updateGeometry();
     update();
+}
+
+void VexoOffloadProgressBanner::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitHeader();
+}
+
+void VexoOffloadProgressBanner::fitHeader()
+{
+    if (!header_ || !figures_) {
+        return;
+    }
+    const QMargins margins = layout()->contentsMargins();
+    const int available = width() - margins.left() - margins.right();
+    // The header's natural width with the figures shown, whether they are now or not.
+    int natural = header_->sizeHint().width();
+    if (figures_->isHidden()) {
+        natural += figures_->sizeHint().width() + header_->spacing();
+    }
+    figures_->setHidden(available < natural);
 }
 
 void VexoOffloadProgressBanner::paintEvent(QPaintEvent*)

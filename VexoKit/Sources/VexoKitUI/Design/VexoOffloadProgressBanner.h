@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QHBoxLayout>
 #include <QWidget>
 
 #include <cstdint>
@@ -51,9 +52,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    // Where the header row has less than its natural width, the byte figures give way, so the phase title
+    // keeps what room there is (eliding only once the figures are gone).
+    void fitHeader();
 
     VexoAskerelOffloadLiveProgress progress_;
     VexoLanguage language_;
@@ -61,4 +66,6 @@ private:
     Action onCancel_;
     Action onDismiss_;
     QWidget* content_ = nullptr;
+    QHBoxLayout* header_ = nullptr;
+    QWidget* figures_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
@@ -14,6 +15,7 @@
 
 #include "VexoKit/System/VexoSuiteCommandBus.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoKitUI/Design/VexoFocusCue.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
 
 // -- tints and small rules ------------------------------------------------------------------------------
@@ -221,7 +223,9 @@ void VexoStatusDot::paintEvent(QPaintEvent*)
 VexoShapeButton::VexoShapeButton(double cornerRadius, const QColor& fill, const QColor& border, QWidget* parent)
     : QAbstractButton(parent), cornerRadius_(cornerRadius), fill_(fill), border_(border), row_(new QHBoxLayout(this))
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; a click does not take the focus from the list or field the user works in.
+    setFocusPolicy(Qt::TabFocus);
+    VexoFocusCue::track(this);
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(0);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -236,6 +240,7 @@ void VexoShapeButton::addContent(QWidget* widget, int stretch)
 void VexoShapeButton::setInteractive(bool interactive)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
+    setFocusPolicy(interactive ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void VexoShapeButton::setColors(const QColor& fill, const QColor& border)
@@ -254,6 +259,21 @@ QPainterPath VexoShapeButton::shape(double inset) const
     return vexoContinuousRoundedRect(bounds, std::max(cornerRadius_ - inset, 0.0));
 }
 
+void VexoShapeButton::changeEvent(QEvent* event)
+{
+    // The content widgets paint themselves, so the dimming goes over the whole button, content and all.
+    if (event->type() == QEvent::EnabledChange) {
+        if (isEnabled()) {
+            setGraphicsEffect(nullptr);
+        } else if (!graphicsEffect()) {
+            auto* dim = new QGraphicsOpacityEffect(this);
+            dim->setOpacity(VexoFocusCue::disabledOpacity);
+            setGraphicsEffect(dim);
+        }
+    }
+    QAbstractButton::changeEvent(event);
+}
+
 bool VexoShapeButton::hitButton(const QPoint& position) const
 {
     return shape(0).contains(QPointF(position) + QPointF(0.5, 0.5));
@@ -264,11 +284,14 @@ void VexoShapeButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (isDown() && pressedOpacity_ < 1) {
-        painter.setOpacity(pressedOpacity_);
+        painter.setOpacity(painter.opacity() * pressedOpacity_);
     }
     painter.fillPath(shape(0), fill_);
     if (border_.alpha() > 0) {
         painter.strokePath(shape(0.5), QPen(border_, 1));
+    }
+    if (VexoFocusCue::showsRing(this)) {
+        VexoFocusCue::paintRing(painter, shape(VexoFocusCue::ringWidth / 2));
     }
 }
 

@@ -122,7 +122,8 @@ private:
 
 // A row of content on a filled shape (a capsule, or a continuous rounded rectangle) with an optional 1-point
 // border inside it. It is a plain button: content widgets let clicks through to it; a box that is no button
-// lets them through as well.
+// lets them through as well and takes no focus. A button takes Tab focus and then shows the focus ring; a
+// disabled one is dimmed whole, content included.
 class VexoShapeButton : public QAbstractButton {
 public:
     // cornerRadius < 0: a capsule.
@@ -139,6 +140,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 
 private:

@@ -20,7 +20,10 @@
 #include <array>
 #include <cmath>
 
+#include "VexoKit/Localization/VexoLanguagePreference.h"
+#include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/DesktopSettings.h"
+#include "VexoKitUI/Design/VexoFocusCue.h"
 #include "VexoKitUI/Design/VexoSystemWindowGestures.h"
 
 namespace {
@@ -377,6 +380,7 @@ VexoWindowButton::VexoWindowButton(Kind kind, QWidget* host) : QAbstractButton(h
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
     resize(diameter, diameter);
+    updateAccessibleName();
     connect(this, &QAbstractButton::clicked, this, [this] {
         QWidget* target = window();
         switch (kind_) {
@@ -385,6 +389,16 @@ VexoWindowButton::VexoWindowButton(Kind kind, QWidget* host) : QAbstractButton(h
         case Kind::zoom: toggleZoom(target); break;
         }
     });
+}
+
+void VexoWindowButton::updateAccessibleName()
+{
+    const VexoLanguage language = VexoLanguages::current();
+    switch (kind_) {
+    case Kind::close: setAccessibleName(QString::fromStdString(vexoText("Close", "Kapat", language))); break;
+    case Kind::minimize: setAccessibleName(QString::fromStdString(vexoText("Minimize", "Küçült", language))); break;
+    case Kind::zoom: setAccessibleName(QString::fromStdString(vexoText("Zoom", "Büyüt", language))); break;
+    }
 }
 
 void VexoWindowButton::paintEvent(QPaintEvent*)
@@ -398,13 +412,17 @@ void VexoWindowButton::paintEvent(QPaintEvent*)
     if (!window()->isActiveWindow() && !hovered_) {
         fill = QColor(0x5A, 0x5A, 0x60);
     }
-    if (isDown()) {
+    if (!isEnabled()) {
+        // A button the window does not offer: a grey, dimmed disc that shows no glyph.
+        fill = QColor(0x5A, 0x5A, 0x60);
+        painter.setOpacity(VexoFocusCue::disabledOpacity);
+    } else if (isDown()) {
         fill = fill.darker(120);
     }
     painter.setPen(QPen(fill.darker(130), 0.5));
     painter.setBrush(fill);
     painter.drawEllipse(circle);
-    if (!hovered_) {
+    if (!hovered_ || !isEnabled()) {
         return;
     }
     // The glyph that tells the three apart, shown under the pointer as the platform does.
@@ -430,6 +448,10 @@ bool VexoWindowButton::event(QEvent* event)
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate
         || event->type() == QEvent::ActivationChange) {
         update();
+    }
+    // The user's language may have changed since the button was made.
+    if (event->type() == QEvent::Show || event->type() == QEvent::LanguageChange) {
+        updateAccessibleName();
     }
     return QAbstractButton::event(event);
 }

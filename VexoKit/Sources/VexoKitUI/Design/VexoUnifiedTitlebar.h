@@ -55,7 +55,7 @@ QPalette darkPalette();
 
 } // namespace VexoUnifiedTitlebar
 
-// One of the three round window buttons.
+// One of the three round window buttons. A disabled one is a dimmed grey disc.
 class VexoWindowButton : public QAbstractButton {
 public:
     enum class Kind : std::uint8_t { close, minimize, zoom };
@@ -72,6 +72,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // "Close", "Minimize" or "Zoom" in the user's language: the buttons show no text.
+    void updateAccessibleName();
+
     Kind kind_;
     bool hovered_ = false;
 };

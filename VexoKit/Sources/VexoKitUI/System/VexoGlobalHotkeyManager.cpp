@@ -185,6 +185,17 @@ std::optional<std::uint32_t> VexoGlobalHotkeyManager::registerHotkey(const VexoH
     if (root == XCB_WINDOW_NONE || registration.keycodes.empty()) {
         return std::nullopt;
     }
+    // The server lets a client grab its own combination again without complaint; for the caller that
+    // combination is taken all the same, and two ids sharing one grab would lose it on the first unregister.
+    for (const auto& [heldId, held] : registrations_) {
+        const bool sameKey = std::any_of(held.keycodes.begin(), held.keycodes.end(), [&](std::uint8_t code) {
+            return std::find(registration.keycodes.begin(), registration.keycodes.end(), code)
+                   != registration.keycodes.end();
+        });
+        if (sameKey && held.modifiers == registration.modifiers) {
+            return std::nullopt;
+        }
+    }
     // Plain, with CapsLock, with NumLock and with both, so the key works whatever lock is on.
     const std::uint16_t numLock = numLockMask(connection);
     numLock_ = numLock;
@@ -262,17 +273,32 @@ bool VexoGlobalHotkeyManager::nativeEventFilter(const QByteArray& eventType, voi
     }
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
     const auto state = static_cast<std::uint16_t>(key->state & kCoreModifiers & ~lockMask());
-    for (auto& [id, registration] : registrations_) {
-        const bool ours = registration.modifiers == state
-                          && std::find(registration.keycodes.begin(), registration.keycodes.end(), key->detail)
-                                 != registration.keycodes.end();
-        if (!ours) {
-            continue;
+    auto sameKey = [&](const Registration& registration) {
+        return std::find(registration.keycodes.begin(), registration.keycodes.end(), key->detail)
+               != registration.keycodes.end();
+    };
+    if (type == XCB_KEY_RELEASE) {
+        // The user may have let go of the modifiers first: the release ends the held press whatever their state
+        // now, even where they now match another registration of the same key.
+        Registration* released = nullptr;
+        for (auto& [id, registration] : registrations_) {
+            if (sameKey(registration) && (registration.held || (!released && registration.modifiers == state))) {
+                released = &registration;
+                if (registration.held) {
+                    break;
+                }
+            }
         }
-        if (type == XCB_KEY_RELEASE) {
-            registration.held = false;
-            lastRelease_[key->detail] = key->time;
-            return true;
+        if (!released) {
+            return false;
+        }
+        released->held = false;
+        lastRelease_[key->detail] = key->time;
+        return true;
+    }
+    for (auto& [id, registration] : registrations_) {
+        if (!sameKey(registration) || registration.modifiers != state) {
+            continue;
         }
         // A held key: XKB's detectable auto-repeat sends presses without releases, the classic auto-repeat
         // a release and a press at the same time. Either way it runs once.

@@ -37,7 +37,7 @@ public:
     VexoGlobalHotkeyManager& operator=(const VexoGlobalHotkeyManager&) = delete;
 
     // The combination grabbed with and without CapsLock and NumLock; nothing (and nothing kept) when the key
-    // cannot be translated, there is no X11 display, or another client holds the combination.
+    // cannot be translated, there is no X11 display, or this manager or another client holds the combination.
     std::optional<std::uint32_t> registerHotkey(const VexoHotkeyDescriptor& descriptor, Action action);
     void unregister(std::uint32_t id);
     void unregisterAll();

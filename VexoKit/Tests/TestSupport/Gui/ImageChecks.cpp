@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -122,13 +123,26 @@ QColor pixelAt(const QImage& image, QPoint point)
 QImage contactSheet(const std::vector<SheetCell>& cells, int columns, const QColor& ground, const QColor& text,
                     int cellWidth, int captionHeight)
 {
-    int pictureHeight = 0;
-    for (const auto& cell : cells) {
-        pictureHeight = std::max(pictureHeight, cell.picture.height());
+    // Each row as tall as its tallest picture and each column as wide as its widest, so wide and tall widgets
+    // are shown whole without stretching every other cell.
+    columns = std::max(columns, 1);
+    const int rows = std::max((static_cast<int>(cells.size()) + columns - 1) / columns, 1);
+    std::vector<int> rowHeights(static_cast<std::size_t>(rows), 0);
+    std::vector<int> columnWidths(static_cast<std::size_t>(columns), cellWidth);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        auto& height = rowHeights[i / static_cast<std::size_t>(columns)];
+        height = std::max(height, cells[i].picture.height() + captionHeight + 8);
+        auto& width = columnWidths[i % static_cast<std::size_t>(columns)];
+        width = std::max(width, cells[i].picture.width() + 8);
     }
-    const int rows = (static_cast<int>(cells.size()) + columns - 1) / std::max(columns, 1);
-    const int cellHeight = pictureHeight + captionHeight + 8;
-    QImage sheet(columns * cellWidth, std::max(rows, 1) * cellHeight, QImage::Format_ARGB32_Premultiplied);
+    int sheetWidth = 0, sheetHeight = 0;
+    for (int w : columnWidths) {
+        sheetWidth += w;
+    }
+    for (int h : rowHeights) {
+        sheetHeight += h;
+    }
+    QImage sheet(sheetWidth, std::max(sheetHeight, 1), QImage::Format_ARGB32_Premultiplied);
     sheet.fill(ground);
     QPainter painter(&sheet);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -136,14 +150,21 @@ QImage contactSheet(const std::vector<SheetCell>& cells, int columns, const QCol
     font.setPixelSize(10);
     painter.setFont(font);
     painter.setPen(text);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const int column = static_cast<int>(i) % columns;
-        const int row = static_cast<int>(i) / columns;
-        const QPoint origin(column * cellWidth, row * cellHeight);
-        const QImage& picture = cells[i].picture;
-        painter.drawImage(origin + QPoint((cellWidth - picture.width()) / 2, 4), picture);
-        painter.drawText(QRect(origin.x() + 2, origin.y() + picture.height() + 6, cellWidth - 4, captionHeight),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, cells[i].caption);
+    int top = 0;
+    for (int row = 0; row < rows; ++row) {
+        int left = 0;
+        for (int column = 0; column < columns; ++column) {
+            const std::size_t i = static_cast<std::size_t>(row * columns + column);
+            const int width = columnWidths[static_cast<std::size_t>(column)];
+            if (i < cells.size()) {
+                const QImage& picture = cells[i].picture;
+                painter.drawImage(QPoint(left + (width - picture.width()) / 2, top + 4), picture);
+                painter.drawText(QRect(left + 2, top + picture.height() + 6, width - 4, captionHeight),
+                                 Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, cells[i].caption);
+            }
+            left += width;
+        }
+        top += rowHeights[static_cast<std::size_t>(row)];
     }
     return sheet;
 }

@@ -79,6 +79,33 @@ QTransform canvasTransform(int pixelSize)
            * QTransform::fromTranslate(p / 2, p / 2);
 }
 
+namespace {
+
+// Half the canvas span the bitmap shows: 30 units either side of the centre fill 88 % of it.
+constexpr double kCanvasHalfSpan = 30 / 0.88;
+
+// How far from the centre an emblem's drawing reaches, for the few that reach past kCanvasHalfSpan. The
+// drawings keep their numbers; the bitmap shows a little more canvas round them instead of cutting them.
+double canvasReach(VexoAppIdentity identity)
+{
+    switch (identity) {
+    // The outer broadcast arc: radius 19 round (50, 35), stroke 3.2, top at 14.4; one and a half units more
+    // keep its antialiased edge off the bitmap's border.
+    case VexoAppIdentity::vexoTessel: return 50 - (35 - 19 - 3.2 / 2) + 1.5;
+    default: return kCanvasHalfSpan;
+    }
+}
+
+} // namespace
+
+QTransform canvasTransform(VexoAppIdentity identity, int pixelSize)
+{
+    const double p = pixelSize;
+    const double scale = p / 2 / std::max(kCanvasHalfSpan, canvasReach(identity));
+    return QTransform::fromTranslate(-50, -50) * QTransform::fromScale(scale, scale)
+           * QTransform::fromTranslate(p / 2, p / 2);
+}
+
 QImage makeBitmap(VexoAppIdentity identity, int pixelSize, const VexoEmblemTone& tone)
 {
     if (pixelSize < 1 || pixelSize > kMaxPixelSize) {
@@ -88,7 +115,7 @@ QImage makeBitmap(VexoAppIdentity identity, int pixelSize, const VexoEmblemTone&
     bitmap.fill(Qt::transparent);
     QPainter painter(&bitmap);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.setTransform(canvasTransform(pixelSize));
+    painter.setTransform(canvasTransform(identity, pixelSize));
     drawFlatEmblem(identity, painter, tone);
     painter.end();
     return bitmap;

@@ -39,6 +39,9 @@ bool drawFlatEmblem(VexoAppIdentity identity, QPainter& painter, const VexoEmble
 
 // Canvas units to pixels: the centre on the bitmap's centre, 60 units across 88 % of it.
 QTransform canvasTransform(int pixelSize);
+// The same for one emblem: an emblem whose drawing reaches past that window (69, vexoTessel, whose outer arc
+// rises to 14.4) is shown with just the margin its stroke needs instead of being cut at the edge.
+QTransform canvasTransform(VexoAppIdentity identity, int pixelSize);
 
 // A transparent square bitmap of `pixelSize` pixels (premultiplied ARGB) with the emblem drawn in the
 // given tone; a null image for a size below 1 or above kMaxPixelSize.
