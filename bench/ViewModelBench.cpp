@@ -227,6 +227,45 @@ void BM_PaneSelectAll(benchmark::State& state)
 }
 BENCHMARK(BM_PaneSelectAll)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// One file of the 100,000 changes size and the folder is listed again, as the watcher's refresh does: the
+// main thread's part of applying the new rows (and telling what changed in them).
+void BM_PaneWatchedFileChanged(benchmark::State& state)
+{
+    BenchPane& bench = listedPane();
+    bench.pane.updateFilter("", quietSettings());
+    std::string file;
+    for (const FileEntry& row : bench.pane.rawEntries()) {
+        if (!row.isDirectory()) {
+            file = row.url();
+            break;
+        }
+    }
+    off_t size = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)truncate(file.c_str(), size++);
+        state.ResumeTiming();
+        state.SetIterationTime(bench.reload());
+    }
+    state.counters["changedRows"] = static_cast<double>(bench.pane.lastRowChange().changed.size());
+}
+BENCHMARK(BM_PaneWatchedFileChanged)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The measured sizes of the folder rows (about 11,000) arriving at once.
+void BM_PaneFolderSizeArrives(benchmark::State& state)
+{
+    BenchPane& bench = listedPane();
+    bench.pane.updateFilter("", quietSettings());
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.pane.calculateFolderSizesNow();
+        bench.lanes->runAll();
+        state.ResumeTiming();
+        state.SetIterationTime(timed([&] { bench.executor->runUntilIdle(); }));
+    }
+}
+BENCHMARK(BM_PaneFolderSizeArrives)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
 void BM_PreparedKeysMemory(benchmark::State& state)
 {
     const EntryRows& rows = listedPane().pane.rawEntries();

@@ -48,6 +48,15 @@ TreskPaneState::TreskPaneState(int id, const std::string& initialURL, ViewDispla
 
 TreskPaneState::~TreskPaneState() = default;
 
+void TreskPaneState::tearDown()
+{
+    loadTask_.cancel();
+    sizeTask_.cancel();
+    gitTask_.cancel();
+    cancelSearch();
+    watcher_->stop();
+}
+
 void TreskPaneState::announce(PaneProperty property)
 {
     observers_.announce(property);

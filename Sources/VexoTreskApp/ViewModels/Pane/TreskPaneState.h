@@ -79,8 +79,8 @@ public:
     // Lists nothing: the owner reloads the visible panes once they exist.
     TreskPaneState(int id, const std::string& initialURL, ViewDisplayMode defaultViewMode, bool foldersFirst,
                    PaneRuntime runtime);
-    // Releases what it holds: tasks and the watcher are stopped by the owner's tear-down, not here (a
-    // completion for a pane that is gone is dropped).
+    // Releases what it holds: tasks and the watcher are stopped by tearDown(), not here (a completion for a
+    // pane that is gone is dropped).
     ~TreskPaneState();
     TreskPaneState(const TreskPaneState&) = delete;
     TreskPaneState& operator=(const TreskPaneState&) = delete;
@@ -135,12 +135,10 @@ public:
     void modifyTabs(const std::function<void(std::vector<TreskTabItem>&)>& change) { tabs_.modify(change); }
     void setOnSelectionChanged(SelectionCallback callback) { onSelectionChanged_ = std::move(callback); }
 
-    // The pane's four task slots; the owner's tear-down cancels them.
-    ModelTaskSlot& loadTask() { return loadTask_; }
-    ModelTaskSlot& sizeTask() { return sizeTask_; }
-    ModelTaskSlot& gitTask() { return gitTask_; }
-    ModelTaskSlot& searchTask() { return searchTask_; }
     PaneFolderWatch& watcher() { return *watcher_; }
+    // Stops the pane's work: its listing, size, Git and search tasks, the search's delay and the watcher.
+    // Results still on their way are dropped. Safe to call more than once.
+    void tearDown();
 
     // ---- Tabs
 

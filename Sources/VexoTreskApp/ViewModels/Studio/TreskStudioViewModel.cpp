@@ -130,11 +130,7 @@ void TreskStudioViewModel::tearDown()
 {
     VEXO_ASSERT_MAIN_THREAD();
     for (const auto& pane : panes_) {
-        pane->loadTask().cancel();
-        pane->sizeTask().cancel();
-        pane->gitTask().cancel();
-        pane->searchTask().cancel();
-        pane->watcher().stop();
+        pane->tearDown();
     }
     if (volumeObservers_) {
         volumeObservers_->stop();
