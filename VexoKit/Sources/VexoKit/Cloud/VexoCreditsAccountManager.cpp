@@ -51,16 +51,6 @@ std::string parentFolder(const std::string& file)
     return slash == 0 ? std::string("/") : file.substr(0, slash);
 }
 
-// Tokens and codes may go only where nobody on the way reads them: https, or plain http to this machine.
-bool isSafeAddress(const std::string& address)
-{
-    const auto parts = vexo::http::parseUrl(address);
-    if (!parts || parts->host.empty()) {
-        return false;
-    }
-    return parts->scheme == "https" || (parts->scheme == "http" && vexo::http::isLoopbackHost(parts->host));
-}
-
 std::string bodyText(const std::string& body) { return vexo::utf8::isValid(body) ? body : std::string(); }
 
 json::Value decodeReply(const std::string& body)
@@ -305,6 +295,10 @@ void VexoCreditsAccountManager::saveToken(std::string_view token)
     if (trimmed.empty()) {
         return;
     }
+    // A token kept for a gateway it could never be sent to would only wait for a client less careful.
+    if (!vexo::http::isSecretSafeAddress(resolvedGatewayURL(gatewayURLOverride_))) {
+        throw VexoCreditsError::invalidGatewayURL();
+    }
     const std::string key = tokenKey();
     std::lock_guard lock(filesMutex_);
     for (const auto* file : {&primaryAccountFile_, legacyVexoradinAccountFile_ ? &*legacyVexoradinAccountFile_ : nullptr}) {
@@ -351,7 +345,7 @@ std::optional<std::string> VexoCreditsAccountManager::endpoint(std::string_view 
 {
     const std::string base = resolvedGatewayURL(gatewayURLOverride_);
     std::string address = base + std::string(path);
-    if (!isSafeAddress(base) || !isSafeAddress(address)) {
+    if (!vexo::http::isSecretSafeAddress(base) || !vexo::http::isSecretSafeAddress(address)) {
         return std::nullopt;
     }
     return address;
@@ -560,7 +554,8 @@ std::string VexoCreditsAccountManager::startOneClickSignIn(const std::string& po
 
     const std::string base = stripSlashes(portalBase);
     const std::string page = base + "/baglan";
-    if (!isSafeAddress(base) || !isSafeAddress(page) || page.find_first_of("?#") != std::string::npos) {
+    if (!vexo::http::isSecretSafeAddress(base) || !vexo::http::isSecretSafeAddress(page)
+        || page.find_first_of("?#") != std::string::npos) {
         throw VexoCreditsError::invalidGatewayURL();
     }
     const std::string connectURL = page + "?redirect_uri=" + queryEncoded(fmt::format("http://127.0.0.1:{}", listener.port))

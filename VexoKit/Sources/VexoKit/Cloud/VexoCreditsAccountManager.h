@@ -56,7 +56,8 @@ public:
     // The token saved for the gateway in force, trimmed; nothing when no file holds a non-blank one.
     std::optional<std::string> savedToken() const;
     // Stores the trimmed token under the gateway in force, keeping every other entry; a blank token
-    // changes nothing.
+    // changes nothing. A gateway that no secret may be sent to (plain http to another machine) is refused
+    // with invalidGatewayURL before any file is touched.
     void saveToken(std::string_view token);
     // Removes the token of the gateway in force; a file without it is left untouched.
     void clearLocalToken();

@@ -256,15 +256,18 @@ void VexoCreditsAccountStore::applyLiveBillingBalance(std::optional<double> avai
     if (!availableUSD && !creditsAvailable) {
         return;
     }
+    // The amount in micros as the profile would take it: dollars win, credits count in the profile's unit.
+    const std::int64_t unit = profile->has_value() ? std::max<std::int64_t>((*profile)->creditUnitMicros, 1) : 1000;
+    const double micros = std::round(availableUSD ? *availableUSD * 1'000'000.0 : *creditsAvailable * static_cast<double>(unit));
+    // 2^63 is the first double out of range; such an amount is no balance anyone holds, so it is ignored
+    // whether or not a profile is loaded.
+    if (micros >= 9223372036854775808.0) {
+        return;
+    }
     VexoCreditAccountProfile updated;
     if (profile->has_value()) {
         updated = (*profile)->updatingBalance(availableUSD, creditsAvailable);
     } else {
-        const double micros = std::round(availableUSD ? *availableUSD * 1'000'000.0 : *creditsAvailable * 1000.0);
-        // 2^63 is the first double out of range; such an amount is no balance anyone holds, so it is ignored.
-        if (micros >= 9223372036854775808.0) {
-            return;
-        }
         const std::int64_t amount = micros <= 0 ? 0 : static_cast<std::int64_t>(micros);
         updated.balanceMicros = amount;
         updated.availableMicros = amount;

@@ -160,7 +160,8 @@ json::Value VexoGantrelBridge::call(std::string path, const std::string& method,
     }
     const std::string url = fmt::format("http://127.0.0.1:{}{}", port_, path);
     const auto parts = vexo::http::parseUrl(url);
-    if (!parts || parts->host != "127.0.0.1" || parts->port != std::to_string(port_)) {
+    if (!parts || parts->host != "127.0.0.1" || parts->port != std::to_string(port_)
+        || !vexo::http::isSecretSafeAddress(url)) {
         throw VexoGantrelBridgeError(400, "Invalid VexoGantrel endpoint path.");
     }
     vexo::http::Request request;
