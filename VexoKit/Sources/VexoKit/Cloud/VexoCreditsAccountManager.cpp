@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "VexoKit/Cloud/VexoCreditsAccountStore.h"
 #include "VexoKit/Cloud/VexoFeedbackService.h"
 #include "VexoKit/Cloud/VexoLoopbackSignIn.h"
 #include "VexoKit/Localization/VexoLanguagePreference.h"
@@ -21,6 +22,7 @@
 #include "VexoKit/Platform/UrlOpener.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/Platform/Uuid.h"
+#include "VexoKit/System/VexoMainExecutor.h"
 #include "VexoKit/Utilities/VexoAppVersion.h"
 #include "VexoKit/Platform/FileSystem.h"
 
@@ -118,10 +120,22 @@ std::mutex& sharedStoreRefreshMutex()
     return mutex;
 }
 
-std::function<void()>& sharedStoreRefresh()
+std::function<void(std::stop_token)>& sharedStoreRefresh()
 {
-    static std::function<void()> refresh;
+    static std::function<void(std::stop_token)> refresh;
     return refresh;
+}
+
+// The shared credits store refreshes on the main executor, made there first when nobody made it yet. The
+// sign-in does not wait: the main thread may be the one that runs it, or be stalled, and the browser's
+// tab has its page already. A sign-in stopped before the job runs refreshes nothing.
+void postSharedStoreRefresh(std::stop_token stop)
+{
+    VexoMainExecutor::shared()->post([stop = std::move(stop)] {
+        if (!stop.stop_requested()) {
+            VexoCreditsAccountStore::shared()->refresh();
+        }
+    });
 }
 
 std::optional<std::string> portalPage(std::string_view portalBase, std::string_view path)
@@ -202,7 +216,7 @@ std::optional<std::string> VexoCreditsAccountManager::budgetsURL(std::string_vie
     return portalPage(portalBase, language == VexoLanguage::tr ? "/kullanim" : "/en/usage");
 }
 
-void VexoCreditsAccountManager::setSharedStoreRefresh(std::function<void()> refresh)
+void VexoCreditsAccountManager::setSharedStoreRefresh(std::function<void(std::stop_token)> refresh)
 {
     std::lock_guard lock(sharedStoreRefreshMutex());
     sharedStoreRefresh() = std::move(refresh);
@@ -584,14 +598,12 @@ std::string VexoCreditsAccountManager::startOneClickSignIn(const std::string& po
     }
     VexoLoopbackHTTP::writeRawResponse(hit.clientFD, VexoLoopbackPages::connected(language));
     if (syncSharedStore) {
-        std::function<void()> refresh;
+        std::function<void(std::stop_token)> refresh;
         {
             std::lock_guard lock(sharedStoreRefreshMutex());
             refresh = sharedStoreRefresh();
         }
-        if (refresh) {
-            refresh();
-        }
+        (refresh ? refresh : postSharedStoreRefresh)(stop);
     }
     return token;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <limits>
 #include <mutex>
 
@@ -147,17 +146,7 @@ std::shared_ptr<VexoCreditsAccountStore> VexoCreditsAccountStore::shared()
         // The shared manager lives as long as the process; the store only refers to it.
         const std::shared_ptr<VexoCreditsAccountManager> manager(std::shared_ptr<VexoCreditsAccountManager>{},
                                                                  &VexoCreditsAccountManager::shared());
-        auto made = std::make_shared<VexoCreditsAccountStore>(manager, VexoMainExecutor::shared());
-        VexoCreditsAccountManager::setSharedStoreRefresh([] {
-            // Called on the manager's worker, never on the main thread, so waiting here cannot deadlock.
-            auto finished = std::make_shared<std::promise<void>>();
-            auto future = finished->get_future();
-            const auto sharedStore = VexoCreditsAccountStore::shared();
-            sharedStore->executor_->post(
-                [sharedStore, finished] { sharedStore->refresh([finished] { finished->set_value(); }); });
-            future.wait();
-        });
-        return made;
+        return std::make_shared<VexoCreditsAccountStore>(manager, VexoMainExecutor::shared());
     }();
     return store;
 }
