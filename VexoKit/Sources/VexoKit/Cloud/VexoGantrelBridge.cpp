@@ -169,6 +169,15 @@ json::Value VexoGantrelBridge::call(std::string path, const std::string& method,
     request.url = url;
     request.idleTimeout = millisecondsOf(timeoutSeconds);
     request.headers = {{"Authorization", "Bearer " + *token}, {"Content-Type", "application/json"}};
+    // The port may change hands between the look above and the connection: the token goes only once the
+    // connected socket's other end is known to be ours.
+    bool foreignPeer = false;
+    request.approvePeer = [&foreignPeer](const vexo::http::ConnectionEnds& ends) {
+        const auto owner
+            = vexo::loopback::connectionPeerOwner(ends.localAddress, ends.localPort, ends.peerAddress, ends.peerPort);
+        foreignPeer = !owner || *owner != ::geteuid();
+        return !foreignPeer;
+    };
     if (body && method != "GET") {
         try {
             request.body = body->dump();
@@ -176,7 +185,15 @@ json::Value VexoGantrelBridge::call(std::string path, const std::string& method,
             throw json::TypeError(error.what());
         }
     }
-    const auto response = session_.perform(request);
+    vexo::http::Response response;
+    try {
+        response = session_.perform(request);
+    } catch (const vexo::http::TransportError&) {
+        if (foreignPeer) {
+            throw VexoGantrelBridgeError(403, "VexoGantrel API listener belongs to another user.");
+        }
+        throw;
+    }
     if (response.statusCode == 0) {
         throw VexoGantrelBridgeError(502, "No HTTP response from VexoGantrel.");
     }
