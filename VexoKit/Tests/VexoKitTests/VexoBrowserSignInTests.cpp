@@ -329,6 +329,34 @@ TEST(VexoBrowserSignIn, PagesCountBytesAndFollowTheLanguage)
               "hazır. Bu tarayıcı sekmesini kapatabilirsiniz.</p>\n</div>\n</body>\n</html>");
 }
 
+TEST(VexoBrowserSignIn, IdleConnectionsNeitherHoldTheListenerNorOutliveTheirShortDeadline)
+{
+    SignInFixture f;
+    // Three seconds: one at a time, the first idle connection alone would have used most of it.
+    SignIn signIn(f.manager, 3);
+    std::vector<int> idle;
+    for (int index = 0; index < 20; ++index) {
+        idle.push_back(connectTo(signIn.port()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    const std::string reply = get(signIn.port(), "/?code=c&state=" + signIn.state());
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK", 0), 0u) << reply.substr(0, 80);
+    EXPECT_EQ(signIn.token(), "tok-123");
+    for (const int fd : idle) {
+        ::close(fd);
+    }
+
+    // While the sign-in waits, a connection that sends nothing is closed after its short deadline.
+    SignIn waiting(f.manager, 30);
+    const int silent = connectTo(waiting.port());
+    ASSERT_GE(silent, 0);
+    char byte = 0;
+    EXPECT_EQ(::recv(silent, &byte, 1, 0), 0) << "closed without a reply";
+    ::close(silent);
+    get(waiting.port(), "/?code=c&state=" + waiting.state());
+    EXPECT_EQ(waiting.token(), "tok-123");
+}
+
 TEST(VexoBrowserSignIn, TheSharedStoreIsRefreshedEvenWhenMadeAfterTheSignInStarted)
 {
     auto executor = std::make_shared<VexoManualExecutor>();
