@@ -167,8 +167,9 @@ public:
     VexoAIClient(vexo::http::Client session, std::shared_ptr<VexoCreditsAccountManager> accountManager,
                  BillingUpdate onBillingUpdate = {});
 
-    // Blocking: the whole answer, trimmed. Throws VexoAIClientError, vexo::http::TransportError (stopping
-    // through the token throws its cancelled kind) or std::invalid_argument.
+    // Blocking: the whole answer, trimmed. Throws VexoAIClientError, VexoCreditsError (a gateway the account
+    // token may not go to), vexo::http::TransportError (stopping through the token throws its cancelled
+    // kind) or std::invalid_argument.
     std::string complete(const std::string& systemPrompt, const std::string& userPrompt, const VexoAIConfig& config,
                          const std::optional<std::string>& apiKey, std::stop_token stop = {}) const;
 
