@@ -127,6 +127,22 @@ TEST(SuiteBridgeSuggestions, FoldersByGitAndFilesByExtensionGroup)
               (std::vector<A>{A::vexoNorrel, A::vexoJestrin}));
 }
 
+// A folder's path reaches the sibling's tool byte for byte: "photos " is a folder beside "photos".
+TEST(SuiteBridgeHandOff, PathsReachTheSiblingWhole)
+{
+    TestDir dir;
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    EnvironmentOverride searchPath("PATH", (dir / "bin" + ":" + path).c_str());
+    recordingScript(dir, "vexoalbrin", dir / "albrin-args.txt");
+    dir.makeFolder("photos");
+    const char* names[] = {"photos ", " photos", "notes\n", "\tTabbed\t", "line\u2028sep", "nbsp\u00a0", "\u00a0lead"};
+    for (const char* name : names) {
+        const std::string folder = dir.makeFolder(name);
+        EXPECT_TRUE(SuiteBridgeService::openInSiblingApp(A::vexoAlbrin, folder));
+        EXPECT_EQ(takeRecord(dir, "albrin-args.txt"), "index\n" + folder + "\n--json\n") << name;
+    }
+}
+
 // The bus siblings through the real command bus: the tool found on the search path, or the running sibling's
 // mailbox; with neither, false and nothing runs.
 TEST(SuiteBridgeHandOff, BusSiblingsGetTheCommandBusAnswer)

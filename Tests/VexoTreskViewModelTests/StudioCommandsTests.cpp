@@ -233,6 +233,25 @@ TEST(StudioSuiteCommands, PayloadsAreExpandedAndEmptyOnesOnlyBringTheWindowForwa
     EXPECT_EQ(fixture.selected(), std::vector<std::string>{fixture.file});
 }
 
+TEST(StudioSuiteCommands, APathHoldingANulIsDroppedWhole)
+{
+    CommandsFixture fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    const std::optional<std::string> before = fixture.shownFolder(0);
+    const std::vector<std::string> recent = *model.recentFolderPaths;
+    const PaneLayoutMode layout = *model.layoutMode;
+    const std::string cut = fixture.work + std::string("\0/etc", 5);
+    for (const auto kind : {VexoSuiteCommandKind::treskOpenPath, VexoSuiteCommandKind::treskRevealPath,
+                            VexoSuiteCommandKind::treskOpenDualPane}) {
+        model.handleSuiteCommand(CommandsFixture::envelope(kind, cut));
+    }
+    fixture.settle();
+    EXPECT_EQ(fixture.openStudioCalls, 0);
+    EXPECT_EQ(fixture.shownFolder(0), before);
+    EXPECT_EQ(*model.recentFolderPaths, recent);
+    EXPECT_EQ(*model.layoutMode, layout);
+}
+
 TEST(StudioSuiteCommands, DualPaneSwitchesLayoutEvenWithoutAPayload)
 {
     CommandsFixture fixture;

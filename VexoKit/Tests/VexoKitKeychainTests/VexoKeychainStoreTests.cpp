@@ -74,6 +74,47 @@ TEST(VexoKeychainStore, SavesLoadsAndDeletes)
     EXPECT_EQ(VexoKeychainStore::load(kService, "grace"), "other");
 }
 
+TEST(VexoKeychainStore, ARefusedSaveKeepsTheEarlierSecret)
+{
+    if (!inRole("unlocked")) {
+        GTEST_SKIP() << "runs beside an unlocked keyring";
+    }
+    using namespace std::string_literals;
+    struct Case {
+        std::string secret;
+        std::string service;
+        std::string account;
+        const char* refused; // the word the error names
+    };
+    const Case cases[] = {
+        {"bad\xff", kService, "acct", "secret"},
+        {"cut\0short"s, kService, "acct", "secret"},
+        {"\xc3\x28", kService, "acct", "secret"},
+        {"new", std::string(kService) + "\0x"s, "acct", "service"},
+        {"new", kService, "acct\0A"s, "account"},
+        {"new", kService, "acct\xfe", "account"},
+    };
+    VexoKeychainStore::save("good", kService, "acct");
+    for (const auto& c : cases) {
+        try {
+            VexoKeychainStore::save(c.secret, c.service, c.account);
+            ADD_FAILURE() << "saved: " << c.refused;
+        } catch (const VexoKeychainError& error) {
+            EXPECT_EQ(error.domain(), VexoKeychainError::invalidTextDomain);
+            EXPECT_EQ(error.code(), VexoKeychainError::invalidTextCode);
+            EXPECT_NE(error.message().find(c.refused), std::string::npos) << error.message();
+        }
+        EXPECT_EQ(VexoKeychainStore::load(kService, "acct"), "good") << c.refused;
+        EXPECT_EQ(itemCount(kService, "acct"), 1);
+    }
+    // Names cut short by a NUL are not the item's names: nothing is found, nothing is removed.
+    EXPECT_EQ(VexoKeychainStore::load(kService, "acct\0A"s), std::nullopt);
+    EXPECT_FALSE(VexoKeychainStore::exists(kService, "acct\0B"s));
+    VexoKeychainStore::deleteItem(kService, "acct\0B"s);
+    EXPECT_EQ(VexoKeychainStore::load(kService, "acct"), "good");
+    VexoKeychainStore::deleteItem(kService, "acct");
+}
+
 TEST(VexoKeychainStore, ReadersNeverSeeTheSecretMissingWhileItIsReplaced)
 {
     if (!inRole("unlocked")) {

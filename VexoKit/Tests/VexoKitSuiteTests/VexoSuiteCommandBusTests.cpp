@@ -1,6 +1,7 @@
 #include "VexoKit/System/VexoSuiteCommandBus.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
@@ -178,6 +179,22 @@ TEST_F(CommandBusTest, UntrustedMailboxesAndFoldersAreNeverRead)
     dir.makeSymlink("linked/Commands", dir / "real");
     VexoSuiteCommandBus linked(dir / "linked", executor);
     EXPECT_FALSE(linked.enqueue(envelope(A::vexoAskerel, K::askerelThawAll)));
+}
+
+TEST_F(CommandBusTest, AFolderUnderTheMailboxNameIsNeverClaimed)
+{
+    const auto now = executor->currentDate();
+    dir.makeFolder("base/Commands", 0700);
+    dir.makeFile("base/Commands/vexoaskerel-cmd.json/inside", "x", 0600);
+    EXPECT_FALSE(bus.consumePendingCommand(A::vexoAskerel, now, 25));
+    EXPECT_FALSE(bus.consumePendingCommand(A::vexoAskerel, now, 25));
+    // Left where it was, whole, and no claim folder beside it.
+    EXPECT_EQ(dir.readFile("base/Commands/vexoaskerel-cmd.json/inside"), "x");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "base/Commands")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"vexoaskerel-cmd.json"});
 }
 
 TEST_F(CommandBusTest, AListenerHandlesEachCommandOnceOnTheExecutor)

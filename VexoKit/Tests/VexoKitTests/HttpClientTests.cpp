@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LoopbackHttpServer.h"
+#include "PrivateNetwork.h"
 #include "VexoKit/Cloud/HttpClient.h"
 
 using vexo::http::Client;
@@ -210,4 +211,39 @@ TEST(HttpClient, SendsOnlyTheContentTypeItIsGiven)
         EXPECT_EQ(received[i].body, cases[i].body);
         EXPECT_EQ(received[i].header("Content-Type"), cases[i].contentType) << cases[i].method << " " << cases[i].body;
     }
+}
+
+TEST(HttpClient, APeerNotApprovedGetsNotOneByte)
+{
+    vexo::test::ConnectionRecorder server("127.0.0.1");
+    vexo::http::Request request;
+    request.method = "POST";
+    request.url = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
+    request.headers = {{"Authorization", "Bearer secret-value"}};
+    request.body = "body";
+    vexo::http::ConnectionEnds seen;
+    request.approvePeer = [&seen](const vexo::http::ConnectionEnds& ends) {
+        seen = ends;
+        return false;
+    };
+    try {
+        vexo::http::Client().perform(request);
+        ADD_FAILURE() << "sent";
+    } catch (const vexo::http::TransportError& error) {
+        EXPECT_EQ(error.kind(), vexo::http::TransportError::Kind::peerRejected);
+    }
+    EXPECT_EQ(seen.peerAddress, "127.0.0.1");
+    EXPECT_EQ(seen.peerPort, server.port());
+    EXPECT_EQ(seen.localAddress, "127.0.0.1");
+    EXPECT_NE(seen.localPort, 0);
+    // The connection came (that is what was judged) and went without a byte.
+    for (int wait = 0; wait < 100 && server.connections().empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(server.connections(), std::vector<std::string>{""});
+
+    request.approvePeer = [](const vexo::http::ConnectionEnds&) { return true; };
+    EXPECT_EQ(vexo::http::Client().perform(request).statusCode, 200);
+    ASSERT_EQ(server.connections().size(), 2u);
+    EXPECT_NE(server.connections()[1].find("Bearer secret-value"), std::string::npos);
 }

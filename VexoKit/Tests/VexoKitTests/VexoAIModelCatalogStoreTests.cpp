@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "CatalogFixtures.h"
+#include "PrivateNetwork.h"
 #include "ScriptedServer.h"
 #include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
@@ -136,56 +137,10 @@ TEST(VexoAIModelCatalogStore, ASecondRefreshWhileOneRunsReturnsAtOnce)
     EXPECT_FALSE(*f.store->isSyncing);
 }
 
-namespace {
-
-// Runs `body` in a child process with a network namespace of its own (only loopback, brought up), where the
-// local model servers' fixed ports are free. The child's exit status: 0 passed, 77 no namespace, else failed.
-int inPrivateNetwork(const std::function<std::string()>& body, std::string& failure)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        failure = "no pipe";
-        return 1;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::unshare(CLONE_NEWNET) != 0) {
-            ::_exit(77);
-        }
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        ifreq request{};
-        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-        if (fd < 0 || ::ioctl(fd, SIOCGIFFLAGS, &request) != 0) {
-            ::_exit(77);
-        }
-        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-        if (::ioctl(fd, SIOCSIFFLAGS, &request) != 0) {
-            ::_exit(77);
-        }
-        ::close(fd);
-        const std::string message = body();
-        [[maybe_unused]] auto written = ::write(pipeFds[1], message.data(), message.size());
-        ::_exit(message.empty() ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        failure.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
-} // namespace
-
 TEST(VexoAIModelCatalogStore, DiscoversOnTheFixedLocalPorts)
 {
     std::string failure;
-    const int status = inPrivateNetwork(
+    const int status = vexo::test::runInPrivateNetwork(
         [] {
             std::string problems;
             const auto check = [&](bool ok, const std::string& what) {

@@ -360,6 +360,59 @@ TEST(VexoAgentChatEngine, CredentialsPerProvider)
     EXPECT_EQ(f.run(foreign, 8, {}, "own"), "elsewhere");
 }
 
+TEST(VexoAgentChatEngine, EndlessCallsEndTheTurnAtTheCaps)
+{
+    // Thousands of calls in one reply: the first ones run, then the turn ends as at the step limit.
+    {
+        Fixture f;
+        json::Value calls = json::Value::array();
+        for (int index = 0; index < 5000; ++index) {
+            calls.push_back(call("c" + std::to_string(index), "open", json::Value::object()));
+        }
+        f.service.setStanding(native(calls));
+        EXPECT_EQ(f.run(f.openAI(), 14), kLimitText);
+        EXPECT_EQ(f.executed.size(), VexoAgentChatEngine::maxToolCallsPerReply);
+        EXPECT_EQ(f.steps.size(), VexoAgentChatEngine::maxToolCallsPerReply);
+        EXPECT_EQ(f.service.requests().size(), 1u);
+    }
+    // A reply whose calls would make the next request larger than the bound: no next request.
+    {
+        Fixture f;
+        json::Value calls = json::Value::array();
+        const std::string large(200'000, 'x');
+        for (int index = 0; index < 48; ++index) {
+            calls.push_back(call("c" + std::to_string(index), "open", json::Value{{"path", large}}));
+        }
+        f.service.setStanding(native(calls));
+        EXPECT_EQ(f.run(f.openAI(), 14), kLimitText);
+        EXPECT_EQ(f.executed.size(), 48u);
+        EXPECT_EQ(f.service.requests().size(), 1u);
+    }
+    // Calls that stay within both bounds go on to the step limit, each request below the bound.
+    {
+        Fixture f;
+        json::Value calls = json::Value::array();
+        for (int index = 0; index < 64; ++index) {
+            calls.push_back(call("c" + std::to_string(index), "open", json::Value::object()));
+        }
+        f.service.setStanding(native(calls));
+        std::string wide;
+        for (int index = 0; index < 7000; ++index) {
+            wide += "\xF0\x9F\x98\x80"; // four bytes a character
+        }
+        f.tool = [wide](const VexoAgentToolCall&) { return VexoAgentToolResult{true, wide, false}; };
+        EXPECT_EQ(f.run(f.openAI(), 14), kLimitText);
+        const auto requests = f.service.requests();
+        // 64 outputs cut to 6000 characters of four bytes: about 1.5 MB a cycle, so the bound comes first.
+        EXPECT_GT(requests.size(), 1u);
+        EXPECT_LT(requests.size(), 14u);
+        for (const auto& request : requests) {
+            EXPECT_LE(request.body.size(), VexoAgentChatEngine::maxConversationBytes + 4096);
+        }
+        EXPECT_EQ(f.executed.size(), requests.size() * 64);
+    }
+}
+
 TEST(VexoAgentChatEngine, OllamaRetriesWithoutToolsOnce)
 {
     Fixture f;
@@ -564,6 +617,16 @@ TEST(VexoAgentChatEngine, AdviceForFailures)
     // The client's own errors speak for themselves, even when their text holds a matching number.
     const auto http = VexoAIClientError::httpError(401, "port 1234");
     EXPECT_EQ(VexoAgentChatEngine::friendlyErrorMessage(http, VexoLanguage::tr), http.localizedDescription(VexoLanguage::tr));
+
+    // Account errors are judged by their text in the user's language.
+    const auto expired = VexoCreditsError::unauthorized();
+    EXPECT_EQ(VexoAgentChatEngine::friendlyErrorMessage(expired, VexoLanguage::tr),
+              VexoAgentChatEngine::friendlyErrorMessage(std::runtime_error(expired.description(VexoLanguage::tr)),
+                                                        VexoLanguage::tr));
+    const auto gateway = VexoCreditsError::invalidGatewayURL();
+    EXPECT_EQ(VexoAgentChatEngine::friendlyErrorMessage(gateway, VexoLanguage::tr),
+              gateway.description(VexoLanguage::tr));
+    EXPECT_NE(gateway.description(VexoLanguage::tr), gateway.what());
 
     // A refused connection on any port gets the local-server advice.
     Fixture f;

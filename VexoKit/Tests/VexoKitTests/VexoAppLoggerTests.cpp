@@ -128,6 +128,22 @@ TEST(LogRedaction, Rules)
         {"BEARER abc.def_gh-1 next", "BEARER [REDACTED] next"},
         {"bEaReR\tABCDEFGHIJ", "bEaReR\t[REDACTED]"},
         {"bearer", "bearer"},
+        {"Bearer abcdefgh/ijk+lm~n== then", "Bearer [REDACTED] then"},
+        {"Bearer abc/defghijk", "Bearer [REDACTED]"},
+        {"bearer of bad news", "bearer of bad news"},
+        // Other credential schemes of the header.
+        {"Authorization: Basic dXNlcjpwYXNzd29yZA== sent", "Authorization: Basic [REDACTED] sent"},
+        {"proxy-authorization:basic YWxhZGRpbjpvcGVu", "proxy-authorization:basic [REDACTED]"},
+        {"authorization: please check", "authorization: please check"},
+        // Passwords in addresses: the user and the host stay.
+        {"GET https://user:pa55word@host.example/x ok", "GET https://user:[REDACTED]@host.example/x ok"},
+        {"ftp://me:p@ss@files.example", "ftp://me:[REDACTED]@files.example"},
+        {"https://host.example:8443/path@x", "https://host.example:8443/path@x"},
+        {"mail me@example.com: soon", "mail me@example.com: soon"},
+        // Device sign-in and PKCE values.
+        {"device_code=Dc-12345 user_code=ABCD-EFGH", "device_code=[REDACTED] user_code=ABCD-EFGH"},
+        {R"({"code_verifier":"v3r1f13r","code":"x"})", R"({"code_verifier":"[REDACTED]","code":"x"})"},
+        {"code-verifier: abc, device-code = 'x y'", "code-verifier: [REDACTED], device-code = '[REDACTED]'"},
         // Service keys.
         {"key sk-abcdefghij1234 end", "key [REDACTED_KEY] end"},
         {"key sk-abcdefghi end", "key sk-abcdefghi end"},

@@ -19,6 +19,7 @@
 #include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Cloud/VexoCreditsAccountManager.h"
+#include "VexoKit/Cloud/VexoCreditsAccountStore.h"
 #include "VexoKit/Cloud/VexoLoopbackSignIn.h"
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKit/Platform/Json.h"
@@ -104,15 +105,16 @@ const std::string kInvalidPage = VexoLoopbackHTTP::pageResponse(400, "Bad Reques
 // One browser sign-in running on its own thread against the fake gateway.
 class SignIn {
 public:
-    SignIn(Manager& manager, double timeoutSeconds, std::string portal = "https://account.vexora.example/")
+    SignIn(Manager& manager, double timeoutSeconds, std::string portal = "https://account.vexora.example/",
+           bool syncSharedStore = false)
     {
         std::promise<std::string> ready;
         auto url = ready.get_future();
-        result_ = std::async(std::launch::async, [&manager, timeoutSeconds, portal, token = stop_.get_token(),
-                                                  ready = std::move(ready)]() mutable {
+        result_ = std::async(std::launch::async, [&manager, timeoutSeconds, portal, syncSharedStore,
+                                                  token = stop_.get_token(), ready = std::move(ready)]() mutable {
             bool announced = false;
             try {
-                return manager.startOneClickSignIn(portal, timeoutSeconds, false, false,
+                return manager.startOneClickSignIn(portal, timeoutSeconds, false, syncSharedStore,
                                                    [&](const std::string& address) {
                                                        announced = true;
                                                        ready.set_value(address);
@@ -137,6 +139,10 @@ public:
     int port() const { return port_; }
     void stop() { stop_.request_stop(); }
     std::string token() { return result_.get(); }
+    bool endsWithin(std::chrono::milliseconds patience) const
+    {
+        return result_.wait_for(patience) == std::future_status::ready;
+    }
     VexoCreditsError error()
     {
         try {
@@ -323,13 +329,83 @@ TEST(VexoBrowserSignIn, PagesCountBytesAndFollowTheLanguage)
               "hazır. Bu tarayıcı sekmesini kapatabilirsiniz.</p>\n</div>\n</body>\n</html>");
 }
 
+TEST(VexoBrowserSignIn, IdleConnectionsNeitherHoldTheListenerNorOutliveTheirShortDeadline)
+{
+    SignInFixture f;
+    // Three seconds: one at a time, the first idle connection alone would have used most of it.
+    SignIn signIn(f.manager, 3);
+    std::vector<int> idle;
+    for (int index = 0; index < 20; ++index) {
+        idle.push_back(connectTo(signIn.port()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    const std::string reply = get(signIn.port(), "/?code=c&state=" + signIn.state());
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK", 0), 0u) << reply.substr(0, 80);
+    EXPECT_EQ(signIn.token(), "tok-123");
+    for (const int fd : idle) {
+        ::close(fd);
+    }
+
+    // While the sign-in waits, a connection that sends nothing is closed after its short deadline.
+    SignIn waiting(f.manager, 30);
+    const int silent = connectTo(waiting.port());
+    ASSERT_GE(silent, 0);
+    char byte = 0;
+    EXPECT_EQ(::recv(silent, &byte, 1, 0), 0) << "closed without a reply";
+    ::close(silent);
+    get(waiting.port(), "/?code=c&state=" + waiting.state());
+    EXPECT_EQ(waiting.token(), "tok-123");
+}
+
+TEST(VexoBrowserSignIn, TheSharedStoreIsRefreshedEvenWhenMadeAfterTheSignInStarted)
+{
+    auto executor = std::make_shared<VexoManualExecutor>();
+    VexoMainExecutor::install(executor);
+    SignInFixture f;
+    SignIn signIn(f.manager, 30, "https://account.vexora.example/", true);
+    get(signIn.port(), "/?code=c&state=" + signIn.state());
+    // The main thread runs nothing meanwhile: the sign-in does not wait for it.
+    EXPECT_EQ(signIn.token(), "tok-123");
+    EXPECT_GE(executor->runUntilIdle(), 1);
+    const auto store = VexoCreditsAccountStore::shared();
+    EXPECT_TRUE(*store->isRefreshing) << "the posted job made the store and started its refresh";
+    // The refresh ends on the store's executor: this one when the job made the store (as in a process of
+    // this test alone), else the one of whichever test made it first.
+    for (int wait = 0; wait < 100 && *store->isRefreshing; ++wait) {
+        executor->waitAndRun(std::chrono::milliseconds(50));
+    }
+    if (!*store->isRefreshing) {
+        EXPECT_TRUE(store->lastSyncedAt->has_value());
+    }
+    VexoMainExecutor::install(nullptr);
+}
+
+TEST(VexoBrowserSignIn, AStalledMainThreadNeverHoldsTheSignInAndAStopCancelsTheRefresh)
+{
+    auto stalled = std::make_shared<VexoManualExecutor>();
+    VexoMainExecutor::install(stalled);
+    const auto store = VexoCreditsAccountStore::shared(); // made before the sign-in this time
+    const auto syncedBefore = *store->lastSyncedAt;
+    const bool refreshingBefore = *store->isRefreshing;
+    SignInFixture f;
+    SignIn signIn(f.manager, 30, "https://account.vexora.example/", true);
+    get(signIn.port(), "/?code=c&state=" + signIn.state());
+    ASSERT_TRUE(signIn.endsWithin(std::chrono::seconds(10)));
+    EXPECT_EQ(signIn.token(), "tok-123");
+    signIn.stop();
+    stalled->runUntilIdle();
+    EXPECT_EQ(*store->isRefreshing, refreshingBefore);
+    EXPECT_EQ(*store->lastSyncedAt, syncedBefore);
+    VexoMainExecutor::install(nullptr);
+}
+
 TEST(VexoBrowserSignIn, BrowserOpeningStoreRefreshAndRefusedPortals)
 {
     SignInFixture f;
     std::promise<std::string> opened;
     vexo::urlopener::setLauncher([&opened](const std::string& url) { opened.set_value(url); });
     std::promise<void> refreshed;
-    Manager::setSharedStoreRefresh([&refreshed] { refreshed.set_value(); });
+    Manager::setSharedStoreRefresh([&refreshed](std::stop_token) { refreshed.set_value(); });
     std::string announced;
     auto run = std::async(std::launch::async, [&] {
         return f.manager.startOneClickSignIn("http://localhost:9/", 30, true, true,

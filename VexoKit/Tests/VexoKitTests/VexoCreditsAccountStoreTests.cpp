@@ -319,6 +319,34 @@ TEST(VexoCreditsAccountStore, LiveBalanceUpdatesAnExistingProfile)
     EXPECT_TRUE(*f.store->isSignedIn);
 }
 
+TEST(VexoCreditsAccountStore, ALiveBalanceBeyondSixtyFourBitsIsIgnoredWithAProfileToo)
+{
+    struct Case {
+        std::optional<double> usd;
+        std::optional<double> credits;
+    };
+    // 2^63 micros and more, in dollars or in credits of the profile's own unit.
+    const Case cases[] = {{1e300, std::nullopt}, {9.3e12, std::nullopt}, {std::nullopt, 1e17}, {std::nullopt, 1e300}};
+    for (const auto& c : cases) {
+        StoreFixture f;
+        VexoCreditAccountProfile profile;
+        profile.availableMicros = 9'000'000;
+        profile.balanceMicros = 9'000'000;
+        profile.creditUnitMicros = 1'000'000;
+        profile.portalUrl = "https://portal.example";
+        f.store->profile = profile;
+        f.store->applyLiveBillingBalance(c.usd, c.credits);
+        EXPECT_EQ(**f.store->profile, profile) << c.usd.value_or(-1) << " / " << c.credits.value_or(-1);
+        EXPECT_FALSE(*f.store->isSignedIn);
+        EXPECT_FALSE(f.store->lastSyncedAt->has_value());
+    }
+    // Just below the bound still counts.
+    StoreFixture f;
+    f.store->profile = VexoCreditAccountProfile{};
+    f.store->applyLiveBillingBalance(9.2e12, std::nullopt);
+    EXPECT_EQ((*f.store->profile)->availableMicros, static_cast<std::int64_t>(std::round(9.2e12 * 1'000'000.0)));
+}
+
 TEST(VexoCreditsAccountStore, HealthStatusRulesInOrder)
 {
     const auto budget = [](auto change) {

@@ -264,7 +264,11 @@ TEST(VexoCreditsGateway, OnlyHttpsOrLoopbackGatewaysReceiveAnything)
     };
     for (const auto& base : refused) {
         Manager manager(dir / "acct", std::nullopt, base);
-        manager.saveToken("secret");
+        // No token is saved for such a gateway; one left there by an older program is never sent.
+        EXPECT_EQ(creditsErrorOf([&] { manager.saveToken("secret"); }).kind(), Kind::invalidGatewayURL) << base;
+        dir.makeFile("acct/account.json",
+                     json::Value{{"account-token " + Manager::resolvedGatewayURL(base), "secret"}}.dump());
+        ASSERT_EQ(manager.savedToken(), "secret");
         for (const auto& call : std::vector<std::function<void()>>{
                  [&] { manager.fetchProfile(); },
                  [&] { manager.startDeviceSignIn("X"); },

@@ -358,6 +358,24 @@ TEST(VexoGantrelBridge, OpeningALinkForTheUser)
 }
 
 // Anyone can bind the browser's port while the browser is not running: the token must not go there.
+namespace {
+
+int connectToLoopback(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 TEST(VexoGantrelBridge, AListenerOfAnotherUserGetsNothing)
 {
     if (::geteuid() != 0) {
@@ -405,6 +423,72 @@ TEST(VexoGantrelBridge, AListenerOfAnotherUserGetsNothing)
     EXPECT_EQ(child.get(), 0) << "the foreign listener received a connection";
     for (const int fd : {ready[0], ready[1], done[0], done[1]}) {
         ::close(fd);
+    }
+}
+
+TEST(VexoGantrelBridge, TheOwnerAtTheOtherEndOfAConnectionIsKnown)
+{
+    // Ours, on 127.0.0.1 and on the IPv6 wildcard (which takes the connection as a mapped address).
+    {
+        FakeBrowser browser;
+        const int fd = connectToLoopback(browser.port());
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(vexo::loopback::connectedPeerOwner(fd), ::geteuid());
+        ::close(fd);
+    }
+    {
+        const int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_any;
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 1), 0);
+        ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        const int fd = connectToLoopback(ntohs(address.sin6_port));
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(vexo::loopback::connectedPeerOwner(fd), ::geteuid());
+        ::close(fd);
+        ::close(listener);
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs a listener of another user";
+    }
+    TestDir dir;
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    auto child = std::async(std::launch::async, [&] {
+        return vexo::test::runAsNobody(dir.path(), [&] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof address;
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0
+                || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+                return false;
+            }
+            const std::uint16_t port = ntohs(address.sin_port);
+            if (::write(ready[1], &port, sizeof port) != sizeof port) {
+                return false;
+            }
+            char byte = 0;
+            return ::read(done[0], &byte, 1) == 1;
+        });
+    });
+    std::uint16_t port = 0;
+    ASSERT_EQ(::read(ready[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+    const int fd = connectToLoopback(port);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(vexo::loopback::connectedPeerOwner(fd), vexo::test::kNobody);
+    ::close(fd);
+    const char byte = 1;
+    ASSERT_EQ(::write(done[1], &byte, 1), 1);
+    child.get();
+    for (const int pipeEnd : {ready[0], ready[1], done[0], done[1]}) {
+        ::close(pipeEnd);
     }
 }
 

@@ -171,6 +171,15 @@ TEST(SuiteCLIBridge, EveryKindMapsToItsToolsArguments)
         {K::sarvinRunQuery, {}, {}, "/db::-- drop", std::nullopt},
         {K::pellinSaveURL, {}, "--exec=x", "https://a.example", Args{"save", "https://a.example", "--json"},
          A::vexoPellin},
+        // Paths go as they are: blanks and line breaks around them are part of the name.
+        {K::albrinIndexFolder, {}, {}, "/home/u/photos ", Args{"index", "/home/u/photos ", "--json"}, A::vexoAlbrin},
+        {K::albrinIndexFolder, {}, {}, " /home/u/x\u00a0", Args{"index", " /home/u/x\u00a0", "--json"}, A::vexoAlbrin},
+        {K::tesselParkFolder, {}, {}, "/srv/notes\n", Args{"park", "/srv/notes\n"}, A::vexoTessel},
+        {K::bostrelScanSnapshots, {}, {}, "/data\u2028", Args{"snapshots", "/data\u2028", "--json"}, A::vexoBostrel},
+        {K::tesselParkFolder, {}, {}, std::string("/srv\0/etc", 9), std::nullopt},
+        {K::albrinIndexFolder, {}, {}, "", std::nullopt},
+        // Names and words are still trimmed.
+        {K::lorminSwitchProfile, {}, {}, " work\n", Args{"profile", "work", "--json"}, A::vexoLormin},
     };
     std::set<K> covered;
     for (const auto& row : rows) {

@@ -105,6 +105,11 @@ void TreskStudioViewModel::handleURLCommand(const TreskURLCommand& command)
 void TreskStudioViewModel::handleSuiteCommand(const VexoSuiteCommandEnvelope& envelope)
 {
     VEXO_ASSERT_MAIN_THREAD();
+    // A NUL would cut the path short on its way to the file system: such a command is dropped whole, as a
+    // URL holding one is no command.
+    if (envelope.payload && envelope.payload->find('\0') != std::string::npos) {
+        return;
+    }
     if (onOpenStudioRequested) {
         onOpenStudioRequested();
     }

@@ -83,7 +83,21 @@ struct Transfer {
     const StreamReceiver* receiver = nullptr;
     bool headDelivered = false;
     bool stoppedByReceiver = false;
+    const std::function<bool(const ConnectionEnds&)>* approvePeer = nullptr;
+    bool peerRejected = false;
 };
+
+int onConnected(void* data, char* peerAddress, char* localAddress, int peerPort, int localPort)
+{
+    auto& transfer = *static_cast<Transfer*>(data);
+    if (peerAddress == nullptr || localAddress == nullptr
+        || !(*transfer.approvePeer)(ConnectionEnds{localAddress, static_cast<unsigned short>(localPort), peerAddress,
+                                                   static_cast<unsigned short>(peerPort)})) {
+        transfer.peerRejected = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
 
 // Hands the head to the receiver once; false when it wants no more.
 bool deliverHead(Transfer& transfer)
@@ -292,6 +306,15 @@ bool isLoopbackHost(std::string_view host)
         && (ntohl(address.s_addr) >> 24) == 127;
 }
 
+bool isSecretSafeAddress(std::string_view url)
+{
+    const auto parts = parseUrl(url);
+    if (!parts || parts->host.empty()) {
+        return false;
+    }
+    return parts->scheme == "https" || (parts->scheme == "http" && isLoopbackHost(parts->host));
+}
+
 namespace {
 
 void runTransfer(const ClientOptions& options, const Request& request, Transfer& transfer,
@@ -348,6 +371,11 @@ void runTransfer(const ClientOptions& options, const Request& request, Transfer&
     setOption(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
     setOption(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
     setOption(handle, CURLOPT_NOPROGRESS, 0L);
+    if (request.approvePeer) {
+        transfer.approvePeer = &request.approvePeer;
+        setOption(handle, CURLOPT_PREREQFUNCTION, &onConnected);
+        setOption(handle, CURLOPT_PREREQDATA, static_cast<void*>(&transfer));
+    }
 
     if (request.method == "GET" && request.body.empty()) {
         setOption(handle, CURLOPT_HTTPGET, 1L);
@@ -397,6 +425,9 @@ void runTransfer(const ClientOptions& options, const Request& request, Transfer&
         return;
     }
     if (code != CURLE_OK) {
+        if (transfer.peerRejected) {
+            throw TransportError(TransportError::Kind::peerRejected, "The server's connection was not approved.");
+        }
         if (transfer.tooLarge) {
             throw TransportError(TransportError::Kind::responseTooLarge,
                                  fmt::format("The response is larger than {} bytes.", options.maxResponseBytes));

@@ -22,6 +22,14 @@ struct Header {
     friend bool operator==(const Header&, const Header&) = default;
 };
 
+// The addresses (numeric text) and ports of a connection as this side sees it.
+struct ConnectionEnds {
+    std::string localAddress;
+    unsigned short localPort = 0;
+    std::string peerAddress;
+    unsigned short peerPort = 0;
+};
+
 struct Request {
     std::string method = "GET";
     std::string url;
@@ -34,6 +42,10 @@ struct Request {
     std::chrono::milliseconds idleTimeout{60'000};
     // Limit on the whole exchange; zero for none.
     std::chrono::milliseconds totalTimeout{0};
+    // Asked with both ends of the connection once it stands, before any byte of the request is sent;
+    // false ends the request with the peerRejected transport error. For requests whose headers carry a
+    // secret that only a known peer may read.
+    std::function<bool(const ConnectionEnds&)> approvePeer;
 };
 
 struct Response {
@@ -67,6 +79,8 @@ public:
         tlsFailure,
         cancelled,
         responseTooLarge,
+        // The request's approvePeer refused the connection: nothing was sent.
+        peerRejected,
         other,
     };
 
@@ -133,6 +147,10 @@ std::optional<UrlParts> parseUrl(std::string_view url);
 bool sameOrigin(std::string_view a, std::string_view b);
 // "localhost", 127.0.0.0/8 and [::1].
 bool isLoopbackHost(std::string_view host);
+// Whether a secret (token, key, password, sign-in code) may be sent to this address: https with a host, or
+// plain http only to this machine, where nobody on the way can read it. Every sender of a secret asks this
+// before it sends anything.
+bool isSecretSafeAddress(std::string_view url);
 // The text without carriage returns, line feeds and NULs.
 std::string sanitizedHeaderValue(std::string_view value);
 

@@ -387,6 +387,10 @@ VexoAIClientError VexoAIClientError::httpError(long statusCode, std::string mess
 VexoAIClientError VexoAIClientError::invalidEndpoint() { return {Kind::invalidEndpoint, std::nullopt, std::nullopt, 0, {}}; }
 VexoAIClientError VexoAIClientError::missingAPIKey() { return {Kind::missingAPIKey, std::nullopt, std::nullopt, 0, {}}; }
 VexoAIClientError VexoAIClientError::emptyResponse() { return {Kind::emptyResponse, std::nullopt, std::nullopt, 0, {}}; }
+VexoAIClientError VexoAIClientError::insecureEndpoint()
+{
+    return {Kind::insecureEndpoint, std::nullopt, std::nullopt, 0, {}};
+}
 
 std::string VexoAIClientError::localizedDescription(VexoLanguage language) const
 {
@@ -403,6 +407,12 @@ std::string VexoAIClientError::localizedDescription(VexoLanguage language) const
                         "Bu sağlayıcı için API anahtarı veya Vexora kredi jetonu gereklidir.", language);
     case Kind::emptyResponse:
         return vexoText("Provider returned an empty response.", "Sağlayıcı boş yanıt döndürdü.", language);
+    case Kind::insecureEndpoint:
+        return vexoText("Your API key was not sent: this endpoint uses plain http to another computer, where the key "
+                        "could be read on the way. Use an https address (plain http only to this computer).",
+                        "API anahtarınız gönderilmedi: bu uç nokta başka bir bilgisayara şifresiz http kullanıyor ve "
+                        "anahtar yolda okunabilir. Bir https adresi kullanın (şifresiz http yalnızca bu bilgisayara).",
+                        language);
     case Kind::httpError:
         return fmt::format("HTTP {}: {}", statusCode_, message_);
     case Kind::insufficientCredits:
@@ -580,6 +590,44 @@ void VexoAIStream::deliver(const std::shared_ptr<VexoMainExecutor>& executor, Pi
 
 // MARK: - Client
 
+std::optional<std::string> vexoAIBearerKey(const VexoAIConfig& config, const std::optional<std::string>& apiKey,
+                                           const VexoCreditsAccountManager& manager)
+{
+    const bool safe = http::isSecretSafeAddress(config.endpointURL);
+    std::string given = apiKey ? vexo::utf8::trimmed(*apiKey) : std::string();
+    switch (config.provider) {
+    case VexoAIProvider::ollamaLocal: return std::nullopt;
+    case VexoAIProvider::openAI:
+        if (given.empty()) {
+            throw VexoAIClientError::missingAPIKey();
+        }
+        if (!safe) {
+            throw VexoAIClientError::insecureEndpoint();
+        }
+        return given;
+    case VexoAIProvider::vexoraCredits:
+        if (!given.empty()) {
+            if (!safe) {
+                throw VexoAIClientError::insecureEndpoint();
+            }
+            return given;
+        }
+        // The account token is the gateway's: an endpoint elsewhere never gets it.
+        if (!http::sameOrigin(config.endpointURL,
+                              VexoCreditsAccountManager::resolvedGatewayURL(manager.gatewayURLOverride()))) {
+            throw VexoAIClientError::missingAPIKey();
+        }
+        if (!safe) {
+            throw VexoCreditsError::invalidGatewayURL();
+        }
+        if (auto saved = manager.savedToken(); saved && !saved->empty()) {
+            return saved;
+        }
+        throw VexoAIClientError::missingAPIKey();
+    }
+    return std::nullopt;
+}
+
 VexoAIClient::VexoAIClient(http::Client session, std::shared_ptr<VexoCreditsAccountManager> accountManager,
                            BillingUpdate onBillingUpdate)
     : session_(std::move(session)), accountManager_(std::move(accountManager)),
@@ -595,34 +643,8 @@ http::Request VexoAIClient::buildRequest(const std::string& systemPrompt, const 
     if (config.endpointURL.empty() || !url) {
         throw VexoAIClientError::invalidEndpoint();
     }
-    std::optional<std::string> key;
-    switch (config.provider) {
-    case VexoAIProvider::ollamaLocal: break;
-    case VexoAIProvider::openAI:
-        key = apiKey ? vexo::utf8::trimmed(*apiKey) : std::string();
-        if (key->empty()) {
-            throw VexoAIClientError::missingAPIKey();
-        }
-        break;
-    case VexoAIProvider::vexoraCredits: {
-        std::string given = apiKey ? vexo::utf8::trimmed(*apiKey) : std::string();
-        if (!given.empty()) {
-            key = std::move(given);
-            break;
-        }
-        const auto& manager = accountManager_ ? *accountManager_ : VexoCreditsAccountManager::shared();
-        // The account token is the gateway's: an endpoint elsewhere never gets it.
-        if (!http::sameOrigin(config.endpointURL,
-                        VexoCreditsAccountManager::resolvedGatewayURL(manager.gatewayURLOverride()))) {
-            throw VexoAIClientError::missingAPIKey();
-        }
-        key = manager.savedToken();
-        if (!key || key->empty()) {
-            throw VexoAIClientError::missingAPIKey();
-        }
-        break;
-    }
-    }
+    const auto key = vexoAIBearerKey(config, apiKey,
+                                     accountManager_ ? *accountManager_ : VexoCreditsAccountManager::shared());
 
     http::Request request;
     request.method = "POST";
@@ -632,7 +654,7 @@ http::Request VexoAIClient::buildRequest(const std::string& systemPrompt, const 
     if (stream && config.provider != VexoAIProvider::ollamaLocal) {
         request.headers.push_back({"Accept", "text/event-stream"});
     }
-    if (config.provider != VexoAIProvider::ollamaLocal) {
+    if (key) {
         request.headers.push_back({"Authorization", "Bearer " + *key});
     }
     if (config.provider == VexoAIProvider::vexoraCredits) {

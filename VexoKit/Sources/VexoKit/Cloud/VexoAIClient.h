@@ -66,6 +66,8 @@ public:
         invalidEndpoint,
         missingAPIKey,
         emptyResponse,
+        // The user's own key was kept back: the endpoint is plain http to another machine.
+        insecureEndpoint,
     };
 
     static VexoAIClientError appBudgetExceeded(std::optional<std::string> app, std::optional<std::string> detail);
@@ -74,6 +76,7 @@ public:
     static VexoAIClientError invalidEndpoint();
     static VexoAIClientError missingAPIKey();
     static VexoAIClientError emptyResponse();
+    static VexoAIClientError insecureEndpoint();
 
     Kind kind() const { return kind_; }
     const std::optional<std::string>& app() const { return app_; }
@@ -109,6 +112,13 @@ struct VexoAIBillingBalance {
     bool hasValue() const { return availableUSD || creditsAvailable; }
     friend bool operator==(const VexoAIBillingBalance&, const VexoAIBillingBalance&) = default;
 };
+
+// The bearer key a request to config's endpoint carries: none for the local provider; the user's own key
+// (trimmed) or, for the credits provider without one, the account token saved for the gateway. Nothing is
+// read or returned for an endpoint a secret may not go to: the own key fails with insecureEndpoint, the
+// account token with VexoCreditsError::invalidGatewayURL. A missing key fails with missingAPIKey.
+std::optional<std::string> vexoAIBearerKey(const VexoAIConfig& config, const std::optional<std::string>& apiKey,
+                                           const VexoCreditsAccountManager& manager);
 
 // Hands the balance to the shared credits store on the main executor and waits until it is applied; false
 // when `stop` ended the wait first. Never call it on the main executor's thread.
@@ -157,8 +167,9 @@ public:
     VexoAIClient(vexo::http::Client session, std::shared_ptr<VexoCreditsAccountManager> accountManager,
                  BillingUpdate onBillingUpdate = {});
 
-    // Blocking: the whole answer, trimmed. Throws VexoAIClientError, vexo::http::TransportError (stopping
-    // through the token throws its cancelled kind) or std::invalid_argument.
+    // Blocking: the whole answer, trimmed. Throws VexoAIClientError, VexoCreditsError (a gateway the account
+    // token may not go to), vexo::http::TransportError (stopping through the token throws its cancelled
+    // kind) or std::invalid_argument.
     std::string complete(const std::string& systemPrompt, const std::string& userPrompt, const VexoAIConfig& config,
                          const std::optional<std::string>& apiKey, std::stop_token stop = {}) const;
 

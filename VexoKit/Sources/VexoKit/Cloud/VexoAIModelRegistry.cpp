@@ -45,16 +45,6 @@ std::optional<std::string> usable(const std::optional<std::string>& candidate)
     return trimmed.empty() ? std::nullopt : std::optional(std::move(trimmed));
 }
 
-// https anywhere, plain http only to this machine.
-bool isAllowedCatalogAddress(const std::string& address)
-{
-    const auto url = http::parseUrl(address);
-    if (!url || url->host.empty()) {
-        return false;
-    }
-    return url->scheme == "https" || (url->scheme == "http" && http::isLoopbackHost(url->host));
-}
-
 std::string withoutSlashesAtEnds(std::string_view text)
 {
     while (!text.empty() && text.front() == '/') {
@@ -266,7 +256,7 @@ VexoAIModelRegistry::SyncResult VexoAIModelRegistry::syncIfNeeded(bool force)
             }
         }
     }
-    if (!isAllowedCatalogAddress(address)) {
+    if (!http::isSecretSafeAddress(address)) {
         return unchanged();
     }
 

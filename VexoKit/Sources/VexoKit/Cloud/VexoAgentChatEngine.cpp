@@ -105,6 +105,19 @@ std::string limitText(VexoLanguage language)
                     language);
 }
 
+// The conversation's JSON text is what the next request carries; counting stops at the bound.
+bool exceedsConversationBound(const json::Value& messages)
+{
+    std::size_t total = 0;
+    for (const auto& message : messages) {
+        total += message.dump(-1, ' ', false, json::Value::error_handler_t::replace).size() + 1;
+        if (total > VexoAgentChatEngine::maxConversationBytes) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 VexoAgentChatEngine::VexoAgentChatEngine(http::Client session, std::shared_ptr<VexoCreditsAccountManager> accountManager)
@@ -168,6 +181,11 @@ std::string VexoAgentChatEngine::runAgentLoop(const std::string& systemPrompt,
             messages.push_back({{"role", "assistant"}, {"content", reply.content}});
         }
 
+        // Calls past the bound are neither run nor answered: the turn ends after the first ones.
+        const bool tooManyCalls = calls.size() > maxToolCallsPerReply;
+        if (tooManyCalls) {
+            calls.resize(maxToolCallsPerReply);
+        }
         std::optional<std::string> stopText;
         for (const auto& call : calls) {
             throwIfStopped(stop);
@@ -193,43 +211,10 @@ std::string VexoAgentChatEngine::runAgentLoop(const std::string& systemPrompt,
             return *stopText;
         }
         ++cycles;
-        if (cycles == limit) {
+        if (cycles == limit || tooManyCalls || exceedsConversationBound(messages)) {
             return limitText(VexoLanguages::current());
         }
     }
-}
-
-std::optional<std::string> VexoAgentChatEngine::bearerKey(const VexoAIConfig& config,
-                                                          const std::optional<std::string>& apiKey) const
-{
-    switch (config.provider) {
-    case VexoAIProvider::ollamaLocal: return std::nullopt;
-    case VexoAIProvider::openAI: {
-        std::string key = apiKey ? vexo::utf8::trimmed(*apiKey) : std::string();
-        if (key.empty()) {
-            throw VexoAIClientError::missingAPIKey();
-        }
-        return key;
-    }
-    case VexoAIProvider::vexoraCredits: {
-        std::string given = apiKey ? vexo::utf8::trimmed(*apiKey) : std::string();
-        if (!given.empty()) {
-            return given;
-        }
-        const auto& manager = accountManager_ ? *accountManager_ : VexoCreditsAccountManager::shared();
-        // The account token is the gateway's: an endpoint elsewhere never gets it.
-        if (!http::sameOrigin(config.endpointURL,
-                              VexoCreditsAccountManager::resolvedGatewayURL(manager.gatewayURLOverride()))) {
-            throw VexoAIClientError::missingAPIKey();
-        }
-        auto saved = manager.savedToken();
-        if (!saved || saved->empty()) {
-            throw VexoAIClientError::missingAPIKey();
-        }
-        return saved;
-    }
-    }
-    return std::nullopt;
 }
 
 VexoAgentChatEngine::SingleTurnResult VexoAgentChatEngine::sendSingleTurn(const json::Value& messages,
@@ -241,7 +226,8 @@ VexoAgentChatEngine::SingleTurnResult VexoAgentChatEngine::sendSingleTurn(const 
     if (config.endpointURL.empty() || !http::parseUrl(config.endpointURL)) {
         throw VexoAIClientError::invalidEndpoint();
     }
-    const auto key = bearerKey(config, apiKey);
+    const auto key = vexoAIBearerKey(config, apiKey,
+                                     accountManager_ ? *accountManager_ : VexoCreditsAccountManager::shared());
 
     http::Request request;
     request.method = "POST";
@@ -268,7 +254,9 @@ VexoAgentChatEngine::SingleTurnResult VexoAgentChatEngine::sendSingleTurn(const 
     std::stop_callback onStop(stop, [cancellation] { cancellation->cancel(); });
     http::Response response;
     try {
-        response = session_.perform(request, cancellation);
+        auto options = session_.options();
+        options.maxResponseBytes = std::min(options.maxResponseBytes, maxReplyBytes);
+        response = http::Client(options).perform(request, cancellation);
     } catch (const http::TransportError& error) {
         if (error.kind() == http::TransportError::Kind::cancelled && stop.stop_requested()) {
             throw vexo::CancellationError();
@@ -437,7 +425,8 @@ std::string VexoAgentChatEngine::friendlyErrorMessage(const std::exception& erro
     if (const auto* clientError = dynamic_cast<const VexoAIClientError*>(&error)) {
         return clientError->localizedDescription(language);
     }
-    const std::string description = error.what();
+    const auto* creditsError = dynamic_cast<const VexoCreditsError*>(&error);
+    const std::string description = creditsError != nullptr ? creditsError->description(language) : error.what();
     const std::string lower = vexo::unicode::lowercased(description);
     if (contains(lower, "11434") || contains(lower, "1234") || contains(lower, "could not connect")
         || contains(lower, "connection refused")) {

@@ -29,6 +29,13 @@ public:
     static constexpr std::size_t historyMessageCharacters = 2400;
     static constexpr std::size_t toolOutputCharacters = 6000;
     static constexpr int maxStepsLimit = 14;
+    // Bounds on one turn against a model (or a page it read) that asks for endless work: the calls run of
+    // one reply, the size of the conversation sent back (its JSON text), and the size of one reply. A reply
+    // with more calls runs the first ones and ends the turn like the step limit; so does a conversation
+    // that outgrew its bound; a larger reply fails as too large.
+    static constexpr std::size_t maxToolCallsPerReply = 64;
+    static constexpr std::size_t maxConversationBytes = 8u * 1024u * 1024u;
+    static constexpr std::size_t maxReplyBytes = 16u * 1024u * 1024u;
 
     // Without a manager the shared one supplies the credits token.
     VexoAgentChatEngine(vexo::http::Client session, std::shared_ptr<VexoCreditsAccountManager> accountManager);
@@ -36,7 +43,8 @@ public:
     // Blocks the calling thread, which must not be the main executor's: the credits provider's live balance
     // is handed to the shared credits store there and the run waits for it. The callbacks are called on
     // this thread, one after the other. Returns the text for the user; throws VexoAIClientError,
-    // vexo::http::TransportError, or vexo::CancellationError once the stop is requested.
+    // VexoCreditsError (a gateway the account token may not go to), vexo::http::TransportError, or
+    // vexo::CancellationError once the stop is requested.
     std::string runAgentLoop(const std::string& systemPrompt, const std::vector<VexoAgentChatMessage>& history,
                              const std::string& userMessage, const std::vector<VexoAgentToolDefinition>& tools,
                              const VexoAIConfig& config, const std::optional<std::string>& apiKey, int maxSteps,
@@ -67,7 +75,6 @@ private:
     SingleTurnResult sendSingleTurn(const vexo::json::Value& messages, const vexo::json::Value& tools,
                                     const VexoAIConfig& config, const std::optional<std::string>& apiKey,
                                     bool allowTools, std::stop_token stop) const;
-    std::optional<std::string> bearerKey(const VexoAIConfig& config, const std::optional<std::string>& apiKey) const;
 
     vexo::http::Client session_;
     std::shared_ptr<VexoCreditsAccountManager> accountManager_;

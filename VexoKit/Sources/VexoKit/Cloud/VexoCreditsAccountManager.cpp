@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "VexoKit/Cloud/VexoCreditsAccountStore.h"
 #include "VexoKit/Cloud/VexoFeedbackService.h"
 #include "VexoKit/Cloud/VexoLoopbackSignIn.h"
 #include "VexoKit/Localization/VexoLanguagePreference.h"
@@ -21,6 +22,7 @@
 #include "VexoKit/Platform/UrlOpener.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/Platform/Uuid.h"
+#include "VexoKit/System/VexoMainExecutor.h"
 #include "VexoKit/Utilities/VexoAppVersion.h"
 #include "VexoKit/Platform/FileSystem.h"
 
@@ -49,16 +51,6 @@ std::string parentFolder(const std::string& file)
         return ".";
     }
     return slash == 0 ? std::string("/") : file.substr(0, slash);
-}
-
-// Tokens and codes may go only where nobody on the way reads them: https, or plain http to this machine.
-bool isSafeAddress(const std::string& address)
-{
-    const auto parts = vexo::http::parseUrl(address);
-    if (!parts || parts->host.empty()) {
-        return false;
-    }
-    return parts->scheme == "https" || (parts->scheme == "http" && vexo::http::isLoopbackHost(parts->host));
 }
 
 std::string bodyText(const std::string& body) { return vexo::utf8::isValid(body) ? body : std::string(); }
@@ -128,10 +120,22 @@ std::mutex& sharedStoreRefreshMutex()
     return mutex;
 }
 
-std::function<void()>& sharedStoreRefresh()
+std::function<void(std::stop_token)>& sharedStoreRefresh()
 {
-    static std::function<void()> refresh;
+    static std::function<void(std::stop_token)> refresh;
     return refresh;
+}
+
+// The shared credits store refreshes on the main executor, made there first when nobody made it yet. The
+// sign-in does not wait: the main thread may be the one that runs it, or be stalled, and the browser's
+// tab has its page already. A sign-in stopped before the job runs refreshes nothing.
+void postSharedStoreRefresh(std::stop_token stop)
+{
+    VexoMainExecutor::shared()->post([stop = std::move(stop)] {
+        if (!stop.stop_requested()) {
+            VexoCreditsAccountStore::shared()->refresh();
+        }
+    });
 }
 
 std::optional<std::string> portalPage(std::string_view portalBase, std::string_view path)
@@ -212,7 +216,7 @@ std::optional<std::string> VexoCreditsAccountManager::budgetsURL(std::string_vie
     return portalPage(portalBase, language == VexoLanguage::tr ? "/kullanim" : "/en/usage");
 }
 
-void VexoCreditsAccountManager::setSharedStoreRefresh(std::function<void()> refresh)
+void VexoCreditsAccountManager::setSharedStoreRefresh(std::function<void(std::stop_token)> refresh)
 {
     std::lock_guard lock(sharedStoreRefreshMutex());
     sharedStoreRefresh() = std::move(refresh);
@@ -305,6 +309,10 @@ void VexoCreditsAccountManager::saveToken(std::string_view token)
     if (trimmed.empty()) {
         return;
     }
+    // A token kept for a gateway it could never be sent to would only wait for a client less careful.
+    if (!vexo::http::isSecretSafeAddress(resolvedGatewayURL(gatewayURLOverride_))) {
+        throw VexoCreditsError::invalidGatewayURL();
+    }
     const std::string key = tokenKey();
     std::lock_guard lock(filesMutex_);
     for (const auto* file : {&primaryAccountFile_, legacyVexoradinAccountFile_ ? &*legacyVexoradinAccountFile_ : nullptr}) {
@@ -351,7 +359,7 @@ std::optional<std::string> VexoCreditsAccountManager::endpoint(std::string_view 
 {
     const std::string base = resolvedGatewayURL(gatewayURLOverride_);
     std::string address = base + std::string(path);
-    if (!isSafeAddress(base) || !isSafeAddress(address)) {
+    if (!vexo::http::isSecretSafeAddress(base) || !vexo::http::isSecretSafeAddress(address)) {
         return std::nullopt;
     }
     return address;
@@ -560,7 +568,8 @@ std::string VexoCreditsAccountManager::startOneClickSignIn(const std::string& po
 
     const std::string base = stripSlashes(portalBase);
     const std::string page = base + "/baglan";
-    if (!isSafeAddress(base) || !isSafeAddress(page) || page.find_first_of("?#") != std::string::npos) {
+    if (!vexo::http::isSecretSafeAddress(base) || !vexo::http::isSecretSafeAddress(page)
+        || page.find_first_of("?#") != std::string::npos) {
         throw VexoCreditsError::invalidGatewayURL();
     }
     const std::string connectURL = page + "?redirect_uri=" + queryEncoded(fmt::format("http://127.0.0.1:{}", listener.port))
@@ -589,14 +598,12 @@ std::string VexoCreditsAccountManager::startOneClickSignIn(const std::string& po
     }
     VexoLoopbackHTTP::writeRawResponse(hit.clientFD, VexoLoopbackPages::connected(language));
     if (syncSharedStore) {
-        std::function<void()> refresh;
+        std::function<void(std::stop_token)> refresh;
         {
             std::lock_guard lock(sharedStoreRefreshMutex());
             refresh = sharedStoreRefresh();
         }
-        if (refresh) {
-            refresh();
-        }
+        (refresh ? refresh : postSharedStoreRefresh)(stop);
     }
     return token;
 }

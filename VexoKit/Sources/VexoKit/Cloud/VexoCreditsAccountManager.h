@@ -56,7 +56,8 @@ public:
     // The token saved for the gateway in force, trimmed; nothing when no file holds a non-blank one.
     std::optional<std::string> savedToken() const;
     // Stores the trimmed token under the gateway in force, keeping every other entry; a blank token
-    // changes nothing.
+    // changes nothing. A gateway that no secret may be sent to (plain http to another machine) is refused
+    // with invalidGatewayURL before any file is touched.
     void saveToken(std::string_view token);
     // Removes the token of the gateway in force; a file without it is left untouched.
     void clearLocalToken();
@@ -94,9 +95,10 @@ public:
                                     bool syncSharedStore, const ConnectURLCallback& onConnectURLReady = {},
                                     std::stop_token stop = {});
 
-    // What syncSharedStore runs after a browser sign-in saved its token: the credits store installs its
-    // refresh here. It blocks until the refresh is done; the browser's tab waits meanwhile.
-    static void setSharedStoreRefresh(std::function<void()> refresh);
+    // What syncSharedStore runs after a browser sign-in saved its token, with the sign-in's stop token; it
+    // must not block. Without one, a refresh of the shared credits store is posted to the main executor
+    // (the store made there if needed) and runs unless the sign-in was stopped by then. For tests.
+    static void setSharedStoreRefresh(std::function<void(std::stop_token)> refresh);
 
 private:
     using PrivateMap = std::map<std::string, std::string>;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <limits>
 #include <mutex>
 
@@ -147,17 +146,7 @@ std::shared_ptr<VexoCreditsAccountStore> VexoCreditsAccountStore::shared()
         // The shared manager lives as long as the process; the store only refers to it.
         const std::shared_ptr<VexoCreditsAccountManager> manager(std::shared_ptr<VexoCreditsAccountManager>{},
                                                                  &VexoCreditsAccountManager::shared());
-        auto made = std::make_shared<VexoCreditsAccountStore>(manager, VexoMainExecutor::shared());
-        VexoCreditsAccountManager::setSharedStoreRefresh([] {
-            // Called on the manager's worker, never on the main thread, so waiting here cannot deadlock.
-            auto finished = std::make_shared<std::promise<void>>();
-            auto future = finished->get_future();
-            const auto sharedStore = VexoCreditsAccountStore::shared();
-            sharedStore->executor_->post(
-                [sharedStore, finished] { sharedStore->refresh([finished] { finished->set_value(); }); });
-            future.wait();
-        });
-        return made;
+        return std::make_shared<VexoCreditsAccountStore>(manager, VexoMainExecutor::shared());
     }();
     return store;
 }
@@ -256,15 +245,18 @@ void VexoCreditsAccountStore::applyLiveBillingBalance(std::optional<double> avai
     if (!availableUSD && !creditsAvailable) {
         return;
     }
+    // The amount in micros as the profile would take it: dollars win, credits count in the profile's unit.
+    const std::int64_t unit = profile->has_value() ? std::max<std::int64_t>((*profile)->creditUnitMicros, 1) : 1000;
+    const double micros = std::round(availableUSD ? *availableUSD * 1'000'000.0 : *creditsAvailable * static_cast<double>(unit));
+    // 2^63 is the first double out of range; such an amount is no balance anyone holds, so it is ignored
+    // whether or not a profile is loaded.
+    if (micros >= 9223372036854775808.0) {
+        return;
+    }
     VexoCreditAccountProfile updated;
     if (profile->has_value()) {
         updated = (*profile)->updatingBalance(availableUSD, creditsAvailable);
     } else {
-        const double micros = std::round(availableUSD ? *availableUSD * 1'000'000.0 : *creditsAvailable * 1000.0);
-        // 2^63 is the first double out of range; such an amount is no balance anyone holds, so it is ignored.
-        if (micros >= 9223372036854775808.0) {
-            return;
-        }
         const std::int64_t amount = micros <= 0 ? 0 : static_cast<std::int64_t>(micros);
         updated.balanceMicros = amount;
         updated.availableMicros = amount;

@@ -35,8 +35,7 @@ public:
     VexoCreditsAccountStore(const VexoCreditsAccountStore&) = delete;
     VexoCreditsAccountStore& operator=(const VexoCreditsAccountStore&) = delete;
 
-    // Made on first use with the shared manager and the executor the program installed; it also becomes
-    // the refresh the manager's browser sign-in runs when asked to bring the shared store along.
+    // Made on first use with the shared manager and the executor the program installed.
     static std::shared_ptr<VexoCreditsAccountStore> shared();
 
     VexoObjectWillChange objectWillChange;

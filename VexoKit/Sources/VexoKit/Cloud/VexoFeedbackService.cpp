@@ -422,10 +422,8 @@ VexoFeedbackReceipt submitNow(const std::string& appName, const VexoAppVersion& 
     }
     const std::string base = resolvedBaseURL(baseURL);
     const std::string endpoint = base + "/api/v1/feedback";
-    const auto parts = vexo::http::parseUrl(endpoint);
     // The e-mail and message must not cross the network in clear; plain http is only for this machine.
-    if (!isWebAddress(base) || !parts || parts->host.empty()
-        || !(parts->scheme == "https" || (parts->scheme == "http" && vexo::http::isLoopbackHost(parts->host)))) {
+    if (!isWebAddress(base) || !vexo::http::isSecretSafeAddress(endpoint)) {
         throw VexoFeedbackError::invalidEndpoint();
     }
 

@@ -160,7 +160,8 @@ json::Value VexoGantrelBridge::call(std::string path, const std::string& method,
     }
     const std::string url = fmt::format("http://127.0.0.1:{}{}", port_, path);
     const auto parts = vexo::http::parseUrl(url);
-    if (!parts || parts->host != "127.0.0.1" || parts->port != std::to_string(port_)) {
+    if (!parts || parts->host != "127.0.0.1" || parts->port != std::to_string(port_)
+        || !vexo::http::isSecretSafeAddress(url)) {
         throw VexoGantrelBridgeError(400, "Invalid VexoGantrel endpoint path.");
     }
     vexo::http::Request request;
@@ -168,6 +169,15 @@ json::Value VexoGantrelBridge::call(std::string path, const std::string& method,
     request.url = url;
     request.idleTimeout = millisecondsOf(timeoutSeconds);
     request.headers = {{"Authorization", "Bearer " + *token}, {"Content-Type", "application/json"}};
+    // The port may change hands between the look above and the connection: the token goes only once the
+    // connected socket's other end is known to be ours.
+    bool foreignPeer = false;
+    request.approvePeer = [&foreignPeer](const vexo::http::ConnectionEnds& ends) {
+        const auto owner
+            = vexo::loopback::connectionPeerOwner(ends.localAddress, ends.localPort, ends.peerAddress, ends.peerPort);
+        foreignPeer = !owner || *owner != ::geteuid();
+        return !foreignPeer;
+    };
     if (body && method != "GET") {
         try {
             request.body = body->dump();
@@ -175,7 +185,15 @@ json::Value VexoGantrelBridge::call(std::string path, const std::string& method,
             throw json::TypeError(error.what());
         }
     }
-    const auto response = session_.perform(request);
+    vexo::http::Response response;
+    try {
+        response = session_.perform(request);
+    } catch (const vexo::http::TransportError&) {
+        if (foreignPeer) {
+            throw VexoGantrelBridgeError(403, "VexoGantrel API listener belongs to another user.");
+        }
+        throw;
+    }
     if (response.statusCode == 0) {
         throw VexoGantrelBridgeError(502, "No HTTP response from VexoGantrel.");
     }

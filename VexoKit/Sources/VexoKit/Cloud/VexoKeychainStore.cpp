@@ -31,7 +31,24 @@ struct ErrorHolder {
     }
 };
 
+// The Secret Service takes C strings of UTF-8 text: a NUL would cut the text short, other bytes would
+// be stored changed or refused after the earlier item is gone.
+bool isStorableText(const std::string& text)
+{
+    return text.find('\0') == std::string::npos && vexo::utf8::isValid(text);
+}
+
+bool isStorablePair(const std::string& service, const std::string& account)
+{
+    return isStorableText(service) && isStorableText(account);
+}
+
 } // namespace
+
+VexoKeychainError VexoKeychainError::invalidText(const std::string& what)
+{
+    return {invalidTextDomain, invalidTextCode, "The " + what + " is not UTF-8 text or holds a NUL character."};
+}
 
 VexoKeychainError::VexoKeychainError(std::string domain, int code, std::string message)
     : std::runtime_error(domain + " " + std::to_string(code) + ": " + message), domain_(std::move(domain)), code_(code),
@@ -43,6 +60,15 @@ namespace VexoKeychainStore {
 
 void save(const std::string& secret, const std::string& service, const std::string& account)
 {
+    if (!isStorableText(secret)) {
+        throw VexoKeychainError::invalidText("secret");
+    }
+    if (!isStorableText(service)) {
+        throw VexoKeychainError::invalidText("service");
+    }
+    if (!isStorableText(account)) {
+        throw VexoKeychainError::invalidText("account");
+    }
     // The Secret Service shows items by label, and requires one.
     const std::string label = service + " (" + account + ")";
     ErrorHolder holder;
@@ -61,6 +87,9 @@ void save(const std::string& secret, const std::string& service, const std::stri
 
 std::optional<std::string> load(const std::string& service, const std::string& account)
 {
+    if (!isStorablePair(service, account)) {
+        return std::nullopt;
+    }
     ErrorHolder holder;
     gchar* found = secret_password_lookup_sync(schema(), nullptr, &holder.error, "service", service.c_str(),
                                                "account", account.c_str(), nullptr);
@@ -77,6 +106,9 @@ std::optional<std::string> load(const std::string& service, const std::string& a
 
 bool exists(const std::string& service, const std::string& account)
 {
+    if (!isStorablePair(service, account)) {
+        return false;
+    }
     ErrorHolder holder;
     // No unlock and no secrets: a locked item is found as it is, and nothing can prompt.
     GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_NONE, nullptr, &holder.error, "service",
@@ -88,6 +120,9 @@ bool exists(const std::string& service, const std::string& account)
 
 void deleteItem(const std::string& service, const std::string& account)
 {
+    if (!isStorablePair(service, account)) {
+        return;
+    }
     ErrorHolder holder;
     secret_password_clear_sync(schema(), nullptr, &holder.error, "service", service.c_str(), "account",
                                account.c_str(), nullptr);

@@ -28,6 +28,10 @@ namespace {
 
 constexpr std::size_t kMaxRequestBytes = 8192;
 constexpr auto kConnectionTimeLimit = std::chrono::seconds(5);
+// A connection that sends nothing for this long is dropped: idle ones cannot hold the sign-in.
+constexpr auto kIdleConnectionLimit = std::chrono::seconds(2);
+// Connections read side by side; one more drops the oldest.
+constexpr std::size_t kMaxPendingConnections = 16;
 
 class Descriptor {
 public:
@@ -40,6 +44,17 @@ public:
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd_ >= 0) {
+                ::close(fd_);
+            }
+            fd_ = other.release();
+        }
+        return *this;
+    }
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
 
@@ -283,6 +298,47 @@ void VexoLoopbackCancelSignal::close()
     }
 }
 
+// Enough has come to judge the request: its whole line, or all the bytes it may have.
+bool requestLineComplete(const std::string& collected)
+{
+    return collected.size() >= kMaxRequestBytes
+        || (collected.find("\r\n") != std::string::npos && vexo::utf8::isValid(collected));
+}
+
+// The second blank-separated piece of the request line; nothing for bytes that are not UTF-8 text.
+std::optional<std::string> requestTarget(const std::string& collected)
+{
+    if (!vexo::utf8::isValid(collected)) {
+        return std::nullopt;
+    }
+    const std::string_view line = std::string_view(collected).substr(0, collected.find("\r\n"));
+    std::vector<std::string_view> pieces;
+    std::size_t at = 0;
+    while (at <= line.size() && pieces.size() < 2) {
+        const auto blank = line.find(' ', at);
+        const std::string_view piece = line.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
+        if (!piece.empty()) {
+            pieces.push_back(piece);
+        }
+        if (blank == std::string_view::npos) {
+            break;
+        }
+        at = blank + 1;
+    }
+    if (pieces.size() < 2) {
+        return std::nullopt;
+    }
+    return std::string(pieces[1]);
+}
+
+// A browser connection being read, beside the others.
+struct PendingConnection {
+    Descriptor client;
+    std::string collected;
+    std::chrono::steady_clock::time_point idleDeadline;
+    std::chrono::steady_clock::time_point deadline;
+};
+
 namespace VexoLoopbackHTTP {
 
 Listener bindEphemeralLoopback()
@@ -316,7 +372,7 @@ std::optional<std::string> readRequestTarget(int fd)
     const auto deadline = std::chrono::steady_clock::now() + kConnectionTimeLimit;
     std::string collected;
     char buffer[kMaxRequestBytes];
-    while (collected.size() < kMaxRequestBytes) {
+    while (!requestLineComplete(collected)) {
         const auto remaining
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (remaining.count() <= 0) {
@@ -339,31 +395,8 @@ std::optional<std::string> readRequestTarget(int fd)
             break;
         }
         collected.append(buffer, static_cast<std::size_t>(got));
-        if (collected.find("\r\n") != std::string::npos && vexo::utf8::isValid(collected)) {
-            break;
-        }
     }
-    if (!vexo::utf8::isValid(collected)) {
-        return std::nullopt;
-    }
-    const std::string_view line = std::string_view(collected).substr(0, collected.find("\r\n"));
-    std::vector<std::string_view> pieces;
-    std::size_t at = 0;
-    while (at <= line.size() && pieces.size() < 2) {
-        const auto blank = line.find(' ', at);
-        const std::string_view piece = line.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at);
-        if (!piece.empty()) {
-            pieces.push_back(piece);
-        }
-        if (blank == std::string_view::npos) {
-            break;
-        }
-        at = blank + 1;
-    }
-    if (pieces.size() < 2) {
-        return std::nullopt;
-    }
-    return std::string(pieces[1]);
+    return requestTarget(collected);
 }
 
 void writeRawResponse(int fd, std::string_view text)
@@ -404,25 +437,99 @@ VexoLoopbackCallbackHit blockingAcceptLoop(int listenFD, const std::string& expe
         writeRawResponse(client, stateMismatchPage(language));
         return failure("OAuth state mismatch during loopback sign-in.", "Geri çağrı güvenlik doğrulaması başarısız oldu.");
     };
+    // Answers one request read whole (or as far as it came); a hit when it is the callback.
+    const auto serve = [&](PendingConnection& connection) -> std::optional<VexoLoopbackCallbackHit> {
+        const int client = connection.client.get();
+        const auto target = requestTarget(connection.collected);
+        if (!target) {
+            return std::nullopt;
+        }
+        const auto parsed = parseTarget(*target);
+        if (!parsed) {
+            writeRawResponse(client, invalidRequestPage(language));
+            return std::nullopt;
+        }
+        if (parsed->path == "/favicon.ico" || parsed->path == "/robots.txt") {
+            writeRawResponse(client, noContentResponse);
+            return std::nullopt;
+        }
+        const auto parameter = [&](const char* name) -> std::optional<std::string> {
+            const auto it = parsed->parameters.find(name);
+            return it == parsed->parameters.end() ? std::nullopt : std::optional(it->second);
+        };
+        // Only the browser that this sign-in sent away may end it: anything without the state it carried
+        // is refused, error reports included.
+        const std::string state = vexo::utf8::trimmed(parameter("state").value_or(""));
+        const bool stateMatches = !state.empty() && state == expectedState;
+        if (const auto error = parameter("error"); error && !error->empty()) {
+            if (!stateMatches) {
+                throw stateMismatch(client);
+            }
+            const std::string message = parameter("error_description").value_or(*error);
+            writeRawResponse(client, declinedPage(message, language));
+            throw VexoCreditsError::signInFailed(message);
+        }
+        const std::string code = vexo::utf8::trimmed(parameter("code").value_or(""));
+        if (code.empty()) {
+            writeRawResponse(client, missingCodePage(language));
+            return std::nullopt;
+        }
+        if (!stateMatches) {
+            throw stateMismatch(client);
+        }
+        return VexoLoopbackCallbackHit{code, connection.client.release()};
+    };
+
+    // Connections are read side by side, so ones that send nothing cannot keep the browser's waiting.
+    std::vector<PendingConnection> pending;
+    char buffer[kMaxRequestBytes];
     while (true) {
-        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto now = Clock::now();
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         if (remaining.count() <= 0) {
             throw VexoCreditsError::signInTimedOut();
         }
+        auto nextWake = deadline;
+        for (const auto& connection : pending) {
+            nextWake = std::min({nextWake, connection.idleDeadline, connection.deadline});
+        }
         const int wakeFD = cancelSignal.readFD();
-        pollfd watched[2] = {{listenFD, POLLIN, 0}, {wakeFD, POLLIN, 0}};
-        const nfds_t count = wakeFD >= 0 ? 2 : 1;
-        const int waitMs = static_cast<int>(std::clamp<std::int64_t>(remaining.count(), 100, 60'000));
-        const int ready = ::poll(watched, count, waitMs);
+        std::vector<pollfd> watched{{listenFD, POLLIN, 0}, {wakeFD, POLLIN, 0}};
+        for (const auto& connection : pending) {
+            watched.push_back({connection.client.get(), POLLIN, 0});
+        }
+        const auto untilWake = std::chrono::duration_cast<std::chrono::milliseconds>(nextWake - now).count();
+        const int waitMs = static_cast<int>(std::clamp<std::int64_t>(untilWake, 100, 60'000));
+        // Without a wake pipe its slot is skipped: poll ignores negative descriptors.
+        const int ready = ::poll(watched.data(), watched.size(), waitMs);
         if (ready < 0 && errno != EINTR) {
             throw VexoCreditsError::signInFailed(fmt::format("Loopback poll error ({}).", errno));
         }
-        if (ready >= 0) {
-            if (cancelSignal.isCancelled()
-                || (count == 2 && (watched[1].revents & (POLLIN | POLLERR | POLLHUP)) != 0)) {
-                throw VexoCreditsError::signInCancelled();
+        const bool woken = ready > 0 && wakeFD >= 0 && (watched[1].revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+        if (cancelSignal.isCancelled() || woken) {
+            throw VexoCreditsError::signInCancelled();
+        }
+        if (ready > 0) {
+            // Read what came, oldest connection first; answer each as soon as its request line is there.
+            for (std::size_t index = 0; index < pending.size(); ++index) {
+                auto& connection = pending[index];
+                if ((watched[index + 2].revents & (POLLIN | POLLERR | POLLHUP)) == 0) {
+                    continue;
+                }
+                const ssize_t got = ::recv(connection.client.get(), buffer,
+                                           kMaxRequestBytes - connection.collected.size(), MSG_DONTWAIT);
+                if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    continue;
+                }
+                if (got > 0) {
+                    connection.collected.append(buffer, static_cast<std::size_t>(got));
+                    connection.idleDeadline = connection.deadline;
+                }
+                if (got <= 0 || requestLineComplete(connection.collected)) {
+                    connection.deadline = Clock::time_point::min(); // done: served below
+                }
             }
-            if (ready > 0 && (watched[0].revents & POLLIN) != 0) {
+            if ((watched[0].revents & POLLIN) != 0) {
                 const int accepted = ::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC);
                 if (accepted < 0) {
                     // A peer that gave up between poll and accept is no reason to fail the sign-in.
@@ -430,43 +537,32 @@ VexoLoopbackCallbackHit blockingAcceptLoop(int listenFD, const std::string& expe
                         throw VexoCreditsError::signInFailed(fmt::format("Loopback accept error ({}).", errno));
                     }
                 } else {
-                    Descriptor client(accepted);
-                    setConnectionOptions(client.get());
-                    if (const auto target = readRequestTarget(client.get())) {
-                        const auto parsed = parseTarget(*target);
-                        if (!parsed) {
-                            writeRawResponse(client.get(), invalidRequestPage(language));
-                        } else if (parsed->path == "/favicon.ico" || parsed->path == "/robots.txt") {
-                            writeRawResponse(client.get(), noContentResponse);
-                        } else {
-                            const auto parameter = [&](const char* name) -> std::optional<std::string> {
-                                const auto it = parsed->parameters.find(name);
-                                return it == parsed->parameters.end() ? std::nullopt : std::optional(it->second);
-                            };
-                            // Only the browser that this sign-in sent away may end it: anything without
-                            // the state it carried is refused, error reports included.
-                            const std::string state = vexo::utf8::trimmed(parameter("state").value_or(""));
-                            const bool stateMatches = !state.empty() && state == expectedState;
-                            if (const auto error = parameter("error"); error && !error->empty()) {
-                                if (!stateMatches) {
-                                    throw stateMismatch(client.get());
-                                }
-                                const std::string message = parameter("error_description").value_or(*error);
-                                writeRawResponse(client.get(), declinedPage(message, language));
-                                throw VexoCreditsError::signInFailed(message);
-                            }
-                            const std::string code = vexo::utf8::trimmed(parameter("code").value_or(""));
-                            if (code.empty()) {
-                                writeRawResponse(client.get(), missingCodePage(language));
-                            } else if (!stateMatches) {
-                                throw stateMismatch(client.get());
-                            } else {
-                                return {code, client.release()};
-                            }
-                        }
+                    setConnectionOptions(accepted);
+                    if (pending.size() >= kMaxPendingConnections) {
+                        pending.erase(pending.begin());
                     }
+                    const auto acceptedAt = Clock::now();
+                    pending.push_back({Descriptor(accepted), {}, acceptedAt + kIdleConnectionLimit,
+                                       acceptedAt + kConnectionTimeLimit});
                 }
             }
+        }
+        // Serve what is complete or out of time (a request cut short is read as far as it came); drop
+        // connections that sent nothing in time.
+        const auto checked = Clock::now();
+        for (auto it = pending.begin(); it != pending.end();) {
+            const bool finished = it->deadline <= checked;
+            const bool idle = it->collected.empty() && it->idleDeadline <= checked;
+            if (!finished && !idle) {
+                ++it;
+                continue;
+            }
+            if (finished) {
+                if (auto hit = serve(*it)) {
+                    return *hit;
+                }
+            }
+            it = pending.erase(it);
         }
         if (cancelSignal.isCancelled()) {
             throw VexoCreditsError::signInCancelled();

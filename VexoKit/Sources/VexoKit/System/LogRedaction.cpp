@@ -16,19 +16,28 @@ struct Rule {
 };
 
 // ICU syntax, the same engine and semantics the suite uses on every platform.
+//
+// The key names whose values are secrets, as one alternation.
+#define VEXO_SECRET_KEYS u"(?:api[_-]?key|token|secret|password|device[_-]?code|code[_-]?verifier)"
+
 constexpr Rule kRules[] = {
-    {uR"((?i)(bearer\s+)[A-Za-z0-9._\-]{8,})", u"$1[REDACTED]"},
+    // A token may go on past its first characters with any token68 character ("/", "+", "~", "=").
+    {uR"((?i)(bearer\s+)(?=[A-Za-z0-9._\-~+/]{8,})[A-Za-z0-9._\-~+/]+=*)", u"$1[REDACTED]"},
+    // The header's schemes that carry credentials of their own (Basic holds the password): the scheme stays.
+    {uR"((?i)(authorization\s*[=:]\s*(?:basic|negotiate|ntlm)\s+)[^\s,;\"']+)", u"$1[REDACTED]"},
+    // The password of an address's user information, up to its last "@": scheme, user and host stay.
+    {uR"((?i)(\b[a-z][a-z0-9+.\-]*://[^\s/?#@:]*:)[^\s/?#]+(@))", u"$1[REDACTED]$2"},
     {uR"(\b(sk-[A-Za-z0-9_\-]{10,})\b)", u"[REDACTED_KEY]"},
     {uR"(\b(AIza[0-9A-Za-z\-_]{16,})\b)", u"[REDACTED_KEY]"},
-    {uR"((?i)((?:api[_-]?key|token|secret|password)\s*[=:]\s*)[^\s,;\"']+)", u"$1[REDACTED]"},
+    {u"(?i)(" VEXO_SECRET_KEYS uR"(\s*[=:]\s*)[^\s,;\"']+)", u"$1[REDACTED]"},
     // The rule above stops at a quote on either side of the separator, which would leave JSON pairs
     // and quoted values in clear. A value whose closing quote is missing is hidden to the end of its line.
-    {uR"((?i)((?:api[_-]?key|token|secret|password)["']?\s*[=:]\s*")(?:[^"\\\r\n]|\\[^\r\n])+("?))",
-     u"$1[REDACTED]$2"},
-    {uR"((?i)((?:api[_-]?key|token|secret|password)["']?\s*[=:]\s*')(?:[^'\\\r\n]|\\[^\r\n])+('?))",
-     u"$1[REDACTED]$2"},
-    {uR"((?i)((?:api[_-]?key|token|secret|password)["']\s*[=:]\s*)[^\s,;\"']+)", u"$1[REDACTED]"},
+    {u"(?i)(" VEXO_SECRET_KEYS uR"(["']?\s*[=:]\s*")(?:[^"\\\r\n]|\\[^\r\n])+("?))", u"$1[REDACTED]$2"},
+    {u"(?i)(" VEXO_SECRET_KEYS uR"(["']?\s*[=:]\s*')(?:[^'\\\r\n]|\\[^\r\n])+('?))", u"$1[REDACTED]$2"},
+    {u"(?i)(" VEXO_SECRET_KEYS uR"(["']\s*[=:]\s*)[^\s,;\"']+)", u"$1[REDACTED]"},
 };
+
+#undef VEXO_SECRET_KEYS
 
 struct CompiledRule {
     std::unique_ptr<icu::RegexPattern> pattern;

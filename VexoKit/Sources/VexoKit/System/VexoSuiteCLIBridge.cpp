@@ -102,6 +102,16 @@ Text argumentValue(const Text& value)
     return text;
 }
 
+// A path as the command line may carry it: byte for byte, since "photos " and "photos" are two folders;
+// non-empty, never read as an option, without a NUL.
+Text pathValue(const Text& value)
+{
+    if (!value || value->empty() || value->front() == '-' || value->find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 Text either(const Text& first, const Text& second) { return first ? first : second; }
 
 Args concat(Args head, const Args& tail)
@@ -114,6 +124,7 @@ std::optional<Args> mapArguments(const VexoSuiteCommandEnvelope& envelope)
 {
     const Text p = argumentValue(envelope.payload);
     const Text n = argumentValue(envelope.targetName);
+    const Text path = pathValue(envelope.payload);
     const auto pid = envelope.targetPID;
     const bool pidUsable = pid && *pid >= 2;
     const auto required = [](const Text& value, const Args& before, const Args& after) -> std::optional<Args> {
@@ -164,9 +175,9 @@ std::optional<Args> mapArguments(const VexoSuiteCommandEnvelope& envelope)
         }
         return n ? Args{"save", *p, "--json", "--title", *n} : Args{"save", *p, "--json"};
     case Kind::albrinAskPrompt: return required(p, {"ask"}, {"--json"});
-    case Kind::albrinIndexFolder: return required(p, {"index"}, {"--json"});
+    case Kind::albrinIndexFolder: return required(path, {"index"}, {"--json"});
     case Kind::sarvinRunQuery: return pathAndSQL("query");
-    case Kind::tesselParkFolder: return required(p, {"park"}, {});
+    case Kind::tesselParkFolder: return required(path, {"park"}, {});
     case Kind::tesselToggleTLS: return Args{"secure", p.value_or("all")};
     case Kind::vandrelRefresh: return Args{"status", "--json"};
     case Kind::vandrelStartAll: return Args{"start-all", "--json"};
@@ -194,7 +205,7 @@ std::optional<Args> mapArguments(const VexoSuiteCommandEnvelope& envelope)
     case Kind::abbrelScanDevices: return Args{"scan", "--json"};
     case Kind::abbrelStartBackup: return optionalValue(either(p, n), {"backup"}, {"--json"});
     case Kind::abbrelExportMessages: return optionalValue(either(p, n), {"export-messages"}, {"--json"});
-    case Kind::bostrelScanSnapshots: return Args{"snapshots", p.value_or("/"), "--json"};
+    case Kind::bostrelScanSnapshots: return Args{"snapshots", path.value_or("/"), "--json"};
     case Kind::dorrinSwitchTopology: return required(p, {"mode"}, {"--json"});
     case Kind::dorrinToggleKillSwitch: return toggle("killswitch");
     case Kind::dorrinImportURI: return required(p, {"import"}, {"--json"});

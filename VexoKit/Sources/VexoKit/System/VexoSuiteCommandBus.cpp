@@ -124,7 +124,8 @@ void removeStaleClaims(int folder, const std::string& claimPrefix)
         struct stat info{};
         if (name.rfind(claimPrefix, 0) == 0 && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
             && now - info.st_ctime > kStaleClaimSeconds) {
-            ::unlinkat(folder, name.c_str(), 0);
+            // Folders were claimed once too; an empty one goes, one with contents is not ours to empty.
+            ::unlinkat(folder, name.c_str(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
         }
     }
     ::closedir(directory);
@@ -150,6 +151,12 @@ std::optional<VexoSuiteCommandEnvelope> consumeFrom(const VexoSuiteCommandBus::C
     removeStaleClaims(folder.get(), claimPrefix);
     // Claimed by a rename first: a command written after this point stays for the next read, and of several
     // consumers only one gets the file.
+    // A folder under the mailbox's name is no command and could not be removed once claimed: it is left
+    // where it is. Everything else that gets claimed is unlinked below.
+    struct stat info{};
+    if (::fstatat(folder.get(), mailbox.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
     const std::string claim = claimPrefix + vexo::uuid::make();
     if (::renameat(folder.get(), mailbox.c_str(), folder.get(), claim.c_str()) != 0) {
         return std::nullopt;
