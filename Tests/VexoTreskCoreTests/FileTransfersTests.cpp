@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CrashTestSupport.h"
 #include "FileOperationsTestSupport.h"
 #include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
@@ -718,4 +719,37 @@ TEST(FileTransfers, AReplacedItemWithoutATrashIsDeletedAndSaid)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dir.readFile("volume/dst/file.txt"), "new");
     EXPECT_EQ(namesIn(dir / "volume/dst"), std::vector<std::string>{"file.txt"});
+}
+
+// A folder copy is built under a hidden ".part" name (a folder cannot be made anonymously). When its
+// process is killed, the next transfer into that folder removes it; while the copy lives, no one does.
+TEST(FileTransfers, AKilledFolderCopysLeftoverGoesWithTheNextTransfer)
+{
+    TestDir dir;
+    const fileops_test::ScopedClone noClones(&fileops_test::noClone);
+    dir.makeFile("src/Photos/a.jpg", bigContent(kMiB));
+    dir.makeFile("src/Photos/b.jpg", "b");
+    dir.makeFile("src/notes.txt", "notes");
+    const std::string destination = dir.makeFolder("dst");
+    ASSERT_EQ(crash_test::runKilledAt("StreamingCopy.chunk", 1,
+                                      [&] { engine::copyItems({dir / "src/Photos"}, destination, ConflictPolicy::keepBoth); }),
+              crash_test::ChildEnd::killed);
+    const auto left = temporaryItemsIn(destination);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".Photos.vexotresk-", 0), 0u) << left[0];
+
+    std::size_t removedMeanwhile = 99;
+    {
+        crash_test::StepAtPoint midway("StreamingCopy.chunk", 1, [&] {
+            removedMeanwhile = engine::copying::removeStaleTemporaryItems(destination);
+        });
+        const auto result = engine::copyItems({dir / "src/Photos", dir / "src/notes.txt"}, destination,
+                                              ConflictPolicy::keepBoth);
+        EXPECT_TRUE(result.errors.empty());
+    }
+    // The killed copy's leftover went before the transfer began; the live copy's own was left alone.
+    EXPECT_EQ(removedMeanwhile, 0u);
+    EXPECT_EQ(namesIn(destination), (std::vector<std::string>{"Photos", "notes.txt"}));
+    EXPECT_EQ(dir.readFile("dst/Photos/a.jpg"), bigContent(kMiB));
+    EXPECT_EQ(dir.readFile("dst/Photos/b.jpg"), "b");
 }
