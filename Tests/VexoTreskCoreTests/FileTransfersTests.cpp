@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <regex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/Platform/TrashCan.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 
 namespace {
@@ -752,4 +754,41 @@ TEST(FileTransfers, AKilledFolderCopysLeftoverGoesWithTheNextTransfer)
     EXPECT_EQ(namesIn(destination), (std::vector<std::string>{"Photos", "notes.txt"}));
     EXPECT_EQ(dir.readFile("dst/Photos/a.jpg"), bigContent(kMiB));
     EXPECT_EQ(dir.readFile("dst/Photos/b.jpg"), "b");
+}
+
+// An overwrite killed between sending the old item to the Trash and putting the new one in its place
+// leaves the old item recorded in the Trash, never under a hidden name; the next copy completes.
+TEST(FileTransfers, AKilledOverwriteLeavesTheOldItemInTheTrash)
+{
+    TestDir dir;
+    const vexo::test::ScopedDataHome dataHome{dir.makeFolder("data")};
+    dir.makeFile("src/a.txt", "new");
+    dir.makeFile("src/Photos/b.jpg", "new b");
+    dir.makeFile("dst/a.txt", "old");
+    dir.makeFile("dst/Photos/b.jpg", "old b");
+    for (const char* name : {"a.txt", "Photos"}) {
+        SCOPED_TRACE(name);
+        const std::string source = dir / (std::string("src/") + name);
+        ASSERT_EQ(crash_test::runKilledAt("StreamingCopy.oldItemTrashed", 1,
+                                          [&] { engine::copyItems({source}, dir / "dst", ConflictPolicy::overwrite); }),
+                  crash_test::ChildEnd::killed);
+        // A file was written anonymously: nothing hidden. A folder waits complete under its ".part" name.
+        EXPECT_EQ(temporaryItemsIn(dir / "dst").size(), std::string(name) == "a.txt" ? 0u : 1u);
+        EXPECT_FALSE(dir.exists(std::string("dst/") + name));
+        const auto listed = vexo::trash::listHomeTrash();
+        ASSERT_TRUE(listed);
+        const auto old = std::find_if(listed->begin(), listed->end(),
+                                      [&](const vexo::trash::ListedItem& item) { return item.name == name; });
+        ASSERT_NE(old, listed->end());
+        ASSERT_TRUE(old->info);
+        EXPECT_EQ(old->info->originalPath, dir / (std::string("dst/") + name));
+
+        EXPECT_TRUE(engine::copyItems({source}, dir / "dst", ConflictPolicy::overwrite).errors.empty());
+        EXPECT_EQ(temporaryItemsIn(dir / "dst"), std::vector<std::string>{});
+    }
+    EXPECT_EQ(namesIn(dir / "dst"), (std::vector<std::string>{"Photos", "a.txt"}));
+    EXPECT_EQ(dir.readFile("dst/a.txt"), "new");
+    EXPECT_EQ(dir.readFile("dst/Photos/b.jpg"), "new b");
+    EXPECT_EQ(dir.readFile("data/Trash/files/a.txt"), "old");
+    EXPECT_EQ(dir.readFile("data/Trash/files/Photos/b.jpg"), "old b");
 }

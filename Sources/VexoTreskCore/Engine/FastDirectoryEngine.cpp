@@ -205,7 +205,8 @@ std::vector<FileEntry> listDirectory(const std::string& path, bool showHidden, b
     // A batch rename that a crash cut short is finished here, so the folder shows every item under a name
     // the user chose or had.
     struct stat beside{};
-    const bool journalBeside = ::lstat(BatchRenameEngine::journal::besideJournalPath(folder).c_str(), &beside) == 0;
+    const std::string besidePath = BatchRenameEngine::journal::besideJournalPath(folder);
+    const bool journalBeside = !besidePath.empty() && ::lstat(besidePath.c_str(), &beside) == 0;
     if ((sawRenameJournal || journalBeside) && BatchRenameEngine::finishInterruptedRenames(folder) > 0) {
         rows = listFolder(folder, showHidden, treatPackagesAsFolders, sawRenameJournal);
     }

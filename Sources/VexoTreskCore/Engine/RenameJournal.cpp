@@ -358,6 +358,10 @@ bool isJournalName(std::string_view name) { return startsWith(name, kPrefix) && 
 std::string besideJournalPath(const std::string& folder)
 {
     const std::string standard = vexo::standardpath::standardized(folder);
+    // The root has nothing beside it.
+    if (standard == "/") {
+        return {};
+    }
     return joinPath(pathtext::deletingLastPathComponent(standard),
                     "." + pathtext::lastPathComponent(standard) + std::string(kBesideSuffix));
 }
@@ -395,6 +399,9 @@ ActiveJournal::ActiveJournal(const std::string& folder, int folderFd, const std:
             throw;
         }
         const std::string beside = besideJournalPath(folder);
+        if (beside.empty()) {
+            throw;
+        }
         const std::string parent = pathtext::deletingLastPathComponent(beside);
         try {
             fd_ = writeJournal(parent, beside, text);
@@ -448,7 +455,7 @@ std::size_t finishInFolder(const std::string& folder) noexcept
         }
         const std::string beside = besideJournalPath(folder);
         struct stat info{};
-        if (::lstat(beside.c_str(), &info) == 0) {
+        if (!beside.empty() && ::lstat(beside.c_str(), &info) == 0) {
             journals.push_back(beside);
         }
         for (const auto& journal : journals) {

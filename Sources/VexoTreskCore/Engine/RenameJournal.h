@@ -25,7 +25,7 @@ bool isTemporaryName(std::string_view name);
 // The names journals take inside the folder they concern: ".vexotresk-rename-<UUID>.journal".
 bool isJournalName(std::string_view name);
 // Where the journal of a folder that refuses new entries goes: in its parent, "." + the folder's name +
-// ".vexotresk-rename.journal".
+// ".vexotresk-rename.journal". Empty for the root folder.
 std::string besideJournalPath(const std::string& folder);
 
 // 0 or the errno value; never replaces what is at `to`.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdexcept>
@@ -552,6 +553,32 @@ bool canNameAnonymousFiles()
     return available;
 }
 
+// Sends the item at `to` to the Trash, then brings the new one in; the old one goes back when that fails.
+// The old item is thus never under a hidden name: a crash in between leaves it recorded in the Trash.
+// Nothing when no Trash takes it (`refusal` says why).
+std::optional<ReplacedItem> trashThenBringIn(const std::string& to, const std::function<void()>& bringIn,
+                                             std::string& refusal)
+{
+    std::optional<vexo::trash::TrashedItem> trashed;
+    try {
+        trashed = vexo::trash::moveToTrash(to);
+    } catch (const std::exception& error) {
+        refusal = error.what();
+        return std::nullopt;
+    }
+    vexo::faultpoints::reach("StreamingCopy.oldItemTrashed");
+    try {
+        bringIn();
+    } catch (...) {
+        try {
+            vexo::trash::restore(trashed->trashedPath, to);
+        } catch (...) {
+        }
+        throw;
+    }
+    return ReplacedItem{to, trashed->trashedPath, {}};
+}
+
 // The file a copy is written into beside its target. Anonymous (O_TMPFILE) where the file system allows
 // it, so that a process killed midway leaves nothing behind; it gets a name only when complete, and where
 // nothing is to be replaced that name is the target's own. Elsewhere it has its hidden name from the start
@@ -586,13 +613,45 @@ public:
     std::optional<ReplacedItem> place(Placement placement)
     {
         vexo::faultpoints::reach("StreamingCopy.place");
+        // Linked in under the target's own name, which fails when something is there: never a hidden name.
         if (!named_ && placement == Placement::keepExisting) {
-            // Linked in under the target's own name, which fails when something is there: never a hidden name.
             linkAnonymousFile(target_);
             placed_ = true;
             fd_.reset();
             return std::nullopt;
         }
+        if (!named_ && placement == Placement::replaceKeepingOldInTrash) {
+            struct stat existing{};
+            std::string refusal;
+            std::optional<ReplacedItem> outcome;
+            if (::lstat(target_.c_str(), &existing) != 0) {
+                linkAnonymousFile(target_);
+            } else {
+                outcome = trashThenBringIn(target_, [this] { linkAnonymousFile(target_); }, refusal);
+                if (!outcome) {
+                    return placeNamed(placement);
+                }
+            }
+            placed_ = true;
+            fd_.reset();
+            return outcome;
+        }
+        return placeNamed(placement);
+    }
+
+    // Removes the file unless it was placed (the name then belongs to the target).
+    void discard() noexcept
+    {
+        if (named_ && !placed_) {
+            ::unlink(path_.c_str());
+        }
+        fd_.reset();
+        placed_ = true;
+    }
+
+private:
+    std::optional<ReplacedItem> placeNamed(Placement placement)
+    {
         if (!named_) {
             linkAnonymousFile(path_);
             named_ = true;
@@ -608,17 +667,6 @@ public:
         }
     }
 
-    // Removes the file unless it was placed (the name then belongs to the target).
-    void discard() noexcept
-    {
-        if (named_ && !placed_) {
-            ::unlink(path_.c_str());
-        }
-        fd_.reset();
-        placed_ = true;
-    }
-
-private:
     void linkAnonymousFile(const std::string& name)
     {
         const std::string handle = "/proc/self/fd/" + std::to_string(fd_.get());
@@ -723,6 +771,15 @@ std::optional<ReplacedItem> placeItem(const std::string& from, const std::string
         }
         return std::nullopt;
     }
+    std::optional<ReplacedItem> replaced;
+    if (placement == Placement::replaceKeepingOldInTrash) {
+        std::string refusal;
+        if (auto outcome = trashThenBringIn(to, [&] { renameNoReplace(from, to); }, refusal)) {
+            return outcome;
+        }
+        // No Trash on this file system takes it: deleted below, as a plain replacement would, and said.
+        replaced = ReplacedItem{to, std::nullopt, refusal};
+    }
     // The two swap places in one step where the file system can; elsewhere the old item is moved aside
     // first (rename(2) cannot replace a folder by a file or a non-empty folder) and put back when the new
     // one cannot take its place.
@@ -740,16 +797,6 @@ std::optional<ReplacedItem> placeItem(const std::string& from, const std::string
         } catch (...) {
             ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
             throw;
-        }
-    }
-    std::optional<ReplacedItem> replaced;
-    if (placement == Placement::replaceKeepingOldInTrash) {
-        try {
-            const auto trashed = vexo::trash::moveToTrash(aside, to);
-            return ReplacedItem{to, trashed.trashedPath, {}};
-        } catch (const std::exception& error) {
-            // No Trash on this file system takes it: deleted, as a plain replacement would, and said.
-            replaced = ReplacedItem{to, std::nullopt, error.what()};
         }
     }
     try {

@@ -45,8 +45,9 @@ enum class Placement {
     keepExisting,
     // The item at the target, if any, is removed only once the new one is in place.
     replaceExisting,
-    // As replaceExisting, but the item replaced goes to the Trash of its file system; it is deleted only
-    // where no Trash can take it.
+    // The item replaced goes to the Trash of its file system just before the new one takes its name (so
+    // that a crash between the two leaves it recorded in the Trash); it is deleted only where no Trash can
+    // take it, after the two swapped places as with replaceExisting.
     replaceKeepingOldInTrash,
 };
 
