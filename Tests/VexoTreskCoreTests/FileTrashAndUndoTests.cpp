@@ -422,3 +422,25 @@ TEST_F(FileTrashAndUndo, AnUndoRemovesTheRecordRightAfterTheItemIsBack)
     expectNoOrphans(trash);
     EXPECT_EQ(namesIn(trash + "/info"), std::vector<std::string>{});
 }
+
+// The Trash of another volume is never emptied from here; its next trash cleans it.
+TEST_F(FileTrashAndUndo, AKilledTrashOnAnotherVolumeIsCleanedByItsNextTrash)
+{
+    TestDir volume;
+    auto mount = fileops_test::ScopedMount::tmpfs(volume.path());
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "no private mounts here";
+    }
+    const std::string volumeTrash = volume / (".Trash-" + std::to_string(::geteuid()));
+    const std::string first = volume.makeFile("docs/a.txt", "A");
+    ASSERT_EQ(crash_test::runKilledAt("TrashCan.infoWritten", 1, [&] { engine::trashItems({first}); }),
+              crash_test::ChildEnd::killed);
+    ASSERT_EQ(namesIn(volumeTrash + "/info"), std::vector<std::string>{"a.txt.trashinfo"});
+    ageInfoFile(volumeTrash + "/info/a.txt.trashinfo");
+
+    EXPECT_TRUE(engine::trashItems({volume.makeFile("docs/b.txt", "B")}).errors.empty());
+
+    EXPECT_EQ(namesIn(volumeTrash + "/files"), std::vector<std::string>{"b.txt"});
+    expectNoOrphans(volumeTrash);
+    EXPECT_EQ(volume.readFile("docs/a.txt"), "A");
+}
