@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CrashTestSupport.h"
+#include "FileOperationsTestSupport.h"
 #include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/System/VexoProcessRunner.h"
@@ -496,3 +498,27 @@ TEST(ArchiveVirtualFSTest, ZipArchiveWhosePathHoldsWildcards)
 }
 
 } // namespace
+
+// An extraction killed after the tool unpacked into its private hidden folder leaves that folder; the next
+// extraction into the same place removes it.
+TEST(ArchiveVirtualFSTest, AKilledExtractionsFolderGoesWithTheNextOne)
+{
+    REQUIRE_TOOL("zip");
+    REQUIRE_TOOL("unzip");
+    TestDir dir;
+    dir.makeFile("src/a.txt", "from the archive");
+    ASSERT_TRUE(runTool("zip", {"-r", dir / "pack.zip", "a.txt"}, dir / "src"));
+    const std::string target = dir.makeFolder("out");
+    ASSERT_EQ(crash_test::runKilledAt("ArchiveVirtualFS.unpacked", 1,
+                                      [&] { fs::extract(dir / "pack.zip", {}, target, std::nullopt); }),
+              crash_test::ChildEnd::killed);
+    const auto left = fileops_test::namesIn(target);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".vexotresk-extract-", 0), 0u) << left[0];
+
+    const ExtractionResult result = fs::extract(dir / "pack.zip", {}, target, std::nullopt);
+
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_EQ(fileops_test::namesIn(target), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(dir.readFile("out/a.txt"), "from the archive");
+}

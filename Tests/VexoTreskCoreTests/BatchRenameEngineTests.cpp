@@ -1,5 +1,6 @@
 #include "VexoTreskCore/Engine/BatchRenameEngine.h"
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CrashTestSupport.h"
 #include "FileOperationsTestSupport.h"
 #include "TestSupport/TestDir.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
@@ -412,31 +414,112 @@ TEST(BatchRenameApply, PhaseOneFailureReturnsEveryStagedItem)
     EXPECT_EQ(fileops_test::namesIn(dir.path()), (std::vector<std::string>{"a.txt"}));
 }
 
-TEST(BatchRenameApply, ItemsThatCannotGoBackAreNamedInTheError)
+TEST(BatchRenameApply, AFailedMoveLeavesNoItemUnderATemporaryName)
 {
     TestDir dir;
     dir.makeFile("a.txt", "A");
     dir.makeFile("b.txt", "B");
-    const std::vector<BatchRenamePreviewItem> rows = {
+    const std::vector<BatchRenamePreviewItem> chain = {
         {dir / "a.txt", "a.txt", "b.txt", false, std::nullopt},
         {dir / "b.txt", "b.txt", "z.txt", false, std::nullopt},
     };
     dir.makeFile("z.txt", "taken");
-
+    // b.txt must make way first and cannot: nothing moves.
     try {
-        BatchRenameEngine::apply(rows);
+        BatchRenameEngine::apply(chain);
         ADD_FAILURE() << "no error";
-    } catch (const BatchRenameEngine::TemporaryNamesLeft& error) {
-        // b.txt now holds the former a.txt, so b's content stays under its hidden name.
-        const auto hidden = fileops_test::temporaryItemsIn(dir.path());
-        ASSERT_EQ(hidden.size(), 1u);
-        EXPECT_TRUE(std::regex_match(hidden[0], std::regex(R"(\.vexotresk-rename-[0-9A-F-]{36}\.tmp)"))) << hidden[0];
-        EXPECT_EQ(error.leftoverPaths(), (std::vector<std::string>{dir / hidden[0]}));
-        EXPECT_NE(std::string(error.what()).find(dir / hidden[0]), std::string::npos) << error.what();
+    } catch (const BatchRenameEngine::TemporaryNamesLeft&) {
+        ADD_FAILURE() << "nothing was to wait under a temporary name";
+    } catch (const std::system_error& error) {
         EXPECT_EQ(error.code(), std::errc::file_exists);
-        EXPECT_EQ(dir.readFile(hidden[0]), "B");
     }
-    EXPECT_EQ(dir.readFile("b.txt"), "A");
+    EXPECT_EQ(fileops_test::namesIn(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "z.txt"}));
+    EXPECT_EQ(dir.readFile("a.txt"), "A");
+    EXPECT_EQ(dir.readFile("b.txt"), "B");
+}
+
+TEST(BatchRenameApply, ARotationCaughtHalfwayGoesBack)
+{
+    TestDir dir;
+    dir.makeFile("a.txt", "A");
+    dir.makeFile("b.txt", "B");
+    dir.makeFile("c.txt", "C");
+    dir.makeFile("d.txt", "D");
+    const std::vector<BatchRenamePreviewItem> rows = {
+        {dir / "d.txt", "d.txt", "e.txt", false, std::nullopt},
+        {dir / "a.txt", "a.txt", "b.txt", false, std::nullopt},
+        {dir / "b.txt", "b.txt", "c.txt", false, std::nullopt},
+        {dir / "c.txt", "c.txt", "a.txt", false, std::nullopt},
+    };
+    {
+        // After d.txt's move and a.txt's step aside, c.txt is taken away by someone else.
+        crash_test::StepAtPoint intruder("BatchRenameEngine.move", 3,
+                                         [&] { ::rename((dir / "c.txt").c_str(), (dir / "elsewhere.txt").c_str()); });
+        try {
+            BatchRenameEngine::apply(rows);
+            ADD_FAILURE() << "no error";
+        } catch (const BatchRenameEngine::TemporaryNamesLeft&) {
+            ADD_FAILURE() << "a.txt could go back";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+        }
+    }
+    EXPECT_EQ(fileops_test::namesIn(dir.path()), (std::vector<std::string>{"a.txt", "b.txt", "e.txt", "elsewhere.txt"}));
+    EXPECT_EQ(dir.readFile("a.txt"), "A");
+    EXPECT_EQ(dir.readFile("b.txt"), "B");
+    EXPECT_EQ(dir.readFile("e.txt"), "D");
+}
+
+TEST(BatchRenameApply, OnlySwapsAndRotationsPassThroughTemporaryNames)
+{
+    TestDir dir;
+    for (const char* name : {"1.txt", "2.txt", "x.txt", "y.txt"}) {
+        dir.makeFile(name, name);
+    }
+    const std::vector<BatchRenamePreviewItem> rows = {
+        {dir / "1.txt", "1.txt", "2.txt", false, std::nullopt},
+        {dir / "2.txt", "2.txt", "3.txt", false, std::nullopt},
+        {dir / "x.txt", "x.txt", "y.txt", false, std::nullopt},
+        {dir / "y.txt", "y.txt", "x.txt", false, std::nullopt},
+    };
+    std::vector<std::string> temporaryNamesSeen;
+    {
+        // Before every move: which items wait under temporary names.
+        struct Collector {
+            static void reached(const char*)
+            {
+                for (const auto& name : fileops_test::temporaryItemsIn(folder())) {
+                    if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") {
+                        seen().push_back(name);
+                    }
+                }
+            }
+            static std::string& folder()
+            {
+                static std::string path;
+                return path;
+            }
+            static std::vector<std::string>& seen()
+            {
+                static std::vector<std::string> names;
+                return names;
+            }
+        };
+        Collector::folder() = dir.path();
+        Collector::seen().clear();
+        const auto previous = vexo::faultpoints::install(&Collector::reached);
+        BatchRenameEngine::apply(rows);
+        vexo::faultpoints::install(previous);
+        temporaryNamesSeen = Collector::seen();
+    }
+    std::sort(temporaryNamesSeen.begin(), temporaryNamesSeen.end());
+    temporaryNamesSeen.erase(std::unique(temporaryNamesSeen.begin(), temporaryNamesSeen.end()), temporaryNamesSeen.end());
+    // The chain 1 → 2 → 3 goes straight; the swap takes one temporary name.
+    EXPECT_EQ(temporaryNamesSeen.size(), 1u);
+    EXPECT_EQ(fileops_test::namesIn(dir.path()), (std::vector<std::string>{"2.txt", "3.txt", "x.txt", "y.txt"}));
+    EXPECT_EQ(dir.readFile("2.txt"), "1.txt");
+    EXPECT_EQ(dir.readFile("3.txt"), "2.txt");
+    EXPECT_EQ(dir.readFile("x.txt"), "y.txt");
 }
 
 TEST(BatchRenameApply, CaseOnlyRenameFromThePreview)

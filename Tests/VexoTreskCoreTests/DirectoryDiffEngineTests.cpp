@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CrashTestSupport.h"
 #include "FileOperationsTestSupport.h"
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "TestSupport/EnvironmentOverride.h"
@@ -564,3 +565,39 @@ TEST_F(DirectoryDiff, DeepTreesAreReadWholeWithFewDescriptors)
 }
 
 } // namespace
+
+// A mirror sync killed while it copies or puts a copy in place leaves no partial file in the user's
+// folder: the old file stays whole beside nothing, and the next sync finishes the work.
+TEST_F(DirectoryDiff, AKilledSyncLeavesNoPartialCopy)
+{
+    const std::string newContent(3 * 1048576 + 17, 'n');
+    const struct {
+        const char* point;
+        int passage;
+    } killPoints[] = {{"StreamingCopy.chunk", 1}, {"StreamingCopy.chunk", 2}, {"StreamingCopy.place", 1},
+                      {"StreamingCopy.place", 2}};
+    for (const auto& kill : killPoints) {
+        SCOPED_TRACE(std::string(kill.point) + " " + std::to_string(kill.passage));
+        const TestDir sides;
+        const std::string l = sides.makeFolder("L");
+        const std::string r = sides.makeFolder("R");
+        sides.makeFile("L/big.bin", newContent);
+        sides.makeFile("L/new.txt", "new");
+        sides.makeFile("R/big.bin", "old");
+        sides.setTimes("R/big.bin", kTime);
+        sides.makeFile("R/gone.txt", "gone");
+        const auto report = diff::compare(l, r, false, false, 100);
+        ASSERT_EQ(crash_test::runKilledAt(kill.point, kill.passage,
+                                          [&] { diff::sync(report, DirectorySyncMode::mirrorLeftToRight); }),
+                  crash_test::ChildEnd::killed);
+        EXPECT_EQ(fileops_test::temporaryItemsIn(r), std::vector<std::string>{});
+        const std::string big = sides.readFile("R/big.bin");
+        EXPECT_TRUE(big == "old" || big == newContent) << big.size();
+
+        const auto again = diff::sync(diff::compare(l, r, false, false, 100), DirectorySyncMode::mirrorLeftToRight);
+        EXPECT_TRUE(again.errors.empty()) << again.errors.front();
+        EXPECT_EQ(fileops_test::namesIn(r), (std::vector<std::string>{"big.bin", "new.txt"}));
+        EXPECT_EQ(sides.readFile("R/big.bin"), newContent);
+        EXPECT_EQ(sides.readFile("R/new.txt"), "new");
+    }
+}

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <regex>
 #include <string>
@@ -7,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "CrashTestSupport.h"
 #include "FileOperationsTestSupport.h"
 #include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/Platform/TrashCan.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 
 namespace {
@@ -718,4 +721,74 @@ TEST(FileTransfers, AReplacedItemWithoutATrashIsDeletedAndSaid)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dir.readFile("volume/dst/file.txt"), "new");
     EXPECT_EQ(namesIn(dir / "volume/dst"), std::vector<std::string>{"file.txt"});
+}
+
+// A folder copy is built under a hidden ".part" name (a folder cannot be made anonymously). When its
+// process is killed, the next transfer into that folder removes it; while the copy lives, no one does.
+TEST(FileTransfers, AKilledFolderCopysLeftoverGoesWithTheNextTransfer)
+{
+    TestDir dir;
+    const fileops_test::ScopedClone noClones(&fileops_test::noClone);
+    dir.makeFile("src/Photos/a.jpg", bigContent(kMiB));
+    dir.makeFile("src/Photos/b.jpg", "b");
+    dir.makeFile("src/notes.txt", "notes");
+    const std::string destination = dir.makeFolder("dst");
+    ASSERT_EQ(crash_test::runKilledAt("StreamingCopy.chunk", 1,
+                                      [&] { engine::copyItems({dir / "src/Photos"}, destination, ConflictPolicy::keepBoth); }),
+              crash_test::ChildEnd::killed);
+    const auto left = temporaryItemsIn(destination);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".Photos.vexotresk-", 0), 0u) << left[0];
+
+    std::size_t removedMeanwhile = 99;
+    {
+        crash_test::StepAtPoint midway("StreamingCopy.chunk", 1, [&] {
+            removedMeanwhile = engine::copying::removeStaleTemporaryItems(destination);
+        });
+        const auto result = engine::copyItems({dir / "src/Photos", dir / "src/notes.txt"}, destination,
+                                              ConflictPolicy::keepBoth);
+        EXPECT_TRUE(result.errors.empty());
+    }
+    // The killed copy's leftover went before the transfer began; the live copy's own was left alone.
+    EXPECT_EQ(removedMeanwhile, 0u);
+    EXPECT_EQ(namesIn(destination), (std::vector<std::string>{"Photos", "notes.txt"}));
+    EXPECT_EQ(dir.readFile("dst/Photos/a.jpg"), bigContent(kMiB));
+    EXPECT_EQ(dir.readFile("dst/Photos/b.jpg"), "b");
+}
+
+// An overwrite killed between sending the old item to the Trash and putting the new one in its place
+// leaves the old item recorded in the Trash, never under a hidden name; the next copy completes.
+TEST(FileTransfers, AKilledOverwriteLeavesTheOldItemInTheTrash)
+{
+    TestDir dir;
+    const vexo::test::ScopedDataHome dataHome{dir.makeFolder("data")};
+    dir.makeFile("src/a.txt", "new");
+    dir.makeFile("src/Photos/b.jpg", "new b");
+    dir.makeFile("dst/a.txt", "old");
+    dir.makeFile("dst/Photos/b.jpg", "old b");
+    for (const char* name : {"a.txt", "Photos"}) {
+        SCOPED_TRACE(name);
+        const std::string source = dir / (std::string("src/") + name);
+        ASSERT_EQ(crash_test::runKilledAt("StreamingCopy.oldItemTrashed", 1,
+                                          [&] { engine::copyItems({source}, dir / "dst", ConflictPolicy::overwrite); }),
+                  crash_test::ChildEnd::killed);
+        // A file was written anonymously: nothing hidden. A folder waits complete under its ".part" name.
+        EXPECT_EQ(temporaryItemsIn(dir / "dst").size(), std::string(name) == "a.txt" ? 0u : 1u);
+        EXPECT_FALSE(dir.exists(std::string("dst/") + name));
+        const auto listed = vexo::trash::listHomeTrash();
+        ASSERT_TRUE(listed);
+        const auto old = std::find_if(listed->begin(), listed->end(),
+                                      [&](const vexo::trash::ListedItem& item) { return item.name == name; });
+        ASSERT_NE(old, listed->end());
+        ASSERT_TRUE(old->info);
+        EXPECT_EQ(old->info->originalPath, dir / (std::string("dst/") + name));
+
+        EXPECT_TRUE(engine::copyItems({source}, dir / "dst", ConflictPolicy::overwrite).errors.empty());
+        EXPECT_EQ(temporaryItemsIn(dir / "dst"), std::vector<std::string>{});
+    }
+    EXPECT_EQ(namesIn(dir / "dst"), (std::vector<std::string>{"Photos", "a.txt"}));
+    EXPECT_EQ(dir.readFile("dst/a.txt"), "new");
+    EXPECT_EQ(dir.readFile("dst/Photos/b.jpg"), "new b");
+    EXPECT_EQ(dir.readFile("data/Trash/files/a.txt"), "old");
+    EXPECT_EQ(dir.readFile("data/Trash/files/Photos/b.jpg"), "old b");
 }

@@ -1,14 +1,18 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "CrashTestSupport.h"
 #include "FileOperationsTestSupport.h"
 #include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
@@ -348,4 +352,95 @@ TEST_F(FileTrashAndUndo, EmptyingReportsWhatCannotBeRemovedAndKeepsItsInfo)
         return engine::trashItemCount() == 0 && engine::emptyUserTrash() == engine::RemovalResult{};
     });
     EXPECT_EQ(unreadable, 0);
+}
+
+namespace {
+
+// An info file a crash left: written a while ago (a cleaner leaves other programs' fresh ones alone).
+void ageInfoFile(const std::string& path) { fileops_test::setTime(path, ::time(nullptr) - 600, 0); }
+
+} // namespace
+
+TEST_F(FileTrashAndUndo, AKilledTrashLeavesARecordThatTheNextTrashRemoves)
+{
+    const std::string item = dir.makeFile("items/a.txt", "A");
+    ASSERT_EQ(crash_test::runKilledAt("TrashCan.infoWritten", 1, [&] { engine::trashItems({item}); }),
+              crash_test::ChildEnd::killed);
+    // The item never left; its record did arrive.
+    EXPECT_EQ(dir.readFile("items/a.txt"), "A");
+    EXPECT_EQ(namesIn(trash + "/files"), std::vector<std::string>{});
+    ASSERT_EQ(namesIn(trash + "/info"), std::vector<std::string>{"a.txt.trashinfo"});
+    // The Trash lists and counts only items.
+    EXPECT_EQ(engine::trashItemCount(), 0);
+    ASSERT_TRUE(vexo::trash::listHomeTrash());
+    EXPECT_TRUE(vexo::trash::listHomeTrash()->empty());
+    ageInfoFile(trash + "/info/a.txt.trashinfo");
+    // A record a live trash holds (its item is on the way) stays, however old.
+    const std::string held = dir.makeFile("data/Trash/info/held.txt.trashinfo", "[Trash Info]\nPath=/x\n");
+    ageInfoFile(held);
+    const vexo::fs::UniqueFd holder(::open(held.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+
+    const auto result = engine::trashItems({dir.makeFile("items/b.txt", "B")});
+
+    ASSERT_EQ(result.createdOrMovedPairs.size(), 1u);
+    EXPECT_EQ(namesIn(trash + "/info"), (std::vector<std::string>{"b.txt.trashinfo", "held.txt.trashinfo"}));
+    ::unlink(held.c_str());
+    expectNoOrphans(trash);
+    EXPECT_EQ(dir.readFile("items/a.txt"), "A");
+}
+
+TEST_F(FileTrashAndUndo, AKilledUndoLeavesARecordThatTheNextEmptyingRemoves)
+{
+    const std::string item = dir.makeFile("items/a.txt", "A");
+    const auto trashed = engine::trashItems({item});
+    ASSERT_TRUE(trashed.undoAction);
+    ASSERT_EQ(crash_test::runKilledAt("TrashCan.restored", 1, [&] { engine::undo(*trashed.undoAction); }),
+              crash_test::ChildEnd::killed);
+    // Back in place; only its record is left in the Trash, and the Trash does not list it.
+    EXPECT_EQ(dir.readFile("items/a.txt"), "A");
+    EXPECT_EQ(namesIn(trash + "/files"), std::vector<std::string>{});
+    EXPECT_EQ(engine::trashItemCount(), 0);
+    ASSERT_EQ(namesIn(trash + "/info"), std::vector<std::string>{"a.txt.trashinfo"});
+
+    EXPECT_EQ(engine::emptyUserTrash(), (engine::RemovalResult{0, {}}));
+
+    EXPECT_EQ(namesIn(trash + "/info"), std::vector<std::string>{});
+    EXPECT_EQ(dir.readFile("items/a.txt"), "A");
+}
+
+TEST_F(FileTrashAndUndo, AnUndoRemovesTheRecordRightAfterTheItemIsBack)
+{
+    const auto trashed = engine::trashItems({dir.makeFile("items/a.txt", "A")});
+    ASSERT_TRUE(trashed.undoAction);
+    std::vector<std::string> recordsWhenBack;
+    {
+        crash_test::StepAtPoint back("TrashCan.restored", 1, [&] { recordsWhenBack = namesIn(trash + "/info"); });
+        EXPECT_TRUE(engine::undo(*trashed.undoAction).errors.empty());
+    }
+    EXPECT_EQ(recordsWhenBack, std::vector<std::string>{"a.txt.trashinfo"});
+    expectNoOrphans(trash);
+    EXPECT_EQ(namesIn(trash + "/info"), std::vector<std::string>{});
+}
+
+// The Trash of another volume is never emptied from here; its next trash cleans it.
+TEST_F(FileTrashAndUndo, AKilledTrashOnAnotherVolumeIsCleanedByItsNextTrash)
+{
+    TestDir volume;
+    auto mount = fileops_test::ScopedMount::tmpfs(volume.path());
+    if (!mount.mounted()) {
+        GTEST_SKIP() << "no private mounts here";
+    }
+    const std::string volumeTrash = volume / (".Trash-" + std::to_string(::geteuid()));
+    const std::string first = volume.makeFile("docs/a.txt", "A");
+    ASSERT_EQ(crash_test::runKilledAt("TrashCan.infoWritten", 1, [&] { engine::trashItems({first}); }),
+              crash_test::ChildEnd::killed);
+    ASSERT_EQ(namesIn(volumeTrash + "/info"), std::vector<std::string>{"a.txt.trashinfo"});
+    ageInfoFile(volumeTrash + "/info/a.txt.trashinfo");
+
+    EXPECT_TRUE(engine::trashItems({volume.makeFile("docs/b.txt", "B")}).errors.empty());
+
+    EXPECT_EQ(namesIn(volumeTrash + "/files"), std::vector<std::string>{"b.txt"});
+    expectNoOrphans(volumeTrash);
+    EXPECT_EQ(volume.readFile("docs/a.txt"), "A");
 }

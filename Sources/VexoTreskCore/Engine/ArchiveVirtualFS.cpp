@@ -6,10 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
+#include "VexoKit/Platform/FaultPoints.h"
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/TrashCan.h"
@@ -17,6 +20,7 @@
 #include "VexoTreskCore/Engine/ArchiveToolRunner.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
+#include "VexoTreskCore/Engine/StreamingCopy.h"
 #include "VexoTreskCore/Models/FileURL.h"
 
 std::optional<UndoableFileAction> ExtractionResult::undoAction() const
@@ -194,11 +198,18 @@ class PrivateFolder {
 public:
     explicit PrivateFolder(const std::string& parent)
     {
+        // Left by an extraction whose process was killed: gone before this one starts.
+        FileOperationsEngine::copying::removeStaleTemporaryItems(parent);
         std::string pattern = parent + "/.vexotresk-extract-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::system_error(errno, std::generic_category(), "mkdtemp failed");
         }
         path_ = pattern;
+        // Locked while the extraction lives, so that no cleaner takes it for a leftover.
+        lock_.reset(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (lock_.valid()) {
+            ::flock(lock_.get(), LOCK_EX);
+        }
     }
     ~PrivateFolder()
     {
@@ -211,6 +222,7 @@ public:
 
 private:
     std::string path_;
+    vexo::fs::UniqueFd lock_;
 };
 
 std::optional<std::string> sevenZipTool()
@@ -414,6 +426,7 @@ ExtractionResult extract(const std::string& archiveURL, const std::vector<std::s
                                                   " (apt install unar 7zip; RAR needs unar).");
     }
 
+    vexo::faultpoints::reach("ArchiveVirtualFS.unpacked");
     ExtractionResult outcome;
     outcome.destination = target;
     std::error_code error;

@@ -1,11 +1,13 @@
 // Batch rename: rule evaluation with ICU (case mapping, word and character breaks, regular expressions,
-// transliteration, dates) and the two-phase apply over no-replace renames.
+// transliteration, dates) and the journaled apply over no-replace renames.
 #include "VexoTreskCore/Engine/BatchRenameEngine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <memory>
@@ -26,10 +28,11 @@
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
-#include "VexoKit/Platform/Uuid.h"
+#include "VexoKit/Platform/FaultPoints.h"
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
-#include "VexoTreskCore/Engine/StreamingCopy.h"
+#include "VexoTreskCore/Engine/RenameJournal.h"
 
 namespace BatchRenameEngine {
 
@@ -256,51 +259,193 @@ std::string childPath(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
-struct StagedItem {
+// One changed row of a folder: its names, and the item's identity before any move.
+struct FolderItem {
+    std::size_t row = 0;
     std::string originalURL;
-    std::string temporaryURL;
+    std::string from;
+    std::string to;
+    std::uint64_t inode = 0;
 };
 
-// Returns the staged items that remain under their temporary names.
-std::vector<std::string> rollBack(const std::vector<StagedItem>& staged)
-{
-    std::vector<std::string> leftovers;
-    for (auto it = staged.rbegin(); it != staged.rend(); ++it) {
-        if (!somethingAt(it->temporaryURL)) {
-            continue;
-        }
-        try {
-            FileOperationsEngine::copying::placeItem(it->temporaryURL, it->originalURL,
-                                                     FileOperationsEngine::copying::Placement::keepExisting);
-        } catch (const std::exception&) {
-            leftovers.push_back(it->temporaryURL);
-        }
+// A run of moves that must be made in order: a chain (each move frees the name the one after takes),
+// or a cycle, which alone needs a temporary name.
+struct MoveRun {
+    std::vector<journal::Step> steps;
+    // The folder's item that reaches its new name with each step.
+    std::vector<std::optional<std::size_t>> completes;
+    bool isCycle = false;
+};
+
+struct FolderPlan {
+    std::vector<MoveRun> runs;
+    bool needsTemporaryNames() const
+    {
+        return std::any_of(runs.begin(), runs.end(), [](const MoveRun& run) { return run.isCycle; });
     }
-    std::reverse(leftovers.begin(), leftovers.end());
-    return leftovers;
+    std::vector<journal::Step> allSteps() const
+    {
+        std::vector<journal::Step> steps;
+        for (const auto& run : runs) {
+            steps.insert(steps.end(), run.steps.begin(), run.steps.end());
+        }
+        return steps;
+    }
+};
+
+[[noreturn]] void throwRenameFailure(int error)
+{
+    throw std::system_error(error, std::generic_category(), "renameat2 failed");
 }
 
-[[noreturn]] void rollBackAndRethrow(const std::vector<StagedItem>& staged, std::exception_ptr failure)
+// Orders the moves of one folder so that every item goes straight to its new name once that name is
+// free; only items whose names the batch swaps or rotates wait under a temporary name.
+FolderPlan planFolder(int folderFd, const std::vector<FolderItem>& items)
 {
-    const auto leftovers = rollBack(staged);
-    if (leftovers.empty()) {
-        std::rethrow_exception(failure);
+    std::map<std::string, std::size_t> byName;
+    std::map<std::uint64_t, std::size_t> byInode;
+    std::set<std::uint64_t> sharedInodes;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        byName.emplace(items[i].from, i);
+        if (!byInode.emplace(items[i].inode, i).second) {
+            sharedInodes.insert(items[i].inode);
+        }
     }
-    std::error_code code = std::make_error_code(std::errc::io_error);
-    std::string cause;
+    // next[i]: the item that holds the name item i is to take, and must move first.
+    std::vector<std::optional<std::size_t>> next(items.size());
+    std::vector<int> incoming(items.size(), 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (const auto named = byName.find(items[i].to); named != byName.end()) {
+            next[i] = named->second;
+        } else {
+            struct stat occupant{};
+            // A file system that ignores case finds the item itself, or another of the batch, under the name.
+            if (::fstatat(folderFd, items[i].to.c_str(), &occupant, AT_SYMLINK_NOFOLLOW) == 0
+                && !sharedInodes.contains(occupant.st_ino)) {
+                if (const auto owner = byInode.find(occupant.st_ino); owner != byInode.end()) {
+                    next[i] = owner->second;
+                }
+            }
+        }
+        if (next[i]) {
+            if (++incoming[*next[i]] > 1) {
+                throw FileOperationError::operationFailed(
+                    vexoText("Duplicate target name in batch", "Toplu listede çakışan ad", VexoLanguages::current()));
+            }
+        }
+    }
+
+    FolderPlan plan;
+    std::vector<bool> placed(items.size(), false);
+    const auto directMove = [&](std::size_t i) {
+        return journal::Step{items[i].from, items[i].to, items[i].inode};
+    };
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        if (incoming[start] != 0) {
+            continue;
+        }
+        std::vector<std::size_t> chain;
+        for (std::optional<std::size_t> at = start; at; at = next[*at]) {
+            chain.push_back(*at);
+            placed[*at] = true;
+        }
+        MoveRun run;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            run.steps.push_back(directMove(*it));
+            run.completes.push_back(*it);
+        }
+        plan.runs.push_back(std::move(run));
+    }
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        if (placed[start]) {
+            continue;
+        }
+        std::vector<std::size_t> cycle;
+        for (std::size_t at = start; !placed[at]; at = *next[at]) {
+            cycle.push_back(at);
+            placed[at] = true;
+        }
+        const std::string temporary = journal::makeTemporaryName();
+        MoveRun run;
+        run.isCycle = true;
+        run.steps.push_back(journal::Step{items[start].from, temporary, items[start].inode});
+        run.completes.push_back(std::nullopt);
+        for (std::size_t k = cycle.size(); k-- > 1;) {
+            run.steps.push_back(directMove(cycle[k]));
+            run.completes.push_back(cycle[k]);
+        }
+        run.steps.push_back(journal::Step{temporary, items[start].to, items[start].inode});
+        run.completes.push_back(start);
+        plan.runs.push_back(std::move(run));
+    }
+    return plan;
+}
+
+// Takes back the moves of a cycle made so far, last first. Returns the temporary name when its item could
+// not leave it.
+std::optional<std::string> undoCycle(int folderFd, const MoveRun& run, std::size_t made)
+{
+    for (std::size_t k = made; k-- > 0;) {
+        if (journal::renameInFolder(folderFd, run.steps[k].to, run.steps[k].from) != 0) {
+            break;
+        }
+    }
+    const std::string& temporary = run.steps.front().to;
+    struct stat info{};
+    if (::fstatat(folderFd, temporary.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        return temporary;
+    }
+    return std::nullopt;
+}
+
+// Renames the changed rows of one folder. Finished rows get their pair in `results`; a failure ends the
+// folder's work with its own error, after undoing a swap or rotation caught halfway.
+void renameFolderItems(const std::string& folder, const std::vector<FolderItem>& items,
+                       std::vector<std::optional<URLPair>>& results)
+{
+    const vexo::fs::UniqueFd folderFd = vexo::fs::openDirectory(folder);
+    const FolderPlan plan = planFolder(folderFd.get(), items);
+    std::optional<journal::ActiveJournal> record;
     try {
-        std::rethrow_exception(failure);
-    } catch (const std::system_error& error) {
-        code = error.code();
-        cause = error.what();
-    } catch (const std::exception& error) {
-        cause = error.what();
+        record.emplace(folder, folderFd.get(), plan.allSteps());
+    } catch (const std::system_error&) {
+        // Without a journal only direct moves are safe: each item is always under one of its two names.
+        if (plan.needsTemporaryNames()) {
+            throw;
+        }
     }
-    std::string list;
-    for (const auto& path : leftovers) {
-        list += (list.empty() ? "" : ", ") + path;
+    for (const auto& run : plan.runs) {
+        for (std::size_t k = 0; k < run.steps.size(); ++k) {
+            vexo::faultpoints::reach("BatchRenameEngine.move");
+            const auto& step = run.steps[k];
+            if (const int error = journal::renameInFolder(folderFd.get(), step.from, step.to); error != 0) {
+                std::optional<std::string> left;
+                if (run.isCycle) {
+                    left = undoCycle(folderFd.get(), run, k);
+                }
+                if (!left) {
+                    if (record) {
+                        record->remove();
+                    }
+                    throwRenameFailure(error);
+                }
+                // The journal stays: it names the waiting item, and the next look at the folder places it.
+                const std::string path = childPath(folder, *left);
+                throw TemporaryNamesLeft(std::error_code(error, std::generic_category()),
+                                         std::string("renameat2 failed: ") + std::strerror(error)
+                                             + "; still under temporary names: " + path,
+                                         {path});
+            }
+            if (run.completes[k]) {
+                const auto& item = items[*run.completes[k]];
+                results[item.row] = URLPair{item.originalURL, childPath(folder, item.to)};
+            }
+        }
     }
-    throw TemporaryNamesLeft(code, cause + "; still under temporary names: " + list, leftovers);
+    vexo::faultpoints::reach("BatchRenameEngine.journalRemoval");
+    if (record) {
+        record->remove();
+    }
 }
 
 } // namespace
@@ -476,33 +621,49 @@ std::vector<URLPair> apply(const std::vector<BatchRenamePreviewItem>& previewIte
         }
     }
 
-    using FileOperationsEngine::copying::Placement;
-    using FileOperationsEngine::copying::placeItem;
-    std::vector<StagedItem> staged;
-    std::vector<std::string> finals;
-    staged.reserve(changed.size());
-    try {
-        for (const auto* item : changed) {
-            const std::string folder = folderOf(item->originalURL());
-            const std::string temporary = childPath(folder, ".vexotresk-rename-" + vexo::uuid::make() + ".tmp");
-            placeItem(item->originalURL(), temporary, Placement::keepExisting);
-            staged.push_back({item->originalURL(), temporary});
-            finals.push_back(childPath(folder, item->proposedName()));
+    std::vector<std::string> folders;
+    std::map<std::string, std::vector<FolderItem>> byFolder;
+    for (const auto* item : changed) {
+        const std::string folder = folderOf(item->originalURL());
+        if (byFolder.try_emplace(folder).second) {
+            folders.push_back(folder);
         }
-    } catch (...) {
-        rollBackAndRethrow(staged, std::current_exception());
+    }
+    // A rename of these folders that a crash cut short is finished before this one is planned.
+    for (const auto& folder : folders) {
+        journal::finishInFolder(folder);
+    }
+    // Every item must be there before any move, so that a batch naming a vanished item changes nothing.
+    for (std::size_t row = 0; row < changed.size(); ++row) {
+        const auto* item = changed[row];
+        struct stat info{};
+        if (::lstat(item->originalURL().c_str(), &info) != 0) {
+            throwRenameFailure(errno);
+        }
+        byFolder[folderOf(item->originalURL())].push_back(
+            FolderItem{row, item->originalURL(), pathtext::lastPathComponent(item->originalURL()),
+                       item->proposedName(), static_cast<std::uint64_t>(info.st_ino)});
     }
 
-    std::vector<URLPair> result;
-    try {
-        for (std::size_t i = 0; i < staged.size(); ++i) {
-            placeItem(staged[i].temporaryURL, finals[i], Placement::keepExisting);
-            result.push_back(URLPair{staged[i].originalURL, finals[i]});
-        }
-    } catch (...) {
-        rollBackAndRethrow(staged, std::current_exception());
+    std::vector<std::optional<URLPair>> results(changed.size());
+    for (const auto& folder : folders) {
+        renameFolderItems(folder, byFolder[folder], results);
     }
-    return result;
+    std::vector<URLPair> pairs;
+    pairs.reserve(results.size());
+    for (auto& pair : results) {
+        if (pair) {
+            pairs.push_back(std::move(*pair));
+        }
+    }
+    return pairs;
 }
+
+std::size_t finishInterruptedRenames(const std::string& folder)
+{
+    return journal::finishInFolder(vexo::standardpath::standardized(folder));
+}
+
+std::size_t finishInterruptedRenamesAtStart() { return journal::finishRegistered(); }
 
 } // namespace BatchRenameEngine

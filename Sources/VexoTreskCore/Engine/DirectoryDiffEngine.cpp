@@ -433,9 +433,31 @@ Action actionFor(DiffItemStatus status, DirectorySyncMode mode)
     return Action::none;
 }
 
+// What one synchronisation cleans up once per place: temporary items that killed copies left in the
+// folders it writes into, and info files without their item in the Trashes it uses.
+struct Housekeeping {
+    FileOperationsEngine::copying::CloneMemo memo;
+    std::set<std::string> sweptFolders;
+    std::set<std::string> usedTrashes;
+
+    void sweepFolderOf(const std::string& destination)
+    {
+        const std::string folder = pathtext::deletingLastPathComponent(destination);
+        if (sweptFolders.insert(folder).second) {
+            FileOperationsEngine::copying::removeStaleTemporaryItems(folder);
+        }
+    }
+
+    ~Housekeeping()
+    {
+        for (const auto& trash : usedTrashes) {
+            vexo::trash::removeInfoFilesWithoutItem(trash);
+        }
+    }
+};
+
 void copyItem(const DirectoryDiffItem& item, const std::string& source, const std::string& destinationRoot,
-              bool destinationMayHoldUnseenItem, DirectorySyncResult& result,
-              FileOperationsEngine::copying::CloneMemo& memo)
+              bool destinationMayHoldUnseenItem, DirectorySyncResult& result, Housekeeping& housekeeping)
 {
     const bool isNew = item.status() == DiffItemStatus::onlyLeft || item.status() == DiffItemStatus::onlyRight;
     // An item the comparison did not see at the destination is never replaced by a "new" copy.
@@ -456,15 +478,17 @@ void copyItem(const DirectoryDiffItem& item, const std::string& source, const st
             ++result.copiedCount;
             return;
         }
+        housekeeping.sweepFolderOf(destination);
         // The item at the destination, if any, is replaced only once the copy is complete.
-        FileOperationsEngine::copying::copyItemWhole(source, destination, placement, memo);
+        FileOperationsEngine::copying::copyItemWhole(source, destination, placement, housekeeping.memo);
         ++(isNew ? result.copiedCount : result.updatedCount);
     } catch (const std::exception& error) {
         result.errors.push_back(pathtext::lastPathComponent(source) + ": " + localizedDescription(error));
     }
 }
 
-void trashItem(const DirectoryDiffItem& item, const std::string& rightRoot, DirectorySyncResult& result)
+void trashItem(const DirectoryDiffItem& item, const std::string& rightRoot, DirectorySyncResult& result,
+               Housekeeping& housekeeping)
 {
     try {
         if (!parentChainInsideRoot(rightRoot, item.relativePath(), false)) {
@@ -475,7 +499,8 @@ void trashItem(const DirectoryDiffItem& item, const std::string& rightRoot, Dire
         if (::lstat(target.c_str(), &info) != 0) {
             return;
         }
-        vexo::trash::moveToTrash(target);
+        const auto trashed = vexo::trash::moveToTrash(target);
+        housekeeping.usedTrashes.insert(vexo::trash::trashDirectoryOfInfo(trashed.infoPath));
         ++result.trashedCount;
     } catch (const std::exception& error) {
         result.errors.push_back(item.relativePath() + ": " + localizedDescription(error));
@@ -611,7 +636,7 @@ DirectorySyncResult sync(const DirectoryDiffReport& report, DirectorySyncMode mo
     const auto mayHide = [&](const std::string& relative) {
         return report.leftGaps.mayHideItemsAt(relative) || report.rightGaps.mayHideItemsAt(relative);
     };
-    FileOperationsEngine::copying::CloneMemo memo;
+    Housekeeping housekeeping;
     for (const auto& item : report.items) {
         const bool selected = selectedRelativePaths ? selectedRelativePaths->contains(item.relativePath())
                                                     : item.status() != DiffItemStatus::identical;
@@ -651,13 +676,14 @@ DirectorySyncResult sync(const DirectoryDiffReport& report, DirectorySyncMode mo
             break;
         case Action::copyToRight:
             copyItem(item, *source, report.rightRoot, report.rightGaps.mayHideItemsAt(item.relativePath()), result,
-                     memo);
+                     housekeeping);
             break;
         case Action::copyToLeft:
-            copyItem(item, *source, report.leftRoot, report.leftGaps.mayHideItemsAt(item.relativePath()), result, memo);
+            copyItem(item, *source, report.leftRoot, report.leftGaps.mayHideItemsAt(item.relativePath()), result,
+                     housekeeping);
             break;
         case Action::trashRight:
-            trashItem(item, report.rightRoot, result);
+            trashItem(item, report.rightRoot, result, housekeeping);
             break;
         }
     }

@@ -1,5 +1,7 @@
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 #include <unordered_map>
@@ -10,8 +12,10 @@
 #include "VexoKit/Platform/MimeTypes.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoTreskCore/Engine/BatchRenameEngine.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/FolderChildren.h"
+#include "VexoTreskCore/Engine/RenameJournal.h"
 
 namespace FastDirectoryEngine {
 
@@ -141,12 +145,12 @@ FileEntry makeRow(const ListingContext& context, std::string_view name, EntryTyp
         builder.pool);
 }
 
-} // namespace
-
-std::vector<FileEntry> listDirectory(const std::string& path, bool showHidden, bool treatPackagesAsFolders)
+// The listing itself; sawRenameJournal tells whether the folder holds a batch rename's journal.
+std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bool treatPackagesAsFolders,
+                                  bool& sawRenameJournal)
 {
     ListingContext context{.directoryFd = -1,
-                           .folder = vexo::standardpath::standardized(path),
+                           .folder = folder,
                            .hiddenList = {},
                            .treatPackagesAsFolders = treatPackagesAsFolders};
     const vexo::fs::UniqueFd folderFd = vexo::fs::openDirectory(context.folder);
@@ -157,13 +161,13 @@ std::vector<FileEntry> listDirectory(const std::string& path, bool showHidden, b
     FolderChildren::NameBlock children;
     {
         vexo::fs::DirectoryBatchReader reader(131072);
-        std::function<bool(std::string_view)> keep;
-        if (!showHidden) {
-            keep = [&](std::string_view name) {
-                return name.front() != '.'
-                    && (context.hiddenList.empty() || !context.hiddenList.contains(std::string(name)));
-            };
-        }
+        const std::function<bool(std::string_view)> keep = [&](std::string_view name) {
+            if (name.front() == '.') {
+                sawRenameJournal = sawRenameJournal || BatchRenameEngine::journal::isJournalName(name);
+                return showHidden;
+            }
+            return showHidden || context.hiddenList.empty() || !context.hiddenList.contains(std::string(name));
+        };
         FolderChildren::readNames(folderFd.get(), context.folder, reader, children, SIZE_MAX, keep);
     }
 
@@ -187,6 +191,24 @@ std::vector<FileEntry> listDirectory(const std::string& path, bool showHidden, b
             std::move(builder.rows.begin(), builder.rows.end(), std::back_inserter(rows));
             builder.rows.clear();
         }
+    }
+    return rows;
+}
+
+} // namespace
+
+std::vector<FileEntry> listDirectory(const std::string& path, bool showHidden, bool treatPackagesAsFolders)
+{
+    const std::string folder = vexo::standardpath::standardized(path);
+    bool sawRenameJournal = false;
+    auto rows = listFolder(folder, showHidden, treatPackagesAsFolders, sawRenameJournal);
+    // A batch rename that a crash cut short is finished here, so the folder shows every item under a name
+    // the user chose or had.
+    struct stat beside{};
+    const std::string besidePath = BatchRenameEngine::journal::besideJournalPath(folder);
+    const bool journalBeside = !besidePath.empty() && ::lstat(besidePath.c_str(), &beside) == 0;
+    if ((sawRenameJournal || journalBeside) && BatchRenameEngine::finishInterruptedRenames(folder) > 0) {
+        rows = listFolder(folder, showHidden, treatPackagesAsFolders, sawRenameJournal);
     }
     return rows;
 }

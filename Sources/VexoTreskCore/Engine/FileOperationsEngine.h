@@ -43,8 +43,9 @@ std::string createSymlink(const std::string& item, const std::string& folder);
 
 // --- Streamed copy of one regular file ---
 
-// Copies in chunks of chunkSize bytes through a hidden ".part" file beside the target, flushed to disk,
-// then puts it in place, replacing an existing item only once the copy is complete. Throws
+// Copies in chunks of chunkSize bytes into an anonymous file beside the target (a hidden ".part" file
+// where the file system has none), flushed to disk, then puts it in place, replacing an existing item
+// only once the copy is complete. Throws
 // FileOperationError (the cancellation marker, "Cannot create destination file.") or std::system_error.
 void copyRegularFileStreaming(const std::string& from, const std::string& to, std::int64_t chunkSize,
                               const TransferCancellationToken* cancellation = nullptr,

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -112,6 +113,8 @@ std::string createFile(const std::string& name, const std::string& content, cons
         throwSystem("open");
     }
     vexo::fs::UniqueFd file(fd);
+    // Locked until placed: the next copy into the folder removes it only once its writer is gone.
+    ::flock(fd, LOCK_EX);
     try {
         writeAll(fd, content);
         if (::fsync(fd) != 0) {

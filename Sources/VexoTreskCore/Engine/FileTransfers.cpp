@@ -146,6 +146,10 @@ public:
 
     FileOperationBatchResult run()
     {
+        // What copies into the destination left when their process was killed goes before new ones come.
+        if (!sources_.empty()) {
+            copying::removeStaleTemporaryItems(standardDestination_);
+        }
         const auto total = static_cast<std::int64_t>(sources_.size());
         for (std::int64_t index = 0; index < total; ++index) {
             if (cancellation_ != nullptr && cancellation_->isCancelled()) {

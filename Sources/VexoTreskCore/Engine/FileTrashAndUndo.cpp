@@ -3,6 +3,7 @@
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 
 #include <algorithm>
+#include <set>
 #include <system_error>
 
 #include "VexoKit/Platform/PathComponents.h"
@@ -43,7 +44,7 @@ void moveBack(const std::string& current, const std::string& destination)
     const auto leaving = vexo::trash::slotOf(current);
     const auto entering = vexo::trash::slotOf(destination);
     if (entering) {
-        vexo::trash::writeInfo(*entering, current);
+        const auto reservation = vexo::trash::writeInfo(*entering, current);
         try {
             copying::placeItem(current, destination, copying::Placement::keepExisting);
         } catch (...) {
@@ -65,6 +66,19 @@ void moveBack(const std::string& current, const std::string& destination)
     }
     if (leaving) {
         vexo::trash::removeInfo(*leaving);
+    }
+}
+
+// Info files that a trash or an undo cut short by a crash left without their item: the next trash into
+// the same Trash removes them.
+void removeLeftoverRecords(const std::vector<vexo::trash::TrashedItem>& trashed)
+{
+    std::set<std::string> trashes;
+    for (const auto& item : trashed) {
+        trashes.insert(vexo::trash::trashDirectoryOfInfo(item.infoPath));
+    }
+    for (const auto& trash : trashes) {
+        vexo::trash::removeInfoFilesWithoutItem(trash);
     }
 }
 
@@ -104,15 +118,17 @@ void moveReplacedItems(const UndoableFileAction& action, bool intoTrash, std::ve
 FileOperationBatchResult trashItems(const std::vector<std::string>& urls)
 {
     FileOperationBatchResult result;
+    std::vector<vexo::trash::TrashedItem> trashed;
     for (const auto& url : urls) {
         try {
             const std::string path = itemPath(url);
-            const auto trashed = vexo::trash::moveToTrash(path);
-            result.createdOrMovedPairs.push_back(URLPair{path, standardized(trashed.trashedPath)});
+            trashed.push_back(vexo::trash::moveToTrash(path));
+            result.createdOrMovedPairs.push_back(URLPair{path, standardized(trashed.back().trashedPath)});
         } catch (const std::exception& error) {
             result.errors.push_back(pathtext::lastPathComponent(url) + ": " + localizedDescription(error));
         }
     }
+    removeLeftoverRecords(trashed);
     if (!result.createdOrMovedPairs.empty()) {
         result.undoAction = UndoableFileAction::trashed(result.createdOrMovedPairs);
     }
@@ -174,14 +190,17 @@ UndoResult undo(const UndoableFileAction& action)
     case UndoableFileAction::Kind::copied:
     case UndoableFileAction::Kind::created: {
         const auto& urls = action.urls();
+        std::vector<vexo::trash::TrashedItem> trashed;
         for (auto url = urls.rbegin(); url != urls.rend(); ++url) {
             try {
                 const std::string path = itemPath(*url);
-                inverse.push_back(URLPair{path, vexo::trash::moveToTrash(path).trashedPath});
+                trashed.push_back(vexo::trash::moveToTrash(path));
+                inverse.push_back(URLPair{path, trashed.back().trashedPath});
             } catch (const std::exception& error) {
                 result.errors.push_back(localizedDescription(error));
             }
         }
+        removeLeftoverRecords(trashed);
         break;
     }
     }

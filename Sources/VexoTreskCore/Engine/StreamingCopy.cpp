@@ -4,14 +4,18 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "VexoKit/Platform/FaultPoints.h"
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
@@ -116,6 +120,7 @@ void copySparseData(int in, int out, off_t size, std::int64_t chunkSize, const T
     bool useCopyFileRange = true;
     std::vector<char> buffer;
     for (off_t position = 0; position < size;) {
+        vexo::faultpoints::reach("StreamingCopy.chunk");
         if (cancellation != nullptr && cancellation->isCancelled()) {
             throw FileOperationError::cancelled();
         }
@@ -170,6 +175,7 @@ void copyData(int in, int out, std::int64_t chunkSize, const TransferCancellatio
     bool atEnd = false;
     std::vector<char> buffer;
     for (;;) {
+        vexo::faultpoints::reach("StreamingCopy.chunk");
         if (cancellation != nullptr && cancellation->isCancelled()) {
             throw FileOperationError::cancelled();
         }
@@ -402,7 +408,6 @@ public:
         }
     }
 
-private:
     void copyDirectory(int sourceDir, const char* sourceName, const struct stat& source, int targetDir,
                        const char* targetName, const std::string& displayName)
     {
@@ -431,6 +436,8 @@ private:
             haveRoot_ = true;
             rootDevice_ = created.st_dev;
             rootInode_ = created.st_ino;
+            rootLock_.reset(::fcntl(out, F_DUPFD_CLOEXEC, 0));
+            ::flock(rootLock_.get(), LOCK_EX);
         }
         for (const auto& entry : vexo::fs::readDirectory(in)) {
             struct stat child{};
@@ -460,6 +467,15 @@ private:
             throwSystem("openat");
         }
         UniqueFd outFd(out);
+        fillFile(in, source, out, targetDir);
+        if (::close(outFd.release()) != 0) {
+            throwSystem("close");
+        }
+    }
+
+    // Content (cloned where the memo allows), user.* attributes, mode and times of the open source.
+    void fillFile(int in, const struct stat& source, int out, int targetDir)
+    {
         if (!haveTargetDevice_) {
             struct stat folder{};
             if (::fstat(targetDir, &folder) == 0) {
@@ -489,11 +505,12 @@ private:
             throwSystem("fchmod");
         }
         setTimes(out, source, true);
-        if (::close(outFd.release()) != 0) {
-            throwSystem("close");
-        }
     }
 
+    // The temporary root folder stays locked while the copy lives, so no cleaner takes it for a leftover.
+    vexo::fs::UniqueFd releaseRootLock() { return std::move(rootLock_); }
+
+private:
     void copyLink(int sourceDir, const char* sourceName, const struct stat& source, int targetDir,
                   const char* targetName)
     {
@@ -526,6 +543,7 @@ private:
     ino_t rootInode_ = 0;
     bool haveTargetDevice_ = false;
     dev_t targetDevice_ = 0;
+    UniqueFd rootLock_;
 };
 
 // Whether an anonymous file can be given a name later: linkat through /proc/self/fd needs /proc.
@@ -535,21 +553,51 @@ bool canNameAnonymousFiles()
     return available;
 }
 
+// Sends the item at `to` to the Trash, then brings the new one in; the old one goes back when that fails.
+// The old item is thus never under a hidden name: a crash in between leaves it recorded in the Trash.
+// Nothing when no Trash takes it (`refusal` says why).
+std::optional<ReplacedItem> trashThenBringIn(const std::string& to, const std::function<void()>& bringIn,
+                                             std::string& refusal)
+{
+    std::optional<vexo::trash::TrashedItem> trashed;
+    try {
+        trashed = vexo::trash::moveToTrash(to);
+    } catch (const std::exception& error) {
+        refusal = error.what();
+        return std::nullopt;
+    }
+    vexo::faultpoints::reach("StreamingCopy.oldItemTrashed");
+    try {
+        bringIn();
+    } catch (...) {
+        try {
+            vexo::trash::restore(trashed->trashedPath, to);
+        } catch (...) {
+        }
+        throw;
+    }
+    return ReplacedItem{to, trashed->trashedPath, {}};
+}
+
 // The file a copy is written into beside its target. Anonymous (O_TMPFILE) where the file system allows
-// it, so that nothing is left when the process is killed midway; it gets its hidden name only when
-// complete. Elsewhere it has the hidden name from the start.
+// it, so that a process killed midway leaves nothing behind; it gets a name only when complete, and where
+// nothing is to be replaced that name is the target's own. Elsewhere it has its hidden name from the start
+// and stays locked until placed, so the next copy into the folder can tell a leftover from a live copy.
 class TemporaryFile {
 public:
     // Throws "Cannot create destination file." when neither kind can be made.
     explicit TemporaryFile(const std::string& target)
-        : path_(temporarySiblingPath(target, ".part"))
+        : target_(target), path_(temporarySiblingPath(target, ".part"))
     {
         if (canNameAnonymousFiles()) {
-            fd_.reset(::open(parentPath(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+            fd_.reset(::open(parentPath(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
         }
         if (!fd_.valid()) {
-            fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            fd_.reset(::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             named_ = fd_.valid();
+            if (named_) {
+                ::flock(fd_.get(), LOCK_EX);
+            }
         }
         if (!fd_.valid()) {
             throw FileOperationError::operationFailed("Cannot create destination file.");
@@ -561,35 +609,73 @@ public:
 
     int fd() const { return fd_.get(); }
 
-    // Gives the finished file its hidden name and closes it; returns the name.
-    const std::string& finish()
+    // Puts the finished file at the target; returns what became of the item it replaced.
+    std::optional<ReplacedItem> place(Placement placement)
     {
-        if (!named_) {
-            const std::string handle = "/proc/self/fd/" + std::to_string(fd_.get());
-            if (::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-                throwSystem("linkat");
+        vexo::faultpoints::reach("StreamingCopy.place");
+        // Linked in under the target's own name, which fails when something is there: never a hidden name.
+        if (!named_ && placement == Placement::keepExisting) {
+            linkAnonymousFile(target_);
+            placed_ = true;
+            fd_.reset();
+            return std::nullopt;
+        }
+        if (!named_ && placement == Placement::replaceKeepingOldInTrash) {
+            struct stat existing{};
+            std::string refusal;
+            std::optional<ReplacedItem> outcome;
+            if (::lstat(target_.c_str(), &existing) != 0) {
+                linkAnonymousFile(target_);
+            } else {
+                outcome = trashThenBringIn(target_, [this] { linkAnonymousFile(target_); }, refusal);
+                if (!outcome) {
+                    return placeNamed(placement);
+                }
             }
-            named_ = true;
+            placed_ = true;
+            fd_.reset();
+            return outcome;
         }
-        if (::close(fd_.release()) != 0) {
-            throwSystem("close");
-        }
-        return path_;
+        return placeNamed(placement);
     }
 
     // Removes the file unless it was placed (the name then belongs to the target).
     void discard() noexcept
     {
-        fd_.reset();
         if (named_ && !placed_) {
             ::unlink(path_.c_str());
         }
+        fd_.reset();
         placed_ = true;
     }
 
-    void markPlaced() { placed_ = true; }
-
 private:
+    std::optional<ReplacedItem> placeNamed(Placement placement)
+    {
+        if (!named_) {
+            linkAnonymousFile(path_);
+            named_ = true;
+        }
+        try {
+            auto outcome = placeItem(path_, target_, placement);
+            placed_ = true;
+            fd_.reset();
+            return outcome;
+        } catch (const ReplacedItemLeftOver&) {
+            placed_ = true;
+            throw;
+        }
+    }
+
+    void linkAnonymousFile(const std::string& name)
+    {
+        const std::string handle = "/proc/self/fd/" + std::to_string(fd_.get());
+        if (::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            throwSystem("linkat");
+        }
+    }
+
+    std::string target_;
     std::string path_;
     UniqueFd fd_;
     bool named_ = false;
@@ -685,6 +771,15 @@ std::optional<ReplacedItem> placeItem(const std::string& from, const std::string
         }
         return std::nullopt;
     }
+    std::optional<ReplacedItem> replaced;
+    if (placement == Placement::replaceKeepingOldInTrash) {
+        std::string refusal;
+        if (auto outcome = trashThenBringIn(to, [&] { renameNoReplace(from, to); }, refusal)) {
+            return outcome;
+        }
+        // No Trash on this file system takes it: deleted below, as a plain replacement would, and said.
+        replaced = ReplacedItem{to, std::nullopt, refusal};
+    }
     // The two swap places in one step where the file system can; elsewhere the old item is moved aside
     // first (rename(2) cannot replace a folder by a file or a non-empty folder) and put back when the new
     // one cannot take its place.
@@ -702,16 +797,6 @@ std::optional<ReplacedItem> placeItem(const std::string& from, const std::string
         } catch (...) {
             ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
             throw;
-        }
-    }
-    std::optional<ReplacedItem> replaced;
-    if (placement == Placement::replaceKeepingOldInTrash) {
-        try {
-            const auto trashed = vexo::trash::moveToTrash(aside, to);
-            return ReplacedItem{to, trashed.trashedPath, {}};
-        } catch (const std::exception& error) {
-            // No Trash on this file system takes it: deleted, as a plain replacement would, and said.
-            replaced = ReplacedItem{to, std::nullopt, error.what()};
         }
     }
     try {
@@ -751,13 +836,11 @@ void streamRegularFile(const std::string& from, const std::string& to, std::int6
         if (::fsync(temporary.fd()) != 0) {
             throwSystem("fsync");
         }
-        auto outcome = placeItem(temporary.finish(), to, placement);
-        temporary.markPlaced();
+        auto outcome = temporary.place(placement);
         if (replaced != nullptr) {
             *replaced = std::move(outcome);
         }
     } catch (const ReplacedItemLeftOver&) {
-        temporary.markPlaced();
         throw;
     }
 }
@@ -794,13 +877,11 @@ bool cloneRegularFile(const std::string& from, const std::string& to, Placement 
         if (::fsync(temporary->fd()) != 0) {
             throwSystem("fsync");
         }
-        auto outcome = placeItem(temporary->finish(), to, placement);
-        temporary->markPlaced();
+        auto outcome = temporary->place(placement);
         if (replaced != nullptr) {
             *replaced = std::move(outcome);
         }
     } catch (const ReplacedItemLeftOver&) {
-        temporary->markPlaced();
         throw;
     } catch (...) {
         return false;
@@ -818,12 +899,33 @@ WholeItemCopy copyItemWhole(const std::string& from, const std::string& to, Plac
     UniqueFd sourceFolder = openFolderOf(from);
     UniqueFd targetFolder = openFolderOf(to);
     const std::string sourceName = vexo::pathtext::lastPathComponent(from);
+    TreeCopier copier(memo);
+    if (S_ISREG(source.st_mode)) {
+        const int in = ::openat(sourceFolder.get(), sourceName.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (in < 0) {
+            throwSystem("openat");
+        }
+        UniqueFd inFd(in);
+        struct stat opened{};
+        if (::fstat(in, &opened) != 0) {
+            throwSystem("fstat");
+        }
+        TemporaryFile temporary(to);
+        copier.fillFile(in, opened, temporary.fd(), targetFolder.get());
+        auto outcome = temporary.place(placement);
+        if (replaced != nullptr) {
+            *replaced = std::move(outcome);
+        }
+        return copier.outcome();
+    }
     const std::string temporary = temporarySiblingPath(to, ".part");
     const std::string temporaryName = vexo::pathtext::lastPathComponent(temporary);
-    TreeCopier copier(memo);
     try {
         copier.copyEntry(sourceFolder.get(), sourceName.c_str(), source, targetFolder.get(), temporaryName.c_str(),
                          sourceName);
+        const UniqueFd rootLock = copier.releaseRootLock();
+        vexo::faultpoints::reach("StreamingCopy.place");
         auto outcome = placeItem(temporary, to, placement);
         if (replaced != nullptr) {
             *replaced = std::move(outcome);
@@ -838,6 +940,87 @@ WholeItemCopy copyItemWhole(const std::string& from, const std::string& to, Plac
         throw;
     }
     return copier.outcome();
+}
+
+namespace {
+
+constexpr std::string_view kPartMarker = ".vexotresk-";
+constexpr std::string_view kPartSuffix = ".part";
+constexpr std::string_view kExtractPrefix = ".vexotresk-extract-";
+// Links and device nodes cannot be locked; one this old is no longer on its way to its place.
+constexpr std::int64_t kUnlockableGraceSeconds = 60;
+
+bool isRandomPart(std::string_view text, bool hexadecimal)
+{
+    return std::all_of(text.begin(), text.end(), [hexadecimal](char c) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool upper = hexadecimal ? (c >= 'A' && c <= 'F') : (c >= 'A' && c <= 'Z');
+        const bool lower = hexadecimal ? (c >= 'a' && c <= 'f') : (c >= 'a' && c <= 'z');
+        return digit || upper || lower;
+    });
+}
+
+// ".<name>.vexotresk-XXXXXX.part" (temporarySiblingPath) and ".vexotresk-extract-XXXXXX" (mkdtemp).
+bool isOwnTemporaryName(std::string_view name)
+{
+    const std::size_t tail = kPartMarker.size() + 6 + kPartSuffix.size();
+    if (name.size() > tail && name.front() == '.' && name.substr(name.size() - kPartSuffix.size()) == kPartSuffix
+        && name.substr(name.size() - tail, kPartMarker.size()) == kPartMarker
+        && isRandomPart(name.substr(name.size() - kPartSuffix.size() - 6, 6), true)) {
+        return true;
+    }
+    return name.size() == kExtractPrefix.size() + 6 && name.substr(0, kExtractPrefix.size()) == kExtractPrefix
+        && isRandomPart(name.substr(kExtractPrefix.size()), false);
+}
+
+bool removeIfStale(int folderFd, const std::string& folder, const std::string& name)
+{
+    struct stat info{};
+    if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid != ::geteuid()) {
+        return false;
+    }
+    const std::string path = folder == "/" ? folder + name : folder + "/" + name;
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        if (std::time(nullptr) - info.st_ctim.tv_sec < kUnlockableGraceSeconds) {
+            return false;
+        }
+        return ::unlinkat(folderFd, name.c_str(), 0) == 0;
+    }
+    // A live copy holds its temporary item locked; a killed one no longer does.
+    UniqueFd item(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened{};
+    if (!item.valid() || ::flock(item.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(item.get(), &opened) != 0
+        || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev) {
+        return false;
+    }
+    try {
+        removeTree(path, true);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::size_t removeStaleTemporaryItems(const std::string& folder) noexcept
+{
+    std::size_t removed = 0;
+    try {
+        const std::string standard = vexo::standardpath::standardized(folder);
+        const UniqueFd folderFd = vexo::fs::openDirectory(standard);
+        std::vector<std::string> candidates;
+        for (const auto& entry : vexo::fs::readDirectory(folderFd.get())) {
+            if (isOwnTemporaryName(entry.name)) {
+                candidates.push_back(entry.name);
+            }
+        }
+        for (const auto& name : candidates) {
+            removed += removeIfStale(folderFd.get(), standard, name) ? 1 : 0;
+        }
+    } catch (...) {
+    }
+    return removed;
 }
 
 void removeItemTree(const std::string& path)

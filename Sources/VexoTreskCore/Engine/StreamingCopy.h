@@ -2,6 +2,7 @@
 // and putting a finished item in place without losing the one it replaces.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,8 +45,9 @@ enum class Placement {
     keepExisting,
     // The item at the target, if any, is removed only once the new one is in place.
     replaceExisting,
-    // As replaceExisting, but the item replaced goes to the Trash of its file system; it is deleted only
-    // where no Trash can take it.
+    // The item replaced goes to the Trash of its file system just before the new one takes its name (so
+    // that a crash between the two leaves it recorded in the Trash); it is deleted only where no Trash can
+    // take it, after the two swapped places as with replaceExisting.
     replaceKeepingOldInTrash,
 };
 
@@ -71,8 +73,8 @@ std::optional<ReplacedItem> placeItem(const std::string& from, const std::string
 
 // copyRegularFileStreaming with the choice of what happens to an existing target. Holes of a sparse
 // source stay holes; the callback still counts them. The copy is written as an anonymous file where the
-// file system allows it, so a process killed midway leaves nothing behind; it gets its hidden name only
-// once complete.
+// file system allows it, so a process killed midway leaves nothing behind; it gets a name only once
+// complete (the target's own when nothing is replaced).
 void streamRegularFile(const std::string& from, const std::string& to, std::int64_t chunkSize,
                        const TransferCancellationToken* cancellation, const BytesWrittenCallback& onBytesWritten,
                        Placement placement, std::optional<ReplacedItem>* replaced = nullptr);
@@ -91,11 +93,18 @@ struct WholeItemCopy {
 };
 
 // Copies the item at `from` as it is (a link at its end stays a link) with everything under it, into a
-// hidden temporary item that is then placed at `to`. Links stay links; modes, times and user.* attributes
+// temporary item that is then placed at `to`: a regular file as an anonymous file where the file system
+// allows it, anything else under a hidden ".part" name, locked while the copy lives. Links stay links; modes, times and user.* attributes
 // are kept; set-user-ID and set-group-ID survive only where the copy has the source's owner and group.
 // Regular files are cloned where the memo allows. On failure nothing is left behind.
 WholeItemCopy copyItemWhole(const std::string& from, const std::string& to, Placement placement, CloneMemo& memo,
                             std::optional<ReplacedItem>* replaced = nullptr);
+
+// Removes the temporary items that copies and extractions into the folder left when their process was
+// killed: this user's ".<name>.vexotresk-XXXXXX.part" and ".vexotresk-extract-XXXXXX" items that no live
+// copy holds locked (links and device nodes, which cannot be locked, once they are a minute old). Every
+// operation that writes into a folder calls it first. Returns how many went. Never throws.
+std::size_t removeStaleTemporaryItems(const std::string& folder) noexcept;
 
 // Removes the item and everything under it without following links, whatever the spelling ("link/" is
 // the link). Throws std::system_error.

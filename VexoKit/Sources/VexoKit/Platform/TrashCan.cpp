@@ -7,12 +7,14 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
+#include "VexoKit/Platform/FaultPoints.h"
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/Paths.h"
@@ -32,6 +34,8 @@ constexpr std::size_t kMaxTrashNameBytes = NAME_MAX - kInfoSuffix.size();
 constexpr int kMaxNameAttempts = 10000;
 // Info files are a few lines; anything larger is not one.
 constexpr std::size_t kMaxInfoBytes = 65536;
+// How long an info file without its item may be another program's trash in progress.
+constexpr std::time_t kForeignWriteGraceSeconds = 2;
 
 [[noreturn]] void throwSystem(const char* call, int error = errno)
 {
@@ -292,16 +296,16 @@ std::optional<TrashedItem> placeInTrash(const OpenTrash& trash, int parentFd, co
             }
             throwSystem("openat");
         }
+        // Held until the item has arrived: an info file without its item is a leftover only once no one
+        // holds it (a crash releases the lock).
+        ::flock(info.get(), LOCK_EX);
         try {
             writeAll(info.get(), content);
-            if (::close(info.release()) != 0) {
-                throwSystem("close");
-            }
         } catch (...) {
-            info.reset();
             ::unlinkat(trash.info.get(), infoName.c_str(), 0);
             throw;
         }
+        vexo::faultpoints::reach("TrashCan.infoWritten");
         const int error = renameNoReplace(parentFd, name.c_str(), trash.files.get(), trashName.c_str());
         if (error == 0) {
             return TrashedItem{joinPath(joinPath(trash.directory, "files"), trashName),
@@ -320,22 +324,69 @@ std::optional<TrashedItem> placeInTrash(const OpenTrash& trash, int parentFd, co
     throwSystem("openat", EEXIST);
 }
 
-void writeInfoFile(const std::string& infoPath, const std::string& content)
+UniqueFd writeInfoFile(const std::string& infoPath, const std::string& content)
 {
     UniqueFd info(::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!info.valid()) {
         throwSystem("open");
     }
+    ::flock(info.get(), LOCK_EX);
     try {
         writeAll(info.get(), content);
-        if (::close(info.release()) != 0) {
-            throwSystem("close");
-        }
     } catch (...) {
         info.reset();
         ::unlink(infoPath.c_str());
         throw;
     }
+    return info;
+}
+
+bool hasInfoSuffix(std::string_view name)
+{
+    return name.size() > kInfoSuffix.size() && name.substr(name.size() - kInfoSuffix.size()) == kInfoSuffix;
+}
+
+// Removes the info file when its item is missing and no live trash or undo holds it. The recheck under
+// the lock covers an item that arrived meanwhile.
+bool removeInfoWithoutItem(int infoFd, int filesFd, const std::string& infoName, bool spareFreshOnes)
+{
+    const std::string itemName = infoName.substr(0, infoName.size() - kInfoSuffix.size());
+    struct stat item{};
+    if (::fstatat(filesFd, itemName.c_str(), &item, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+        return false;
+    }
+    UniqueFd info(::openat(infoFd, infoName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat own{};
+    if (!info.valid() || ::fstat(info.get(), &own) != 0 || !S_ISREG(own.st_mode)
+        || ::flock(info.get(), LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    // Other programs write their info files without a lock; theirs are left alone for a moment.
+    if (spareFreshOnes && std::time(nullptr) - own.st_mtim.tv_sec < kForeignWriteGraceSeconds) {
+        return false;
+    }
+    if (::fstatat(filesFd, itemName.c_str(), &item, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+        return false;
+    }
+    struct stat named{};
+    if (::fstatat(infoFd, infoName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != own.st_ino) {
+        return false;
+    }
+    return ::unlinkat(infoFd, infoName.c_str(), 0) == 0;
+}
+
+std::int64_t removeInfoFilesWithoutItem(int infoFd, int filesFd, bool spareFreshOnes)
+{
+    std::int64_t removed = 0;
+    try {
+        for (const auto& entry : vexo::fs::readDirectory(infoFd)) {
+            if (hasInfoSuffix(entry.name) && removeInfoWithoutItem(infoFd, filesFd, entry.name, spareFreshOnes)) {
+                ++removed;
+            }
+        }
+    } catch (const std::system_error&) {
+    }
+    return removed;
 }
 
 std::optional<std::string> readSmallFile(const std::string& path)
@@ -498,7 +549,7 @@ std::optional<TrashSlot> slotOf(const std::string& path)
     return slot;
 }
 
-void writeInfo(const TrashSlot& slot, const std::string& originalPath)
+vexo::fs::UniqueFd writeInfo(const TrashSlot& slot, const std::string& originalPath)
 {
     std::string place = vexo::standardpath::standardized(originalPath);
     if (const auto realParent = realPath(pathtext::deletingLastPathComponent(place))) {
@@ -508,10 +559,25 @@ void writeInfo(const TrashSlot& slot, const std::string& originalPath)
     if (!slot.isHomeTrash) {
         value = pathValueFor(place, realPath(slot.baseDirectory).value_or(slot.baseDirectory));
     }
-    writeInfoFile(slot.infoPath, infoText(value));
+    return writeInfoFile(slot.infoPath, infoText(value));
 }
 
 bool removeInfo(const TrashSlot& slot) { return ::unlink(slot.infoPath.c_str()) == 0 || errno == ENOENT; }
+
+std::string trashDirectoryOfInfo(const std::string& infoPath)
+{
+    return pathtext::deletingLastPathComponent(pathtext::deletingLastPathComponent(infoPath));
+}
+
+std::int64_t removeInfoFilesWithoutItem(const std::string& trashDirectory)
+{
+    UniqueFd files(::open(joinPath(trashDirectory, "files").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd info(::open(joinPath(trashDirectory, "info").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!files.valid() || !info.valid()) {
+        return 0;
+    }
+    return removeInfoFilesWithoutItem(info.get(), files.get(), true);
+}
 
 void restore(const std::string& trashedPath, const std::string& destination)
 {
@@ -523,6 +589,7 @@ void restore(const std::string& trashedPath, const std::string& destination)
     if (error != 0) {
         throwSystem("renameat2", error);
     }
+    vexo::faultpoints::reach("TrashCan.restored");
     removeInfo(*slot);
 }
 
@@ -628,22 +695,10 @@ EmptyingOutcome emptyHomeTrash()
             ::unlinkat(info.get(), (entry.name + std::string(kInfoSuffix)).c_str(), 0);
         }
     }
-    // Info files another program left without their item, or whose item went before.
+    // Info files another program left without their item, or whose item went before. Emptying takes
+    // fresh ones too: only a live trash of ours, which holds its info file, keeps one.
     if (info.valid()) {
-        try {
-            for (const auto& entry : vexo::fs::readDirectory(info.get())) {
-                const std::string_view name = entry.name;
-                if (name.size() <= kInfoSuffix.size() || name.substr(name.size() - kInfoSuffix.size()) != kInfoSuffix) {
-                    continue;
-                }
-                const std::string itemName(name.substr(0, name.size() - kInfoSuffix.size()));
-                struct stat item{};
-                if (::fstatat(files.get(), itemName.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-                    ::unlinkat(info.get(), entry.name.c_str(), 0);
-                }
-            }
-        } catch (const std::system_error&) {
-        }
+        removeInfoFilesWithoutItem(info.get(), files.get(), false);
     }
     ::unlink(joinPath(trash, "directorysizes").c_str());
     return outcome;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "VexoKit/Platform/FileSystem.h"
+
 namespace vexo::trash {
 
 // A refusal that no failed system call explains (no Trash can take the item, or the item holds the Trash).
@@ -57,10 +59,18 @@ struct TrashSlot {
 std::optional<TrashSlot> slotOf(const std::string& path);
 
 // Reserves the slot's info file (never replacing one) and records `originalPath` with the current time,
-// for an item about to be moved into the slot. Throws std::system_error.
-void writeInfo(const TrashSlot& slot, const std::string& originalPath);
+// for an item about to be moved into the slot. Keep the returned descriptor open until the item has
+// arrived: its lock tells a cleaner that the info file is not a leftover. Throws std::system_error.
+vexo::fs::UniqueFd writeInfo(const TrashSlot& slot, const std::string& originalPath);
 // Removes the slot's info file; false when it is still there afterwards.
 bool removeInfo(const TrashSlot& slot);
+
+// Removes the info files of the Trash whose item is missing (left by a trash or an undo that was cut
+// short), except those a live trash or undo holds and those another program wrote in the last moments.
+// Returns how many went. Never throws.
+std::int64_t removeInfoFilesWithoutItem(const std::string& trashDirectory);
+// The Trash folder that holds a trashed item's info file.
+std::string trashDirectoryOfInfo(const std::string& infoPath);
 
 // Moves a trashed item to `destination` on the same file system, never replacing what is there, then
 // removes its info file. Throws std::system_error (EXDEV across file systems) or TrashError when the path
@@ -105,7 +115,8 @@ struct EmptyingOutcome {
 };
 
 // Removes every item of the home Trash (whole trees, links removed themselves and never followed) with
-// its info file, then the info files whose item is gone and the "directorysizes" cache. An item that
+// its info file, then the info files whose item is gone (fresh ones too, but not those a live trash or
+// undo holds) and the "directorysizes" cache. An item that
 // cannot be removed keeps its info file. A Trash that cannot be listed gives an empty outcome.
 EmptyingOutcome emptyHomeTrash();
 
