@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "VexoTreskCLIMain.h"
+#include "VexoTreskCore/Engine/BatchRenameEngine.h"
 
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
+    // A batch rename cut short by a crash is finished before anything is listed.
+    BatchRenameEngine::finishInterruptedRenamesAtStart();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const int status = VexoTreskCLIMain::main(arguments, std::cout, std::cerr);
     std::cout.flush();

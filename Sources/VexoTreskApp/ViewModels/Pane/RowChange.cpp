@@ -61,20 +61,48 @@ RowChange diffShownRows(const VisibleEntries& before, const RowIDIndex& beforeID
     RowChange change;
     change.isReset = false;
     const bool sameRows = before.source() && before.source() == after.source();
+    const std::size_t earlierCount = beforeIDs.size();
+    const std::size_t laterCount = afterIDs.size();
 
-    // Where each row of the earlier source was shown.
-    std::vector<std::uint32_t> shownAt(beforeIDs.size(), RowIDIndex::npos);
-    for (std::size_t index = 0; index < before.size(); ++index) {
-        shownAt[before.sourcePosition(index)] = static_cast<std::uint32_t>(index);
-    }
-    std::vector<std::uint8_t> touched;
-    if (sameRows && !touchedPositions.empty()) {
-        touched.assign(afterIDs.size(), 0);
+    // Each later row's earlier row and the columns that differ, found in source order: a folder listed
+    // again mostly keeps its order, so both sets of rows are read front to back and the id table is asked
+    // only where the positions part.
+    std::vector<std::uint32_t> earlierOf(laterCount, RowIDIndex::npos);
+    std::vector<RowColumns> columnsOf(laterCount, 0);
+    if (sameRows) {
+        for (std::size_t position = 0; position < laterCount; ++position) {
+            earlierOf[position] = static_cast<std::uint32_t>(position);
+        }
         for (const std::uint32_t position : touchedPositions) {
-            if (position < touched.size()) {
-                touched[position] = 1;
+            if (position < laterCount) {
+                columnsOf[position] = touchedColumns;
             }
         }
+    } else {
+        const EntryRows& earlierRows = beforeIDs.rows();
+        const EntryRows& laterRows = afterIDs.rows();
+        std::size_t guess = 0;
+        for (std::size_t position = 0; position < laterCount; ++position) {
+            const FileEntry& row = laterRows[position];
+            std::uint32_t earlier = RowIDIndex::npos;
+            if (guess < earlierCount && earlierRows[guess].id() == row.id()) {
+                earlier = static_cast<std::uint32_t>(guess);
+            } else {
+                earlier = beforeIDs.find(row.id());
+            }
+            if (earlier == RowIDIndex::npos) {
+                continue;
+            }
+            guess = earlier + 1;
+            earlierOf[position] = earlier;
+            columnsOf[position] = differingColumns(earlierRows[earlier], row);
+        }
+    }
+
+    // Where each earlier source row was shown.
+    std::vector<std::uint32_t> shownAt(earlierCount, RowIDIndex::npos);
+    for (std::size_t index = 0; index < before.size(); ++index) {
+        shownAt[before.sourcePosition(index)] = static_cast<std::uint32_t>(index);
     }
 
     std::vector<std::uint8_t> kept(before.size(), 0);
@@ -83,11 +111,10 @@ RowChange diffShownRows(const VisibleEntries& before, const RowIDIndex& beforeID
     bool anyKept = false;
     std::size_t lastKept = 0;
     for (std::size_t index = 0; index < after.size(); ++index) {
-        const std::uint32_t earlierPosition =
-            sameRows ? after.sourcePosition(index) : beforeIDs.find(after.idAt(index));
+        const std::uint32_t laterPosition = after.sourcePosition(index);
+        const std::uint32_t earlierPosition = earlierOf[laterPosition];
         const std::uint32_t earlierIndex =
-            earlierPosition == RowIDIndex::npos || earlierPosition >= shownAt.size() ? RowIDIndex::npos
-                                                                                      : shownAt[earlierPosition];
+            earlierPosition == RowIDIndex::npos ? RowIDIndex::npos : shownAt[earlierPosition];
         // Kept rows keep their order; a row shown again earlier than the last kept one has moved.
         if (earlierIndex == RowIDIndex::npos || (anyKept && earlierIndex <= lastKept)) {
             inserted.push_back(index);
@@ -96,15 +123,7 @@ RowChange diffShownRows(const VisibleEntries& before, const RowIDIndex& beforeID
         kept[earlierIndex] = 1;
         anyKept = true;
         lastKept = earlierIndex;
-        RowColumns columns = 0;
-        if (sameRows) {
-            if (!touched.empty() && touched[after.sourcePosition(index)]) {
-                columns = touchedColumns;
-            }
-        } else {
-            columns = differingColumns(before[earlierIndex], after[index]);
-        }
-        if (columns != 0) {
+        if (const RowColumns columns = columnsOf[laterPosition]; columns != 0) {
             changed.push_back(index);
             change.changedColumns |= columns;
         }
