@@ -370,7 +370,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kKept = 2;
+    // As many as a search has threads, so none is ever made twice.
+    static constexpr std::size_t kKept = 8;
     std::mutex mutex_;
     std::vector<std::unique_ptr<char[]>> kept_;
 };
