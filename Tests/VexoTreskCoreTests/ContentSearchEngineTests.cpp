@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -346,31 +347,29 @@ TEST(ContentSearch, Tables)
     EXPECT_FALSE(ContentSearchEngine::isKnownBinaryExtension(""));
 }
 
-std::int64_t bytesReadByThisProcess()
+struct ReadFigure {
+    std::int64_t bytesRead = 0; // this process's, all threads together, with read(2) and its kin
+    std::int64_t ownLength = 0; // what reading the figure read, counted by the next figure
+};
+
+ReadFigure readFigureOfThisProcess()
 {
     std::ifstream io("/proc/self/io");
-    std::string key;
-    std::int64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") {
-            return value;
-        }
+    const std::string text((std::istreambuf_iterator<char>(io)), std::istreambuf_iterator<char>());
+    ReadFigure figure{-1, static_cast<std::int64_t>(text.size())};
+    const std::size_t at = text.find("rchar: ");
+    if (at != std::string::npos) {
+        figure.bytesRead = std::stoll(text.substr(at + 7));
     }
-    return -1;
+    return figure;
 }
 
-// Bytes this process read with read(2) and its kin, all its threads together, while `work` ran; within a few
-// bytes, since reading the figure counts too and its length varies with its digits.
-constexpr std::int64_t kReadFigureSlack = 8;
+// Bytes this process read while `work` ran.
 template <typename Work> std::int64_t bytesReadDuring(const Work& work)
 {
-    static const std::int64_t figureRead = [] {
-        const std::int64_t first = bytesReadByThisProcess();
-        return bytesReadByThisProcess() - first;
-    }();
-    const std::int64_t before = bytesReadByThisProcess();
+    const ReadFigure before = readFigureOfThisProcess();
     work();
-    return bytesReadByThisProcess() - before - figureRead;
+    return readFigureOfThisProcess().bytesRead - before.bytesRead - before.ownLength;
 }
 
 TEST(ContentSearch, PipesDevicesAndGrowingFilesAreNeitherWaitedOnNorReadPastTheCap)
@@ -386,11 +385,13 @@ TEST(ContentSearch, PipesDevicesAndGrowingFilesAreNeitherWaitedOnNorReadPastTheC
     // A device that never ends (/dev/zero's numbers).
     const std::string device = dir / "specials/zero.txt";
     const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0644, ::makedev(1, 5)) == 0;
+    // Unmeasured: the first search of a process reads what processors it may use.
+    searchContents(dir / "specials", "needle", true, true, kCap, 250);
 
     EXPECT_LE(bytesReadDuring([&] {
                   EXPECT_TRUE(searchContents(dir / "specials", "needle", true, true, kCap, 250).empty());
               }),
-              kReadFigureSlack)
+              0)
         << "a pipe or the device was read";
     for (const std::string& path : {idle, fed, haveDevice ? device : idle}) {
         EXPECT_EQ(findFirstMatchSnippet(path, "needle"), std::nullopt) << path;
@@ -427,12 +428,12 @@ TEST(ContentSearch, PipesDevicesAndGrowingFilesAreNeitherWaitedOnNorReadPastTheC
             EXPECT_LE(bytesReadDuring([&] {
                           EXPECT_TRUE(searchContents(folder, "needle", true, true, file.cap, 250).empty());
                       }),
-                      file.cap + 1 + kReadFigureSlack);
+                      file.cap + 1);
         }
     }
     // Without a cap of the caller's, a file is looked at up to the engine's own.
     EXPECT_LE(bytesReadDuring([&] { findFirstMatchSnippet(growing[1].path, "needle"); }),
-              static_cast<std::int64_t>(ContentSearchEngine::kMaxBytesRead) + kReadFigureSlack);
+              static_cast<std::int64_t>(ContentSearchEngine::kMaxBytesRead));
     writing = false;
     ::close(writer);
     if (!haveDevice) {
