@@ -13,7 +13,7 @@ namespace {
 using vexo::test::TestDir;
 namespace qt = QuickTextEditorEngine;
 
-unsigned modeOf(const std::string& path)
+unsigned savedModeOf(const std::string& path)
 {
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0);
@@ -91,9 +91,9 @@ TEST(QuickTextEditorEngineTest, SaveKeepsModeAndWritesThroughLinks)
     const std::string script = dir.makeFile("run.sh", "old", 0755);
     qt::save("new", script);
     EXPECT_EQ(dir.readFile("run.sh"), "new");
-    EXPECT_EQ(modeOf(script), 0755u);
+    EXPECT_EQ(savedModeOf(script), 0755u);
     qt::save("fresh", dir / "new.txt");
-    EXPECT_EQ(modeOf(dir / "new.txt"), 0644u);
+    EXPECT_EQ(savedModeOf(dir / "new.txt"), 0644u);
 
     const std::string target = dir.makeFile("real/config", "old", 0600);
     dir.makeSymlink("config-link", "real/config");
@@ -102,7 +102,7 @@ TEST(QuickTextEditorEngineTest, SaveKeepsModeAndWritesThroughLinks)
     ASSERT_EQ(::lstat((dir / "config-link").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(dir.readFile("real/config"), "through");
-    EXPECT_EQ(modeOf(target), 0600u);
+    EXPECT_EQ(savedModeOf(target), 0600u);
 
     try {
         qt::save("bad \xFF", dir / "new.txt");
