@@ -405,23 +405,25 @@ private:
     std::unique_ptr<char[]> large_;
 };
 
-// One read(2), again when interrupted before anything arrived.
-ssize_t readOnce(int fd, char* buffer, std::size_t size)
+// One pread(2) at `offset`, again when interrupted before anything arrived. pread leaves the file position
+// alone, so the kernel takes no lock for it on a descriptor of a process with many threads; a pipe refuses it.
+ssize_t readOnce(int fd, char* buffer, std::size_t size, std::size_t offset)
 {
     ssize_t got;
     do {
-        got = ::read(fd, buffer, size);
+        got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
     } while (got < 0 && errno == EINTR);
     return got;
 }
 
-// Reads up to `size` bytes; -1 when the first read fails. Stops early once `expected` bytes are in (the size
-// the file had when opened, 0 when unknown), so reading a file to its end costs no extra call.
-ssize_t readUpTo(int fd, char* buffer, std::size_t size, std::size_t expected)
+// Reads up to `size` bytes from `offset` on; -1 when the first read fails. Stops early once `expected` bytes
+// are in (what the file had past `offset` when opened, 0 when unknown), so reading a file to its end costs no
+// extra call.
+ssize_t readUpTo(int fd, char* buffer, std::size_t size, std::size_t offset, std::size_t expected)
 {
     std::size_t total = 0;
     while (total < size && (expected == 0 || total < expected)) {
-        const ssize_t got = readOnce(fd, buffer + total, size - total);
+        const ssize_t got = readOnce(fd, buffer + total, size - total, offset + total);
         if (got <= 0) {
             if (got < 0 && total == 0) {
                 return -1;
@@ -468,7 +470,7 @@ std::optional<std::string_view> readCheckedFile(int fd, std::int64_t maxFileByte
     // binary is not read far.
     const std::size_t firstPart
         = fileSize > kBinarySniffBytes && fileSize <= kFirstReadBytes ? fileSize : kBinarySniffBytes;
-    const ssize_t head = readUpTo(fd, bytes.small(), firstPart, fileSize);
+    const ssize_t head = readUpTo(fd, bytes.small(), firstPart, 0, fileSize);
     if (head <= 0 || isBinaryStart(bytes.small(), static_cast<std::size_t>(head))) {
         return std::nullopt;
     }
@@ -476,7 +478,7 @@ std::optional<std::string_view> readCheckedFile(int fd, std::int64_t maxFileByte
     if (total == firstPart && fileSize != total) {
         char* data = bytes.large(total);
         const ssize_t rest
-            = readUpTo(fd, data + total, kMaxBytesRead - total, fileSize > total ? fileSize - total : 0);
+            = readUpTo(fd, data + total, kMaxBytesRead - total, total, fileSize > total ? fileSize - total : 0);
         total += rest > 0 ? static_cast<std::size_t>(rest) : 0;
     }
     return bytes.view(total);
@@ -491,7 +493,7 @@ std::optional<std::string_view> readListedFile(int fd, std::int64_t maxFileBytes
 {
     const auto limit = static_cast<std::size_t>(maxFileBytes) + 1; // maxFileBytes is within kMaxBytesRead here
     const std::size_t first = std::min(limit, kFirstReadBytes);
-    const ssize_t head = readOnce(fd, bytes.small(), first);
+    const ssize_t head = readOnce(fd, bytes.small(), first, 0);
     if (head <= 0 || isBinaryStart(bytes.small(), static_cast<std::size_t>(head))) {
         return std::nullopt;
     }
@@ -501,7 +503,7 @@ std::optional<std::string_view> readListedFile(int fd, std::int64_t maxFileBytes
         if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxFileBytes) {
             return std::nullopt;
         }
-        const ssize_t rest = readUpTo(fd, bytes.large(total) + total, limit - total, 0);
+        const ssize_t rest = readUpTo(fd, bytes.large(total) + total, limit - total, total, 0);
         total += rest > 0 ? static_cast<std::size_t>(rest) : 0;
     }
     if (total >= limit) {
