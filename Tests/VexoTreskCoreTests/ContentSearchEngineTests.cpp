@@ -1,11 +1,19 @@
 #include "VexoTreskCore/Engine/ContentSearchEngine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fmt/format.h>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -337,6 +345,100 @@ TEST(ContentSearch, Tables)
     EXPECT_TRUE(ContentSearchEngine::isKnownBinaryExtension("ds_store"));
     EXPECT_FALSE(ContentSearchEngine::isKnownBinaryExtension("txt"));
     EXPECT_FALSE(ContentSearchEngine::isKnownBinaryExtension(""));
+}
+
+struct ReadFigure {
+    std::int64_t bytesRead = 0; // this process's, all threads together, with read(2) and its kin
+    std::int64_t ownLength = 0; // what reading the figure read, counted by the next figure
+};
+
+ReadFigure readFigureOfThisProcess()
+{
+    std::ifstream io("/proc/self/io");
+    const std::string text((std::istreambuf_iterator<char>(io)), std::istreambuf_iterator<char>());
+    ReadFigure figure{-1, static_cast<std::int64_t>(text.size())};
+    const std::size_t at = text.find("rchar: ");
+    if (at != std::string::npos) {
+        figure.bytesRead = std::stoll(text.substr(at + 7));
+    }
+    return figure;
+}
+
+// Bytes this process read while `work` ran.
+template <typename Work> std::int64_t bytesReadDuring(const Work& work)
+{
+    const ReadFigure before = readFigureOfThisProcess();
+    work();
+    return readFigureOfThisProcess().bytesRead - before.bytesRead - before.ownLength;
+}
+
+TEST(ContentSearch, PipesDevicesAndGrowingFilesAreNeitherWaitedOnNorReadPastTheCap)
+{
+    TestDir dir;
+    // A pipe nobody writes to: opening it to read would wait for a writer.
+    const std::string idle = dir.makeFifo("specials/idle.txt");
+    // A pipe that holds the needle: reading it would find it.
+    const std::string fed = dir.makeFifo("specials/fed.txt");
+    const int writer = ::open(fed.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "needle\n", 7), 7);
+    // A device that never ends (/dev/zero's numbers).
+    const std::string device = dir / "specials/zero.txt";
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0644, ::makedev(1, 5)) == 0;
+    // Unmeasured: the first search of a process reads what processors it may use.
+    searchContents(dir / "specials", "needle", true, true, kCap, 250);
+
+    EXPECT_LE(bytesReadDuring([&] {
+                  EXPECT_TRUE(searchContents(dir / "specials", "needle", true, true, kCap, 250).empty());
+              }),
+              0)
+        << "a pipe or the device was read";
+    for (const std::string& path : {idle, fed, haveDevice ? device : idle}) {
+        EXPECT_EQ(findFirstMatchSnippet(path, "needle"), std::nullopt) << path;
+    }
+
+    // Files that grow while they are searched, the needle only ever past the cap: one whose cap is within the
+    // first read and one whose cap is past it.
+    struct Growing {
+        std::int64_t cap;
+        std::string path;
+    };
+    const std::vector<Growing> growing = {{100, dir.makeFile("small/log.txt", std::string(100, 'x'))},
+                                          {200'000, dir.makeFile("large/log.txt", std::string(200'000, 'x'))}};
+    std::atomic<bool> writing = true;
+    std::jthread appender([&] {
+        std::vector<int> fds;
+        for (const auto& file : growing) {
+            fds.push_back(::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+        }
+        while (writing) {
+            for (const int fd : fds) {
+                [[maybe_unused]] const auto written = ::write(fd, "needle\n", 7);
+            }
+            std::this_thread::yield();
+        }
+        for (const int fd : fds) {
+            ::close(fd);
+        }
+    });
+    for (const auto& file : growing) {
+        SCOPED_TRACE(file.cap);
+        const std::string folder = file.path.substr(0, file.path.rfind('/'));
+        for (int round = 0; round < 20; ++round) {
+            EXPECT_LE(bytesReadDuring([&] {
+                          EXPECT_TRUE(searchContents(folder, "needle", true, true, file.cap, 250).empty());
+                      }),
+                      file.cap + 1);
+        }
+    }
+    // Without a cap of the caller's, a file is looked at up to the engine's own.
+    EXPECT_LE(bytesReadDuring([&] { findFirstMatchSnippet(growing[1].path, "needle"); }),
+              static_cast<std::int64_t>(ContentSearchEngine::kMaxBytesRead));
+    writing = false;
+    ::close(writer);
+    if (!haveDevice) {
+        GTEST_SKIP() << "no device node could be made here: only the pipes and growing files were searched";
+    }
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -31,6 +30,7 @@
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/System/VexoPermissionCenter.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
+#include "VexoTreskCore/Engine/EngineThreads.h"
 #include "VexoTreskCore/Engine/SearchDirectoryReaders.h"
 #include "VexoTreskCore/Engine/LegacyTextDecoding.h"
 
@@ -41,9 +41,6 @@ namespace {
 using vexo::fs::EntryType;
 
 constexpr std::size_t kHitsReserved = 64;
-// Files up to this size are read in one call (the binary check still looks at their start only).
-constexpr std::size_t kWholeFirstReadBytes = 65536;
-constexpr unsigned kMaxReaderThreads = 8;
 
 // ---- The query, prepared once per search
 
@@ -329,16 +326,104 @@ std::optional<std::string> snippetInText(std::string_view text, bool textIsAscii
     return line ? std::optional(formatSnippet(text, *line)) : std::nullopt;
 }
 
-// Reads up to `size` bytes; -1 when the first read fails. Stops early once `expected` bytes are in (the size
-// the file had when opened, 0 when unknown), so reading a file to its end costs no extra call.
-ssize_t readUpTo(int fd, char* buffer, std::size_t size, std::size_t expected)
+
+// ---- Reading a file
+
+// Every reader thread's own buffer: enough for most files, so a search of small files touches few pages.
+constexpr std::size_t kFirstReadBytes = 65536;
+// A file that fills it goes on in a buffer of the size cap and a byte more.
+constexpr std::size_t kLargeBufferBytes = kMaxBytesRead + 1;
+
+char* threadBuffer()
+{
+    thread_local const std::unique_ptr<char[]> buffer(new char[kFirstReadBytes]);
+    return buffer.get();
+}
+
+// The large buffers, shared by every thread: files past the first buffer are few, and a buffer whose pages
+// are already in memory costs no page faults when the next one comes.
+class LargeBuffers {
+public:
+    static LargeBuffers& shared()
+    {
+        static LargeBuffers buffers;
+        return buffers;
+    }
+    std::unique_ptr<char[]> take()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!kept_.empty()) {
+                auto buffer = std::move(kept_.back());
+                kept_.pop_back();
+                return buffer;
+            }
+        }
+        return std::unique_ptr<char[]>(new char[kLargeBufferBytes]);
+    }
+    void giveBack(std::unique_ptr<char[]> buffer)
+    {
+        const std::lock_guard lock(mutex_);
+        if (kept_.size() < kKept) {
+            kept_.push_back(std::move(buffer));
+        }
+    }
+
+private:
+    // As many as a search has threads, so none is ever made twice.
+    static constexpr std::size_t kKept = 8;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<char[]>> kept_;
+};
+
+// The bytes read of one file, in the thread's buffer or in a large one borrowed until this goes.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes()
+    {
+        if (large_) {
+            LargeBuffers::shared().giveBack(std::move(large_));
+        }
+    }
+
+    char* small() { return threadBuffer(); }
+    // Moves the first `keep` bytes from the thread's buffer into a large one.
+    char* large(std::size_t keep)
+    {
+        if (!large_) {
+            large_ = LargeBuffers::shared().take();
+            std::memcpy(large_.get(), threadBuffer(), keep);
+        }
+        return large_.get();
+    }
+    std::string_view view(std::size_t size) const { return {large_ ? large_.get() : threadBuffer(), size}; }
+
+private:
+    std::unique_ptr<char[]> large_;
+};
+
+// One pread(2) at `offset`, again when interrupted before anything arrived. pread leaves the file position
+// alone, so the kernel takes no lock for it on a descriptor of a process with many threads; a pipe refuses it.
+ssize_t readOnce(int fd, char* buffer, std::size_t size, std::size_t offset)
+{
+    ssize_t got;
+    do {
+        got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// Reads up to `size` bytes from `offset` on; -1 when the first read fails. Stops early once `expected` bytes
+// are in (what the file had past `offset` when opened, 0 when unknown), so reading a file to its end costs no
+// extra call.
+ssize_t readUpTo(int fd, char* buffer, std::size_t size, std::size_t offset, std::size_t expected)
 {
     std::size_t total = 0;
     while (total < size && (expected == 0 || total < expected)) {
-        const ssize_t got = ::read(fd, buffer + total, size - total);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = readOnce(fd, buffer + total, size - total, offset + total);
         if (got <= 0) {
             if (got < 0 && total == 0) {
                 return -1;
@@ -350,53 +435,85 @@ ssize_t readUpTo(int fd, char* buffer, std::size_t size, std::size_t expected)
     return static_cast<ssize_t>(total);
 }
 
+bool isBinaryStart(const char* bytes, std::size_t size)
+{
+    return std::memchr(bytes, 0, std::min(size, kBinarySniffBytes)) != nullptr;
+}
+
 struct FileFacts {
     std::int64_t size = 0;
     vexo::Date modified;
 };
 
-// The excerpt of the file at `path` (relative to `folderFd`, or AT_FDCWD). With `maxFileBytes` at 0 or more, a file of
-// fewer than 1 or more than that many bytes is left unread. `facts` receives the size and modification time the open
-// file reported.
-std::optional<std::string> snippetInFile(int folderFd, const char* path, const PreparedQuery& query,
-                                         std::int64_t maxFileBytes = -1, FileFacts* facts = nullptr)
+void noteFacts(const struct stat& status, FileFacts* facts)
 {
-    // Non-blocking and checked after opening: a pipe or device put in the file's place is never read.
-    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    const int fd = folderFd == AT_FDCWD ? vexo::fs::openAnyLength(path, kFlags) : ::openat(folderFd, path, kFlags);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    const vexo::fs::UniqueFd owner(fd);
-    struct stat status { };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-    const auto fileSize = static_cast<std::size_t>(status.st_size);
-    if (maxFileBytes >= 0 && (status.st_size < 1 || status.st_size > maxFileBytes)) {
-        return std::nullopt;
-    }
     if (facts != nullptr) {
         facts->size = status.st_size;
         facts->modified = vexo::Date::fromTimespec(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
     }
-    thread_local std::unique_ptr<char[]> buffer(new char[kMaxBytesRead]);
-    // A small file is read whole in one call; a larger one a sniff's worth first, so a binary is not read far.
+}
+
+// The text of a file whose type is not known: what it is and how long comes from fstat before anything is
+// read, so a pipe or device put in its place is never read. Nothing for what is not to be read.
+std::optional<std::string_view> readCheckedFile(int fd, std::int64_t maxFileBytes, FileFacts* facts, FileBytes& bytes)
+{
+    struct stat status { };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    if (maxFileBytes >= 0 && (status.st_size < 1 || status.st_size > maxFileBytes)) {
+        return std::nullopt;
+    }
+    noteFacts(status, facts);
+    const auto fileSize = static_cast<std::size_t>(status.st_size);
+    // A file that fits the first buffer is read whole in one call; a larger one a sniff's worth first, so a
+    // binary is not read far.
     const std::size_t firstPart
-        = fileSize > kBinarySniffBytes && fileSize <= kWholeFirstReadBytes ? fileSize : kBinarySniffBytes;
-    const ssize_t head = readUpTo(fd, buffer.get(), firstPart, fileSize);
-    if (head <= 0
-        || std::memchr(buffer.get(), 0, std::min(static_cast<std::size_t>(head), kBinarySniffBytes)) != nullptr) {
+        = fileSize > kBinarySniffBytes && fileSize <= kFirstReadBytes ? fileSize : kBinarySniffBytes;
+    const ssize_t head = readUpTo(fd, bytes.small(), firstPart, 0, fileSize);
+    if (head <= 0 || isBinaryStart(bytes.small(), static_cast<std::size_t>(head))) {
         return std::nullopt;
     }
     std::size_t total = static_cast<std::size_t>(head);
     if (total == firstPart && fileSize != total) {
+        char* data = bytes.large(total);
         const ssize_t rest
-            = readUpTo(fd, buffer.get() + total, kMaxBytesRead - total, fileSize > total ? fileSize - total : 0);
+            = readUpTo(fd, data + total, kMaxBytesRead - total, total, fileSize > total ? fileSize - total : 0);
         total += rest > 0 ? static_cast<std::size_t>(rest) : 0;
     }
+    return bytes.view(total);
+}
 
-    const std::string_view bytes(buffer.get(), total);
+// The text of a file the folder's listing calls regular, without asking the file system again: one read of
+// the size cap and a byte more tells an empty file, one past the cap and the whole of one within it. Only a
+// file that fills the first buffer is measured, so one far past the cap is not read in vain. What grows
+// while it is read is read at most to the cap and its one byte more, and then counts as past the cap; a pipe
+// or device that took the file's place meanwhile is not waited on (the open does not block).
+std::optional<std::string_view> readListedFile(int fd, std::int64_t maxFileBytes, FileBytes& bytes)
+{
+    const auto limit = static_cast<std::size_t>(maxFileBytes) + 1; // maxFileBytes is within kMaxBytesRead here
+    const std::size_t first = std::min(limit, kFirstReadBytes);
+    const ssize_t head = readOnce(fd, bytes.small(), first, 0);
+    if (head <= 0 || isBinaryStart(bytes.small(), static_cast<std::size_t>(head))) {
+        return std::nullopt;
+    }
+    std::size_t total = static_cast<std::size_t>(head);
+    if (total == first && total < limit) {
+        struct stat status { };
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxFileBytes) {
+            return std::nullopt;
+        }
+        const ssize_t rest = readUpTo(fd, bytes.large(total) + total, limit - total, total, 0);
+        total += rest > 0 ? static_cast<std::size_t>(rest) : 0;
+    }
+    if (total >= limit) {
+        return std::nullopt; // past the cap
+    }
+    return bytes.view(total);
+}
+
+std::optional<std::string> snippetInBytes(std::string_view bytes, const PreparedQuery& query)
+{
     const std::size_t nonAscii = firstNonAscii(bytes);
     if (nonAscii == bytes.size()) {
         return snippetInText(bytes, true, nonAscii, query);
@@ -409,53 +526,130 @@ std::optional<std::string> snippetInFile(int folderFd, const char* path, const P
     return snippetInText(decoded, false, 0, query);
 }
 
-// ---- Walking
-
-struct Child {
-    std::string name;
-    EntryType type;
-    bool hiddenFlag; // listed in the folder's ".hidden"
-};
-
-// The folder's entries in listing order; false when it cannot be opened. Only the root may be a link. The
-// open folder is handed over in `keep`.
-bool listFolder(const std::string& path, bool followLink, vexo::fs::DirectoryBatchReader& reader,
-                std::vector<Child>& children, vexo::fs::UniqueFd* keep)
+// The excerpt of the file at `path` (relative to `folderFd`, or AT_FDCWD). With `maxFileBytes` at 0 or more, a file of
+// fewer than 1 or more than that many bytes is left unread. `listedRegular` says the folder's listing called it a
+// regular file. `facts` receives the size and modification time of a file with an excerpt.
+std::optional<std::string> snippetInFile(int folderFd, const char* path, const PreparedQuery& query,
+                                         std::int64_t maxFileBytes = -1, FileFacts* facts = nullptr,
+                                         bool listedRegular = false)
 {
-    children.clear();
-    const int fd = vexo::fs::openAnyLength(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    // Non-blocking: a pipe or device is never waited on.
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int fd = folderFd == AT_FDCWD ? vexo::fs::openAnyLength(path, kFlags) : ::openat(folderFd, path, kFlags);
     if (fd < 0) {
-        return false;
+        return std::nullopt;
     }
-    vexo::fs::UniqueFd owner(fd);
-    bool hasHiddenList = false;
-    while (reader.readBatch(fd)) {
-        vexo::fs::RawDirectoryEntry raw;
-        while (reader.next(raw)) {
-            EntryType type = raw.type;
-            if (type == EntryType::unknown) {
-                if (const auto stat = vexo::fs::statAt(fd, raw.name, false)) {
-                    type = stat->isDirectory() ? EntryType::directory
-                        : stat->isRegular()    ? EntryType::file
-                        : stat->isSymlink()    ? EntryType::symlink
-                                               : EntryType::other;
-                }
-            }
-            children.push_back({raw.name, type, false});
-            hasHiddenList = hasHiddenList || (children.back().name == ".hidden" && type != EntryType::directory);
+    const vexo::fs::UniqueFd owner(fd);
+    const bool trustListing
+        = listedRegular && maxFileBytes >= 0 && static_cast<std::uint64_t>(maxFileBytes) <= kMaxBytesRead;
+    FileBytes buffer;
+    const auto bytes = trustListing ? readListedFile(fd, maxFileBytes, buffer) : readCheckedFile(fd, maxFileBytes, facts, buffer);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    auto snippet = snippetInBytes(*bytes, query);
+    if (snippet && trustListing && facts != nullptr) {
+        // A hit's row shows the file's size and date.
+        struct stat status { };
+        if (::fstat(fd, &status) == 0) {
+            noteFacts(status, facts);
         }
     }
-    if (hasHiddenList) {
-        const auto listed = vexo::fs::hiddenNamesAt(fd);
-        for (auto& child : children) {
-            child.hiddenFlag = listed.contains(child.name);
-        }
-    }
-    *keep = std::move(owner);
-    return true;
+    return snippet;
 }
 
-std::string childPath(const std::string& folder, const std::string& name)
+// ---- The walk, shared by every thread of the search
+
+// What the walk does with one entry of a folder.
+enum class Role : std::uint8_t { passed, file, folder };
+// A file's outcome, known only under the walk's lock.
+enum class Outcome : std::uint8_t { waiting, miss, hit };
+
+struct WalkFolder;
+
+// One entry of a listed folder. Plain data, so a listing is two allocations whatever its length.
+struct Slot {
+    std::uint32_t nameOffset = 0;
+    EntryType type = EntryType::unknown;
+    Role role = Role::passed;
+    Outcome outcome = Outcome::waiting;
+    bool hiddenFlag = false;          // listed in the folder's ".hidden"
+    WalkFolder* child = nullptr;      // a folder that is entered; owned by its folder
+    FileEntry* hit = nullptr;         // a file's hit until the walk's order takes it; owned by its folder
+};
+
+// A folder of the walk. Its listing stays until the walk's order has gone past it. While its files and
+// subfolders wait, the folder stays open (when few are) and they are opened relative to it, which spares the
+// kernel a walk down the whole path each time.
+struct WalkFolder {
+    WalkFolder(std::string folderPath, std::size_t nameStartInPath, WalkFolder* parentFolder)
+        : path(std::move(folderPath)), nameStart(nameStartInPath), parent(parentFolder)
+    {
+    }
+    ~WalkFolder()
+    {
+        for (Slot& slot : slots) {
+            delete slot.child;
+            delete slot.hit;
+        }
+        closeFd();
+    }
+    WalkFolder(const WalkFolder&) = delete;
+    WalkFolder& operator=(const WalkFolder&) = delete;
+
+    const char* nameAt(const Slot& slot) const { return names.data() + slot.nameOffset; }
+
+    void closeFd()
+    {
+        fd.reset();
+        if (openCount != nullptr) {
+            openCount->fetch_sub(1, std::memory_order_relaxed);
+            openCount = nullptr;
+        }
+    }
+    // One of the tasks that open things inside the folder is done; the last closes it.
+    void release()
+    {
+        if (uses.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            closeFd();
+        }
+    }
+
+    const std::string path;
+    const std::size_t nameStart; // where its name begins in `path`
+    WalkFolder* const parent;
+    vexo::fs::UniqueFd fd;
+    std::atomic<int>* openCount = nullptr; // counts `fd` among the open folders while set
+    std::atomic<int> uses = 0; // tasks that still open things relative to `fd`
+    std::string names;         // every entry's name, each ended by a NUL
+    std::vector<Slot> slots;   // in listing order
+    bool settled = false;      // listed, or found unreadable; under the walk's lock
+    bool unreadable = false;
+};
+
+bool isHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+// The part of a name after its last dot, when that dot is neither first nor last.
+std::string_view extensionOf(std::string_view name)
+{
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
+        return {};
+    }
+    return name.substr(dot + 1);
+}
+
+bool isSkippedFolderName(std::string_view name)
+{
+    static constexpr std::string_view kNames[] = {
+        ".git",  "node_modules", ".build",   "DerivedData",   "Pods",          ".venv",
+        "__pycache__", "vendor", ".cache",   "Caches",        "Cache",         "Code Cache",
+        "GPUCache", "GrShaderCache", "GraphiteDawnCache", "CoreSimulator",
+    };
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+std::string childPath(const std::string& folder, std::string_view name)
 {
     std::string path;
     path.reserve(folder.size() + 1 + name.size());
@@ -467,204 +661,350 @@ std::string childPath(const std::string& folder, const std::string& name)
     return path;
 }
 
-// ---- Reading files in parallel, keeping the walk's order
-
-// A folder whose files wait to be read. While few folders are held open, its files are opened relative to it,
-// which spares the kernel a walk down the whole path for each file; it closes when its last file was read.
-struct CandidateFolder {
-    CandidateFolder(std::string folderPath, vexo::fs::UniqueFd folderFd, std::atomic<int>& openCount)
-        : path(std::move(folderPath)), fd(std::move(folderFd)), count(openCount)
-    {
-        if (fd.valid()) {
-            count.fetch_add(1, std::memory_order_relaxed);
-        }
-    }
-    ~CandidateFolder()
-    {
-        if (fd.valid()) {
-            count.fetch_sub(1, std::memory_order_relaxed);
-        }
-    }
-    CandidateFolder(const CandidateFolder&) = delete;
-    CandidateFolder& operator=(const CandidateFolder&) = delete;
-
-    const std::string path;
-    const vexo::fs::UniqueFd fd; // not valid: its files are opened by their full paths
-    std::atomic<int>& count;
+// What the walk needs of the search's settings.
+struct WalkRules {
+    bool recursive = true;
+    bool showHidden = false;
+    std::int64_t maxFileBytes = 0;
+    std::int64_t maxResults = 0;
+    const std::unordered_set<std::string>* protectedPaths = nullptr;
+    const std::string* libraryPath = nullptr;
 };
 
-struct Candidate {
-    std::shared_ptr<const CandidateFolder> folder;
-    std::string name;
-    bool hiddenFlag = false;
-    bool resolved = false;          // guarded by the pipeline's mutex
-    std::unique_ptr<FileEntry> hit; // written by the one reader that took the candidate
+// One thread's tools for listing folders, reused for every folder it lists.
+struct ListingScratch {
+    vexo::fs::DirectoryBatchReader reader;
+    std::string names;
+    std::vector<Slot> slots;
 };
 
-// The walk hands files over in its order; reader threads test them; the hits are taken back in that order and
-// cut at the limit, so the outcome is the one a single reader would give.
-class HitPipeline {
+// Reads the folder's entries into `folder`; false when it cannot be opened. Only the root may be a link.
+bool listFolder(WalkFolder& folder, bool followLink, ListingScratch& scratch)
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const WalkFolder* parent = folder.parent;
+    const int fd = parent != nullptr && parent->fd.valid() ? ::openat(parent->fd.get(), folder.path.c_str() + folder.nameStart, flags)
+                                                           : vexo::fs::openAnyLength(folder.path, flags);
+    if (fd < 0) {
+        return false;
+    }
+    vexo::fs::UniqueFd owner(fd);
+    scratch.names.clear();
+    scratch.slots.clear();
+    bool hasHiddenList = false;
+    while (scratch.reader.readBatch(fd)) {
+        vexo::fs::RawDirectoryEntry raw;
+        while (scratch.reader.next(raw)) {
+            EntryType type = raw.type;
+            if (type == EntryType::unknown) {
+                if (const auto stat = vexo::fs::statAt(fd, raw.name, false)) {
+                    type = stat->isDirectory() ? EntryType::directory
+                        : stat->isRegular()    ? EntryType::file
+                        : stat->isSymlink()    ? EntryType::symlink
+                                               : EntryType::other;
+                }
+            }
+            Slot slot;
+            slot.nameOffset = static_cast<std::uint32_t>(scratch.names.size());
+            slot.type = type;
+            scratch.names.append(raw.name);
+            scratch.names.push_back('\0');
+            hasHiddenList = hasHiddenList || (type != EntryType::directory && std::strcmp(raw.name, ".hidden") == 0);
+            scratch.slots.push_back(slot);
+        }
+    }
+    if (hasHiddenList) {
+        const auto listed = vexo::fs::hiddenNamesAt(fd);
+        for (Slot& slot : scratch.slots) {
+            slot.hiddenFlag = listed.contains(scratch.names.data() + slot.nameOffset);
+        }
+    }
+    folder.names = scratch.names;
+    folder.slots.assign(scratch.slots.begin(), scratch.slots.end());
+    folder.fd = std::move(owner);
+    return true;
+}
+
+// The walk: folders are listed and files read by whichever thread is free, in tasks taken from one stack so
+// that what comes first in the walk's order is done first. The order itself (depth first, each folder in
+// listing order, a subfolder's contents right after it) is followed by a cursor that goes over the entries as
+// soon as they are known and takes the hits in that order, so the outcome, the cap on examined entries and the
+// result limit are the ones a single thread walking that way would give.
+class SharedWalk {
 public:
-    HitPipeline(const PreparedQuery& query, std::int64_t maxFileBytes, std::int64_t maxResults, std::stop_token stop)
-        : query_(query), maxFileBytes_(maxFileBytes), maxResults_(maxResults), stop_(std::move(stop)),
-          maxWorkers_(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReaderThreads))
+    SharedWalk(const PreparedQuery& query, const WalkRules& rules, std::stop_token stop, WalkGaps& gaps)
+        : query_(query), rules_(rules), stop_(std::move(stop)), gaps_(gaps),
+          maxThreads_(EngineThreads::poolSize(kMaxThreads))
     {
+        hits_.reserve(kHitsReserved);
+        helpers_.reserve(maxThreads_);
     }
-    HitPipeline(const HitPipeline&) = delete;
-    HitPipeline& operator=(const HitPipeline&) = delete;
-    ~HitPipeline() { stopWorkers(); }
+    SharedWalk(const SharedWalk&) = delete;
+    SharedWalk& operator=(const SharedWalk&) = delete;
+    ~SharedWalk() { joinHelpers(); }
 
-    // Enough hits are in, in walk order, for the limit.
-    bool isSatisfied() const { return satisfied_.load(std::memory_order_relaxed); }
-
-    // Folders kept open for their files; past a bound, files are opened by path instead.
-    std::atomic<int>& openFolderCount() { return openFolders_; }
-
-    // The walk's side: files in walk order.
-    void add(const std::shared_ptr<const CandidateFolder>& folder, const std::string& name, bool hiddenFlag)
+    std::vector<FileEntry> run(const std::string& rootPath)
     {
-        pending_.push_back(Candidate{folder, name, hiddenFlag, false, nullptr});
-        if (pending_.size() >= kHandOverBatch) {
-            handOver();
+        root_ = std::make_unique<WalkFolder>(rootPath, 0, nullptr);
+        ListingScratch scratch;
+        if (!listFolder(*root_, true, scratch)) {
+            gaps_.noteUnreadable(rootPath);
+            return {};
         }
-    }
-
-    std::vector<FileEntry> finish()
-    {
-        handOver();
+        std::optional<Task> next;
         {
             const std::lock_guard lock(mutex_);
-            walkDone_ = true;
+            next = settle(*root_);
+            cursor_.push_back({root_.get(), 0});
+            advance();
         }
-        changed_.notify_all();
-        work();
-        stopWorkers();
-        std::vector<FileEntry> hits;
-        hits.reserve(kHitsReserved);
-        for (auto& candidate : candidates_) {
-            if (!candidate.resolved || static_cast<std::int64_t>(hits.size()) >= maxResults_) {
-                break;
-            }
-            if (candidate.hit) {
-                hits.push_back(std::move(*candidate.hit));
-            }
-        }
-        return hits;
+        work(scratch, next);
+        joinHelpers();
+        return std::move(hits_);
     }
 
 private:
-    // Files go over in runs and readers take runs of them, so the lock is seldom taken and seldom contended.
-    static constexpr std::size_t kHandOverBatch = 32;
-    static constexpr std::size_t kTakeBatch = 16;
+    static constexpr unsigned kMaxThreads = 8;
+    // Files a task reads: few enough that threads share a large folder, enough that the lock is seldom taken.
+    static constexpr std::uint32_t kFilesPerTask = 16;
+    // At most this many folders stay open for their waiting files and subfolders.
+    static constexpr int kMaxOpenFolders = 256;
 
-    void handOver()
+    struct Task {
+        WalkFolder* folder;
+        std::uint32_t begin; // slots [begin, end) of the folder's files
+        std::uint32_t end;
+        bool isListing() const { return begin == end; } // lists `folder` itself
+    };
+
+    struct CursorFrame {
+        WalkFolder* folder;
+        std::size_t next;
+    };
+
+    // A folder's tasks once it is listed (its files in runs, its subfolders to list), in the walk's order; the
+    // first goes back to the caller, the rest on the stack. Under the lock.
+    std::optional<Task> settle(WalkFolder& folder)
     {
-        if (pending_.empty()) {
+        folder.settled = true;
+        if (folder.fd.valid()) {
+            folder.openCount = &openFolders_;
+            openFolders_.fetch_add(1, std::memory_order_relaxed);
+        }
+        const std::size_t stackBase = stack_.size();
+        int uses = 0;
+        std::uint32_t runStart = 0;
+        std::uint32_t runFiles = 0;
+        const auto count = static_cast<std::uint32_t>(folder.slots.size());
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Slot& slot = folder.slots[i];
+            classify(folder, slot);
+            if (slot.role == Role::file) {
+                if (runFiles == 0) {
+                    runStart = i;
+                }
+                if (++runFiles == kFilesPerTask) {
+                    stack_.push_back({&folder, runStart, i + 1});
+                    ++uses;
+                    runFiles = 0;
+                }
+            } else if (slot.role == Role::folder) {
+                if (runFiles != 0) {
+                    stack_.push_back({&folder, runStart, i});
+                    ++uses;
+                    runFiles = 0;
+                }
+                stack_.push_back({slot.child, 0, 0});
+                ++uses;
+            }
+        }
+        if (runFiles != 0) {
+            stack_.push_back({&folder, runStart, count});
+            ++uses;
+        }
+        folder.uses.store(uses, std::memory_order_relaxed);
+        if (uses == 0 || openFolders_.load(std::memory_order_relaxed) > kMaxOpenFolders) {
+            folder.closeFd();
+        }
+        if (stack_.size() == stackBase) {
+            return std::nullopt;
+        }
+        // Taken from the top, the first comes first.
+        std::reverse(stack_.begin() + static_cast<std::ptrdiff_t>(stackBase), stack_.end());
+        const Task first = stack_.back();
+        stack_.pop_back();
+        shareWork();
+        return first;
+    }
+
+    // Wakes or starts a thread for the work that is waiting. Under the lock.
+    void shareWork()
+    {
+        if (stack_.empty() || finished_) {
             return;
         }
-        bool wake = false;
-        std::size_t queued = 0;
-        {
-            const std::lock_guard lock(mutex_);
-            std::move(pending_.begin(), pending_.end(), std::back_inserter(candidates_));
-            queued = candidates_.size() - next_;
-            wake = idleWorkers_ > 0;
-        }
-        pending_.clear();
-        if (wake) {
+        if (idle_ > 0) {
             changed_.notify_one();
-        }
-        // Readers start as work piles up, so a small folder costs no threads.
-        if (workers_.size() < maxWorkers_ && queued > kTakeBatch * workers_.size()) {
-            workers_.emplace_back([this] { work(); });
+        } else if (helpers_.size() + 1 < maxThreads_) {
+            // Threads start as work piles up, so a small folder costs none.
+            helpers_.emplace_back([this] {
+                ListingScratch scratch;
+                work(scratch, std::nullopt);
+            });
         }
     }
 
-    void stopWorkers()
+    void classify(WalkFolder& folder, Slot& slot)
     {
-        {
-            const std::lock_guard lock(mutex_);
-            walkDone_ = true;
+        const std::string_view name = folder.nameAt(slot);
+        if (slot.type == EntryType::directory) {
+            if (!rules_.recursive) {
+                return;
+            }
+            if (vexo::fs::isPackageExtension(extensionOf(name)) || isSkippedFolderName(name)) {
+                return;
+            }
+            if (!rules_.showHidden && isHiddenName(name)) {
+                return;
+            }
+            std::string path = childPath(folder.path, name);
+            if (rules_.protectedPaths->contains(path)) {
+                return;
+            }
+            // The user's Library is entered although it may be marked hidden.
+            if (!rules_.showHidden && slot.hiddenFlag && path != *rules_.libraryPath) {
+                return;
+            }
+            slot.role = Role::folder;
+            const std::size_t nameStart = path.size() - name.size();
+            slot.child = new WalkFolder(std::move(path), nameStart, &folder);
+            return;
         }
-        changed_.notify_all();
-        workers_.clear(); // joins
+        if (slot.type == EntryType::symlink || (!rules_.showHidden && (slot.hiddenFlag || isHiddenName(name)))) {
+            return;
+        }
+        // Links are never followed; pipes, sockets and devices hold no text to read.
+        if ((slot.type == EntryType::file || slot.type == EntryType::unknown)
+            && !isKnownBinaryExtension(extensionOf(name))) {
+            slot.role = Role::file;
+        }
     }
 
-    void work()
+    void work(ListingScratch& scratch, std::optional<Task> next)
     {
-        Candidate* taken[kTakeBatch];
         for (;;) {
-            std::size_t count = 0;
-            {
+            if (!next) {
                 std::unique_lock lock(mutex_);
-                ++idleWorkers_;
-                changed_.wait(lock, [&] { return halted_ || next_ < candidates_.size() || walkDone_; });
-                --idleWorkers_;
-                if (halted_ || next_ >= candidates_.size()) {
+                ++idle_;
+                changed_.wait(lock, [&] { return finished_ || !stack_.empty(); });
+                --idle_;
+                if (finished_) {
                     return;
                 }
-                const std::size_t waiting = candidates_.size() - next_;
-                count = std::clamp<std::size_t>(waiting / (maxWorkers_ + 1), 1, kTakeBatch);
-                for (std::size_t i = 0; i < count; ++i) {
-                    taken[i] = &candidates_[next_++]; // deque elements stay put while others are appended
-                }
-                if (next_ < candidates_.size() && idleWorkers_ > 0) {
-                    changed_.notify_one(); // more is waiting: pass the word on
-                }
+                next = stack_.back();
+                stack_.pop_back();
+                shareWork(); // more is waiting: pass the word on
+
             }
-            std::size_t done = 0;
-            for (; done < count && !stop_.stop_requested(); ++done) {
-                taken[done]->hit = evaluate(*taken[done]);
-                taken[done]->folder.reset(); // the last file of a folder closes it
-            }
-            const std::lock_guard lock(mutex_);
-            for (std::size_t i = 0; i < done; ++i) {
-                taken[i]->resolved = true;
-            }
-            while (resolvedPrefix_ < candidates_.size() && candidates_[resolvedPrefix_].resolved) {
-                hitsInPrefix_ += candidates_[resolvedPrefix_].hit ? 1 : 0;
-                ++resolvedPrefix_;
-            }
-            if (hitsInPrefix_ >= maxResults_ || done < count) {
-                // Enough hits in walk order, or cancelled: what is left is never needed.
-                halted_ = true;
-                satisfied_.store(done == count, std::memory_order_relaxed);
-                changed_.notify_all();
+            const Task task = *next;
+            next.reset();
+            if (task.isListing()) {
+                next = list(*task.folder, scratch);
+            } else if (!read(task)) {
                 return;
             }
         }
     }
 
-    std::unique_ptr<FileEntry> evaluate(const Candidate& candidate) const
+    std::optional<Task> list(WalkFolder& folder, ListingScratch& scratch)
     {
-        const CandidateFolder& folder = *candidate.folder;
-        FileFacts facts;
-        std::string path;
-        std::optional<std::string> snippet;
-        if (folder.fd.valid()) {
-            snippet = snippetInFile(folder.fd.get(), candidate.name.c_str(), query_, maxFileBytes_, &facts);
+        const bool stopped = stop_.stop_requested();
+        const bool listed = !stopped && listFolder(folder, false, scratch);
+        folder.parent->release();
+        const std::lock_guard lock(mutex_);
+        if (stopped || finished_) {
+            finish();
+            return std::nullopt;
+        }
+        std::optional<Task> next;
+        if (listed) {
+            next = settle(folder);
         } else {
-            path = childPath(folder.path, candidate.name);
-            snippet = snippetInFile(AT_FDCWD, path.c_str(), query_, maxFileBytes_, &facts);
+            folder.settled = true;
+            folder.unreadable = true;
         }
-        if (!snippet) {
-            return nullptr;
+        advance();
+        return finished_ ? std::nullopt : next;
+    }
+
+    // False when the search is over.
+    bool read(const Task& task)
+    {
+        WalkFolder& folder = *task.folder;
+        FileEntry* found[kFilesPerTask] = {};
+        std::uint32_t done = 0;
+        bool cancelled = false;
+        std::string path;
+        for (std::uint32_t i = task.begin; i < task.end; ++i) {
+            const Slot& slot = folder.slots[i];
+            if (slot.role != Role::file) {
+                continue;
+            }
+            if (stop_.stop_requested()) {
+                cancelled = true;
+                break;
+            }
+            const char* name = folder.nameAt(slot);
+            FileFacts facts;
+            std::optional<std::string> snippet;
+            const bool listedRegular = slot.type == EntryType::file;
+            if (folder.fd.valid()) {
+                snippet = snippetInFile(folder.fd.get(), name, query_, rules_.maxFileBytes, &facts, listedRegular);
+            } else {
+                path = childPath(folder.path, name);
+                snippet = snippetInFile(AT_FDCWD, path.c_str(), query_, rules_.maxFileBytes, &facts, listedRegular);
+            }
+            if (snippet) {
+                found[done] = makeHit(folder, slot, std::move(*snippet), facts);
+            }
+            ++done;
         }
-        if (path.empty()) {
-            path = childPath(folder.path, candidate.name);
+        folder.release();
+        const std::lock_guard lock(mutex_);
+        if (cancelled || finished_) {
+            for (FileEntry* hit : found) {
+                delete hit;
+            }
+            finish();
+            return false;
         }
-        const std::string& name = candidate.name;
+        std::uint32_t k = 0;
+        for (std::uint32_t i = task.begin; i < task.end; ++i) {
+            Slot& slot = folder.slots[i];
+            if (slot.role == Role::file) {
+                slot.hit = found[k++];
+                slot.outcome = slot.hit != nullptr ? Outcome::hit : Outcome::miss;
+            }
+        }
+        advance();
+        return !finished_;
+    }
+
+    FileEntry* makeHit(const WalkFolder& folder, const Slot& slot, std::string snippet, const FileFacts& facts) const
+    {
+        const std::string name = folder.nameAt(slot);
+        const std::string path = childPath(folder.path, name);
         std::string kind = vexo::mime::descriptionForFileName(name).value_or("Document");
-        return std::make_unique<FileEntry>(FileEntry::Members{
+        return new FileEntry(FileEntry::Members{
             .id = path,
             .url = path,
             .name = name,
-            .fileExtension = CaseMapping::lowercased(vexo::pathtext::pathExtension(name)),
+            .fileExtension = CaseMapping::lowercased(extensionOf(name)),
             .isDirectory = false,
             .isPackage = false,
             .isSymlink = false,
             .symlinkTarget = std::nullopt,
-            .isHidden = candidate.hiddenFlag || name.starts_with('.'),
+            .isHidden = slot.hiddenFlag || isHiddenName(name),
             .sizeBytes = facts.size,
             .calculatedFolderBytes = std::nullopt,
             .modifiedAt = facts.modified,
@@ -681,159 +1021,96 @@ private:
         });
     }
 
+    // Goes over the entries in the walk's order as far as they are known. Under the lock.
+    void advance()
+    {
+        while (!cursor_.empty() && !finished_) {
+            CursorFrame& frame = cursor_.back();
+            WalkFolder& folder = *frame.folder;
+            if (frame.next >= folder.slots.size()) {
+                cursor_.pop_back();
+                if (folder.parent != nullptr) {
+                    // Gone past: nothing refers to it any more.
+                    Slot& parentSlot = cursor_.back().folder->slots[cursor_.back().next - 1];
+                    delete parentSlot.child;
+                    parentSlot.child = nullptr;
+                }
+                continue;
+            }
+            if (stop_.stop_requested() || static_cast<std::int64_t>(hits_.size()) >= rules_.maxResults) {
+                finish();
+                return;
+            }
+            if (rules_.recursive && examined_ >= kMaxExaminedEntries) {
+                gaps_.reachedCap = true;
+                finish();
+                return;
+            }
+            Slot& slot = folder.slots[frame.next];
+            if ((slot.role == Role::file && slot.outcome == Outcome::waiting)
+                || (slot.role == Role::folder && !slot.child->settled)) {
+                return; // not known yet
+            }
+            ++frame.next;
+            ++examined_;
+            if (slot.role == Role::file && slot.hit != nullptr) {
+                hits_.push_back(std::move(*slot.hit));
+                delete slot.hit;
+                slot.hit = nullptr;
+            } else if (slot.role == Role::folder) {
+                if (slot.child->unreadable) {
+                    gaps_.noteUnreadable(slot.child->path);
+                    delete slot.child;
+                    slot.child = nullptr;
+                } else {
+                    cursor_.push_back({slot.child, 0}); // `frame` is not used past this point
+                }
+            }
+        }
+        finish();
+    }
+
+    // Under the lock.
+    void finish()
+    {
+        finished_ = true;
+        changed_.notify_all();
+    }
+
+    void joinHelpers()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            finish();
+        }
+        for (auto& helper : helpers_) {
+            if (helper.joinable()) {
+                helper.join();
+            }
+        }
+    }
+
     const PreparedQuery& query_;
-    const std::int64_t maxFileBytes_;
-    const std::int64_t maxResults_;
+    const WalkRules rules_;
     const std::stop_token stop_;
-    const std::size_t maxWorkers_;
+    WalkGaps& gaps_;
+    const unsigned maxThreads_;
     std::atomic<int> openFolders_ = 0;
 
-    std::vector<Candidate> pending_; // the walk's, not yet handed over
-
     std::mutex mutex_;
-    std::condition_variable changed_; // work arrived, enough was found, or the walk ended
-    std::deque<Candidate> candidates_;
-    std::size_t next_ = 0;
-    std::size_t resolvedPrefix_ = 0;
-    std::int64_t hitsInPrefix_ = 0;
-    std::size_t idleWorkers_ = 0;
-    bool walkDone_ = false;
-    bool halted_ = false;
-    std::atomic<bool> satisfied_ = false;
-    std::vector<std::jthread> workers_; // last: joined before the state they use goes away
-};
-
-// ---- Walking
-
-// At most this many folders stay open for their waiting files.
-constexpr int kMaxOpenFolders = 256;
-
-bool isHiddenChild(const Child& child) { return child.hiddenFlag || child.name.starts_with('.'); }
-
-class FolderWalk {
-public:
-    FolderWalk(HitPipeline& pipeline, bool showHidden, const std::unordered_set<std::string>& protectedPaths,
-               const std::string& libraryPath, const std::stop_token& stop, WalkGaps& gaps)
-        : pipeline_(pipeline), showHidden_(showHidden), protectedPaths_(protectedPaths), libraryPath_(libraryPath),
-          stop_(stop), gaps_(gaps), reader_(RecursiveSearchEngine::kBulkReadBufferBytes)
-    {
-    }
-
-    // Depth first, each folder in listing order, a subfolder's contents right after it (the order of a
-    // directory enumerator).
-    void recursive(const std::string& root)
-    {
-        std::vector<Frame> stack(1);
-        stack.front().path = root;
-        if (!list(stack.front(), true)) {
-            return;
-        }
-        std::int64_t examined = 0;
-        while (!stack.empty()) {
-            Frame& frame = stack.back();
-            if (frame.next >= frame.children.size()) {
-                stack.pop_back();
-                continue;
-            }
-            if (stop_.stop_requested() || pipeline_.isSatisfied()) {
-                return;
-            }
-            if (examined >= kMaxExaminedEntries) {
-                gaps_.reachedCap = true;
-                return;
-            }
-            const Child& child = frame.children[frame.next++];
-            ++examined;
-            if (child.type != EntryType::directory) {
-                if (child.type == EntryType::symlink || (!showHidden_ && isHiddenChild(child))) {
-                    continue;
-                }
-                offerFile(frame, child);
-                continue;
-            }
-            Frame subfolder;
-            subfolder.path = childPath(frame.path, child.name);
-            if (entersFolder(subfolder.path, child) && list(subfolder, false)) {
-                stack.push_back(std::move(subfolder)); // `frame` and `child` are not used past this point
-            }
-        }
-    }
-
-    void oneLevel(const std::string& root)
-    {
-        Frame frame;
-        frame.path = root;
-        if (!list(frame, true)) {
-            return;
-        }
-        for (const Child& child : frame.children) {
-            if (stop_.stop_requested() || pipeline_.isSatisfied()) {
-                return;
-            }
-            if ((!showHidden_ && isHiddenChild(child)) || child.type == EntryType::directory
-                || child.type == EntryType::symlink) {
-                continue;
-            }
-            offerFile(frame, child);
-        }
-    }
-
-private:
-    struct Frame {
-        std::string path;
-        std::vector<Child> children;
-        std::size_t next = 0;
-        std::shared_ptr<const CandidateFolder> folder; // for its files
-    };
-
-    bool list(Frame& frame, bool followLink)
-    {
-        vexo::fs::UniqueFd fd;
-        if (!listFolder(frame.path, followLink, reader_, frame.children, &fd)) {
-            gaps_.noteUnreadable(frame.path);
-            return false;
-        }
-        if (pipeline_.openFolderCount().load(std::memory_order_relaxed) >= kMaxOpenFolders) {
-            fd.reset();
-        }
-        frame.folder = std::make_shared<const CandidateFolder>(frame.path, std::move(fd), pipeline_.openFolderCount());
-        return true;
-    }
-
-    bool entersFolder(const std::string& path, const Child& child) const
-    {
-        if (vexo::fs::isPackageExtension(vexo::pathtext::pathExtension(child.name))
-            || skippedFolders().contains(child.name) || protectedPaths_.contains(path)) {
-            return false;
-        }
-        if (showHidden_) {
-            return true;
-        }
-        // The user's Library is entered although it may be marked hidden.
-        return !child.name.starts_with('.') && !(child.hiddenFlag && path != libraryPath_);
-    }
-
-    void offerFile(const Frame& frame, const Child& child)
-    {
-        if (child.type != EntryType::file && child.type != EntryType::unknown) {
-            return; // links are never followed; pipes, sockets and devices hold no text to read
-        }
-        if (isKnownBinaryExtension(vexo::pathtext::pathExtension(child.name))) {
-            return;
-        }
-        pipeline_.add(frame.folder, child.name, child.hiddenFlag);
-    }
-
-    HitPipeline& pipeline_;
-    const bool showHidden_;
-    const std::unordered_set<std::string>& protectedPaths_;
-    const std::string& libraryPath_;
-    const std::stop_token& stop_;
-    WalkGaps& gaps_;
-    vexo::fs::DirectoryBatchReader reader_;
+    std::condition_variable changed_; // work arrived, or the walk is over
+    std::vector<Task> stack_;
+    std::vector<CursorFrame> cursor_;
+    std::vector<FileEntry> hits_;
+    std::int64_t examined_ = 0;
+    std::size_t idle_ = 0;
+    bool finished_ = false;
+    std::vector<std::jthread> helpers_;
+    std::unique_ptr<WalkFolder> root_; // after the helpers in spirit: they are joined before it goes
 };
 
 } // namespace
+
 
 const std::unordered_set<std::string>& skippedFolders()
 {
@@ -860,14 +1137,28 @@ const std::vector<std::string>& knownBinaryExtensions()
 
 bool isKnownBinaryExtension(std::string_view extension)
 {
-    static const std::unordered_set<std::string> lowered = [] {
-        std::unordered_set<std::string> set;
+    static const std::vector<std::string> loweredNames = [] {
+        std::vector<std::string> names;
         for (const auto& known : knownBinaryExtensions()) {
-            set.insert(vexo::pathtext::asciiLowercased(known));
+            names.push_back(vexo::pathtext::asciiLowercased(known));
         }
-        return set;
+        return names;
     }();
-    return !extension.empty() && lowered.contains(CaseMapping::lowercased(extension));
+    static const std::unordered_set<std::string_view> lowered(loweredNames.begin(), loweredNames.end());
+    if (extension.empty()) {
+        return false;
+    }
+    // Asked for every file of a walk: an ASCII extension is lowered in place, without an allocation.
+    char ascii[16];
+    if (extension.size() <= sizeof ascii && firstNonAscii(extension) == extension.size()) {
+        for (std::size_t i = 0; i < extension.size(); ++i) {
+            const char c = extension[i];
+            ascii[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return lowered.contains(std::string_view(ascii, extension.size()));
+    }
+    // Full case mapping: the Kelvin sign lowers to "k".
+    return lowered.contains(CaseMapping::lowercased(extension));
 }
 
 std::optional<std::string> extractExplicitContentQuery(const std::string& text)
@@ -915,13 +1206,13 @@ std::vector<FileEntry> searchContents(const std::string& folder, const std::stri
     }
 
     const PreparedQuery prepared = prepare(trimmed);
-    HitPipeline pipeline(prepared, maxFileBytes, maxResults, stop);
-    if (recursive) {
-        FolderWalk(pipeline, showHidden, protectedPaths, libraryPath, stop, walkGaps).recursive(root);
-    } else {
-        FolderWalk(pipeline, showHidden, protectedPaths, libraryPath, stop, walkGaps).oneLevel(root);
-    }
-    return pipeline.finish();
+    const WalkRules rules{.recursive = recursive,
+                          .showHidden = showHidden,
+                          .maxFileBytes = maxFileBytes,
+                          .maxResults = maxResults,
+                          .protectedPaths = &protectedPaths,
+                          .libraryPath = &libraryPath};
+    return SharedWalk(prepared, rules, std::move(stop), walkGaps).run(root);
 }
 
 } // namespace ContentSearchEngine

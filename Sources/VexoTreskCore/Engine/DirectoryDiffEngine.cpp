@@ -28,6 +28,7 @@
 #include "VexoTreskCore/Engine/DigestHasher.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 #include "VexoTreskCore/Engine/StreamingCopy.h"
+#include "VexoTreskCore/Engine/EngineThreads.h"
 
 namespace DirectoryDiffEngine {
 
@@ -295,7 +296,7 @@ std::vector<std::int8_t> matchContentsInParallel(const std::vector<std::string>&
         }
     };
     const std::size_t threads = std::min<std::size_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), kMaxHashThreads, pairs.size() / kPairsPerHashThread + 1});
+        {std::size_t{EngineThreads::usableProcessors()}, kMaxHashThreads, pairs.size() / kPairsPerHashThread + 1});
     {
         std::vector<std::jthread> helpers;
         for (std::size_t i = 1; i < threads; ++i) {

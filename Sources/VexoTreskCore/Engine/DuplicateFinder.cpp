@@ -18,6 +18,7 @@
 #include "VexoTreskCore/Engine/DigestHasher.h"
 #include "VexoTreskCore/Engine/FileInspectorEngine.h"
 #include "VexoTreskCore/Engine/RegularFileReader.h"
+#include "VexoTreskCore/Engine/EngineThreads.h"
 
 namespace FileInspectorEngine {
 
@@ -28,7 +29,7 @@ constexpr unsigned kMaxWorkers = 16;
 
 unsigned workerCount()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+    return EngineThreads::poolSize(kMaxWorkers);
 }
 
 // Runs work(i) for every i below count on a few threads; stops handing out work once stopped.

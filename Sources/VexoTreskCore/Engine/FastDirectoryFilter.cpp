@@ -17,6 +17,7 @@
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/StandardCollation.h"
+#include "VexoTreskCore/Engine/EngineThreads.h"
 
 namespace FastDirectoryEngine {
 
@@ -347,7 +348,7 @@ void sortOnThreads(std::vector<SortRow>& rows, const Less& less)
 {
     const std::size_t count = rows.size();
     const std::size_t parts = std::min<std::size_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), kMaxSortThreads, count / kRowsPerSortPart});
+        {std::size_t{EngineThreads::usableProcessors()}, kMaxSortThreads, count / kRowsPerSortPart});
     if (parts < 2) {
         std::sort(rows.begin(), rows.end(), less);
         return;
@@ -494,7 +495,7 @@ PreparedRows prepareRows(const std::vector<FileEntry>& rows)
     PreparedRows prepared;
     const std::size_t count = rows.size();
     const std::size_t threads = std::min<std::size_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), kMaxSortThreads, count / kRowsPerSortThread + 1});
+        {std::size_t{EngineThreads::usableProcessors()}, kMaxSortThreads, count / kRowsPerSortThread + 1});
     prepared.arenas_.resize(threads); // never resized again: the views point into these strings
     prepared.keys_.resize(count);
     const std::size_t per = (count + threads - 1) / threads;
@@ -671,7 +672,7 @@ std::vector<std::uint8_t> RowFilter::matchAll(const std::vector<FileEntry>& rows
     // An expression's time limit fails the rows after the one that ran out of it: its rows go in order.
     const bool inOrder = query_ && query_->isExpression();
     const std::size_t parts = inOrder ? 1
-                                      : std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()),
+                                      : std::min<std::size_t>({std::size_t{EngineThreads::usableProcessors()},
                                                                kMaxFilterThreads, rows.size() / kRowsPerFilterPart});
     if (parts < 2) {
         for (std::size_t i = 0; i < rows.size(); ++i) {

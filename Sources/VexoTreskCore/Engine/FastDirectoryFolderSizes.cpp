@@ -1,5 +1,6 @@
 // Folder sizes of FastDirectoryEngine (declared in FastDirectoryEngine.h).
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
+#include "VexoTreskCore/Engine/EngineThreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,7 +39,7 @@ std::string childPath(const std::string& parent, const char* name)
 constexpr std::int64_t kEntriesBeforeHelpers = 4096;
 constexpr unsigned kMaxWalkThreads = 8;
 
-unsigned walkThreads() { return std::min(kMaxWalkThreads, std::max(1u, std::thread::hardware_concurrency())); }
+unsigned walkThreads() { return EngineThreads::poolSize(kMaxWalkThreads); }
 
 // The walks of one wave on one pool of threads: every folder of every walk is a task that any thread of the
 // pool may take, so a tree much larger than the others (a /usr/lib beside /usr/share) ends up walked by all

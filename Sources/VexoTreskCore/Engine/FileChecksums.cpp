@@ -11,6 +11,7 @@
 
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoTreskCore/Engine/DigestHasher.h"
+#include "VexoTreskCore/Engine/EngineThreads.h"
 #include "VexoTreskCore/Engine/FileInspectorEngine.h"
 #include "VexoTreskCore/Engine/RegularFileReader.h"
 
@@ -21,11 +22,13 @@ namespace {
 // Below this size the three digests run one after another: starting threads would cost more than it saves.
 constexpr std::int64_t kParallelDigestThreshold = 8 * 1024 * 1024;
 
-// One reader and one thread per digest over two alternating chunks: the next chunk is read while the
-// digests work on the last one, and the file is still read once.
+// One reader and up to one thread per digest (no more than the processors this process may use) over two
+// alternating chunks: the next chunk is read while the digests work on the last one, and the file is still
+// read once.
 class DigestPipeline {
 public:
-    explicit DigestPipeline(std::array<DigestHasher, 3>& hashers) : hashers_(hashers)
+    DigestPipeline(std::array<DigestHasher, 3>& hashers, std::size_t workers)
+        : hashers_(hashers), workerCount_(std::clamp<std::size_t>(workers, 1, 3))
     {
         for (auto& buffer : buffers_) {
             buffer.resize(kChecksumChunkSize);
@@ -36,8 +39,8 @@ public:
     std::int64_t run(int fd)
     {
         std::array<std::jthread, 3> workers;
-        for (std::size_t h = 0; h < workers.size(); ++h) {
-            workers[h] = std::jthread([this, h] { digestChunks(h); });
+        for (std::size_t w = 0; w < workerCount_; ++w) {
+            workers[w] = std::jthread([this, w] { digestChunks(w); });
         }
         int readError = 0;
         std::int64_t total = 0;
@@ -71,7 +74,9 @@ public:
             }
         }
         for (auto& worker : workers) {
-            worker.join();
+            if (worker.joinable()) {
+                worker.join();
+            }
         }
         if (readError != 0) {
             throw std::system_error(readError, std::generic_category(), "read");
@@ -82,10 +87,11 @@ public:
 private:
     std::int64_t slowestConsumed() const
     {
-        return std::min({consumed_[0], consumed_[1], consumed_[2]});
+        return *std::min_element(consumed_.begin(), consumed_.begin() + static_cast<std::ptrdiff_t>(workerCount_));
     }
 
-    void digestChunks(std::size_t h)
+    // Worker `w` keeps every workerCount_-th digest from `w` on.
+    void digestChunks(std::size_t w)
     {
         for (std::int64_t k = 0;; ++k) {
             std::size_t length = 0;
@@ -97,16 +103,19 @@ private:
                 }
                 length = lengths_[static_cast<std::size_t>(k & 1)];
             }
-            hashers_[h].update(std::string_view(buffers_[static_cast<std::size_t>(k & 1)].data(), length));
+            for (std::size_t h = w; h < hashers_.size(); h += workerCount_) {
+                hashers_[h].update(std::string_view(buffers_[static_cast<std::size_t>(k & 1)].data(), length));
+            }
             {
                 std::lock_guard lock(mutex_);
-                consumed_[h] = k + 1;
+                consumed_[w] = k + 1;
             }
             changed_.notify_all();
         }
     }
 
     std::array<DigestHasher, 3>& hashers_;
+    const std::size_t workerCount_;
     std::array<std::vector<char>, 2> buffers_;
     std::array<std::size_t, 2> lengths_{};
     std::mutex mutex_;
@@ -131,8 +140,9 @@ FileChecksumReport computeChecksums(const std::string& url)
                                         DigestHasher(DigestHasher::Algorithm::sha256)};
     std::int64_t byteCount = 0;
     try {
-        if (file.size >= kParallelDigestThreshold) {
-            byteCount = DigestPipeline(hashers).run(file.fd.get());
+        const unsigned processors = EngineThreads::usableProcessors();
+        if (file.size >= kParallelDigestThreshold && processors > 1) {
+            byteCount = DigestPipeline(hashers, processors).run(file.fd.get());
         } else {
             // A small file gets a buffer of its own size (one byte more to see the end in the same read), not a
             // chunk's worth of zeroed pages; one that grows meanwhile is still read whole.

@@ -1,4 +1,5 @@
 #include "VexoTreskCore/Engine/FolderChildren.h"
+#include "VexoTreskCore/Engine/EngineThreads.h"
 
 #include <algorithm>
 #include <exception>
@@ -53,7 +54,7 @@ bool readNames(int directoryFd, const std::string& folder, vexo::fs::DirectoryBa
 
 std::size_t partCount(std::size_t count, std::size_t perThread)
 {
-    const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t hardware = EngineThreads::usableProcessors();
     return std::min({hardware, kMaxThreads, count / std::max<std::size_t>(perThread, 1) + 1});
 }
 

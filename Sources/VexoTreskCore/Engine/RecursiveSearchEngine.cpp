@@ -16,6 +16,7 @@
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/SearchDirectoryReaders.h"
 #include "VexoTreskCore/Engine/SearchQuery.h"
+#include "VexoTreskCore/Engine/EngineThreads.h"
 
 namespace {
 
@@ -437,7 +438,7 @@ RecursiveSearchOutcome search(const std::vector<std::string>& roots, const std::
         = initialItems.size() == 1 ? options.maxResults : std::numeric_limits<std::int64_t>::max();
     BFSWorkQueue queue(std::move(initialItems), options.maxResults, options.maxScannedEntries,
                        static_cast<bool>(onProgress));
-    const unsigned workerCount = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    const unsigned workerCount = EngineThreads::poolSize(8, 2);
     SharedWalkGaps gaps;
     {
         const std::stop_callback onStop(stop, [&queue] { queue.cancel(); });
