@@ -26,24 +26,10 @@ namespace vexo::viewmodel {
 
 namespace {
 
-// What a background archive call hands back: its path, or the text of its failure.
-struct ArchiveOutcome {
+// An archive entry unpacked for opening.
+struct UnpackedEntry {
     std::string path;
-    std::optional<std::string> failure;
     bool isFolder = false;
-};
-
-ArchiveOutcome failed(std::string text) { return {{}, std::move(text), false}; }
-
-// The clashes an extraction would meet, or the text of why the archive could not be listed.
-struct ExtractionCheck {
-    std::vector<TransferConflictItem> conflicts;
-    std::optional<std::string> failure;
-};
-
-struct ExtractionOutcome {
-    ExtractionResult result;
-    std::optional<std::string> failure;
 };
 
 // Every case-insensitive occurrence of `suffix` removed.
@@ -114,28 +100,24 @@ std::string makePreviewFolder(const std::function<std::string()>& idSource)
     throw std::system_error(EEXIST, std::generic_category(), "mkdir failed");
 }
 
-// Unpacks one entry into a fresh preview folder and checks that what arrived is that entry itself.
-ArchiveOutcome extractForOpening(const std::string& archiveURL, const std::string& innerPath,
-                                 const std::function<std::string()>& idSource)
+// Unpacks one entry into a fresh preview folder and checks that what arrived is that entry itself. Throws
+// what the extraction throws, or FileOperationError.
+UnpackedEntry extractForOpening(const std::string& archiveURL, const std::string& innerPath,
+                                const std::function<std::string()>& idSource)
 {
-    std::string folder;
-    try {
-        folder = makePreviewFolder(idSource);
-        const ExtractionResult result = ArchiveVirtualFS::extract(archiveURL, {innerPath}, folder);
-        if (!result.errors.empty()) {
-            return failed(result.errors.front());
-        }
-    } catch (const std::exception& error) {
-        return failed(localizedDescription(error));
+    const std::string folder = makePreviewFolder(idSource);
+    const ExtractionResult result = ArchiveVirtualFS::extract(archiveURL, {innerPath}, folder);
+    if (!result.errors.empty()) {
+        throw FileOperationError::operationFailed(result.errors.front());
     }
     const std::string item = vexo::paths::join(folder, innerPath);
     struct stat info {};
     const bool plain = ::lstat(item.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
     // A link, or an item reached through one, could stand for anything on the disk.
     if (!plain || !vexo::standardpath::isInside(resolved(item), resolved(folder))) {
-        return failed(FileOperationError::invalidName(innerPath).errorDescription());
+        throw FileOperationError::invalidName(innerPath);
     }
-    return {item, std::nullopt, S_ISDIR(info.st_mode)};
+    return {item, S_ISDIR(info.st_mode)};
 }
 
 } // namespace
@@ -154,23 +136,15 @@ void TreskStudioViewModel::compressSelection(ArchiveFormat format)
     std::string baseName = sources.size() == 1
         ? vexo::pathtext::deletingPathExtension(vexo::pathtext::lastPathComponent(sources.front()))
         : std::string("Archive");
-    runDetachedTask(
-        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-        [sources = std::move(sources), baseName = std::move(baseName), format, folder = *folder](std::stop_token) {
-            try {
-                return ArchiveOutcome{ArchiveVirtualFS::compress(sources, baseName, format, folder), std::nullopt};
-            } catch (const std::exception& error) {
-                return failed(localizedDescription(error));
-            }
+    runEngineWork(
+        Lane::userInitiated,
+        [sources = std::move(sources), baseName = std::move(baseName), format, folder = *folder] {
+            return ArchiveVirtualFS::compress(sources, baseName, format, folder);
         },
-        [this](ArchiveOutcome outcome) {
-            if (outcome.failure) {
-                showToast(*outcome.failure, true);
-                return;
-            }
+        [this](const std::string& archive) {
             // The pane active now, which need not be the one the user packed from.
             activePane().reload(*settings);
-            const std::string name = vexo::pathtext::lastPathComponent(outcome.path);
+            const std::string name = vexo::pathtext::lastPathComponent(archive);
             showToast(text("Created " + name, name + " oluşturuldu"), false);
         });
 }
@@ -200,22 +174,13 @@ void TreskStudioViewModel::extractArchive(const std::string& archiveURL, const s
         return;
     }
     // The clashes come from the archive's listing: nothing is unpacked before the user has chosen.
-    runDetachedTask(
-        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-        [archiveURL, innerPaths, destinationURL](std::stop_token) {
-            try {
-                return ExtractionCheck{
-                    ArchiveVirtualFS::detectExtractionConflicts(archiveURL, innerPaths, destinationURL), std::nullopt};
-            } catch (const std::exception& error) {
-                return ExtractionCheck{{}, localizedDescription(error)};
-            }
+    runEngineWork(
+        Lane::userInitiated,
+        [archiveURL, innerPaths, destinationURL] {
+            return ArchiveVirtualFS::detectExtractionConflicts(archiveURL, innerPaths, destinationURL);
         },
-        [this, archiveURL, innerPaths, destinationURL](ExtractionCheck check) {
-            if (check.failure) {
-                showToast(*check.failure, true);
-                return;
-            }
-            if (check.conflicts.empty()) {
+        [this, archiveURL, innerPaths, destinationURL](std::vector<TransferConflictItem> conflicts) {
+            if (conflicts.empty()) {
                 // Whatever clash appears meanwhile stays where it is and is reported.
                 executeExtraction(archiveURL, innerPaths, destinationURL, std::nullopt, std::nullopt);
                 return;
@@ -228,7 +193,7 @@ void TreskStudioViewModel::extractArchive(const std::string& archiveURL, const s
                                                               title,
                                                               innerPaths,
                                                               destinationURL,
-                                                              std::move(check.conflicts),
+                                                              std::move(conflicts),
                                                               archiveURL};
         });
 }
@@ -238,23 +203,12 @@ void TreskStudioViewModel::executeExtraction(const std::string& archiveURL, cons
                                              std::optional<std::string> madeFolder)
 {
     const UndoHistory::Ticket undoPlace = reserveUndoPlace();
-    runDetachedTask(
-        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-        [archiveURL, innerPaths, destinationURL, policy](std::stop_token) {
-            try {
-                return ExtractionOutcome{ArchiveVirtualFS::extract(archiveURL, innerPaths, destinationURL, policy),
-                                         std::nullopt};
-            } catch (const std::exception& error) {
-                return ExtractionOutcome{{}, localizedDescription(error)};
-            }
+    runEngineWork(
+        Lane::userInitiated,
+        [archiveURL, innerPaths, destinationURL, policy] {
+            return ArchiveVirtualFS::extract(archiveURL, innerPaths, destinationURL, policy);
         },
-        [this, undoPlace, madeFolder = std::move(madeFolder)](ExtractionOutcome outcome) {
-            if (outcome.failure) {
-                recordUndo(undoPlace, std::nullopt);
-                showToast(*outcome.failure, true);
-                return;
-            }
-            const ExtractionResult& result = outcome.result;
+        [this, undoPlace, madeFolder = std::move(madeFolder)](const ExtractionResult& result) {
             // Unpacked into a folder made for it: taking that folder away undoes all of it.
             recordUndo(undoPlace, madeFolder ? std::optional(UndoableFileAction::created({*madeFolder}))
                                              : result.undoAction());
@@ -268,7 +222,8 @@ void TreskStudioViewModel::executeExtraction(const std::string& archiveURL, cons
             }
             const std::string name = vexo::pathtext::lastPathComponent(result.destination);
             showToast(text("Extracted to " + name, name + " klasörüne çıkarıldı"), false);
-        });
+        },
+        [this, undoPlace] { recordUndo(undoPlace, std::nullopt); });
 }
 
 void TreskStudioViewModel::extractArchiveEntryAndOpen(const std::string& archiveURL, const std::string& innerPath)
@@ -278,20 +233,14 @@ void TreskStudioViewModel::extractArchiveEntryAndOpen(const std::string& archive
         showToast(FileOperationError::invalidName(innerPath).errorDescription(), true);
         return;
     }
-    runDetachedTask(
-        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-        [archiveURL, innerPath, idSource = previewIDSource_](std::stop_token) {
-            return extractForOpening(archiveURL, innerPath, idSource);
-        },
-        [this](ArchiveOutcome outcome) {
-            if (outcome.failure) {
-                showToast(*outcome.failure, true);
-                return;
-            }
-            if (outcome.isFolder) {
-                runtime_.ports.workspace->openFolder(outcome.path);
+    runEngineWork(
+        Lane::userInitiated,
+        [archiveURL, innerPath, idSource = previewIDSource_] { return extractForOpening(archiveURL, innerPath, idSource); },
+        [this](const UnpackedEntry& unpacked) {
+            if (unpacked.isFolder) {
+                runtime_.ports.workspace->openFolder(unpacked.path);
             } else {
-                runtime_.ports.workspace->openFile(outcome.path);
+                runtime_.ports.workspace->openFile(unpacked.path);
             }
         });
 }

@@ -81,15 +81,13 @@ void TreskStudioViewModel::applyBatchRename()
         applyAfterPreview_ = true;
         return;
     }
-    std::vector<URLPair> renamed;
-    try {
-        renamed = BatchRenameEngine::apply(*batchRenamePreview);
-    } catch (const std::exception& error) {
-        // The engine refuses a conflicting preview before anything moves, and puts back what a failed
-        // move had set aside.
-        showToast(localizedDescription(error), true);
+    // The engine refuses a conflicting preview before anything moves, and puts back what a failed move had
+    // set aside.
+    auto outcome = engineOutcomeOf([&] { return BatchRenameEngine::apply(*batchRenamePreview); });
+    if (toastsFailure(outcome)) {
         return;
     }
+    std::vector<URLPair> renamed = std::move(outcome.value());
     const std::size_t count = renamed.size();
     if (!renamed.empty()) {
         pushUndo(UndoableFileAction::renamed(std::move(renamed)));

@@ -39,14 +39,12 @@ void TreskStudioViewModel::createNewFolder(const std::string& name)
     if (!folder) {
         return;
     }
-    std::string created;
-    try {
-        // The engine trims and checks the name; an existing name is refused, not made unique.
-        created = FileOperationsEngine::createFolder(name, *folder);
-    } catch (const std::exception& error) {
-        showToast(localizedDescription(error), true);
+    // The engine trims and checks the name; an existing name is refused, not made unique.
+    const auto outcome = engineOutcomeOf([&] { return FileOperationsEngine::createFolder(name, *folder); });
+    if (toastsFailure(outcome)) {
         return;
     }
+    const std::string& created = outcome.value();
     pushUndo(UndoableFileAction::created({created}));
     activePane().reload(*settings);
     const std::string shown = FileURL::lastPathComponent(created);
@@ -77,13 +75,11 @@ void TreskStudioViewModel::createFileFromTemplate(const std::string& name, const
 void TreskStudioViewModel::createFileInActiveFolder(const std::string& folder, const std::string& name,
                                                     const std::string& content)
 {
-    std::string created;
-    try {
-        created = FileOperationsEngine::createFile(name, content, folder, true);
-    } catch (const std::exception& error) {
-        showToast(localizedDescription(error), true);
+    const auto outcome = engineOutcomeOf([&] { return FileOperationsEngine::createFile(name, content, folder, true); });
+    if (toastsFailure(outcome)) {
         return;
     }
+    const std::string& created = outcome.value();
     pushUndo(UndoableFileAction::created({created}));
     activePane().reload(*settings);
     const std::string shown = FileURL::lastPathComponent(created);
@@ -140,13 +136,11 @@ void TreskStudioViewModel::commitInlineRename()
 
 void TreskStudioViewModel::renameAndReport(const std::string& url, const std::string& name)
 {
-    std::string renamed;
-    try {
-        renamed = FileOperationsEngine::renameItem(url, name);
-    } catch (const std::exception& error) {
-        showToast(localizedDescription(error), true);
+    const auto outcome = engineOutcomeOf([&] { return FileOperationsEngine::renameItem(url, name); });
+    if (toastsFailure(outcome)) {
         return;
     }
+    const std::string& renamed = outcome.value();
     if (renamed == url) {
         return;
     }
@@ -183,12 +177,11 @@ void TreskStudioViewModel::createSymlinkForSelection(bool inOppositePane)
     std::vector<std::string> links;
     std::optional<std::string> firstError;
     for (const std::string& url : urls) {
-        try {
-            links.push_back(FileOperationsEngine::createSymlink(url, *folder));
-        } catch (const std::exception& error) {
-            if (!firstError) {
-                firstError = localizedDescription(error);
-            }
+        auto outcome = engineOutcomeOf([&] { return FileOperationsEngine::createSymlink(url, *folder); });
+        if (!outcome.failed()) {
+            links.push_back(std::move(outcome.value()));
+        } else if (!firstError) {
+            firstError = outcome.failureText();
         }
     }
     if (!links.empty()) {

@@ -2,9 +2,6 @@
 // colours on rows, the inspected file's checksums and the select-by-pattern sheet.
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 
-#include <exception>
-#include <variant>
-
 #include <fmt/format.h>
 
 #include "VexoKit/Platform/PathComponents.h"
@@ -14,20 +11,6 @@
 namespace vexo::viewmodel {
 
 namespace {
-
-// What a background edit or computation hands back: its value, or the text of its failure.
-template <typename Value>
-using Outcome = std::variant<Value, std::string>;
-
-template <typename Call>
-auto outcomeOf(Call&& call) -> Outcome<decltype(call())>
-{
-    try {
-        return call();
-    } catch (const std::exception& error) {
-        return localizedDescription(error);
-    }
-}
 
 // The row that stands for the shown folder when nothing in it is selected.
 FileEntry standaloneFolderEntry(const std::string& folder)
@@ -78,13 +61,12 @@ void TreskStudioViewModel::stripQuarantineOnInspected()
     if (!inspectionReport->has_value() || refusesArchiveRow(*inspectedEntry)) {
         return;
     }
-    const Outcome<std::int64_t> outcome =
-        outcomeOf([&] { return FileInspectorEngine::stripQuarantine((*inspectionReport)->url, true); });
-    if (const auto* failure = std::get_if<std::string>(&outcome)) {
-        showToast(*failure, true);
+    const auto outcome =
+        engineOutcomeOf([&] { return FileInspectorEngine::stripQuarantine((*inspectionReport)->url, true); });
+    if (toastsFailure(outcome)) {
         return;
     }
-    const std::int64_t count = std::get<std::int64_t>(outcome);
+    const std::int64_t count = outcome.value();
     finishInspectorEdit(true, text(fmt::format("Removed {} ({} item(s))", FileInspectorEngine::kQuarantineAttribute, count),
                                    fmt::format("{} kaldırıldı ({} öğe)", FileInspectorEngine::kQuarantineAttribute, count)));
 }
@@ -95,12 +77,8 @@ void TreskStudioViewModel::removeExtendedAttribute(const std::string& name)
     if (!inspectionReport->has_value() || refusesArchiveRow(*inspectedEntry)) {
         return;
     }
-    const Outcome<bool> outcome = outcomeOf([&] {
-        FileInspectorEngine::removeExtendedAttribute(name, (*inspectionReport)->url);
-        return true;
-    });
-    if (const auto* failure = std::get_if<std::string>(&outcome)) {
-        showToast(*failure, true);
+    if (toastsFailure(engineOutcomeOf(
+            [&] { FileInspectorEngine::removeExtendedAttribute(name, (*inspectionReport)->url); }))) {
         return;
     }
     finishInspectorEdit(false, text("Removed attribute " + name, name + " özniteliği kaldırıldı"));
@@ -113,12 +91,8 @@ void TreskStudioViewModel::updatePosixMode(std::uint16_t mode)
         return;
     }
     // The engine gets the special bits too; the toast names only the permission bits.
-    const Outcome<bool> outcome = outcomeOf([&] {
-        FileInspectorEngine::setPosixPermissions(mode, (*inspectionReport)->url);
-        return true;
-    });
-    if (const auto* failure = std::get_if<std::string>(&outcome)) {
-        showToast(*failure, true);
+    if (toastsFailure(engineOutcomeOf(
+            [&] { FileInspectorEngine::setPosixPermissions(mode, (*inspectionReport)->url); }))) {
         return;
     }
     finishInspectorEdit(true, fmt::format("chmod {:03o} ✓", mode & 0777));
@@ -130,17 +104,10 @@ void TreskStudioViewModel::applyPosixRecursively(std::uint16_t mode)
     if (!inspectionReport->has_value() || !(*inspectionReport)->isDirectory || refusesArchiveRow(*inspectedEntry)) {
         return;
     }
-    runDetachedTask(
-        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-        [mode, url = (*inspectionReport)->url](std::stop_token) {
-            return outcomeOf([&] { return FileInspectorEngine::setPosixPermissionsRecursive(mode, url); });
-        },
-        [this](Outcome<std::int64_t> outcome) {
-            if (const auto* failure = std::get_if<std::string>(&outcome)) {
-                showToast(*failure, true);
-                return;
-            }
-            const std::int64_t count = std::get<std::int64_t>(outcome);
+    runEngineWork(
+        Lane::userInitiated,
+        [mode, url = (*inspectionReport)->url] { return FileInspectorEngine::setPosixPermissionsRecursive(mode, url); },
+        [this](std::int64_t count) {
             finishInspectorEdit(true, text(fmt::format("Applied permissions to {} item(s)", count),
                                            fmt::format("İzinler {} öğeye uygulandı", count)));
         });
@@ -154,12 +121,8 @@ void TreskStudioViewModel::toggleLockedFlagOnInspected()
     }
     // The new value follows from the report as it was read, not from the disk.
     const bool lock = !(*inspectionReport)->isLocked;
-    const Outcome<bool> outcome = outcomeOf([&] {
-        FileInspectorEngine::setLocked(lock, (*inspectionReport)->url);
-        return true;
-    });
-    if (const auto* failure = std::get_if<std::string>(&outcome)) {
-        showToast(*failure, true);
+    if (toastsFailure(engineOutcomeOf(
+            [&] { FileInspectorEngine::setLocked(lock, (*inspectionReport)->url); }))) {
         return;
     }
     finishInspectorEdit(true, lock ? text("Locked (Read-Only flag set)", "Kilitlendi (Salt-Okunur bayrağı eklendi)")
@@ -173,12 +136,8 @@ void TreskStudioViewModel::toggleHiddenFlagOnInspected()
         return;
     }
     const bool hide = !(*inspectionReport)->isHiddenFlag;
-    const Outcome<bool> outcome = outcomeOf([&] {
-        FileInspectorEngine::setHiddenFlag(hide, (*inspectionReport)->url);
-        return true;
-    });
-    if (const auto* failure = std::get_if<std::string>(&outcome)) {
-        showToast(*failure, true);
+    if (toastsFailure(engineOutcomeOf(
+            [&] { FileInspectorEngine::setHiddenFlag(hide, (*inspectionReport)->url); }))) {
         return;
     }
     finishInspectorEdit(true, hide ? text("Hidden attribute enabled", "Gizli özniteliği açıldı")
@@ -203,10 +162,9 @@ void TreskStudioViewModel::toggleTag(FinderTagColor color, const std::vector<Fil
     // A failure on one entry leaves the others changed; the first failure is told.
     std::optional<std::string> firstFailure;
     for (const FileEntry* entry : local) {
-        const Outcome<std::vector<std::string>> outcome =
-            outcomeOf([&] { return FileInspectorEngine::toggleFinderTag(color, entry->url()); });
-        if (const auto* failure = std::get_if<std::string>(&outcome); failure && !firstFailure) {
-            firstFailure = *failure;
+        const auto outcome = engineOutcomeOf([&] { return FileInspectorEngine::toggleFinderTag(color, entry->url()); });
+        if (outcome.failed() && !firstFailure) {
+            firstFailure = outcome.failureText();
         }
     }
     activePane().reload(*settings);
@@ -232,8 +190,8 @@ void TreskStudioViewModel::computeChecksumsForInspected()
     }
     runModelTask(
         checksumTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-        [url](std::stop_token) { return outcomeOf([&] { return FileInspectorEngine::computeChecksums(url); }); },
-        [this, url, subject](Outcome<FileChecksumReport> outcome) {
+        [url](std::stop_token) { return engineOutcomeOf([&] { return FileInspectorEngine::computeChecksums(url); }); },
+        [this, url, subject](EngineOutcome<FileChecksumReport> outcome) {
             isComputingChecksums = false;
             // Digests of an item the inspector no longer shows would be read as the new item's, and an
             // expected value pasted for it would be confirmed against the wrong file.
@@ -242,11 +200,10 @@ void TreskStudioViewModel::computeChecksumsForInspected()
             if (!inspectionReport->has_value() || (*inspectionReport)->url != url || current != subject) {
                 return;
             }
-            if (const auto* failure = std::get_if<std::string>(&outcome)) {
-                showToast(*failure, true);
+            if (toastsFailure(outcome)) {
                 return;
             }
-            checksumReport = std::get<FileChecksumReport>(std::move(outcome));
+            checksumReport = std::move(outcome.value());
         });
 }
 

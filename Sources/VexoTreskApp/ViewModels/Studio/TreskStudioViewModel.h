@@ -24,6 +24,7 @@
 #include "VexoTreskApp/ViewModels/Ports/DropItemProvider.h"
 #include "VexoTreskApp/ViewModels/Ports/TreskModelPorts.h"
 #include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
+#include "VexoTreskApp/ViewModels/Runtime/EngineOutcome.h"
 #include "VexoTreskApp/ViewModels/Runtime/ModelTask.h"
 #include "VexoTreskApp/ViewModels/Runtime/Observers.h"
 #include "VexoTreskApp/ViewModels/Runtime/Published.h"
@@ -518,6 +519,32 @@ private:
     static BatchRenameRule initialBatchRenameRule();
 
     void announce(StudioProperty property);
+    // Runs engine work on `lane`; what it throws becomes an error toast (after `onFailure`), what it returns
+    // goes to `apply` on the main thread while the model lives.
+    template <typename Work, typename Apply, typename OnFailure = void (*)()>
+    void runEngineWork(Lane lane, Work work, Apply apply, OnFailure onFailure = [] {})
+    {
+        runDetachedTask(
+            lifetime_, *runtime_.lanes, lane, runtime_.executor,
+            [work = std::move(work)](std::stop_token) mutable { return engineOutcomeOf(work); },
+            [this, apply = std::move(apply), onFailure = std::move(onFailure)](auto outcome) mutable {
+                if (outcome.failed()) {
+                    onFailure();
+                    showToast(outcome.failureText(), true);
+                    return;
+                }
+                apply(std::move(outcome.value()));
+            });
+    }
+    // Shows a failed outcome as an error toast; true when it failed.
+    template <typename Value>
+    bool toastsFailure(const EngineOutcome<Value>& outcome)
+    {
+        if (outcome.failed()) {
+            showToast(outcome.failureText(), true);
+        }
+        return outcome.failed();
+    }
     std::function<void()> teller(StudioProperty property)
     {
         return [this, property] { announce(property); };

@@ -1,9 +1,6 @@
 // Ejecting a mounted volume.
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 
-#include <exception>
-
-#include "VexoTreskCore/Engine/FileOperationError.h"
 
 namespace vexo::viewmodel {
 
@@ -11,25 +8,16 @@ void TreskStudioViewModel::ejectVolume(const MountedVolumeInfo& volume)
 {
     VEXO_ASSERT_MAIN_THREAD();
     // Unmounting waits for the volume's buffers to be written, so it runs off the main thread.
-    runDetachedTask(
-        lifetime_, *runtime_.lanes, Lane::utility, runtime_.executor,
-        [ejector = volumeEjector_, mountPath = volume.url()](std::stop_token) -> std::optional<std::string> {
-            try {
-                if (ejector) {
-                    VolumeDiscoveryEngine::ejectVolume(mountPath, *ejector);
-                } else {
-                    VolumeDiscoveryEngine::ejectVolume(mountPath);
-                }
-                return std::nullopt;
-            } catch (const std::exception& error) {
-                return localizedDescription(error);
+    runEngineWork(
+        Lane::utility,
+        [ejector = volumeEjector_, mountPath = volume.url()] {
+            if (ejector) {
+                VolumeDiscoveryEngine::ejectVolume(mountPath, *ejector);
+            } else {
+                VolumeDiscoveryEngine::ejectVolume(mountPath);
             }
         },
-        [this, name = volume.name()](std::optional<std::string> failure) {
-            if (failure) {
-                showToast(*failure, true);
-                return;
-            }
+        [this, name = volume.name()](std::monostate) {
             showToast(text("Ejected " + name, name + " güvenle çıkarıldı"), false);
             refreshMountedVolumes();
         });
