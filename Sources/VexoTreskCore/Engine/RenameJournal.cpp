@@ -471,7 +471,11 @@ std::size_t finishRegistered() noexcept
     std::size_t finished = 0;
     try {
         const std::string registry = registryFolder();
-        const UniqueFd fd = vexo::fs::openDirectory(registry);
+        // Almost always absent: asked without an exception, since every start of either program comes here.
+        const UniqueFd fd(::open(registry.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.get() < 0) {
+            return 0;
+        }
         for (const auto& entry : vexo::fs::readDirectory(fd.get())) {
             const std::string link = joinPath(registry, entry.name);
             const auto target = vexo::fs::readLink(link);
