@@ -184,6 +184,7 @@ VexoFeedbackScreenshotsCard::VexoFeedbackScreenshotsCard(VexoLanguage language, 
     stripRow_->setSpacing(10);
     stripRow_->addStretch(1);
     strip_->setWidget(stripContent_);
+    stripContent_->setAutoFillBackground(false);
     strip_->hide();
     column->addWidget(strip_);
 

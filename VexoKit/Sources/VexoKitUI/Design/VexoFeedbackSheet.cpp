@@ -129,6 +129,12 @@ private:
     bool selected_ = false;
 };
 
+// The details editor asks for its minimum height only; the page's free space goes below the form.
+class DetailsEditor : public QPlainTextEdit {
+public:
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), 105}; }
+};
+
 // A rounded fill behind the widget's children.
 class FilledPanel : public QWidget {
 public:
@@ -268,6 +274,8 @@ VexoFeedbackSheet::VexoFeedbackSheet(std::string appName, VexoAppVersion version
     pageColumn->addWidget(buildReceiptCard());
     pageColumn->addStretch(1);
     scroll_->setWidget(page);
+    // The scroll area fills what it is given; the ground must show through.
+    page->setAutoFillBackground(false);
     layers->addWidget(scroll_, 0, 0);
 
     connect(screenshots_, &VexoFeedbackScreenshotsCard::pasteRequested, this, &VexoFeedbackSheet::pasteFromClipboard);
@@ -376,11 +384,12 @@ QWidget* VexoFeedbackSheet::buildFieldsCard()
     layout->addLayout(identityRow);
     layout->addWidget(labeled(text("Short Title *", "Kısa Başlık *"), vexoGlassInputField(subject_, 6, 7, 4)));
 
-    message_ = new QPlainTextEdit;
+    message_ = new DetailsEditor;
     message_->setObjectName("messageEditor");
     message_->setFrameShape(QFrame::NoFrame);
     message_->setFont(vexoSystemFont(13));
     message_->setMinimumHeight(105);
+    message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     message_->setTabChangesFocus(true);
     message_->viewport()->setAutoFillBackground(false);
     QPalette editorPalette = message_->palette();
