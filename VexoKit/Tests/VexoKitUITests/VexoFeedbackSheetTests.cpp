@@ -809,7 +809,11 @@ TEST_F(FeedbackSheet, TheSameFileTwiceGivesTwoAttachments)
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_NE(shots[0].id, shots[1].id);
     EXPECT_EQ(sheet->screenshotsCard()->thumbnails().size(), 2u);
-    sheet->screenshotsCard()->removeButton(shots[0].id)->click();
+    sheet->show();
+    QApplication::processEvents();
+    // A real press: the thumbnail that holds the button goes away while its release is being handled.
+    QTest::mouseClick(sheet->screenshotsCard()->removeButton(shots[0].id), Qt::LeftButton);
+    QApplication::processEvents();
     ASSERT_EQ(sheet->uiState()->screenshots().size(), 1u);
     EXPECT_EQ(sheet->uiState()->screenshots()[0].id, shots[1].id);
     EXPECT_EQ(sheet->screenshotsCard()->thumbnails().size(), 1u);
@@ -885,12 +889,22 @@ TEST(FeedbackScreenshotFile, ContentTypeFromTheLastComponentsExtension)
 std::string fbsHugeDeclaredPng()
 {
     QByteArray png = fbsPng(2, 2, qRgb(0, 0, 0));
-    // Width and height sit at bytes 16 to 23; the header's CRC is not checked before the size is read.
-    const quint32 side = 60000;
-    for (int i = 0; i < 4; ++i) {
-        png[16 + i] = static_cast<char>((side >> (24 - 8 * i)) & 0xff);
-        png[20 + i] = static_cast<char>((side >> (24 - 8 * i)) & 0xff);
+    // Width and height sit at bytes 16 to 23, the header chunk's CRC (over bytes 12 to 28) at 29 to 32.
+    auto putBigEndian = [&](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i) {
+            png[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
+        }
+    };
+    putBigEndian(16, 60000);
+    putBigEndian(20, 60000);
+    quint32 crc = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= static_cast<quint8>(png[i]);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ ((crc & 1u) ? 0xedb88320u : 0u);
+        }
     }
+    putBigEndian(29, crc ^ 0xffffffffu);
     return fbsString(png);
 }
 
@@ -909,6 +923,11 @@ TEST_F(FeedbackSheet, UndecodableAttachmentsShowNoPicture)
     for (QWidget* thumbnail : card->thumbnails()) {
         EXPECT_EQ(thumbnail->width(), 124);
     }
+    // The header is sound: the picture is refused for its declared size alone.
+    QByteArray declaredBytes = QByteArray::fromStdString(huge.data);
+    QBuffer declaredBuffer(&declaredBytes);
+    QImageReader declared(&declaredBuffer);
+    EXPECT_EQ(declared.size(), QSize(60000, 60000));
     const QImage scaled = VexoFeedbackScreenshotsCard::decodeThumbnail(good.data, 1);
     // Scaled to fill the frame: the short side meets it.
     EXPECT_EQ(scaled.height(), 68);

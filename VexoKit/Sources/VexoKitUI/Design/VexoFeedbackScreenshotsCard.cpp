@@ -209,7 +209,11 @@ void VexoFeedbackScreenshotsCard::setState(const std::optional<std::string>& sta
     shownIds_ = ids;
     while (stripRow_->count() > 1) {
         QLayoutItem* item = stripRow_->takeAt(0);
-        delete item->widget();
+        // The press of its own remove button may be what brought us here: the thumbnail goes once that returns.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     int index = 0;
