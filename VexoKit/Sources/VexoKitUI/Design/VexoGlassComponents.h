@@ -8,6 +8,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <optional>
 #include <variant>
 
 #include "VexoKitUI/Design/HuevaneTheme.h"
@@ -57,6 +58,13 @@ public:
     const VexoButtonStyle& buttonStyle() const { return style_; }
     void setButtonStyle(VexoButtonStyle style);
 
+    // A named symbol before the text (after it in a right-to-left layout), in the label's colour; none by
+    // default.
+    const QString& symbolName() const { return symbolName_; }
+    void setSymbolName(const QString& name);
+    // A label font of the host's own in place of the style's.
+    void setLabelFont(const QFont& font);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -75,7 +83,11 @@ private:
     QFont labelFont() const;
     void animatePress(bool down);
 
+    double symbolSize() const;
+
     VexoButtonStyle style_;
+    QString symbolName_;
+    std::optional<QFont> labelFont_;
     QVariantAnimation pressAnimation_;
     double pressProgress_ = 0;
 };

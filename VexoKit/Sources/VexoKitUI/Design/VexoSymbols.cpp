@@ -32,6 +32,15 @@ QString resourceFor(const QString& name)
         {"checkmark.seal.fill", "rosette-discount-check-filled.svg"},
         {"circle", "circle.svg"},
         {"xmark", "x.svg"},
+        {"xmark.circle.fill", "circle-x-filled.svg"},
+        {"ladybug.fill", "bug-filled.svg"},
+        {"sparkles", "sparkles-filled.svg"},
+        {"lightbulb.fill", "bulb-filled.svg"},
+        {"bubble.left.and.bubble.right.fill", "messages-filled.svg"},
+        {"safari", "brand-safari.svg"},
+        {"photo.on.rectangle.angled", "library-photo.svg"},
+        {"doc.on.clipboard", "clipboard-copy.svg"},
+        {"plus.circle", "circle-plus.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
