@@ -150,7 +150,8 @@ void BM_PaneFirstRebuildAfterListing(benchmark::State& state)
     }
     state.counters["rows"] = static_cast<double>(bench.pane.rawEntries().size());
 }
-BENCHMARK(BM_PaneFirstRebuildAfterListing)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Each iteration lists 100,000 entries untimed: a fixed count keeps a fast main thread from making it long.
+BENCHMARK(BM_PaneFirstRebuildAfterListing)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // state.range(0): 0 a selection of 10 rows, 1 every row selected before each keystroke. state.range(1): 1
 // with the tab's subfolder switch on (the name search's first answer; its delayed search never starts here,
@@ -249,7 +250,7 @@ void BM_PaneWatchedFileChanged(benchmark::State& state)
     }
     state.counters["changedRows"] = static_cast<double>(bench.pane.lastRowChange().changed.size());
 }
-BENCHMARK(BM_PaneWatchedFileChanged)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PaneWatchedFileChanged)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // The measured sizes of the folder rows (about 11,000) arriving at once.
 void BM_PaneFolderSizeArrives(benchmark::State& state)

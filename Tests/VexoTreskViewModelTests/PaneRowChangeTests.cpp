@@ -201,3 +201,45 @@ TEST(PaneRowChange, SelectionHasItsOwnRevisionAndSelectingRangesWorksLikeSelectO
     EXPECT_TRUE(pane.selectedEntries().empty());
     pane.watcher().stop();
 }
+
+TEST(PaneRowChange, ASizeArrivingWhileTheFolderIsListedAgainWaitsAndLandsOnTheNewRows)
+{
+    PaneFixture fixture;
+    fixture.dir.makeFile("w/a.txt", "a");
+    fixture.dir.makeFile("w/sub/inner.bin", "inner");
+    TreskPaneState& pane = fixture.open(fixture.dir / "w");
+    pane.modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].searchSubfolders = false; });
+    pane.reload(fixture.settings);
+    fixture.settle();
+    pane.selectAll();
+    const auto subSize = [&pane]() -> std::optional<std::int64_t> {
+        for (const FileEntry& row : pane.visibleEntries()) {
+            if (row.name() == "sub") {
+                return row.calculatedFolderBytes();
+            }
+        }
+        return std::nullopt;
+    };
+
+    // A new file makes the watcher list the folder again; while that listing runs, the sizes arrive.
+    const int seen = fixture.executor->posts();
+    fixture.dir.makeFile("w/b.txt", "bb");
+    ASSERT_TRUE(fixture.executor->waitForPostAfter(seen)) << "the watcher never reported the change";
+    fixture.executor->runUntilIdle();
+    ASSERT_EQ(fixture.lanes->pending(Lane::utility), 1u);
+    pane.calculateFolderSizesNow();
+    ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated));
+    // The listing job still reads the rows shown: the sizes wait for it.
+    fixture.executor->runUntilIdle();
+    EXPECT_EQ(subSize(), std::nullopt);
+    EXPECT_TRUE(pane.isCalculatingSizes());
+
+    fixture.settle();
+    EXPECT_EQ(subSize(), 5);
+    EXPECT_FALSE(pane.isCalculatingSizes());
+    EXPECT_EQ(shownNames(pane), (std::vector<std::string>{"sub", "a.txt", "b.txt"}));
+    // Every row selected before stays selected on the new rows; the new file is not.
+    EXPECT_EQ(pane.selectedIDs().size(), 2u);
+    EXPECT_FALSE(pane.selectedIDs().contains(fixture.dir / "w/b.txt"));
+    pane.watcher().stop();
+}

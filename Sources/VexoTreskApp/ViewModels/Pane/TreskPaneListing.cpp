@@ -2,6 +2,7 @@
 // cached sort order through the filter.
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "VexoTreskCore/Engine/ArchiveVirtualFS.h"
@@ -425,8 +426,66 @@ const std::vector<std::uint32_t>& TreskPaneState::orderFor(const RowSource& sour
     return cache.order;
 }
 
+bool TreskPaneState::publishWritesInPlace()
+{
+    // Sizes and badges written into the rows shown, under a sort that does not read them and no filter
+    // query (which may): the same rows stay in the same places, only their values changed.
+    if (touchedPositions_.empty() || recursiveSearchResults() || !shownBasis_ || shownIDs_ != raw_.ids
+        || visibleEntries().source() != raw_.rows) {
+        return false;
+    }
+    const TreskTabItem& tab = activeTab();
+    if (rawOrder_.generation != raw_.generation || !(rawOrder_.sort == tab.sort) || !tab.filterQuery.empty()
+        || tab.tagFilter || !(*shownBasis_ == currentBasis())) {
+        return false;
+    }
+    const VisibleEntries& shown = visibleEntries();
+    const std::size_t sourceCount = raw_.rows->size();
+    if (shownIndexFor_ != shown.sharedPositions() || shownIndexOfSource_.size() != sourceCount) {
+        shownIndexOfSource_.assign(sourceCount, RowIDIndex::npos);
+        for (std::size_t index = 0; index < shown.size(); ++index) {
+            shownIndexOfSource_[shown.sourcePosition(index)] = static_cast<std::uint32_t>(index);
+        }
+        shownIndexFor_ = shown.sharedPositions();
+    }
+    std::vector<std::uint32_t> changedIndexes;
+    changedIndexes.reserve(touchedPositions_.size());
+    for (const std::uint32_t position : touchedPositions_) {
+        if (position < sourceCount && shownIndexOfSource_[position] != RowIDIndex::npos) {
+            changedIndexes.push_back(shownIndexOfSource_[position]);
+        }
+    }
+    std::sort(changedIndexes.begin(), changedIndexes.end());
+    changedIndexes.erase(std::unique(changedIndexes.begin(), changedIndexes.end()), changedIndexes.end());
+    RowChange change;
+    change.isReset = false;
+    for (const std::uint32_t index : changedIndexes) {
+        if (!change.changed.empty() && change.changed.back().first + change.changed.back().count == index) {
+            ++change.changed.back().count;
+        } else {
+            change.changed.push_back(RowRange{index, 1});
+        }
+    }
+    change.changedColumns = change.changed.empty() ? 0 : touchedColumns_;
+    touchedPositions_.clear();
+    touchedColumns_ = 0;
+    // The same view over rows whose values changed: its copy shares the positions.
+    visibleEntries_.set(VisibleEntries(shown));
+    if (!change.isEmpty()) {
+        lastRowChange_ = std::move(change);
+        ++rowsRevision_;
+        announce(PaneProperty::rows);
+    }
+    pruneSelection();
+    bumpRevision();
+    return true;
+}
+
 void TreskPaneState::applyFilterAndSort()
 {
+    if (publishWritesInPlace()) {
+        return;
+    }
     const TreskTabItem& tab = activeTab();
     const std::optional<SearchResults>& results = recursiveSearchResults();
     const std::shared_ptr<const RowIDIndex> earlierIDs = shownIDs_;

@@ -321,6 +321,8 @@ private:
     void rawRowsChanged(std::vector<std::uint32_t> positions, RowColumns columns);
     // Publishes the rows applyFilterAndSort made, with how they differ from those shown before.
     void publishShownRows(VisibleEntries shown, const std::shared_ptr<const RowIDIndex>& shownIDs);
+    // Publishes writes in place that leave every row where it is; false when the rows must be rebuilt.
+    bool publishWritesInPlace();
 
     const int id_;
     PaneRuntime runtime_;
@@ -400,6 +402,10 @@ private:
     // Rows written in place since the last publication, and the columns written.
     std::vector<std::uint32_t> touchedPositions_;
     RowColumns touchedColumns_ = 0;
+    // Where each listed row is shown (RowIDIndex::npos: filtered out) by the positions it was made from;
+    // kept between writes in place so a size arriving does not walk every row.
+    std::vector<std::uint32_t> shownIndexOfSource_;
+    std::shared_ptr<const std::vector<std::uint32_t>> shownIndexFor_;
     RowChange lastRowChange_;
     std::uint64_t rowsRevision_ = 0;
     std::uint64_t selectionRevision_ = 0;

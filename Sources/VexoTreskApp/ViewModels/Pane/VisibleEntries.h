@@ -58,30 +58,33 @@ public:
     // `positions` index `source`; the view shares the rows, so they outlive a newer listing until rebuilt.
     VisibleEntries(std::shared_ptr<const EntryRows> source, std::vector<std::uint32_t> positions)
         : source_(std::move(source))
-        , positions_(std::move(positions))
+        , positions_(std::make_shared<const std::vector<std::uint32_t>>(std::move(positions)))
     {
     }
 
-    std::size_t size() const { return positions_.size(); }
-    bool empty() const { return positions_.empty(); }
-    const FileEntry& operator[](std::size_t i) const { return (*source_)[positions_[i]]; }
+    std::size_t size() const { return positions_->size(); }
+    bool empty() const { return positions_->empty(); }
+    const FileEntry& operator[](std::size_t i) const { return (*source_)[(*positions_)[i]]; }
     const std::string& idAt(std::size_t i) const { return (*this)[i].id(); }
     // Where row `i` stands in its source.
-    std::uint32_t sourcePosition(std::size_t i) const { return positions_[i]; }
-    const std::vector<std::uint32_t>& positions() const { return positions_; }
+    std::uint32_t sourcePosition(std::size_t i) const { return (*positions_)[i]; }
+    const std::vector<std::uint32_t>& positions() const { return *positions_; }
+    // The positions as shared with this view's copies: the same pointer, the same rows in the same places.
+    const std::shared_ptr<const std::vector<std::uint32_t>>& sharedPositions() const { return positions_; }
     const std::shared_ptr<const EntryRows>& source() const { return source_; }
 
     Iterator begin() const { return Iterator(this, 0); }
-    Iterator end() const { return Iterator(this, positions_.size()); }
+    Iterator end() const { return Iterator(this, positions_->size()); }
 
     // A copy of the shown rows, for the few callers that need a vector (grouping, operations).
     EntryRows copyRows() const { return EntryRows(begin(), end()); }
     // Bytes the view holds beyond the rows themselves.
-    std::size_t memoryBytes() const { return positions_.capacity() * sizeof(std::uint32_t); }
+    std::size_t memoryBytes() const { return positions_->capacity() * sizeof(std::uint32_t); }
 
 private:
     std::shared_ptr<const EntryRows> source_;
-    std::vector<std::uint32_t> positions_;
+    // Shared between copies: a view is copied whole where the rows stay and only their values change.
+    std::shared_ptr<const std::vector<std::uint32_t>> positions_ = std::make_shared<const std::vector<std::uint32_t>>();
 };
 
 // The positions of `order` (a sorted order of `rows`) whose rows pass `filter` and the type strip, in that
