@@ -36,6 +36,10 @@ TreskStudioWindowController::TreskStudioWindowController(vexo::viewmodel::TreskS
 
 TreskStudioWindowController::~TreskStudioWindowController()
 {
+    // A move or resize just before the end of the process is kept too.
+    if (frameSaveTimer_.isActive()) {
+        saveFrame();
+    }
     if (window_) {
         window_->removeEventFilter(this);
     }

@@ -119,6 +119,26 @@ TEST_F(StudioViewTest, QuadToSingleAndBackKeepsEveryPaneAndItsSlot)
     EXPECT_EQ(fixture.model().pane(2).currentLocation(), third);
 }
 
+TEST_F(StudioViewTest, AFreshSplitStartsEven)
+{
+    for (const PaneLayoutMode mode : {PaneLayoutMode::dualHorizontal, PaneLayoutMode::quad,
+                                      PaneLayoutMode::dualVertical, PaneLayoutMode::quad}) {
+        fixture.model().setLayoutMode(mode);
+        settle();
+        const QRect first = inView(canvas()->paneSlot(0));
+        const QRect second = inView(canvas()->paneSlot(1));
+        if (mode == PaneLayoutMode::dualVertical) {
+            EXPECT_LE(std::abs(first.height() - second.height()), 1) << rawValue(mode);
+        } else {
+            EXPECT_LE(std::abs(first.width() - second.width()), 1) << rawValue(mode);
+        }
+        if (mode == PaneLayoutMode::quad) {
+            EXPECT_EQ(inView(canvas()->paneSlot(2)).width(), first.width());
+            EXPECT_LE(std::abs(first.height() - inView(canvas()->paneSlot(2)).height()), 1);
+        }
+    }
+}
+
 TEST_F(StudioViewTest, NoSplitLetsAPaneBelowItsMinimum)
 {
     const struct {
@@ -206,6 +226,21 @@ TEST_F(StudioViewTest, TheHeaderLeadsAndTheRibbonFollows)
     EXPECT_GE(view.headerBar()->height(), 52);
     EXPECT_EQ(inView(view.ribbonSlot()).top(), view.headerBar()->height() + 1);
     EXPECT_EQ(inView(view.sidebarSlot()).top(), inView(view.ribbonSlot()).bottom() + 2);
+}
+
+TEST_F(StudioViewTest, APictureOfEachLayoutForAPersonToLookAt)
+{
+    std::vector<vexo::test::SheetCell> cells;
+    for (const PaneLayoutMode mode : allCases<PaneLayoutMode>()) {
+        fixture.model().setLayoutMode(mode);
+        fixture.model().showInspector = mode != PaneLayoutMode::quad;
+        settle();
+        cells.push_back({view.grab().toImage().scaled(view.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                         QString::fromStdString(rawValue(mode))});
+    }
+    const QImage sheet = vexo::test::contactSheet(cells, 2, Qt::black, Qt::white, view.width() / 2, 20);
+    EXPECT_FALSE(sheet.isNull());
+    vexo::app::test::keepWindowPicture(sheet, QStringLiteral("studio-view-sheet"));
 }
 
 } // namespace

@@ -14,7 +14,6 @@ TreskHeaderIconButton::TreskHeaderIconButton(const QString& symbol, const QStrin
     , symbol_(symbol)
 {
     setFixedSize(kWidth, kHeight);
-    setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
     setHelp(help);
 }

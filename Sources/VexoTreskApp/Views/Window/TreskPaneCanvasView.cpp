@@ -92,6 +92,14 @@ void TreskPaneCanvasView::arrange(PaneLayoutMode mode)
         break;
     }
     if (root_ != nullptr) {
+        // A fresh split starts even, whatever sizes its panes had in the layout before.
+        const auto evenly = [](QSplitter* splitter) { splitter->setSizes(QList<int>(splitter->count(), 1 << 16)); };
+        evenly(root_);
+        for (int index = 0; index < root_->count(); ++index) {
+            if (auto* inner = qobject_cast<QSplitter*>(root_->widget(index))) {
+                evenly(inner);
+            }
+        }
         layout->addWidget(root_);
     }
 }
