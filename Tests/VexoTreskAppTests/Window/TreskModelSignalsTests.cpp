@@ -1,6 +1,7 @@
 // The bridge from the model's observers to Qt signals: every change of the model and of each pane, the
 // pane's row changes and selection notices, and connections that end with their widget.
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -31,6 +32,25 @@ TEST(TreskModelSignals, ModelChangesAreReEmittedOnce)
     // An equal value is not a change.
     fixture.model().showQuickJumpSheet = true;
     EXPECT_EQ(heard.size(), 2u);
+}
+
+TEST(TreskModelSignals, ItsSignalsCanBeSpiedOn)
+{
+    AppTestModel fixture;
+    TreskModelSignals modelSignals(fixture.model());
+    QSignalSpy studio(&modelSignals, &TreskModelSignals::studioChanged);
+    QSignalSpy pane(&modelSignals, &TreskModelSignals::paneChanged);
+    QSignalSpy rows(&modelSignals, &TreskModelSignals::paneRowsChanged);
+    ASSERT_TRUE(studio.isValid());
+    ASSERT_TRUE(pane.isValid());
+    ASSERT_TRUE(rows.isValid());
+    fixture.model().showSettingsSheet = true;
+    fixture.model().pane(3).setEditingPath(true);
+    ASSERT_EQ(studio.count(), 1);
+    EXPECT_EQ(studio.at(0).at(0).value<StudioProperty>(), StudioProperty::showSettingsSheet);
+    ASSERT_EQ(pane.count(), 1);
+    EXPECT_EQ(pane.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(pane.at(0).at(1).value<PaneProperty>(), PaneProperty::isEditingPath);
 }
 
 TEST(TreskModelSignals, PaneChangesCarryThePanesIndexWithItsRowsAndSelection)
