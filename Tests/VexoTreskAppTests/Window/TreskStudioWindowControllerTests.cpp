@@ -60,7 +60,14 @@ TEST_F(StudioWindowControllerTest, TheWindowIsFramelessWithTheStudioViewAndItsHe
     ASSERT_NE(controller.studioView()->headerBar(), nullptr);
     EXPECT_EQ(VexoUnifiedTitlebar::toolbarIdentifier(window), std::string(vexoUnifiedTitlebarIdentifier));
     EXPECT_EQ(window->menuWidget(), nullptr);
-    EXPECT_NE(vexoStandardWindowButton(window, VexoWindowButton::Kind::close), nullptr);
+    // The header's content keeps clear of the window buttons that float over its row.
+    const VexoWindowButton* zoom = vexoStandardWindowButton(window, VexoWindowButton::Kind::zoom);
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(AppTestModel::waitFor([&] {
+        const QWidget* content = controller.studioView()->headerBar()->content();
+        return content->mapTo(window, QPoint(0, 0)).x() >= zoom->mapTo(window, QPoint(0, 0)).x() + zoom->width();
+    }));
+    EXPECT_LT(zoom->mapTo(window, QPoint(0, 0)).y(), controller.studioView()->headerBar()->height());
 }
 
 TEST_F(StudioWindowControllerTest, TheWindowCannotBeMadeSmallerThanItsMinimum)
