@@ -15,10 +15,12 @@
 #include "Support/AppTestModel.h"
 #include "Support/WindowTestSupport.h"
 #include "VexoKitUI/Design/VexoUnifiedTitlebar.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Controllers/TreskStudioWindowController.h"
 #include "VexoTreskApp/Controllers/TreskStudioWindowFrame.h"
 #include "VexoTreskApp/Views/Window/MainTreskStudioView.h"
 #include "VexoTreskApp/Views/Window/TreskHeaderBarView.h"
+#include "VexoTreskApp/Views/Window/TreskPaneCanvasView.h"
 
 namespace {
 
@@ -68,6 +70,25 @@ TEST_F(StudioWindowControllerTest, TheWindowIsFramelessWithTheStudioViewAndItsHe
         return content->mapTo(window, QPoint(0, 0)).x() >= zoom->mapTo(window, QPoint(0, 0)).x() + zoom->width();
     }));
     EXPECT_LT(zoom->mapTo(window, QPoint(0, 0)).y(), controller.studioView()->headerBar()->height());
+}
+
+TEST_F(StudioWindowControllerTest, AControllerCanShareTheModelsOneSignalsBridge)
+{
+    vexo::app::TreskModelSignals modelSignals(fixture.model());
+    {
+        TreskStudioWindowController controller(modelSignals);
+        EXPECT_EQ(&controller.modelSignals(), &modelSignals);
+        controller.presentWindow();
+        fixture.model().setLayoutMode(PaneLayoutMode::quad);
+        EXPECT_EQ(controller.studioView()->paneCanvas()->shownLayout(), PaneLayoutMode::quad);
+    }
+    // The bridge outlives the controller and its window, and still tells.
+    int heard = 0;
+    QObject context;
+    QObject::connect(&modelSignals, &vexo::app::TreskModelSignals::studioChanged, &context,
+                     [&](vexo::viewmodel::StudioProperty) { ++heard; });
+    fixture.model().setLayoutMode(PaneLayoutMode::single);
+    EXPECT_GT(heard, 0);
 }
 
 TEST_F(StudioWindowControllerTest, TheWindowCannotBeMadeSmallerThanItsMinimum)
