@@ -115,7 +115,7 @@ struct BenchPane {
     // Lists the folder; returns the main thread's seconds for applying the rows.
     double reload()
     {
-        pane.reload(quietSettings());
+        pane.reload();
         lanes->runAll();
         const auto start = std::chrono::steady_clock::now();
         executor->runUntilIdle();
@@ -165,7 +165,7 @@ void BM_PaneKeystroke(benchmark::State& state)
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        bench.pane.updateFilter("", quietSettings());
+        bench.pane.updateFilter("");
         if (everything) {
             bench.pane.selectAll();
         } else {
@@ -173,7 +173,7 @@ void BM_PaneKeystroke(benchmark::State& state)
         }
         const std::string& text = kTyping[next++ % kTyping.size()];
         state.ResumeTiming();
-        state.SetIterationTime(timed([&] { bench.pane.updateFilter(text, quietSettings()); }));
+        state.SetIterationTime(timed([&] { bench.pane.updateFilter(text); }));
     }
     state.SetLabel(std::string(everything ? "every row selected" : "small selection")
                    + (subfolders ? ", subfolder switch on" : ", plain filter"));
@@ -204,7 +204,7 @@ BENCHMARK(BM_EngineFilterAndSortPerKeystroke)->Unit(benchmark::kMillisecond)->Us
 void BM_PaneSortFieldChange(benchmark::State& state)
 {
     BenchPane& bench = listedPane();
-    bench.pane.updateFilter("", quietSettings());
+    bench.pane.updateFilter("");
     const SortField fields[] = {SortField::size, SortField::name, SortField::modifiedDate, SortField::kind};
     std::size_t next = 0;
     for (auto _ : state) {
@@ -218,7 +218,7 @@ BENCHMARK(BM_PaneSortFieldChange)->Unit(benchmark::kMillisecond)->UseManualTime(
 void BM_PaneSelectAll(benchmark::State& state)
 {
     BenchPane& bench = listedPane();
-    bench.pane.updateFilter("", quietSettings());
+    bench.pane.updateFilter("");
     for (auto _ : state) {
         state.PauseTiming();
         bench.pane.clearSelection();
@@ -233,7 +233,7 @@ BENCHMARK(BM_PaneSelectAll)->Unit(benchmark::kMillisecond)->UseManualTime();
 void BM_PaneWatchedFileChanged(benchmark::State& state)
 {
     BenchPane& bench = listedPane();
-    bench.pane.updateFilter("", quietSettings());
+    bench.pane.updateFilter("");
     std::string file;
     for (const FileEntry& row : bench.pane.rawEntries()) {
         if (!row.isDirectory()) {
@@ -256,7 +256,7 @@ BENCHMARK(BM_PaneWatchedFileChanged)->Unit(benchmark::kMillisecond)->UseManualTi
 void BM_PaneFolderSizeArrives(benchmark::State& state)
 {
     BenchPane& bench = listedPane();
-    bench.pane.updateFilter("", quietSettings());
+    bench.pane.updateFilter("");
     for (auto _ : state) {
         state.PauseTiming();
         bench.pane.calculateFolderSizesNow();
@@ -383,7 +383,7 @@ void BM_PaneNameSearch(benchmark::State& state)
                 finished = nullptr;
             }
         });
-        pane->reload(quietSettings());
+        pane->reload();
     });
     double wall = 0;
     double busy = 0;
@@ -391,11 +391,11 @@ void BM_PaneNameSearch(benchmark::State& state)
     for (auto _ : state) {
         std::promise<void> done;
         onMain([&] {
-            pane->updateFilter("", quietSettings());
+            pane->updateFilter("");
             finished = &done;
             progressApplications = 0;
             executor->resetBusy();
-            pane->updateFilter(kSearchQuery, quietSettings());
+            pane->updateFilter(kSearchQuery);
         });
         const auto start = std::chrono::steady_clock::now();
         done.get_future().wait();
@@ -475,7 +475,7 @@ void BM_StudioFocusPane(benchmark::State& state)
 {
     BenchStudio bench;
     TreskStudioViewModel& model = *bench.model;
-    model.pane(0).navigate(VirtualLocation::local(paneFolder()), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::local(paneFolder()), true);
     bench.waitUntilListed(model.pane(0));
     model.pane(0).selectMatchingPattern("Report 1*.pdf");
     double cpu = 0;
@@ -503,7 +503,7 @@ void BM_StudioNavigation(benchmark::State& state)
     for (auto _ : state) {
         const VirtualLocation& target = places[next++ % 2];
         const double cpuBefore = threadCPUSeconds();
-        state.SetIterationTime(timed([&] { model.pane(0).navigate(target, true, *model.settings); }));
+        state.SetIterationTime(timed([&] { model.pane(0).navigate(target, true); }));
         cpu += threadCPUSeconds() - cpuBefore;
         bench.waitUntilListed(model.pane(0));
     }
@@ -551,8 +551,7 @@ void BM_StudioBatchRenamePreview(benchmark::State& state)
 {
     BenchStudio bench;
     TreskStudioViewModel& model = *bench.model;
-    model.pane(0).navigate(VirtualLocation::local(renameFolder(static_cast<int>(state.range(0)))), true,
-                           *model.settings);
+    model.pane(0).navigate(VirtualLocation::local(renameFolder(static_cast<int>(state.range(0)))), true);
     bench.waitUntilListed(model.pane(0));
     const std::int64_t variant = state.range(1);
     model.batchRenameRule.modify([variant](BatchRenameRule& rule) {

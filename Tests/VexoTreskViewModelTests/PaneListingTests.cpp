@@ -48,7 +48,7 @@ TEST(PaneListing, EachKindOfPlaceListsAndOnlyLocalFoldersAreWatched)
     vexo::test::EnvironmentOverride homeOverride("HOME", home.c_str());
     vexo::test::EnvironmentOverride configOverride("XDG_CONFIG_HOME", (home + "/.config").c_str());
 
-    TreskSettings settings = fixture.settings;
+    TreskSettings& settings = fixture.settings;
     settings.showGitBadges = true;
     settings.autoCalculateFolderSizes = true;
     TreskPaneState& pane = fixture.open(fixture.dir / "docs");
@@ -69,9 +69,9 @@ TEST(PaneListing, EachKindOfPlaceListsAndOnlyLocalFoldersAreWatched)
     }
     for (const Case& test : cases) {
         if (test.place) {
-            pane.navigate(*test.place, true, settings);
+            pane.navigate(*test.place, true);
         } else {
-            pane.reload(settings);
+            pane.reload();
         }
         EXPECT_TRUE(pane.isLoading()) << test.name;
         ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated)) << test.name;
@@ -100,8 +100,8 @@ TEST(PaneListing, OnlyTheNewestOfTwoReloadsIsShown)
     fixture.dir.makeFile("first/one.txt");
     fixture.dir.makeFile("second/two.txt");
     TreskPaneState& pane = fixture.open(fixture.dir / "first");
-    pane.reload(fixture.settings);
-    pane.navigate(VirtualLocation::local(fixture.dir / "second"), true, fixture.settings);
+    pane.reload();
+    pane.navigate(VirtualLocation::local(fixture.dir / "second"), true);
     ASSERT_EQ(fixture.lanes->pending(Lane::userInitiated), 2u);
 
     ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, 1)); // the second finishes first
@@ -123,15 +123,15 @@ TEST(PaneListing, AFolderThatCannotBeListedShowsTheError)
     PaneFixture fixture;
     fixture.dir.makeFile("ok/file.txt");
     TreskPaneState& pane = fixture.open(fixture.dir / "ok");
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     pane.selectAll();
     ASSERT_EQ(fixture.visibleNames().size(), 1u);
 
-    TreskSettings settings = fixture.settings;
+    TreskSettings& settings = fixture.settings;
     settings.showGitBadges = true;
     settings.autoCalculateFolderSizes = true;
-    pane.navigate(VirtualLocation::local(fixture.dir / "missing"), true, settings);
+    pane.navigate(VirtualLocation::local(fixture.dir / "missing"), true);
     const std::int64_t revision = pane.tableRevision();
     ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated));
     fixture.executor->runUntilIdle();
@@ -143,7 +143,7 @@ TEST(PaneListing, AFolderThatCannotBeListedShowsTheError)
     EXPECT_NE(pane.errorMessage()->find("No such file or directory"), std::string::npos) << *pane.errorMessage();
     EXPECT_EQ(fixture.lanes->pending(Lane::utility) + fixture.lanes->pending(Lane::userInitiated), 0u);
 
-    pane.reload(settings); // the next reload clears the text at once
+    pane.reload(); // the next reload clears the text at once
     EXPECT_FALSE(pane.errorMessage());
 }
 
@@ -153,7 +153,7 @@ TEST(PaneListing, TheWatcherRefreshesSilentlyAndOnlyTheFolderStillShown)
     fixture.dir.makeFile("watched/old.txt");
     fixture.dir.makeFolder("elsewhere");
     TreskPaneState& pane = fixture.open(fixture.dir / "watched");
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
 
     changeAndDeliver(fixture, [&] { fixture.dir.makeFile("watched/new.txt"); });
@@ -167,7 +167,7 @@ TEST(PaneListing, TheWatcherRefreshesSilentlyAndOnlyTheFolderStillShown)
     const int seen = fixture.executor->posts();
     fixture.dir.makeFile("watched/late.txt");
     ASSERT_TRUE(fixture.executor->waitForPostAfter(seen));
-    pane.navigate(VirtualLocation::local(fixture.dir / "elsewhere"), true, fixture.settings);
+    pane.navigate(VirtualLocation::local(fixture.dir / "elsewhere"), true);
     fixture.executor->runUntilIdle();
     EXPECT_EQ(fixture.lanes->pending(Lane::utility), 0u);
     fixture.settle();
@@ -181,7 +181,7 @@ TEST(PaneListing, ARefreshArmedUnderOlderSettingsNeverReplacesTheNewerListing)
     fixture.dir.makeFile("watched/shown.txt");
     fixture.settings.showHiddenFiles = false;
     TreskPaneState& pane = fixture.open(fixture.dir / "watched");
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     ASSERT_EQ(fixture.rawNames(), std::vector<std::string>{"shown.txt"});
 
@@ -191,7 +191,7 @@ TEST(PaneListing, ARefreshArmedUnderOlderSettingsNeverReplacesTheNewerListing)
     fixture.dir.makeFile("watched/new.txt");
     ASSERT_TRUE(fixture.executor->waitForPostAfter(seen));
     fixture.settings.showHiddenFiles = true;
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.executor->runUntilIdle();
     ASSERT_EQ(fixture.lanes->pending(Lane::utility), 1u);
     ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated));
@@ -207,7 +207,7 @@ TEST(PaneListing, AnOlderSilentRefreshThatEndsLastIsDropped)
     PaneFixture fixture;
     fixture.dir.makeFile("watched/keep.txt");
     TreskPaneState& pane = fixture.open(fixture.dir / "watched");
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
 
     changeAndDeliver(fixture, [&] { fixture.dir.makeFile("watched/a.txt"); });
@@ -244,10 +244,10 @@ TEST(PaneListing, MeasuredSizesAndGitBadgesSurviveRelisting)
     fixture.dir.makeFile("repo/sub/notes.txt", "two");
     fixture.dir.makeFile("repo/debug.log", "ignored");
 
-    TreskSettings settings = fixture.settings;
+    TreskSettings& settings = fixture.settings;
     settings.showGitBadges = true;
     TreskPaneState& pane = fixture.open(repo);
-    pane.reload(settings);
+    pane.reload();
     fixture.settle();
     ASSERT_TRUE(pane.gitReport());
     auto rowNamed = [&](const std::string& name) {
@@ -280,7 +280,8 @@ TEST(PaneListing, MeasuredSizesAndGitBadgesSurviveRelisting)
     EXPECT_EQ(rowNamed("new.txt").gitStatus(), GitFileStatus::untracked);
 
     // A full reload shows the measured size at once, before any new measurement.
-    pane.reload(fixture.settings);
+    settings.showGitBadges = false;
+    pane.reload();
     ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated));
     fixture.executor->runUntilIdle();
     EXPECT_EQ(rowNamed("sub").calculatedFolderBytes(), 5003);
@@ -293,11 +294,11 @@ TEST(PaneListing, AReloadDuringAMeasurementDropsItsResult)
     PaneFixture fixture;
     fixture.dir.makeFileOfSize("top/sub/file.bin", 100);
     TreskPaneState& pane = fixture.open(fixture.dir / "top");
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     pane.calculateFolderSizesNow();
     ASSERT_TRUE(pane.isCalculatingSizes());
-    pane.reload(fixture.settings);
+    pane.reload();
     EXPECT_FALSE(pane.isCalculatingSizes());
     fixture.settle();
     EXPECT_FALSE(pane.isCalculatingSizes());
@@ -306,7 +307,7 @@ TEST(PaneListing, AReloadDuringAMeasurementDropsItsResult)
 
     // With no folder listed, nothing starts and the flag is left as it was.
     fixture.dir.makeFile("flat/a.txt");
-    pane.navigate(VirtualLocation::local(fixture.dir / "flat"), true, fixture.settings);
+    pane.navigate(VirtualLocation::local(fixture.dir / "flat"), true);
     fixture.settle();
     pane.calculateFolderSizesNow();
     EXPECT_FALSE(pane.isCalculatingSizes());
@@ -322,12 +323,12 @@ TEST(PaneListing, RebuildingPrunesTheSelectionToWhatIsVisible)
     TreskPaneState& pane = fixture.open(fixture.dir / "f");
     int selectionCallbacks = 0;
     pane.setOnSelectionChanged([&](const std::optional<FileEntry>&) { ++selectionCallbacks; });
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     pane.selectAll();
     ASSERT_EQ(selectionCallbacks, 1);
 
-    pane.updateFilter("txt", fixture.settings);
+    pane.updateFilter("txt");
     EXPECT_EQ(fixture.visibleNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(pane.selectedIDs(), (TreskPaneState::IDSet{fixture.dir / "f/a.txt", fixture.dir / "f/b.txt"}));
 
@@ -345,7 +346,7 @@ TEST(PaneListing, ObserversHearEveryChange)
     TreskPaneState& pane = fixture.open(fixture.dir / "f");
     std::vector<PaneProperty> heard;
     const ObserverToken observing = pane.addObserver([&](PaneProperty property) { heard.push_back(property); });
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     auto count = [&](PaneProperty property) { return std::count(heard.begin(), heard.end(), property); };
     EXPECT_EQ(count(PaneProperty::isLoading), 2);
@@ -364,8 +365,8 @@ TEST(PaneListing, TheWatchIsArmedByTheCurrentListingOnly)
     TreskPaneState& pane = fixture.open(fixture.dir / "first");
 
     // Nothing is watched until the listing job runs: it arms the watch before it reads the folder.
-    pane.reload(fixture.settings);
-    pane.navigate(VirtualLocation::local(fixture.dir / "second"), true, fixture.settings);
+    pane.reload();
+    pane.navigate(VirtualLocation::local(fixture.dir / "second"), true);
     ASSERT_EQ(fixture.lanes->pending(Lane::userInitiated), 2u);
     ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, 1));
     ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, 0)); // the older listing ends last
@@ -378,8 +379,8 @@ TEST(PaneListing, TheWatchIsArmedByTheCurrentListingOnly)
     changeAndDeliver(fixture, [&] { fixture.dir.makeFile("second/seen.txt"); });
 
     // A stop (a place that is no folder) also outruns a listing still on its way.
-    pane.navigate(VirtualLocation::local(fixture.dir / "first"), true, fixture.settings);
-    pane.navigate(VirtualLocation::thisPC(), true, fixture.settings);
+    pane.navigate(VirtualLocation::local(fixture.dir / "first"), true);
+    pane.navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     seen = fixture.executor->posts();
     fixture.dir.makeFile("first/also-ignored.txt");

@@ -24,7 +24,7 @@ struct ListedFolder : PaneFixture {
         pane->setOnSelectionChanged([this](const std::optional<FileEntry>& entry) {
             callbackCalls.push_back(entry ? std::optional<std::string>(entry->name()) : std::nullopt);
         });
-        pane->reload(settings);
+        pane->reload();
         settle();
     }
 
@@ -45,17 +45,17 @@ TEST(PaneNavigation, HistoryKeepsTheNewest64AndPushingEmptiesForward)
     PaneFixture fixture;
     TreskPaneState& pane = fixture.open(fixture.dir.path());
     for (int i = 0; i < 65; ++i) {
-        pane.navigate(VirtualLocation::local("/nowhere/" + std::to_string(i)), true, fixture.settings);
+        pane.navigate(VirtualLocation::local("/nowhere/" + std::to_string(i)), true);
     }
     const TreskTabItem& tab = pane.activeTab();
     ASSERT_EQ(tab.backStack.size(), 64u);
     EXPECT_EQ(tab.backStack.front(), VirtualLocation::local("/nowhere/0")); // the starting folder was dropped
     EXPECT_EQ(tab.backStack.back(), VirtualLocation::local("/nowhere/63"));
 
-    pane.goBack(fixture.settings);
-    pane.goBack(fixture.settings);
+    pane.goBack();
+    pane.goBack();
     EXPECT_EQ(pane.activeTab().forwardStack.size(), 2u);
-    pane.navigate(VirtualLocation::thisPC(), true, fixture.settings);
+    pane.navigate(VirtualLocation::thisPC(), true);
     EXPECT_TRUE(pane.activeTab().forwardStack.empty());
     EXPECT_EQ(pane.activeTab().backStack.size(), 63u);
 }
@@ -65,15 +65,15 @@ TEST(PaneNavigation, BackThenForwardRestoresBothStacks)
     PaneFixture fixture;
     TreskPaneState& pane = fixture.open(fixture.dir.path());
     const VirtualLocation start = pane.currentLocation();
-    pane.navigate(VirtualLocation::thisPC(), true, fixture.settings);
-    pane.navigate(VirtualLocation::smartGroup(SmartGroupKind::downloads), true, fixture.settings);
-    pane.goBack(fixture.settings);
+    pane.navigate(VirtualLocation::thisPC(), true);
+    pane.navigate(VirtualLocation::smartGroup(SmartGroupKind::downloads), true);
+    pane.goBack();
     const TreskTabItem before = pane.activeTab();
 
-    pane.goBack(fixture.settings);
+    pane.goBack();
     EXPECT_EQ(pane.currentLocation(), start);
     EXPECT_EQ(pane.editablePathText(), start.displayPath());
-    pane.goForward(fixture.settings);
+    pane.goForward();
     EXPECT_EQ(pane.activeTab().location, before.location);
     EXPECT_EQ(pane.activeTab().backStack, before.backStack);
     EXPECT_EQ(pane.activeTab().forwardStack, before.forwardStack);
@@ -86,9 +86,9 @@ TEST(PaneNavigation, WhatEachMoveResetsAndKeeps)
     const VirtualLocation here = pane.currentLocation();
 
     // Going somewhere and coming back keeps the filter typed afterwards: it applies to the earlier place.
-    pane.navigate(VirtualLocation::thisPC(), true, fixture.settings);
-    pane.updateFilter("a.txt", fixture.settings);
-    pane.goBack(fixture.settings);
+    pane.navigate(VirtualLocation::thisPC(), true);
+    pane.updateFilter("a.txt");
+    pane.goBack();
     fixture.settle();
     EXPECT_EQ(pane.activeTab().filterQuery, "a.txt");
     EXPECT_EQ(fixture.visibleNames(), std::vector<std::string>{"a.txt"});
@@ -98,7 +98,7 @@ TEST(PaneNavigation, WhatEachMoveResetsAndKeeps)
     pane.setEditingPath(true);
     const auto back = pane.activeTab().backStack;
     const auto forward = pane.activeTab().forwardStack;
-    pane.navigate(here, true, fixture.settings);
+    pane.navigate(here, true);
     EXPECT_EQ(pane.activeTab().backStack, back);
     EXPECT_EQ(pane.activeTab().forwardStack, forward);
     EXPECT_TRUE(pane.activeTab().filterQuery.empty());
@@ -107,16 +107,16 @@ TEST(PaneNavigation, WhatEachMoveResetsAndKeeps)
     EXPECT_TRUE(pane.isLoading());
 
     // Without recording, neither stack moves.
-    pane.navigate(VirtualLocation::thisPC(), false, fixture.settings);
+    pane.navigate(VirtualLocation::thisPC(), false);
     EXPECT_EQ(pane.activeTab().backStack, back);
 
     // With nothing to go back to, nothing at all happens.
     PaneFixture fresh;
     TreskPaneState& other = fresh.open(fresh.dir.path());
-    other.updateFilter("x", fresh.settings);
+    other.updateFilter("x");
     const std::int64_t revision = other.tableRevision();
-    other.goBack(fresh.settings);
-    other.goForward(fresh.settings);
+    other.goBack();
+    other.goForward();
     EXPECT_EQ(other.tableRevision(), revision);
     EXPECT_EQ(fresh.lanes->pending(Lane::userInitiated), 0u);
 }
@@ -141,10 +141,10 @@ TEST(PaneNavigation, GoingUpFromEveryKindOfPlace)
     for (const Case& test : cases) {
         PaneFixture fixture;
         TreskPaneState& pane = fixture.open(fixture.dir.path());
-        pane.navigate(test.from, false, fixture.settings);
+        pane.navigate(test.from, false);
         EXPECT_EQ(pane.canGoUp(), test.to.has_value()) << test.name;
         const auto historyBefore = pane.activeTab().backStack.size();
-        pane.goUp(fixture.settings);
+        pane.goUp();
         EXPECT_EQ(pane.currentLocation(), test.to.value_or(test.from)) << test.name;
         EXPECT_EQ(pane.activeTab().backStack.size(), historyBefore + (test.to ? 1 : 0)) << test.name;
         EXPECT_TRUE(pane.selectedIDs().empty()) << test.name;
@@ -162,7 +162,7 @@ TEST(PaneNavigation, RevealSelectsTheEntryAfterTheDelay)
         calls.push_back(entry ? std::optional<std::string>(entry->url()) : std::nullopt);
     });
     const FileEntry entry = FastDirectoryEngine::listDirectory(fixture.dir / "docs", false, false).front();
-    pane.revealEnclosingFolder(entry, fixture.settings);
+    pane.revealEnclosingFolder(entry);
     EXPECT_EQ(pane.currentLocation(), VirtualLocation::local(fixture.dir / "docs"));
     fixture.settle();
     EXPECT_TRUE(pane.selectedIDs().empty());
@@ -233,7 +233,7 @@ TEST(PaneNavigation, SortDirectionsFollowTheField)
     ListedFolder fixture({"small", "big", "middle"});
     fixture.dir.makeFileOfSize("big", 3000);
     fixture.dir.makeFileOfSize("middle", 2000);
-    fixture.pane->reload(fixture.settings);
+    fixture.pane->reload();
     fixture.settle();
     TreskPaneState& pane = *fixture.pane;
 

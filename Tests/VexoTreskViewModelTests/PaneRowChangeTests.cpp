@@ -109,7 +109,7 @@ TEST(PaneRowChange, EachChangeAppliedToTheRowsShownGivesTheRowsOfAFullReset)
          [](PaneFixture&, TreskPaneState& pane) { pane.updateSort(SortField::size, false); }, true, {}, 0},
         {"a new filter",
          [](PaneFixture& f, TreskPaneState& pane) {
-             pane.updateFilter("a", f.settings);
+             pane.updateFilter("a");
              f.settle();
          },
          true, {}, 0},
@@ -122,7 +122,7 @@ TEST(PaneRowChange, EachChangeAppliedToTheRowsShownGivesTheRowsOfAFullReset)
         fixture.dir.makeFile("w/sub/inner.bin", "inner");
         TreskPaneState& pane = fixture.open(fixture.dir / "w");
         pane.modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].searchSubfolders = false; });
-        pane.reload(fixture.settings);
+        pane.reload();
         fixture.settle();
         const std::vector<std::string> before = shownNames(pane);
         const std::uint64_t revision = pane.rowsRevision();
@@ -158,7 +158,7 @@ TEST(PaneRowChange, AGitBadgeThatChangesRedrawsOnlyItsRow)
     ASSERT_EQ(std::system((git + "init -q && " + git + "add -A && " + git + "commit -qm first").c_str()), 0);
     fixture.settings.showGitBadges = true;
     TreskPaneState& pane = fixture.open(repo);
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     const std::vector<std::string> before = shownNames(pane);
 
@@ -179,7 +179,7 @@ TEST(PaneRowChange, SelectionHasItsOwnRevisionAndSelectingRangesWorksLikeSelectO
         fixture.dir.makeFile(std::string("w/") + name, name);
     }
     TreskPaneState& pane = fixture.open(fixture.dir / "w");
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     std::vector<std::optional<std::string>> told;
     pane.setOnSelectionChanged([&told](const std::optional<FileEntry>& entry) {
@@ -209,7 +209,7 @@ TEST(PaneRowChange, ASizeArrivingWhileTheFolderIsListedAgainWaitsAndLandsOnTheNe
     fixture.dir.makeFile("w/sub/inner.bin", "inner");
     TreskPaneState& pane = fixture.open(fixture.dir / "w");
     pane.modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].searchSubfolders = false; });
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     pane.selectAll();
     const auto subSize = [&pane]() -> std::optional<std::int64_t> {

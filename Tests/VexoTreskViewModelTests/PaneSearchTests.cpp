@@ -33,7 +33,7 @@ struct SearchTree : PaneFixture {
         dir.makeFile("tree/node_modules/needle-noise.txt", "plain");
         dir.makeFile("tree/Tool.app/needle-packaged.txt", "plain");
         open(dir / "tree");
-        pane->reload(settings);
+        pane->reload();
         settle();
     }
 
@@ -63,7 +63,7 @@ TEST(PaneSearch, BlankQueriesAndPlacesWithoutRootsOnlyFilter)
 {
     SearchTree fixture;
     TreskPaneState& pane = *fixture.pane;
-    pane.updateFilter("   \n", fixture.settings);
+    pane.updateFilter("   \n");
     EXPECT_FALSE(pane.recursiveSearchResults());
     EXPECT_FALSE(pane.isSearchingSubfolders());
     EXPECT_EQ(pane.visibleEntries().size(), pane.rawEntries().size());
@@ -74,18 +74,18 @@ TEST(PaneSearch, BlankQueriesAndPlacesWithoutRootsOnlyFilter)
     fixture.dir.makeFileOfSize("home/Downloads/needle.bin", 3);
     fixture.dir.makeFileOfSize("home/Downloads/other.bin", 3);
     vexo::test::EnvironmentOverride home("HOME", (fixture.dir / "home").c_str());
-    pane.navigate(VirtualLocation::smartGroup(SmartGroupKind::downloads), true, fixture.settings);
+    pane.navigate(VirtualLocation::smartGroup(SmartGroupKind::downloads), true);
     fixture.settle();
     pane.modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].searchContents = true; });
     for (const char* query : {"needle", "content:needle"}) {
-        pane.updateFilter(query, fixture.settings);
+        pane.updateFilter(query);
         EXPECT_TRUE(pane.effectiveSearchRoots().empty());
         EXPECT_FALSE(pane.recursiveSearchResults()) << query;
         EXPECT_FALSE(pane.isSearchingSubfolders()) << query;
         fixture.executor->advance(1s);
         EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 0u) << query;
     }
-    pane.updateFilter("needle", fixture.settings);
+    pane.updateFilter("needle");
     EXPECT_EQ(fixture.visibleNames(), std::vector<std::string>{"needle.bin"});
 }
 
@@ -93,13 +93,13 @@ TEST(PaneSearch, ThisPCSearchesHomeAndApplicationsWhenItExists)
 {
     PaneFixture fixture;
     TreskPaneState& pane = fixture.open(fixture.dir.path());
-    pane.navigate(VirtualLocation::thisPC(), true, fixture.settings);
+    pane.navigate(VirtualLocation::thisPC(), true);
     std::vector<std::string> expected{vexo::standardpath::standardized(vexo::paths::homeDirectory())};
     if (std::filesystem::exists("/Applications")) {
         expected.emplace_back("/Applications");
     }
     EXPECT_EQ(pane.effectiveSearchRoots(), expected);
-    pane.navigate(VirtualLocation::local(fixture.dir.path()), true, fixture.settings);
+    pane.navigate(VirtualLocation::local(fixture.dir.path()), true);
     EXPECT_EQ(pane.effectiveSearchRoots(), std::vector<std::string>{fixture.dir.path()});
 }
 
@@ -108,7 +108,7 @@ TEST(PaneSearch, ATypedContentQuerySearchesTheWholeTreeAfterItsDelay)
     SearchTree fixture;
     TreskPaneState& pane = *fixture.pane;
     pane.modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].searchSubfolders = false; });
-    pane.updateFilter("content:needle", fixture.settings);
+    pane.updateFilter("content:needle");
     EXPECT_TRUE(pane.isSearchingSubfolders());
     EXPECT_TRUE(pane.isContentSearchActive());
     ASSERT_TRUE(pane.recursiveSearchResults());
@@ -129,7 +129,7 @@ TEST(PaneSearch, ATypedContentQuerySearchesTheWholeTreeAfterItsDelay)
 
     // "content:" alone is no content query: with subfolders on it is a name search for the text as typed.
     pane.modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].searchSubfolders = true; });
-    pane.updateFilter("content:", fixture.settings);
+    pane.updateFilter("content:");
     EXPECT_TRUE(pane.isSearchingSubfolders());
     EXPECT_FALSE(pane.isContentSearchActive());
     fixture.finishSearch(150ms);
@@ -144,11 +144,11 @@ TEST(PaneSearch, AContentSearchAtItsCapLeavesTheScanCountersAlone)
         fixture.dir.makeFile("many/file" + std::to_string(i) + ".txt", "needle");
     }
     TreskPaneState& pane = fixture.open(fixture.dir / "many");
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
-    pane.updateSearchContents(true, fixture.settings); // empty text: nothing starts
+    pane.updateSearchContents(true); // empty text: nothing starts
     EXPECT_FALSE(pane.isSearchingSubfolders());
-    pane.updateFilter("needle", fixture.settings);
+    pane.updateFilter("needle");
     EXPECT_TRUE(pane.isContentSearchActive());
     fixture.executor->advance(220ms);
     fixture.settle();
@@ -163,7 +163,7 @@ TEST(PaneSearch, ANameSearchAnswersFromTheFolderAtOnceThenFromTheTree)
 {
     SearchTree fixture;
     TreskPaneState& pane = *fixture.pane;
-    pane.updateFilter(" needle ", fixture.settings);
+    pane.updateFilter(" needle ");
     EXPECT_EQ(pane.activeTab().filterQuery, " needle ");
     EXPECT_TRUE(pane.isSearchingSubfolders());
     EXPECT_FALSE(pane.isContentSearchActive());
@@ -183,7 +183,7 @@ TEST(PaneSearch, ANameSearchAnswersFromTheFolderAtOnceThenFromTheTree)
     EXPECT_EQ(fixture.visibleNames(), (std::vector<std::string>{"needle-deep.txt", "needle-top.txt"}));
 
     // The switches: hidden items (and with them noise folders) only with the tab's switch, packages only with
-    // the setting; without settings at all, packages are never entered.
+    // the setting; with the default settings, packages are never entered.
     struct Case {
         const char* name;
         bool includeHidden;
@@ -202,7 +202,9 @@ TEST(PaneSearch, ANameSearchAnswersFromTheFolderAtOnceThenFromTheTree)
     };
     for (const Case& test : cases) {
         pane.modifyTabs([&](std::vector<TreskTabItem>& tabs) { tabs[0].searchIncludeHidden = test.includeHidden; });
-        pane.updateFilter("needle", test.settings);
+        // No settings of its own: the pane has the quiet defaults.
+        fixture.settings = test.settings.value_or(PaneFixture::quietSettings());
+        pane.updateFilter("needle");
         fixture.finishSearch(150ms);
         std::vector<std::string> expected{"needle-deep.txt", "needle-top.txt"};
         expected.insert(expected.end(), test.extra.begin(), test.extra.end());
@@ -218,7 +220,7 @@ TEST(PaneSearch, StoppingKeepsWhatWasShown)
     pane.stopActiveSearch(); // nothing runs: nothing changes
     EXPECT_FALSE(pane.searchWasCancelled());
 
-    pane.updateFilter("needle", fixture.settings);
+    pane.updateFilter("needle");
     fixture.executor->advance(150ms);
     ASSERT_EQ(fixture.lanes->pending(Lane::userInitiated), 1u);
     pane.stopActiveSearch();
@@ -234,16 +236,16 @@ TEST(PaneSearch, TypingRestartsTheSearchAndALateResultNeverAppears)
 {
     SearchTree fixture;
     TreskPaneState& pane = *fixture.pane;
-    pane.updateFilter("needle", fixture.settings);
+    pane.updateFilter("needle");
     fixture.executor->advance(100ms);
-    pane.updateFilter("needle-d", fixture.settings); // within the delay: the first never starts
+    pane.updateFilter("needle-d"); // within the delay: the first never starts
     fixture.executor->advance(100ms);
     EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 0u);
     fixture.executor->advance(50ms);
     ASSERT_EQ(fixture.lanes->pending(Lane::userInitiated), 1u);
 
     // A third text once the second runs: the second ends after the third and is dropped.
-    pane.updateFilter("needle-t", fixture.settings);
+    pane.updateFilter("needle-t");
     EXPECT_EQ(pane.searchScannedEntries(), 0);
     EXPECT_FALSE(pane.searchDurationSeconds());
     fixture.executor->advance(150ms);
@@ -261,7 +263,7 @@ TEST(PaneSearch, ResultsKeepTheTagSortAndTypeStrip)
 {
     SearchTree fixture;
     TreskPaneState& pane = *fixture.pane;
-    pane.updateFilter("needle", fixture.settings);
+    pane.updateFilter("needle");
     fixture.finishSearch(150ms);
     pane.updateSort(SortField::name, true); // descending
     EXPECT_EQ(fixture.visibleNames(), (std::vector<std::string>{"needle-top.txt", "needle-deep.txt"}));
@@ -282,7 +284,7 @@ TEST(PaneSearch, ArchiveRowsAreNeverMeasuredAndSummariesCountWhatIsShown)
     TreskPaneState& pane = fixture.open(fixture.dir / "sizes");
     EXPECT_EQ(pane.maxVisibleEntryBytes(), 0); // an empty pane
     EXPECT_EQ(pane.totalVisibleFileBytes(), 0);
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     EXPECT_EQ(pane.maxVisibleEntryBytes(), 300); // folders not measured yet are skipped
     EXPECT_EQ(pane.totalVisibleFileBytes(), 400);
@@ -290,7 +292,7 @@ TEST(PaneSearch, ArchiveRowsAreNeverMeasuredAndSummariesCountWhatIsShown)
     fixture.settle();
     EXPECT_EQ(pane.maxVisibleEntryBytes(), 1000);
     EXPECT_EQ(pane.totalVisibleFileBytes(), 1400);
-    pane.updateFilter("unmeasured", fixture.settings);
+    pane.updateFilter("unmeasured");
     EXPECT_EQ(pane.maxVisibleEntryBytes(), 0);
 
     if (std::system("command -v zip >/dev/null 2>&1 && command -v unzip >/dev/null 2>&1") != 0) {
@@ -298,7 +300,7 @@ TEST(PaneSearch, ArchiveRowsAreNeverMeasuredAndSummariesCountWhatIsShown)
     }
     const std::string archive = ArchiveVirtualFS::compress({fixture.dir / "sizes"}, "sizes", ArchiveFormat::zip,
                                                            fixture.dir.path());
-    pane.navigate(VirtualLocation::archive(archive, "sizes"), true, fixture.settings);
+    pane.navigate(VirtualLocation::archive(archive, "sizes"), true);
     fixture.settle();
     ASSERT_FALSE(pane.rawEntries().empty());
     pane.calculateFolderSizesNow();
@@ -316,15 +318,15 @@ TEST(PaneSearch, AGitAnswerAfterMovingAwayChangesNothing)
     fixture.dir.makeFile("repo/file.txt", "x");
     fixture.dir.makeFile("plain/file.txt", "x");
     ASSERT_EQ(std::system(("git -C '" + repo + "' init -q").c_str()), 0);
-    TreskSettings badges = fixture.settings;
-    badges.showGitBadges = true;
+    fixture.settings.showGitBadges = true;
     TreskPaneState& pane = fixture.open(repo);
-    pane.reload(badges);
+    pane.reload();
     ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated));
     fixture.executor->runUntilIdle();
     ASSERT_EQ(fixture.lanes->pending(Lane::utility), 1u); // the repository's Git status, not yet read
 
-    pane.navigate(VirtualLocation::local(fixture.dir / "plain"), true, fixture.settings);
+    fixture.settings.showGitBadges = false;
+    pane.navigate(VirtualLocation::local(fixture.dir / "plain"), true);
     fixture.settle();
     EXPECT_FALSE(pane.gitReport());
     ASSERT_EQ(pane.rawEntries().size(), 1u);

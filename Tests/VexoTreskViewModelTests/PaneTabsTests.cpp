@@ -34,8 +34,8 @@ struct ThreeTabs : PaneFixture {
         dir.makeFile("b/two.txt");
         dir.makeFile("c/three.txt");
         open(a);
-        pane->addTab(VirtualLocation::local(b), settings);
-        pane->addTab(VirtualLocation::local(c), settings);
+        pane->addTab(VirtualLocation::local(b));
+        pane->addTab(VirtualLocation::local(c));
         settle();
         ids = tabIDs(*pane);
     }
@@ -73,11 +73,11 @@ TEST(PaneTabs, AddTabAppendsAtTheEndWithTheSettingsDefaults)
     PaneFixture fixture;
     TreskPaneState& pane = fixture.open(fixture.dir.path());
     pane.togglePinTab(pane.activeTabID());
-    TreskSettings settings = fixture.settings;
+    TreskSettings& settings = fixture.settings;
     settings.defaultViewMode = ViewDisplayMode::columns;
     settings.foldersAlwaysFirst = false;
     settings.defaultGroupBy = ExplorerGroupBy::kindCategory;
-    pane.addTab(VirtualLocation::thisPC(), settings);
+    pane.addTab(VirtualLocation::thisPC());
 
     ASSERT_EQ(pane.tabs().size(), 2u);
     const TreskTabItem& added = pane.tabs()[1];
@@ -102,16 +102,16 @@ TEST(PaneTabs, SideEffectsOfEachTabOperation)
         bool reloads;
     };
     const std::vector<Case> cases = {
-        {"addTab", [](ThreeTabs& f) { f.pane->addTab(VirtualLocation::local(f.a), f.settings); }, 3, true, true},
-        {"selectTab of another", [](ThreeTabs& f) { f.pane->selectTab(f.ids[0], f.settings); }, 0, true, true},
-        {"selectTab of the active", [](ThreeTabs& f) { f.pane->selectTab(f.ids[2], f.settings); }, 2, true, true},
-        {"selectTab unknown", [](ThreeTabs& f) { f.pane->selectTab("nope", f.settings); }, 2, false, false},
-        {"closeTab of the active last", [](ThreeTabs& f) { f.pane->closeTab(f.ids[2], f.settings); }, 1, false, true},
-        {"closeTab of another", [](ThreeTabs& f) { f.pane->closeTab(f.ids[0], f.settings); }, 1, false, false},
-        {"closeOtherTabs keeping the first", [](ThreeTabs& f) { f.pane->closeOtherTabs(f.ids[0], f.settings); }, 0, false, true},
-        {"closeOtherTabs keeping the active", [](ThreeTabs& f) { f.pane->closeOtherTabs(f.ids[2], f.settings); }, 0, false, false},
-        {"closeTabsToRight of the first", [](ThreeTabs& f) { f.pane->closeTabsToRight(f.ids[0], f.settings); }, 0, false, true},
-        {"duplicateTab of the first", [](ThreeTabs& f) { f.pane->duplicateTab(f.ids[0], f.settings); }, 1, true, true},
+        {"addTab", [](ThreeTabs& f) { f.pane->addTab(VirtualLocation::local(f.a)); }, 3, true, true},
+        {"selectTab of another", [](ThreeTabs& f) { f.pane->selectTab(f.ids[0]); }, 0, true, true},
+        {"selectTab of the active", [](ThreeTabs& f) { f.pane->selectTab(f.ids[2]); }, 2, true, true},
+        {"selectTab unknown", [](ThreeTabs& f) { f.pane->selectTab("nope"); }, 2, false, false},
+        {"closeTab of the active last", [](ThreeTabs& f) { f.pane->closeTab(f.ids[2]); }, 1, false, true},
+        {"closeTab of another", [](ThreeTabs& f) { f.pane->closeTab(f.ids[0]); }, 1, false, false},
+        {"closeOtherTabs keeping the first", [](ThreeTabs& f) { f.pane->closeOtherTabs(f.ids[0]); }, 0, false, true},
+        {"closeOtherTabs keeping the active", [](ThreeTabs& f) { f.pane->closeOtherTabs(f.ids[2]); }, 0, false, false},
+        {"closeTabsToRight of the first", [](ThreeTabs& f) { f.pane->closeTabsToRight(f.ids[0]); }, 0, false, true},
+        {"duplicateTab of the first", [](ThreeTabs& f) { f.pane->duplicateTab(f.ids[0]); }, 1, true, true},
         {"togglePinTab", [](ThreeTabs& f) { f.pane->togglePinTab(f.ids[1]); }, 2, false, false},
     };
     for (const Case& test : cases) {
@@ -136,26 +136,26 @@ TEST(PaneTabs, ClosingRefusesTheLastPinnedAndUnknownTabs)
 {
     PaneFixture fixture;
     TreskPaneState& pane = fixture.open(fixture.dir.path());
-    EXPECT_FALSE(pane.closeTab(pane.activeTabID(), fixture.settings)); // the only tab
-    pane.addTab(VirtualLocation::thisPC(), fixture.settings);
+    EXPECT_FALSE(pane.closeTab(pane.activeTabID())); // the only tab
+    pane.addTab(VirtualLocation::thisPC());
     const std::vector<std::string> ids = tabIDs(pane);
     pane.togglePinTab(ids[0]);
-    EXPECT_FALSE(pane.closeTab(ids[0], fixture.settings)); // pinned
-    EXPECT_FALSE(pane.closeTab("no such tab", fixture.settings));
+    EXPECT_FALSE(pane.closeTab(ids[0])); // pinned
+    EXPECT_FALSE(pane.closeTab("no such tab"));
     EXPECT_EQ(tabIDs(pane), ids);
 
     // Every other tab pinned: nothing to close.
-    EXPECT_TRUE(pane.closeOtherTabs(ids[1], fixture.settings).empty());
-    EXPECT_TRUE(pane.closeOtherTabs("no such tab", fixture.settings).empty());
-    EXPECT_TRUE(pane.closeTabsToRight(ids[1], fixture.settings).empty()); // the last tab
+    EXPECT_TRUE(pane.closeOtherTabs(ids[1]).empty());
+    EXPECT_TRUE(pane.closeOtherTabs("no such tab").empty());
+    EXPECT_TRUE(pane.closeTabsToRight(ids[1]).empty()); // the last tab
     EXPECT_EQ(tabIDs(pane), ids);
 }
 
 TEST(PaneTabs, ClosingTheActiveFirstTabActivatesTheOneThatFollowed)
 {
     ThreeTabs fixture;
-    fixture.pane->selectTab(fixture.ids[0], fixture.settings);
-    const auto removed = fixture.pane->closeTab(fixture.ids[0], fixture.settings);
+    fixture.pane->selectTab(fixture.ids[0]);
+    const auto removed = fixture.pane->closeTab(fixture.ids[0]);
     ASSERT_TRUE(removed);
     EXPECT_EQ(removed->id, fixture.ids[0]);
     EXPECT_EQ(fixture.pane->activeTabID(), fixture.ids[1]);
@@ -165,12 +165,12 @@ TEST(PaneTabs, ClosingTheActiveFirstTabActivatesTheOneThatFollowed)
 TEST(PaneTabs, CloseOperationsReturnTheRemovedTabsInOrderAndKeepPinnedOnes)
 {
     ThreeTabs fixture;
-    fixture.pane->addTab(VirtualLocation::thisPC(), fixture.settings);
+    fixture.pane->addTab(VirtualLocation::thisPC());
     std::vector<std::string> ids = tabIDs(*fixture.pane);
     fixture.pane->togglePinTab(ids[3]); // the This PC tab goes to the front
     ASSERT_EQ(tabIDs(*fixture.pane), (std::vector<std::string>{ids[3], ids[0], ids[1], ids[2]}));
 
-    const auto right = fixture.pane->closeTabsToRight(ids[0], fixture.settings);
+    const auto right = fixture.pane->closeTabsToRight(ids[0]);
     ASSERT_EQ(right.size(), 2u);
     EXPECT_EQ(right[0].id, ids[1]);
     EXPECT_EQ(right[1].id, ids[2]);
@@ -178,8 +178,8 @@ TEST(PaneTabs, CloseOperationsReturnTheRemovedTabsInOrderAndKeepPinnedOnes)
     // The This PC tab stayed active: it is pinned and survived.
     EXPECT_EQ(fixture.pane->activeTabID(), ids[3]);
 
-    fixture.pane->addTab(VirtualLocation::local(fixture.b), fixture.settings);
-    const auto others = fixture.pane->closeOtherTabs(ids[0], fixture.settings);
+    fixture.pane->addTab(VirtualLocation::local(fixture.b));
+    const auto others = fixture.pane->closeOtherTabs(ids[0]);
     ASSERT_EQ(others.size(), 1u);
     EXPECT_EQ(others[0].location, VirtualLocation::local(fixture.b));
     EXPECT_EQ(tabIDs(*fixture.pane), (std::vector<std::string>{ids[3], ids[0]}));
@@ -203,16 +203,16 @@ TEST(PaneTabs, ADuplicateKeepsPlaceAndPresentationButNoHistoryOrFilter)
 {
     ThreeTabs fixture;
     TreskPaneState& pane = *fixture.pane;
-    pane.selectTab(fixture.ids[0], fixture.settings);
-    pane.navigate(VirtualLocation::local(fixture.b), true, fixture.settings);
+    pane.selectTab(fixture.ids[0]);
+    pane.navigate(VirtualLocation::local(fixture.b), true);
     pane.updateSort(SortField::size, false);
     pane.setViewMode(ViewDisplayMode::grid);
     pane.updateGroupBy(ExplorerGroupBy::kindCategory);
-    pane.updateFilter("two", fixture.settings);
+    pane.updateFilter("two");
     pane.modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].searchContents = true; });
     pane.togglePinTab(fixture.ids[0]);
 
-    pane.duplicateTab(fixture.ids[0], fixture.settings);
+    pane.duplicateTab(fixture.ids[0]);
     ASSERT_EQ(pane.tabs().size(), 4u);
     const TreskTabItem& source = pane.tabs()[0];
     const TreskTabItem& copy = pane.tabs()[1];
@@ -234,9 +234,9 @@ TEST(PaneTabs, SelectingATabReappliesItsFilterAfterReloading)
     ThreeTabs fixture;
     TreskPaneState& pane = *fixture.pane;
     fixture.dir.makeFile("c/other.md");
-    pane.updateFilter("  three ", fixture.settings);
-    pane.selectTab(fixture.ids[0], fixture.settings);
-    pane.selectTab(fixture.ids[2], fixture.settings);
+    pane.updateFilter("  three ");
+    pane.selectTab(fixture.ids[0]);
+    pane.selectTab(fixture.ids[2]);
     fixture.settle();
     EXPECT_EQ(pane.activeTab().filterQuery, "  three ");
     EXPECT_EQ(fixture.visibleNames(), std::vector<std::string>{"three.txt"});

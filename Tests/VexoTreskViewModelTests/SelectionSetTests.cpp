@@ -190,12 +190,12 @@ TEST(PaneSelection, SurvivesReListingsByIDAndLosesWhatWasDeleted)
         fixture.dir.makeFile(std::string("f/") + name);
     }
     TreskPaneState& pane = fixture.open(fixture.dir / "f");
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     ASSERT_EQ(pane.selectMatchingPattern("*.txt"), 2u);
 
     // The same ids in new rows: nothing is lost, and the selected rows are the new listing's.
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     EXPECT_EQ(pane.selectedIDs(), (TreskPaneState::IDSet{fixture.dir / "f/a.txt", fixture.dir / "f/b.txt"}));
     EXPECT_EQ(names(pane.selectedEntries()), (std::vector<std::string>{"a.txt", "b.txt"}));
@@ -204,20 +204,20 @@ TEST(PaneSelection, SurvivesReListingsByIDAndLosesWhatWasDeleted)
 
     std::filesystem::remove(fixture.dir / "f/b.txt");
     fixture.dir.makeFile("f/b.txt.bak");
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     EXPECT_EQ(pane.selectedIDs(), TreskPaneState::IDSet{fixture.dir / "f/a.txt"});
     EXPECT_FALSE(pane.selectedIDs().contains(fixture.dir / "f/b.txt.bak"));
 
     // A filter that hides the selected row drops it for good.
-    pane.updateFilter("md", fixture.settings);
+    pane.updateFilter("md");
     EXPECT_TRUE(pane.selectedIDs().empty());
-    pane.updateFilter("", fixture.settings);
+    pane.updateFilter("");
     EXPECT_TRUE(pane.selectedIDs().empty());
 
     pane.invertSelection();
     EXPECT_EQ(names(pane.selectedEntries()), (std::vector<std::string>{"a.txt", "b.txt.bak", "c.md"}));
-    pane.updateFilter("txt", fixture.settings);
+    pane.updateFilter("txt");
     pane.invertSelection();
     EXPECT_TRUE(pane.selectedIDs().empty());
     pane.watcher().stop();
@@ -231,13 +231,13 @@ TEST(PaneSelection, FollowsItsIDsBetweenTheListingAndSearchResults)
     fixture.dir.makeFile("tree/a/needle-deep.txt");
     TreskPaneState& pane = fixture.open(fixture.dir / "tree");
     pane.modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].searchSubfolders = true; });
-    pane.reload(fixture.settings);
+    pane.reload();
     fixture.settle();
     ASSERT_EQ(pane.selectMatchingPattern("needle*"), 1u);
     const TreskPaneState::IDSet top{fixture.dir / "tree/needle-top.txt"};
 
     // The first answer is positions into the listing; the search's own rows replace it later.
-    pane.updateFilter("needle", fixture.settings);
+    pane.updateFilter("needle");
     ASSERT_TRUE(pane.recursiveSearchResults());
     EXPECT_EQ(pane.selectedIDs(), top);
     fixture.executor->advance(150ms);
@@ -252,7 +252,7 @@ TEST(PaneSelection, FollowsItsIDsBetweenTheListingAndSearchResults)
     EXPECT_TRUE(pane.selectedIDs().contains(fixture.dir / "tree/a/needle-deep.txt"));
 
     // Back to the listing: the row found below it is not shown there.
-    pane.updateFilter("", fixture.settings);
+    pane.updateFilter("");
     EXPECT_FALSE(pane.recursiveSearchResults());
     EXPECT_EQ(pane.selectedIDs(), top);
     EXPECT_EQ(names(pane.selectedEntries()), std::vector<std::string>{"needle-top.txt"});

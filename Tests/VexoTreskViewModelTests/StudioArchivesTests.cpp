@@ -53,7 +53,7 @@ struct Archives : StudioFixture {
 
     void showIn(int paneIndex, const std::string& folder)
     {
-        model->pane(paneIndex).navigate(VirtualLocation::local(folder), true, *model->settings);
+        model->pane(paneIndex).navigate(VirtualLocation::local(folder), true);
         settle();
     }
 
@@ -112,12 +112,12 @@ TEST(StudioArchives, CompressingOutsideALocalFolderOrOnlyArchiveRowsDoesNothing)
     const std::string zip = fixture.dir / "home/docs.zip";
     ASSERT_TRUE(runTool({"zip", "-r", zip, "docs"}, fixture.dir / "work"));
 
-    model.pane(0).navigate(VirtualLocation::archive(zip, "docs"), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::archive(zip, "docs"), true);
     fixture.settle();
     model.pane(0).selectAll();
     ASSERT_FALSE(model.pane(0).selectedEntries().empty());
     model.compressSelection(ArchiveFormat::zip);
-    model.pane(0).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     model.pane(0).selectAll();
     model.compressSelection(ArchiveFormat::zip);
@@ -349,7 +349,7 @@ TEST(StudioArchives, CleaningJunkCountsWhatWentAndSaysWhenTheFolderIsClean)
     EXPECT_EQ(*model.toastMessage, "Folder is already clean (0 .DS_Store / ._* found)");
 
     model.toastMessage = std::nullopt;
-    model.pane(0).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     model.cleanDSStoreInActiveFolder();
     fixture.settle();

@@ -26,8 +26,8 @@ struct ToolsFixture : StudioFixture {
     ToolsFixture()
     {
         start();
-        model->pane(0).navigate(VirtualLocation::local(left), true, *model->settings);
-        model->pane(1).navigate(VirtualLocation::local(right), true, *model->settings);
+        model->pane(0).navigate(VirtualLocation::local(left), true);
+        model->pane(1).navigate(VirtualLocation::local(right), true);
         settle();
     }
 
@@ -104,7 +104,7 @@ TEST(StudioBatchRename, InsideAnArchiveTheErrorToastKeepsThePreviousTargets)
     fixture.settle();
     model.showBatchRenameSheet = false;
 
-    model.pane(0).navigate(VirtualLocation::archive(zip, "docs"), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::archive(zip, "docs"), true);
     fixture.settle();
     ASSERT_FALSE(model.pane(0).visibleEntries().empty());
     model.pane(0).selectAll();
@@ -278,7 +278,7 @@ TEST(StudioDirectoryDiff, APaneWithoutALocalFolderLeavesTheReportAndTheFlag)
     ASSERT_TRUE(model.diffReport->has_value());
     const DirectoryDiffReport before = **model.diffReport;
 
-    model.pane(1).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(1).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     model.runDirectoryDiff();
     EXPECT_EQ(toast(model), "Both panes must show local folders to diff.");
@@ -298,7 +298,7 @@ TEST(StudioDirectoryDiff, OnlyTheNewestComparisonStoresItsReportAndEndsTheProgre
 
         model.runDirectoryDiff();
         const std::size_t older = fixture.waiting() - 1;
-        model.pane(1).navigate(VirtualLocation::local(other), true, *model.settings);
+        model.pane(1).navigate(VirtualLocation::local(other), true);
         model.runDirectoryDiff();
         const std::size_t newer = fixture.waiting() - 1;
         ASSERT_GT(newer, older);
@@ -406,7 +406,7 @@ TEST(StudioDirectorySync, ACleanSyncOfNothingCountsZerosOverTheComparisonsOwnToa
 
     model.executeDirectorySync();
     // By the end pane 1 shows This PC: the fresh comparison toasts its error, which the sync's toast replaces.
-    model.pane(1).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(1).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     EXPECT_EQ(toast(model), "Sync complete: 0 copied, 0 updated, 0 trashed");
     EXPECT_FALSE(*model.toastIsError);

@@ -39,8 +39,8 @@ struct ClipboardFixture : StudioFixture {
         TreskPersistedState state = quietState();
         state.settings.askOnConflict = askOnConflict;
         start(state);
-        model->pane(0).navigate(VirtualLocation::local(work), true, *model->settings);
-        model->pane(1).navigate(VirtualLocation::local(documents), true, *model->settings);
+        model->pane(0).navigate(VirtualLocation::local(work), true);
+        model->pane(1).navigate(VirtualLocation::local(documents), true);
         settle();
     }
 
@@ -112,7 +112,7 @@ TEST(StudioClipboard, CutAndCopyRecordTheSelectionWriteThePasteboardAndRedrawEve
     model.cutSelected();
     model.duplicateSelected();
     ASSERT_TRUE(vexo::viewmodel::test::runTool({"zip", "-q", "pack.zip", "a.txt", "b.txt"}, fixture.work));
-    model.pane(0).navigate(VirtualLocation::archive(fixture.work + "/pack.zip", ""), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::archive(fixture.work + "/pack.zip", ""), true);
     fixture.settle();
     model.pane(0).selectAll();
     ASSERT_EQ(model.pane(0).selectedEntries().size(), 2u);
@@ -242,7 +242,7 @@ TEST(StudioClipboard, PastingIntoAPlaceWithoutAFolderIsRefused)
                                               VirtualLocation::smartGroup(SmartGroupKind::downloads)};
     for (const VirtualLocation& place : places) {
         SCOPED_TRACE(place.displayPath());
-        model.pane(1).navigate(place, true, *model.settings);
+        model.pane(1).navigate(place, true);
         fixture.settle();
         model.activePaneIndex = 1;
         model.pasteIntoActivePane();
@@ -259,8 +259,8 @@ TEST(StudioClipboard, DuplicateCopiesBesideOnTheLaneAndRecordsEachInTheOrderAske
     TreskStudioViewModel& model = fixture.studio();
     fixture.dir.makeFile("home/work/report.txt", "quarterly");
     // Pane 1 shows the same folder: only the active pane is reloaded.
-    model.pane(1).navigate(VirtualLocation::local(fixture.work), true, *model.settings);
-    model.pane(0).reload(*model.settings);
+    model.pane(1).navigate(VirtualLocation::local(fixture.work), true);
+    model.pane(0).reload();
     fixture.settle();
     fixture.select(0, "report.txt");
     model.duplicateSelected();
@@ -296,7 +296,7 @@ TEST(StudioClipboard, ADuplicateThatFailsForOneItemShowsItsErrorAndKeepsTheCopie
     // The longest name a folder takes: its numbered copy cannot be named.
     const std::string longName = std::string(251, 'n') + ".txt";
     fixture.dir.makeFile("home/work/" + longName, "x");
-    model.pane(0).reload(*model.settings);
+    model.pane(0).reload();
     fixture.settle();
     model.activePaneIndex = 0;
     model.pane(0).selectAll();
@@ -326,7 +326,7 @@ TEST(StudioClipboard, ALargeDuplicateRunsOnTheLaneWhileTheMainThreadGoesOn)
         }
         ::close(fd);
     }
-    model.pane(0).reload(*model.settings);
+    model.pane(0).reload();
     fixture.settle();
     fixture.select(0, "big");
     model.duplicateSelected();
@@ -369,15 +369,15 @@ TEST(StudioClipboard, SwapTradesThePlacesAndBackReturnsEachPane)
     EXPECT_EQ(ClipboardFixture::names(model.pane(0).visibleEntries()), std::vector<std::string>{});
     EXPECT_EQ(ClipboardFixture::names(model.pane(1).visibleEntries()), (std::vector<std::string>{"a.txt", "b.txt"}));
 
-    model.pane(0).goBack(*model.settings);
-    model.pane(1).goBack(*model.settings);
+    model.pane(0).goBack();
+    model.pane(1).goBack();
     EXPECT_EQ(model.pane(0).currentLocation(), VirtualLocation::local(fixture.work));
     EXPECT_EQ(model.pane(1).currentLocation(), VirtualLocation::local(fixture.documents));
 
     // Any place swaps; the tabs' own settings stay with their panes.
     const ViewDisplayMode mode0 = model.pane(0).activeTab().viewMode;
     model.pane(1).setViewMode(ViewDisplayMode::columns);
-    model.pane(1).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(1).navigate(VirtualLocation::thisPC(), true);
     model.swapPanes();
     EXPECT_EQ(model.pane(0).currentLocation(), VirtualLocation::thisPC());
     EXPECT_EQ(model.pane(1).currentLocation(), VirtualLocation::local(fixture.work));

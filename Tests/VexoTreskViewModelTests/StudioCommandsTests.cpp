@@ -275,7 +275,7 @@ TEST(StudioSuiteCommands, SheetsDrawerAndForeignKinds)
 {
     CommandsFixture fixture;
     TreskStudioViewModel& model = fixture.studio();
-    model.pane(0).navigate(VirtualLocation::local(fixture.docs), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::local(fixture.docs), true);
     fixture.settle();
 
     model.handleSuiteCommand(CommandsFixture::envelope(VexoSuiteCommandKind::treskOpenBatchRename, "ignored"));

@@ -34,8 +34,8 @@ struct CreatingFixture : StudioFixture {
         dir.makeFile("home/work/a.txt", "content of a");
         dir.makeFile("home/work/b.txt", "content of b");
         start();
-        model->pane(0).navigate(VirtualLocation::local(work), true, *model->settings);
-        model->pane(1).navigate(VirtualLocation::local(documents), true, *model->settings);
+        model->pane(0).navigate(VirtualLocation::local(work), true);
+        model->pane(1).navigate(VirtualLocation::local(documents), true);
         settle();
     }
 
@@ -50,7 +50,7 @@ struct CreatingFixture : StudioFixture {
     void showInActivePane(const VirtualLocation& location)
     {
         model->activePaneIndex = 0;
-        model->pane(0).navigate(location, true, *model->settings);
+        model->pane(0).navigate(location, true);
         settle();
     }
 
@@ -328,7 +328,7 @@ TEST(StudioCreating, LinksGoBesideTheItemOrIntoTheOtherPaneAndNeedAFolder)
         << "every shown pane was reloaded";
 
     // The other pane shows no folder of its own.
-    model.pane(1).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(1).navigate(VirtualLocation::thisPC(), true);
     model.createSymlinkForSelection(true);
     EXPECT_EQ(*model.toastMessage, "Sembolik bağ için geçerli yerel hedef klasör yok.");
 }
@@ -340,7 +340,7 @@ TEST(StudioCreating, ALinkBatchWithAFailedItemShowsTheErrorAndKeepsTheLinksMade)
     // A name at the limit: with " symlink" appended it cannot be a name in this folder.
     const std::string longName = std::string(251, 'n') + ".txt";
     fixture.dir.makeFile("home/work/" + longName, "x");
-    model.pane(0).reload(*model.settings);
+    model.pane(0).reload();
     fixture.settle();
     fixture.select("*.txt");
     ASSERT_EQ(model.pane(0).selectedEntries().size(), 3u);
@@ -370,7 +370,7 @@ TEST(StudioCreating, CopiedPathsAreListedPlainOrShellQuoted)
     TreskStudioViewModel& model = fixture.studio();
     fixture.dir.makeFile("home/work/a b", "");
     fixture.dir.makeFile("home/work/it's", "");
-    model.pane(0).reload(*model.settings);
+    model.pane(0).reload();
     fixture.settle();
     fixture.select("a?b it*s");
     ASSERT_EQ(model.pane(0).selectedEntries().size(), 2u);

@@ -27,8 +27,8 @@ struct Tools : StudioFixture {
     Tools()
     {
         start();
-        model->pane(0).navigate(VirtualLocation::local(work), true, *model->settings);
-        model->pane(1).navigate(VirtualLocation::local(other), true, *model->settings);
+        model->pane(0).navigate(VirtualLocation::local(work), true);
+        model->pane(1).navigate(VirtualLocation::local(other), true);
         model->activePaneIndex = 0;
         settle();
     }
@@ -96,7 +96,7 @@ TEST(StudioDuplicates, AFolderWithoutDuplicatesIsNamedAndTheOldGroupsStayUntilTh
 
     // Outside a local folder nothing happens at all.
     model.showBottomDrawer = false;
-    model.pane(0).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     model.scanDuplicatesInActiveFolder(true);
     model.analyzeActiveFolderDiskUsage();
@@ -301,7 +301,7 @@ TEST(StudioQuickEdit, RefusalsAreErrorToastsAndTheNewestDocumentOpens)
     fixture.dir.makeFile("home/work/blob.bin", std::string("\x7f" "ELF\0\0\0", 7));
     fixture.dir.makeFolder("home/work/folder");
     fixture.dir.makeFileOfSize("home/work/huge.txt", QuickTextEditorEngine::maxEditableBytes + 1);
-    model.pane(0).reload(*model.settings);
+    model.pane(0).reload();
     fixture.settle();
 
     struct Refusal {
@@ -350,7 +350,7 @@ TEST(StudioQuickEdit, SavingWritesRefreshesAndKeepsTheDocument)
     Tools fixture;
     TreskStudioViewModel& model = fixture.studio();
     const std::string file = fixture.dir.makeFile("home/work/a.txt", "alpha\n", 0640);
-    model.pane(0).reload(*model.settings);
+    model.pane(0).reload();
     fixture.settle();
     model.pane(0).selectMatchingPattern("a.txt");
     model.openQuickEditorForSelection();

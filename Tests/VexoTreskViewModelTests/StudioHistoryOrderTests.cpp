@@ -138,8 +138,8 @@ struct HistoryFixture : StudioFixture {
             adjust(state.settings);
         }
         start(state);
-        model->pane(0).navigate(VirtualLocation::local(work), true, *model->settings);
-        model->pane(1).navigate(VirtualLocation::local(other), true, *model->settings);
+        model->pane(0).navigate(VirtualLocation::local(work), true);
+        model->pane(1).navigate(VirtualLocation::local(other), true);
         settle();
     }
 
@@ -220,8 +220,8 @@ struct ExtractFixture : HistoryFixture {
         archive = dir / "home/work/pack.zip";
         EXPECT_TRUE(runTool({"zip", "-r", archive, "a.txt", "docs"}, dir / "pack"));
         dir.makeFile("home/other/a.txt", "mine");
-        model->pane(0).navigate(VirtualLocation::archive(archive, ""), true, *model->settings);
-        model->pane(1).reload(*model->settings);
+        model->pane(0).navigate(VirtualLocation::archive(archive, ""), true);
+        model->pane(1).reload();
         settle();
     }
 
@@ -331,8 +331,8 @@ TEST(StudioHistoryOrder, AModelMadeWithoutPortsAnswersEveryQuestionWithTheSafeBu
     fixture.model = std::make_unique<TreskStudioViewModel>(
         StudioRuntime{fixture.executor, fixture.lanes, TreskModelPorts{}, nullptr});
     TreskStudioViewModel& model = *fixture.model;
-    model.pane(0).navigate(VirtualLocation::local(fixture.work), true, *model.settings);
-    model.pane(1).navigate(VirtualLocation::local(fixture.other), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::local(fixture.work), true);
+    model.pane(1).navigate(VirtualLocation::local(fixture.other), true);
     fixture.settle();
     fixture.select("a.txt");
     model.trashSelected();

@@ -134,7 +134,7 @@ TEST(StudioInspector, TheConstructedTileCountsNoEntriesYetAndCarriesTheFixedFiel
 
     // Neither the listing's end nor a navigation republishes it.
     fixture.settle();
-    model.pane(0).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     EXPECT_EQ(fixture.lanes->pendingWrites(), 0u);
 }
@@ -151,7 +151,7 @@ TEST(StudioInspector, TheTileCountsShownEntriesTheLayoutAndTheShelf)
     EXPECT_EQ(tile.primaryMetric, fmt::format("1P · {}", model.pane(0).visibleEntries().size()));
     EXPECT_EQ(tile.secondaryMetric, "Shelf 3");
 
-    model.pane(0).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     model.shelfURLs = {};
     model.publishLiveTile();

@@ -256,7 +256,7 @@ TEST(StudioLayout, FoldersFirstReachesHiddenPanesCheckboxesAndSizeBarsOnlyShownO
 {
     LaidOut fixture(PaneLayoutMode::single);
     TreskStudioViewModel& model = *fixture.model;
-    model.pane(3).addTab(VirtualLocation::thisPC(), *model.settings);
+    model.pane(3).addTab(VirtualLocation::thisPC());
     ASSERT_TRUE(model.settings->foldersAlwaysFirst);
 
     model.toggleFoldersFirst();
@@ -318,7 +318,7 @@ TEST(StudioLayout, FreeSpaceIsReadOffTheMainThreadForLocalFoldersOnly)
     EXPECT_TRUE(shown->ends_with(" boş")) << *shown;
 
     // A new folder: nothing until its reading arrives from the utility lane.
-    model.pane(0).navigate(VirtualLocation::local(fixture.home + "/folder"), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::local(fixture.home + "/folder"), true);
     EXPECT_FALSE(model.freeSpaceTextForActivePane().has_value());
     int notices = 0;
     const ObserverToken observing =
@@ -329,7 +329,7 @@ TEST(StudioLayout, FreeSpaceIsReadOffTheMainThreadForLocalFoldersOnly)
     ASSERT_TRUE(model.freeSpaceTextForActivePane().has_value());
     EXPECT_TRUE(model.freeSpaceTextForActivePane()->ends_with(" boş"));
 
-    model.pane(0).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     EXPECT_FALSE(model.freeSpaceTextForActivePane().has_value());
 }

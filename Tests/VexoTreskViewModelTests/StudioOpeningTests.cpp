@@ -175,7 +175,7 @@ TEST(StudioOpening, TheTileIsPublishedForTheFolderBeingLeftBeforeTheNavigation)
     fixture.settle();
     model.waitForPendingWrites();
     fixture.dir.makeFolder("home/Downloads/next");
-    model.pane(0).reload(*model.settings);
+    model.pane(0).reload();
     fixture.settle();
 
     model.openEntry(StudioFixture::entryAt(fixture.dir / "home/Downloads/next"), model.pane(0));

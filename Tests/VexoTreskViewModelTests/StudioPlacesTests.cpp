@@ -77,13 +77,13 @@ TEST(StudioPlaces, TheCurrentFolderIsPinnedAsItIsAndNothingHappensOutsideALocalF
 {
     Places fixture;
     TreskStudioViewModel& model = *fixture.model;
-    model.pane(0).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     model.pinCurrentFolderToFavorites();
     EXPECT_TRUE(model.favorites->empty());
     EXPECT_FALSE(model.toastMessage->has_value());
 
-    model.pane(0).navigate(VirtualLocation::local(fixture.dir / "home/projects/../projects"), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::local(fixture.dir / "home/projects/../projects"), true);
     fixture.settle();
     model.pinCurrentFolderToFavorites();
     EXPECT_EQ(fixture.favoritePaths(), std::vector<std::string>{fixture.dir / "home/projects/../projects"})
@@ -126,10 +126,10 @@ TEST(StudioPlaces, SavingAWorkspaceTrimsItsNameAndKeepsOnlyLocalTabsOfShownPanes
     EXPECT_TRUE(model.workspaces->empty());
     EXPECT_FALSE(model.toastMessage->has_value());
 
-    model.pane(0).addTab(VirtualLocation::local(fixture.dir / "home/projects"), *model.settings);
-    model.pane(0).addTab(VirtualLocation::thisPC(), *model.settings);
-    model.pane(1).navigate(VirtualLocation::archive(fixture.dir / "home/a.zip", ""), true, *model.settings);
-    model.pane(2).addTab(VirtualLocation::local(fixture.dir / "home/projects/app"), *model.settings);
+    model.pane(0).addTab(VirtualLocation::local(fixture.dir / "home/projects"));
+    model.pane(0).addTab(VirtualLocation::thisPC());
+    model.pane(1).navigate(VirtualLocation::archive(fixture.dir / "home/a.zip", ""), true);
+    model.pane(2).addTab(VirtualLocation::local(fixture.dir / "home/projects/app"));
     fixture.settle();
 
     model.saveCurrentWorkspace("  Daily \n");

@@ -39,7 +39,7 @@ struct Properties : StudioFixture {
         dir.makeFile("home/work/sub/inner.txt", "inner");
         start();
         model->activePaneIndex = 0;
-        model->pane(0).navigate(VirtualLocation::local(work), true, *model->settings);
+        model->pane(0).navigate(VirtualLocation::local(work), true);
         settle();
     }
 
@@ -147,7 +147,7 @@ TEST(StudioProperties, AnInspectedFileStaysTheSubjectAndThisPCOnlyShowsTheDialog
 
     model.inspectEntry(std::nullopt);
     model.showPropertiesSheet = false;
-    model.pane(0).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     model.openPropertiesSheet();
     EXPECT_TRUE(*model.showPropertiesSheet);

@@ -64,7 +64,7 @@ struct ShelfFixture : StudioFixture {
     void showInPane0(const std::string& folder)
     {
         model->activePaneIndex = 0;
-        model->pane(0).navigate(VirtualLocation::local(folder), true, *model->settings);
+        model->pane(0).navigate(VirtualLocation::local(folder), true);
         settle();
     }
 
@@ -179,7 +179,7 @@ TEST(StudioShelf, ACopyKeepsTheShelfAndAMoveEmptiesItLeavingMissingItemsOut)
 
     // No local folder in the active pane: nothing at all.
     model.activePaneIndex = 0;
-    model.pane(0).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     model.transferShelfToActivePane(false);
     EXPECT_TRUE(model.transferJobs->empty());
@@ -311,7 +311,7 @@ TEST(StudioHandOff, TheItemIsTheURLTheSelectionOrTheFolderAndTheToastTellsTheOut
 
     // No URL, no selection and a This PC tab: nothing to hand over, nothing starts.
     model.toastMessage = std::nullopt;
-    model.pane(0).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     model.openInSiblingApp(VexoSuiteApp::vexoAlbrin, std::nullopt);
     EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 0u);

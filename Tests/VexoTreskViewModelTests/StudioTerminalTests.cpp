@@ -38,7 +38,7 @@ struct TerminalFixture : StudioFixture {
         dir.makeFile("home/work/file.txt", "x");
         start();
         model->activePaneIndex = 0;
-        model->pane(0).navigate(VirtualLocation::local(work), true, *model->settings);
+        model->pane(0).navigate(VirtualLocation::local(work), true);
         settle();
     }
 
@@ -244,7 +244,7 @@ TEST(StudioTerminal, ShellCommandsLogTheirOutputAndReloadTheActivePane)
     EXPECT_EQ(longOne.output.substr(0, 4), "éé");
 
     // Without a local folder the command runs in the home folder.
-    model.pane(0).navigate(VirtualLocation::thisPC(), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     EXPECT_EQ(fixture.run("pwd").output, fixture.home);
 }

@@ -41,8 +41,8 @@ struct TransferFixture : StudioFixture {
         }
         start(state);
         // Pane 0 shows the work folder, pane 1 (the other one) Documents.
-        model->pane(0).navigate(VirtualLocation::local(work), true, *model->settings);
-        model->pane(1).navigate(VirtualLocation::local(documents), true, *model->settings);
+        model->pane(0).navigate(VirtualLocation::local(work), true);
+        model->pane(1).navigate(VirtualLocation::local(documents), true);
         settle();
     }
 
@@ -80,7 +80,7 @@ TEST(StudioTransfers, WithoutALocalFolderOppositeNothingStarts)
         {"This PC opposite",
          [&] {
              model.setLayoutMode(PaneLayoutMode::dualHorizontal);
-             model.pane(1).navigate(VirtualLocation::thisPC(), true, *model.settings);
+             model.pane(1).navigate(VirtualLocation::thisPC(), true);
          }},
     };
     for (const Case& c : cases) {
@@ -160,7 +160,7 @@ TEST(StudioTransfers, ArchiveEntriesAreNeverCopiedOrMovedAsFiles)
     TreskStudioViewModel& model = fixture.studio();
     const std::string archive = fixture.work + "/pack.zip";
     ASSERT_EQ(std::system(fmt::format("cd '{}' && zip -q pack.zip a.txt b.txt", fixture.work).c_str()), 0);
-    model.pane(0).navigate(VirtualLocation::archive(archive, ""), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::archive(archive, ""), true);
     fixture.settle();
     model.pane(0).selectAll();
     ASSERT_EQ(model.pane(0).selectedEntries().size(), 2u);

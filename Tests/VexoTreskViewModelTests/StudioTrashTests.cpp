@@ -38,7 +38,7 @@ struct TrashFixture : StudioFixture {
         state.settings.confirmBeforeDelete = confirmBeforeDelete;
         start(state);
         trash = FileOperationsEngine::userTrashURL();
-        model->pane(0).navigate(VirtualLocation::local(work), true, *model->settings);
+        model->pane(0).navigate(VirtualLocation::local(work), true);
         settle();
     }
 
@@ -264,7 +264,7 @@ TEST(StudioTrash, ArchiveEntriesAreLeftOutAndAnArchiveOnlySelectionDoesNothing)
     ASSERT_TRUE(zipItems(fixture.work, fixture.dir / "pack.zip", {"a.txt", "b.txt"}));
     std::filesystem::rename(fixture.dir / "pack.zip", fixture.work + "/pack.zip");
     // The pane shows the inside of an archive: only rows without files of their own are selected.
-    model.pane(0).navigate(VirtualLocation::archive(fixture.work + "/pack.zip", ""), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::archive(fixture.work + "/pack.zip", ""), true);
     fixture.settle();
     model.pane(0).selectAll();
     ASSERT_EQ(model.pane(0).selectedEntries().size(), 2u);

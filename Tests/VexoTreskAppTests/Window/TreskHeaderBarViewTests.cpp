@@ -196,7 +196,7 @@ TEST_F(HeaderBarTest, ThisPCIsActiveOnlyWhileTheActivePanesTabShowsIt)
     model().focusPane(0);
     EXPECT_TRUE(header.thisPCButton()->isActive());
     // A new tab in the active pane shows a folder.
-    model().pane(0).addTab(VirtualLocation::local("/tmp"), *model().settings);
+    model().pane(0).addTab(VirtualLocation::local("/tmp"));
     EXPECT_FALSE(header.thisPCButton()->isActive());
 }
 

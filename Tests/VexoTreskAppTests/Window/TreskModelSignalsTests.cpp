@@ -85,7 +85,7 @@ TEST(TreskModelSignals, PaneChangesCarryThePanesIndexWithItsRowsAndSelection)
         QFile file(folder.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    pane.navigate(VirtualLocation::local(folder.path().toStdString()), true, *fixture.model().settings);
+    pane.navigate(VirtualLocation::local(folder.path().toStdString()), true);
     ASSERT_TRUE(AppTestModel::waitFor([&] { return pane.visibleEntries().size() == 2; }));
     ASSERT_FALSE(rowChanges.empty());
     EXPECT_EQ(rowChanges.back().first, 2);

@@ -31,7 +31,7 @@ TEST(StudioReveal, TheSelectionIsShownByTheFileManagerOnTheBus)
         = std::make_unique<TreskStudioViewModel>(StudioRuntime{fixture.executor, fixture.lanes, ports, nullptr});
     TreskStudioViewModel& model = *fixture.model;
     model.activePaneIndex = 0;
-    model.pane(0).navigate(VirtualLocation::local(work), true, *model.settings);
+    model.pane(0).navigate(VirtualLocation::local(work), true);
     fixture.settle();
     model.pane(0).selectAll();
     model.openInAppleFinder();

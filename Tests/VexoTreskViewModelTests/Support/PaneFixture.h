@@ -63,7 +63,7 @@ struct PaneFixture {
 
     TreskPaneState& open(const std::string& folder)
     {
-        pane = std::make_unique<TreskPaneState>(0, folder, ViewDisplayMode::list, true, PaneRuntime{executor, lanes});
+        pane = std::make_unique<TreskPaneState>(0, folder, ViewDisplayMode::list, true, PaneRuntime{executor, lanes, [this]() -> const TreskSettings& { return settings; }});
         return *pane;
     }
 

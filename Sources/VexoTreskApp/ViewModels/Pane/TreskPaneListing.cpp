@@ -70,7 +70,7 @@ TreskPaneState::ListingResult TreskPaneState::listLocation(const VirtualLocation
     return result;
 }
 
-void TreskPaneState::reload(const TreskSettings& settings)
+void TreskPaneState::reload()
 {
     loadTask_.cancel();
     gitTask_.cancel();
@@ -79,10 +79,10 @@ void TreskPaneState::reload(const TreskSettings& settings)
     errorMessage_ = std::nullopt;
 
     const VirtualLocation location = currentLocation();
-    const bool showHidden = settings.showHiddenFiles;
-    const bool packagesAsFolders = settings.treatPackagesAsFolders;
-    const bool showGitBadges = settings.showGitBadges;
-    const bool autoFolderSizes = settings.autoCalculateFolderSizes;
+    const bool showHidden = settings().showHiddenFiles;
+    const bool packagesAsFolders = settings().treatPackagesAsFolders;
+    const bool showGitBadges = settings().showGitBadges;
+    const bool autoFolderSizes = settings().autoCalculateFolderSizes;
     listingOptions_ = ListingOptions{showHidden, packagesAsFolders, showGitBadges};
     const auto* local = location.getIf<VirtualLocation::Local>();
     std::function<void()> armWatcher;

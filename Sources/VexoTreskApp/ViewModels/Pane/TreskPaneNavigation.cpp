@@ -23,7 +23,7 @@ bool ascendingByDefault(SortField field)
 
 // ---- Navigation
 
-void TreskPaneState::navigate(const VirtualLocation& target, bool recordHistory, const TreskSettings& settings)
+void TreskPaneState::navigate(const VirtualLocation& target, bool recordHistory)
 {
     tabs_.modify([&](std::vector<TreskTabItem>& all) {
         TreskTabItem& tab = activeTabForWriting(all);
@@ -44,10 +44,10 @@ void TreskPaneState::navigate(const VirtualLocation& target, bool recordHistory,
     editablePathText_ = target.displayPath();
     isEditingPath_ = false;
     storeSelection(IDSet{});
-    reload(settings);
+    reload();
 }
 
-void TreskPaneState::goBack(const TreskSettings& settings)
+void TreskPaneState::goBack()
 {
     if (activeTab().backStack.empty()) {
         return;
@@ -62,10 +62,10 @@ void TreskPaneState::goBack(const TreskSettings& settings)
     });
     editablePathText_ = currentLocation().displayPath();
     storeSelection(IDSet{});
-    reload(settings);
+    reload();
 }
 
-void TreskPaneState::goForward(const TreskSettings& settings)
+void TreskPaneState::goForward()
 {
     if (activeTab().forwardStack.empty()) {
         return;
@@ -80,27 +80,27 @@ void TreskPaneState::goForward(const TreskSettings& settings)
     });
     editablePathText_ = currentLocation().displayPath();
     storeSelection(IDSet{});
-    reload(settings);
+    reload();
 }
 
-void TreskPaneState::goUp(const TreskSettings& settings)
+void TreskPaneState::goUp()
 {
     const VirtualLocation here = currentLocation();
     if (const auto* local = here.getIf<VirtualLocation::Local>()) {
         const std::string path = FileURL::path(local->url);
-        navigate(path == "/" ? VirtualLocation::thisPC() : VirtualLocation::local(parentFolder(path)), true, settings);
+        navigate(path == "/" ? VirtualLocation::thisPC() : VirtualLocation::local(parentFolder(path)), true);
     } else if (const auto* archive = here.getIf<VirtualLocation::Archive>()) {
         if (archive->innerPath.empty()) {
-            navigate(VirtualLocation::local(parentFolder(archive->archiveURL)), true, settings);
+            navigate(VirtualLocation::local(parentFolder(archive->archiveURL)), true);
             return;
         }
         std::string inner = FileURL::deletingLastPathComponent(archive->innerPath);
         if (inner == "." || inner == "/") {
             inner.clear();
         }
-        navigate(VirtualLocation::archive(archive->archiveURL, inner), true, settings);
+        navigate(VirtualLocation::archive(archive->archiveURL, inner), true);
     } else if (here.getIf<VirtualLocation::SmartGroup>()) {
-        navigate(VirtualLocation::thisPC(), true, settings);
+        navigate(VirtualLocation::thisPC(), true);
     }
 }
 
@@ -117,9 +117,9 @@ std::optional<std::string> TreskPaneState::currentLocalDirectory() const
     return std::nullopt;
 }
 
-void TreskPaneState::revealEnclosingFolder(const FileEntry& entry, const TreskSettings& settings)
+void TreskPaneState::revealEnclosingFolder(const FileEntry& entry)
 {
-    navigate(VirtualLocation::local(parentFolder(entry.url())), true, settings);
+    navigate(VirtualLocation::local(parentFolder(entry.url())), true);
     // Not kept and never cancelled: overlapping reveals each select their own entry in turn.
     runtime_.executor->postAfter(kRevealDelay, [alive = lifetime_.weak(), this, entryID = entry.id()] {
         if (alive.expired()) {

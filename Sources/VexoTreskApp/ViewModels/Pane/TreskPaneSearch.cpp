@@ -55,7 +55,7 @@ std::vector<std::string> TreskPaneState::effectiveSearchRoots() const
     return {};
 }
 
-void TreskPaneState::updateFilter(const std::string& text, const std::optional<TreskSettings>& settings)
+void TreskPaneState::updateFilter(const std::string& text)
 {
     tabs_.modify([&](std::vector<TreskTabItem>& all) { activeTabForWriting(all).filterQuery = text; });
     cancelSearch();
@@ -66,8 +66,8 @@ void TreskPaneState::updateFilter(const std::string& text, const std::optional<T
         const TreskTabItem& tab = activeTab();
         std::vector<std::string> roots = effectiveSearchRoots();
         const std::optional<std::string> contentQuery = ContentSearchEngine::extractExplicitContentQuery(trimmed);
-        const bool showHidden = tab.searchIncludeHidden || (settings && settings->showHiddenFiles);
-        const bool packagesAsFolders = settings && settings->treatPackagesAsFolders;
+        const bool showHidden = tab.searchIncludeHidden || settings().showHiddenFiles;
+        const bool packagesAsFolders = settings().treatPackagesAsFolders;
         if ((contentQuery || tab.searchContents) && !roots.empty()) {
             isSearchingSubfolders_ = true;
             isContentSearchActive_ = true;
@@ -217,22 +217,22 @@ void TreskPaneState::stopActiveSearch()
     searchWasCancelled_ = true;
 }
 
-void TreskPaneState::updateSearchSubfolders(bool on, const TreskSettings& settings)
+void TreskPaneState::updateSearchSubfolders(bool on)
 {
     tabs_.modify([&](std::vector<TreskTabItem>& all) { activeTabForWriting(all).searchSubfolders = on; });
-    updateFilter(activeTab().filterQuery, settings);
+    updateFilter(activeTab().filterQuery);
 }
 
-void TreskPaneState::updateSearchContents(bool on, const TreskSettings& settings)
+void TreskPaneState::updateSearchContents(bool on)
 {
     tabs_.modify([&](std::vector<TreskTabItem>& all) { activeTabForWriting(all).searchContents = on; });
-    updateFilter(activeTab().filterQuery, settings);
+    updateFilter(activeTab().filterQuery);
 }
 
-void TreskPaneState::updateSearchIncludeHidden(bool on, const TreskSettings& settings)
+void TreskPaneState::updateSearchIncludeHidden(bool on)
 {
     tabs_.modify([&](std::vector<TreskTabItem>& all) { activeTabForWriting(all).searchIncludeHidden = on; });
-    updateFilter(activeTab().filterQuery, settings);
+    updateFilter(activeTab().filterQuery);
 }
 
 } // namespace vexo::viewmodel

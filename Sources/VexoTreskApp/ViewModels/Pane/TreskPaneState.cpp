@@ -48,6 +48,12 @@ TreskPaneState::TreskPaneState(int id, const std::string& initialURL, ViewDispla
 
 TreskPaneState::~TreskPaneState() = default;
 
+const TreskSettings& TreskPaneState::settings() const
+{
+    static const TreskSettings defaults;
+    return runtime_.settings ? runtime_.settings() : defaults;
+}
+
 void TreskPaneState::tearDown()
 {
     loadTask_.cancel();
@@ -119,14 +125,14 @@ void TreskPaneState::resetSearchReport()
     searchWasCancelled_ = false;
 }
 
-void TreskPaneState::addTab(const VirtualLocation& location, const TreskSettings& settings)
+void TreskPaneState::addTab(const VirtualLocation& location)
 {
-    TreskTabItem tab = TreskTabItem::make(location, settings.defaultViewMode, settings.foldersAlwaysFirst);
+    TreskTabItem tab = TreskTabItem::make(location, settings().defaultViewMode, settings().foldersAlwaysFirst);
     const std::string tabID = tab.id;
     tabs_.modify([&](std::vector<TreskTabItem>& all) { all.push_back(std::move(tab)); });
     makeActive(tabID);
     storeSelection(IDSet{});
-    reload(settings);
+    reload();
 }
 
 void TreskPaneState::replaceTabs(std::vector<TreskTabItem> tabs)
@@ -141,7 +147,7 @@ void TreskPaneState::replaceTabs(std::vector<TreskTabItem> tabs)
     storeSelection(IDSet{});
 }
 
-void TreskPaneState::selectTab(const std::string& tabID, const TreskSettings& settings)
+void TreskPaneState::selectTab(const std::string& tabID)
 {
     const auto& all = tabs();
     if (std::none_of(all.begin(), all.end(), [&](const TreskTabItem& tab) { return tab.id == tabID; })) {
@@ -150,14 +156,14 @@ void TreskPaneState::selectTab(const std::string& tabID, const TreskSettings& se
     cancelSearchAndClearResults();
     makeActive(tabID);
     storeSelection(IDSet{});
-    reload(settings);
+    reload();
     const std::string query = activeTab().filterQuery;
     if (!vexo::utf8::trimmed(query).empty()) {
-        updateFilter(query, settings);
+        updateFilter(query);
     }
 }
 
-std::optional<TreskTabItem> TreskPaneState::closeTab(const std::string& tabID, const TreskSettings& settings)
+std::optional<TreskTabItem> TreskPaneState::closeTab(const std::string& tabID)
 {
     const auto& all = tabs();
     if (all.size() < 2) {
@@ -174,11 +180,11 @@ std::optional<TreskTabItem> TreskPaneState::closeTab(const std::string& tabID, c
         return removed;
     }
     makeActive(tabs()[std::min(index, tabs().size() - 1)].id);
-    reload(settings);
+    reload();
     return removed;
 }
 
-std::vector<TreskTabItem> TreskPaneState::closeOtherTabs(const std::string& keptTabID, const TreskSettings& settings)
+std::vector<TreskTabItem> TreskPaneState::closeOtherTabs(const std::string& keptTabID)
 {
     const auto& all = tabs();
     if (std::none_of(all.begin(), all.end(), [&](const TreskTabItem& tab) { return tab.id == keptTabID; })) {
@@ -196,12 +202,12 @@ std::vector<TreskTabItem> TreskPaneState::closeOtherTabs(const std::string& kept
     const auto& now = tabs();
     if (std::none_of(now.begin(), now.end(), [&](const TreskTabItem& tab) { return tab.id == activeTabID(); })) {
         makeActive(keptTabID);
-        reload(settings);
+        reload();
     }
     return removed;
 }
 
-std::vector<TreskTabItem> TreskPaneState::closeTabsToRight(const std::string& tabID, const TreskSettings& settings)
+std::vector<TreskTabItem> TreskPaneState::closeTabsToRight(const std::string& tabID)
 {
     const auto& all = tabs();
     const auto found = std::find_if(all.begin(), all.end(), [&](const TreskTabItem& tab) { return tab.id == tabID; });
@@ -221,12 +227,12 @@ std::vector<TreskTabItem> TreskPaneState::closeTabsToRight(const std::string& ta
     const auto& now = tabs();
     if (std::none_of(now.begin(), now.end(), [&](const TreskTabItem& tab) { return tab.id == activeTabID(); })) {
         makeActive(tabID);
-        reload(settings);
+        reload();
     }
     return removed;
 }
 
-void TreskPaneState::duplicateTab(const std::string& tabID, const TreskSettings& settings)
+void TreskPaneState::duplicateTab(const std::string& tabID)
 {
     const auto& all = tabs();
     const auto found = std::find_if(all.begin(), all.end(), [&](const TreskTabItem& tab) { return tab.id == tabID; });
@@ -241,7 +247,7 @@ void TreskPaneState::duplicateTab(const std::string& tabID, const TreskSettings&
     });
     makeActive(copyID);
     storeSelection(IDSet{});
-    reload(settings);
+    reload();
 }
 
 void TreskPaneState::togglePinTab(const std::string& tabID)

@@ -67,6 +67,8 @@ enum class PaneProperty {
 struct PaneRuntime {
     std::shared_ptr<VexoMainExecutor> executor;
     std::shared_ptr<BackgroundLanes> lanes;
+    // The settings as they are now (the owner's, read at each use); none: the defaults.
+    std::function<const TreskSettings&()> settings;
 };
 
 class TreskPaneState {
@@ -137,6 +139,8 @@ public:
     void setOnSelectionChanged(SelectionCallback callback) { onSelectionChanged_ = std::move(callback); }
 
     PaneFolderWatch& watcher() { return *watcher_; }
+    // The settings the pane lists, navigates and searches with.
+    const TreskSettings& settings() const;
     // Stops the pane's work: its listing, size, Git and search tasks, the search's delay and the watcher.
     // Results still on their way are dropped. Safe to call more than once.
     void tearDown();
@@ -148,14 +152,14 @@ public:
     std::size_t activeTabIndex() const;
     const TreskTabItem& activeTab() const { return tabs()[activeTabIndex()]; }
 
-    void addTab(const VirtualLocation& location, const TreskSettings& settings);
-    void selectTab(const std::string& tabID, const TreskSettings& settings);
+    void addTab(const VirtualLocation& location);
+    void selectTab(const std::string& tabID);
     // The closed tab, or nothing when it was not closed (the last tab, a pinned one, an unknown id).
-    std::optional<TreskTabItem> closeTab(const std::string& tabID, const TreskSettings& settings);
+    std::optional<TreskTabItem> closeTab(const std::string& tabID);
     // The removed tabs in their former order.
-    std::vector<TreskTabItem> closeOtherTabs(const std::string& keptTabID, const TreskSettings& settings);
-    std::vector<TreskTabItem> closeTabsToRight(const std::string& tabID, const TreskSettings& settings);
-    void duplicateTab(const std::string& tabID, const TreskSettings& settings);
+    std::vector<TreskTabItem> closeOtherTabs(const std::string& keptTabID);
+    std::vector<TreskTabItem> closeTabsToRight(const std::string& tabID);
+    void duplicateTab(const std::string& tabID);
     void togglePinTab(const std::string& tabID);
     // Puts `tabs` (not empty) in place of every tab and makes the first active; lists nothing, the owner
     // reloads the pane when it is shown.
@@ -163,15 +167,15 @@ public:
 
     // ---- Navigation
 
-    void navigate(const VirtualLocation& target, bool recordHistory, const TreskSettings& settings);
-    void goBack(const TreskSettings& settings);
-    void goForward(const TreskSettings& settings);
-    void goUp(const TreskSettings& settings);
+    void navigate(const VirtualLocation& target, bool recordHistory);
+    void goBack();
+    void goForward();
+    void goUp();
     bool canGoUp() const;
     // The folder when the active tab shows a local one.
     std::optional<std::string> currentLocalDirectory() const;
     // Shows the entry's folder and selects the entry a moment later, once its listing has likely arrived.
-    void revealEnclosingFolder(const FileEntry& entry, const TreskSettings& settings);
+    void revealEnclosingFolder(const FileEntry& entry);
 
     static constexpr std::chrono::milliseconds kRevealDelay{160};
 
@@ -202,18 +206,17 @@ public:
 
     // ---- Listing
 
-    void reload(const TreskSettings& settings);
+    void reload();
     void applyFilterAndSort();
 
     // ---- Filter and search
 
     // Stores the text in the active tab and starts what the text and the tab's switches call for: a content
-    // search, a name search below the search roots, or the plain filter of the listing at once. Without
-    // settings, hidden entries are searched only with the tab's switch and packages are never entered.
-    void updateFilter(const std::string& text, const std::optional<TreskSettings>& settings);
-    void updateSearchSubfolders(bool on, const TreskSettings& settings);
-    void updateSearchContents(bool on, const TreskSettings& settings);
-    void updateSearchIncludeHidden(bool on, const TreskSettings& settings);
+    // search, a name search below the search roots, or the plain filter of the listing at once.
+    void updateFilter(const std::string& text);
+    void updateSearchSubfolders(bool on);
+    void updateSearchContents(bool on);
+    void updateSearchIncludeHidden(bool on);
     // Ends a running search and keeps what it had shown; nothing when none runs.
     void stopActiveSearch();
     // The folders a search covers here: the local folder; none in an archive or a smart group; in This PC

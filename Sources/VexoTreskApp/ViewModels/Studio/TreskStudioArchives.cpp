@@ -143,7 +143,7 @@ void TreskStudioViewModel::compressSelection(ArchiveFormat format)
         },
         [this](const std::string& archive) {
             // The pane active now, which need not be the one the user packed from.
-            activePane().reload(*settings);
+            activePane().reload();
             const std::string name = vexo::pathtext::lastPathComponent(archive);
             showToast(text("Created " + name, name + " oluşturuldu"), false);
         });
@@ -256,7 +256,7 @@ void TreskStudioViewModel::cleanDSStoreInActiveFolder()
         lifetime_, *runtime_.lanes, Lane::utility, runtime_.executor,
         [folder = *folder](std::stop_token) { return FileOperationsEngine::cleanMacOSJunk(folder, false); },
         [this](JunkCleanReport report) {
-            activePane().reload(*settings);
+            activePane().reload();
             // A failed removal is not hidden behind the count of the ones that worked.
             if (!report.errors.empty()) {
                 showToast(report.errors.front(), true);

@@ -104,7 +104,7 @@ void TreskStudioViewModel::duplicateSelected()
         [this, undoPlace](FileOperationBatchResult result) {
             // The copies made stay undoable also when others failed.
             recordUndo(undoPlace, std::move(result.undoAction));
-            activePane().reload(*settings);
+            activePane().reload();
             if (!result.errors.empty()) {
                 showToast(result.errors.front(), true);
                 return;
@@ -128,8 +128,8 @@ void TreskStudioViewModel::swapPanes()
     // Copies: navigating rewrites the tab that holds them.
     const VirtualLocation activeLocation = active.currentLocation();
     const VirtualLocation otherLocation = other->currentLocation();
-    active.navigate(otherLocation, true, *settings);
-    other->navigate(activeLocation, true, *settings);
+    active.navigate(otherLocation, true);
+    other->navigate(activeLocation, true);
     showToast(text("Swapped pane folders", "Panel klasörleri yer değiştirildi"), false);
 }
 

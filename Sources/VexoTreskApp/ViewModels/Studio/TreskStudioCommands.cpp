@@ -36,7 +36,7 @@ std::string payloadPath(const std::string& payload)
 
 void TreskStudioViewModel::navigateForCommand(TreskPaneState& target, const VirtualLocation& location)
 {
-    target.navigate(location, true, *settings);
+    target.navigate(location, true);
     if (const auto* local = location.getIf<VirtualLocation::Local>()) {
         recordRecentPath(local->url);
     }
@@ -76,10 +76,8 @@ void TreskStudioViewModel::handleURLCommand(const TreskURLCommand& command)
                                  || std::is_same_v<Case, TreskURLCommand::Diff>) {
                 // Not among the recent folders, and the tile stays: the panes are set, not visited.
                 setLayoutMode(PaneLayoutMode::dualHorizontal);
-                pane(0).navigate(VirtualLocation::local(vexo::standardpath::standardized(value.left)), true,
-                                 *settings);
-                pane(1).navigate(VirtualLocation::local(vexo::standardpath::standardized(value.right)), true,
-                                 *settings);
+                pane(0).navigate(VirtualLocation::local(vexo::standardpath::standardized(value.left)), true);
+                pane(1).navigate(VirtualLocation::local(vexo::standardpath::standardized(value.right)), true);
                 if constexpr (std::is_same_v<Case, TreskURLCommand::Diff>) {
                     // Only compares: syncing needs the user.
                     openDirectoryDiffSheet();

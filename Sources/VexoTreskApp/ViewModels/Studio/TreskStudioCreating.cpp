@@ -46,7 +46,7 @@ void TreskStudioViewModel::createNewFolder(const std::string& name)
     }
     const std::string& created = outcome.value();
     pushUndo(UndoableFileAction::created({created}));
-    activePane().reload(*settings);
+    activePane().reload();
     const std::string shown = FileURL::lastPathComponent(created);
     showToast(text("Created folder '" + shown + "'", "'" + shown + "' klasörü oluşturuldu"), false);
 }
@@ -81,7 +81,7 @@ void TreskStudioViewModel::createFileInActiveFolder(const std::string& folder, c
     }
     const std::string& created = outcome.value();
     pushUndo(UndoableFileAction::created({created}));
-    activePane().reload(*settings);
+    activePane().reload();
     const std::string shown = FileURL::lastPathComponent(created);
     showToast(text("Created '" + shown + "'", "'" + shown + "' oluşturuldu"), false);
 }
@@ -145,7 +145,7 @@ void TreskStudioViewModel::renameAndReport(const std::string& url, const std::st
         return;
     }
     pushUndo(UndoableFileAction::renamed({URLPair{url, renamed}}));
-    activePane().reload(*settings);
+    activePane().reload();
     const std::string shown = FileURL::lastPathComponent(renamed);
     showToast(text("Renamed to '" + shown + "'", "'" + shown + "' olarak adlandırıldı"), false);
 }
@@ -263,7 +263,7 @@ void TreskStudioViewModel::openLocationInOppositePane(const VirtualLocation& loc
     if (other == nullptr) {
         return;
     }
-    other->navigate(target, true, *settings);
+    other->navigate(target, true);
     if (const auto* local = target.getIf<VirtualLocation::Local>()) {
         recordRecentPath(local->url);
     }
@@ -293,7 +293,7 @@ void TreskStudioViewModel::reopenLastClosedTab()
     TreskPaneState& target = pane(closed.paneIndex);
     const std::string tabID = closed.tab.id;
     target.modifyTabs([&closed](std::vector<TreskTabItem>& tabs) { tabs.push_back(std::move(closed.tab)); });
-    target.selectTab(tabID, *settings);
+    target.selectTab(tabID);
 }
 
 } // namespace vexo::viewmodel

@@ -100,7 +100,7 @@ void TreskStudioViewModel::cycleActivePane()
 void TreskStudioViewModel::reloadVisiblePanes()
 {
     for (TreskPaneState* visible : visiblePanes()) {
-        visible->reload(*settings);
+        visible->reload();
     }
 }
 
@@ -130,7 +130,7 @@ void TreskStudioViewModel::toggleHiddenFiles()
         // Copied: updateFilter stores the text back into the same tab.
         const std::string filter = visible->activeTab().filterQuery;
         if (!vexo::utf8::trimmed(filter).empty()) {
-            visible->updateFilter(filter, *settings);
+            visible->updateFilter(filter);
         }
     }
     persistState();

@@ -22,20 +22,20 @@ void TreskStudioViewModel::openEntry(const FileEntry& entry, TreskPaneState& tar
             return;
         }
         if (entry.isDirectory()) {
-            target.navigate(VirtualLocation::archive(*archive, *innerPath), true, *settings);
+            target.navigate(VirtualLocation::archive(*archive, *innerPath), true);
         } else {
             extractArchiveEntryAndOpen(*archive, *innerPath);
         }
         return;
     }
     if (entry.isDirectory()) {
-        target.navigate(VirtualLocation::local(entry.url()), true, *settings);
+        target.navigate(VirtualLocation::local(entry.url()), true);
         recordRecentPath(entry.url());
         return;
     }
     if (entry.isBrowsableArchive() && settings->browseArchivesAsFolders) {
         // An archive opened as a folder is not a recent folder.
-        target.navigate(VirtualLocation::archive(entry.url(), ""), true, *settings);
+        target.navigate(VirtualLocation::archive(entry.url(), ""), true);
         return;
     }
     // Nothing is reported when no application takes it.

@@ -167,7 +167,7 @@ void TreskStudioViewModel::toggleTag(FinderTagColor color, const std::vector<Fil
             firstFailure = outcome.failureText();
         }
     }
-    activePane().reload(*settings);
+    activePane().reload();
     if (inspectedEntry->has_value() && (*inspectedEntry)->id() == local.front()->id()) {
         inspectEntry(*local.front());
     }
@@ -223,7 +223,7 @@ void TreskStudioViewModel::finishInspectorEdit(bool reloadActivePane, const std:
     const std::optional<FileEntry> subject = *inspectedEntry;
     inspectEntry(subject);
     if (reloadActivePane) {
-        activePane().reload(*settings);
+        activePane().reload();
     }
     showToast(toast, false);
 }

@@ -190,7 +190,7 @@ void TreskStudioViewModel::runEmbeddedTerminalCommand()
             isRunningTerminalCommand = !runningTerminalCommands_.empty();
             appendTerminalLine(command, folder, outcome.output, outcome.exitCode, true);
             // The pane active now, which need not be the one the command ran in.
-            activePane().reload(*settings);
+            activePane().reload();
         });
 }
 
@@ -214,7 +214,7 @@ void TreskStudioViewModel::changeDirectoryInTerminal(const std::string& command,
         appendTerminalLine(command, folder, "cd: no such directory: " + argument, 1, false);
         return;
     }
-    activePane().navigate(VirtualLocation::local(target), true, *settings);
+    activePane().navigate(VirtualLocation::local(target), true);
     recordRecentPath(target);
     publishLiveTile();
     appendTerminalLine(command, folder, "→ " + target, 0, false);

@@ -67,7 +67,8 @@ TreskStudioViewModel::TreskStudioViewModel(StudioRuntime runtime)
     for (int id = 0; id < kPaneCount; ++id) {
         panes_.push_back(std::make_unique<TreskPaneState>(id, folders[static_cast<std::size_t>(id)],
                                                           loaded.defaultViewMode, loaded.foldersAlwaysFirst,
-                                                          PaneRuntime{runtime_.executor, runtime_.lanes}));
+                                                          PaneRuntime{runtime_.executor, runtime_.lanes,
+                                                                      [this]() -> const TreskSettings& { return *settings; }}));
     }
     for (const auto& pane : panes_) {
         hookPane(*pane);

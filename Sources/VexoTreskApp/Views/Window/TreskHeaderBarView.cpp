@@ -129,7 +129,7 @@ void TreskHeaderBarView::build()
     layout->addWidget(tools);
     connect(quickJump_, &QAbstractButton::clicked, this, [this] { model_.showQuickJumpSheet = true; });
     connect(thisPC_, &QAbstractButton::clicked, this, [this] {
-        model_.activePane().navigate(VirtualLocation::thisPC(), true, *model_.settings);
+        model_.activePane().navigate(VirtualLocation::thisPC(), true);
         model_.publishLiveTile();
     });
     connect(undo_, &QAbstractButton::clicked, this, [this] { model_.performUndo(); });
