@@ -98,19 +98,22 @@ std::string paneFolder()
     return folder;
 }
 
-TreskSettings quietSettings()
+const TreskSettings& quietSettings()
 {
-    TreskSettings settings;
-    settings.showGitBadges = false;
-    settings.autoCalculateFolderSizes = false;
-    return settings;
+    static const TreskSettings quiet = [] {
+        TreskSettings settings;
+        settings.showGitBadges = false;
+        settings.autoCalculateFolderSizes = false;
+        return settings;
+    }();
+    return quiet;
 }
 
 // A pane on the manual executor: listings run (untimed) when the bench says, the main thread's part is timed.
 struct BenchPane {
     std::shared_ptr<VexoManualExecutor> executor = std::make_shared<VexoManualExecutor>();
     std::shared_ptr<ManualLanes> lanes = std::make_shared<ManualLanes>();
-    TreskPaneState pane{0, paneFolder(), ViewDisplayMode::list, true, PaneRuntime{executor, lanes}};
+    TreskPaneState pane{0, paneFolder(), ViewDisplayMode::list, true, PaneRuntime{executor, lanes, quietSettings}};
 
     // Lists the folder; returns the main thread's seconds for applying the rows.
     double reload()
@@ -373,7 +376,7 @@ void BM_PaneNameSearch(benchmark::State& state)
     std::atomic<int> progressApplications{0};
     std::promise<void>* finished = nullptr;
     onMain([&] {
-        pane = std::make_unique<TreskPaneState>(0, root, ViewDisplayMode::list, true, PaneRuntime{executor, lanes});
+        pane = std::make_unique<TreskPaneState>(0, root, ViewDisplayMode::list, true, PaneRuntime{executor, lanes, quietSettings});
         searchObserver = pane->addObserver([&](PaneProperty property) {
             if (property == PaneProperty::searchScannedEntries && pane->isSearchingSubfolders()) {
                 ++progressApplications;
