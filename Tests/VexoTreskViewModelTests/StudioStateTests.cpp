@@ -26,6 +26,7 @@ TEST(StudioState, AShelfItemThatIsGoneIsDroppedAndForgottenAtTheNextSave)
     std::filesystem::remove(deleted);
 
     TreskStudioViewModel& model = fixture.start(std::nullopt);
+    fixture.settle();
     EXPECT_EQ(*model.shelfURLs, (std::vector<std::string>{kept, folder}));
     EXPECT_EQ(*model.recentFolderPaths, state.recentFolderPaths);
     // Construction itself writes nothing back.
