@@ -153,6 +153,22 @@ TEST(StudioDuplicates, TrashingAGroupKeepsItsFirstFile)
     EXPECT_EQ(fixture.lanes->pending(Lane::fileOperations), 0u);
 }
 
+TEST(StudioDuplicates, TrashedCopiesAreCountedInTheTrash)
+{
+    Tools fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    fixture.makeCopy("home/work/kept.bin", 'k');
+    fixture.makeCopy("home/work/copy.bin", 'k');
+    const std::vector<DuplicateGroup> groups = fixture.scanWork();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(*model.trashItemCount, 0);
+
+    model.trashDuplicateKeepingFirst(groups.front());
+    fixture.settle();
+    EXPECT_EQ(Tools::trashedNames().size(), 1u);
+    EXPECT_EQ(*model.trashItemCount, 1);
+}
+
 TEST(StudioDuplicates, ACopyChangedSinceTheScanIsKept)
 {
     Tools fixture;
