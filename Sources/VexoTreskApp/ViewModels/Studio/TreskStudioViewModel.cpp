@@ -68,6 +68,7 @@ TreskStudioViewModel::TreskStudioViewModel(StudioRuntime runtime)
     }
 
     // Only stored items that still exist go back on the shelf; a dead mount must not hold the start.
+    shelfBeingRestored_ = state.shelfPaths;
     runDetachedTask(
         lifetime_, *runtime_.lanes, Lane::utility, runtime_.executor,
         [paths = state.shelfPaths](std::stop_token) {
@@ -80,6 +81,7 @@ TreskStudioViewModel::TreskStudioViewModel(StudioRuntime runtime)
             return existing;
         },
         [this](std::vector<std::string> shelf) {
+            shelfBeingRestored_.reset();
             if (shelf.empty()) {
                 return;
             }
@@ -140,7 +142,17 @@ void TreskStudioViewModel::hookPane(TreskPaneState& hooked)
 void TreskStudioViewModel::persistState()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    TreskPersistedState state{*settings, *favorites, *workspaces, *shelfURLs, *recentFolderPaths, *customTemplates};
+    std::vector<std::string> shelf = *shelfURLs;
+    if (shelfBeingRestored_) {
+        std::vector<std::string> kept = *shelfBeingRestored_;
+        for (std::string& added : shelf) {
+            if (std::find(kept.begin(), kept.end(), added) == kept.end()) {
+                kept.push_back(std::move(added));
+            }
+        }
+        shelf = std::move(kept);
+    }
+    TreskPersistedState state{*settings, *favorites, *workspaces, std::move(shelf), *recentFolderPaths, *customTemplates};
     // Built here, written on the persistence lane: the atomic write syncs the disk, which can take long.
     runtime_.lanes->persist(persistenceStore_->fileURL(),
                             [store = persistenceStore_, state = std::move(state)] { store->save(state); });

@@ -653,6 +653,8 @@ private:
 
     ModelTaskSlot volumesTask_;
     ModelTaskSlot trashCountTask_;
+    // The stored shelf while its items are still being looked up: a save meanwhile keeps them.
+    std::optional<std::vector<std::string>> shelfBeingRestored_;
     std::array<ModelTaskSlot, kPaneCount> freeSpaceTasks_;
     std::array<FreeSpaceReading, kPaneCount> freeSpace_;
 };
