@@ -166,6 +166,7 @@ TEST(StudioArchives, ASubfolderThatCannotBeMadeIsAnErrorAndNothingIsExtracted)
     TreskStudioViewModel& model = *fixture.model;
     const std::string notAFolder = fixture.dir.makeFile("plain", "x");
     model.extractArchiveToSubfolder(fixture.dir / "missing.zip", notAFolder);
+    fixture.settle();
     EXPECT_EQ(*model.toastMessage, "mkdir failed: Not a directory");
     EXPECT_TRUE(*model.toastIsError);
     fixture.settle();

@@ -131,6 +131,7 @@ TEST(StudioBatchRename, ApplyRenamesAsPreviewedRecordsUndoAndCloses)
     // A rule edit the preview has not followed yet: what the user saw is what happens.
     model.batchRenameRule.modify([](BatchRenameRule& rule) { rule.prefix = "y_"; });
     model.applyBatchRename();
+    fixture.settle();
 
     EXPECT_EQ(ToolsFixture::namesIn(fixture.left), (std::vector<std::string>{"x_a.txt", "x_b.txt"}));
     EXPECT_EQ(fixture.dir.readFile("home/left/x_a.txt"), "a");
@@ -169,6 +170,7 @@ TEST(StudioBatchRename, AConflictFailsBeforeAnyMoveAndANoChangeApplyCountsZero)
     ASSERT_EQ(model.batchRenamePreview->size(), 2u);
     ASSERT_TRUE(model.batchRenamePreview->at(1).hasConflict());
     model.applyBatchRename();
+    fixture.settle();
 
     EXPECT_TRUE(*model.toastIsError);
     EXPECT_FALSE(toast(model).empty());
@@ -184,6 +186,7 @@ TEST(StudioBatchRename, AConflictFailsBeforeAnyMoveAndANoChangeApplyCountsZero)
     model.recomputeBatchRenamePreview();
     fixture.settle();
     model.applyBatchRename();
+    fixture.settle();
     EXPECT_FALSE(*model.showBatchRenameSheet);
     EXPECT_EQ(toast(model), "Batch renamed 0 item(s) (Ctrl+Z to undo)");
     EXPECT_FALSE(*model.toastIsError);

@@ -200,6 +200,7 @@ TEST(StudioClipboard, ACopyPastesAgainAndMeetsItsOwnCopiesWithTheTitleOfItsStart
     ASSERT_TRUE(model.clipboardState->has_value()) << "a copy stays";
 
     model.pasteIntoActivePane();
+    fixture.settle();
     ASSERT_TRUE(model.pendingConflictTransfer->has_value());
     EXPECT_EQ((*model.pendingConflictTransfer)->title, "1 öğe kopyalanıyor");
     EXPECT_EQ((*model.pendingConflictTransfer)->kind, TransferJobKind::copy);
@@ -220,6 +221,7 @@ TEST(StudioClipboard, AParkedCutEmptiesTheClipboardAndCancellingLeavesTheFiles)
     model.cutSelected();
     model.activePaneIndex = 1;
     model.pasteIntoActivePane();
+    fixture.settle();
     ASSERT_TRUE(model.pendingConflictTransfer->has_value());
     EXPECT_EQ((*model.pendingConflictTransfer)->kind, TransferJobKind::move);
     EXPECT_EQ((*model.pendingConflictTransfer)->title, "Moving 1 item(s)");

@@ -105,6 +105,7 @@ TEST(StudioURLCommands, OpenShowsAFolderOrAFilesFolderWithTheFileSelected)
     TreskStudioViewModel& model = fixture.studio();
 
     model.handleURLCommand(TreskURLCommand::open(fixture.docs));
+    fixture.settle();
     EXPECT_EQ(fixture.openStudioCalls, 1);
     EXPECT_EQ(fixture.shownFolder(0), fixture.docs);
     EXPECT_TRUE(fixture.selected().empty());
@@ -113,6 +114,7 @@ TEST(StudioURLCommands, OpenShowsAFolderOrAFilesFolderWithTheFileSelected)
 
     // The path is standardized before it is selected.
     model.handleURLCommand(TreskURLCommand::open(fixture.docs + "/../file.txt"));
+    fixture.settle();
     EXPECT_EQ(fixture.shownFolder(0), fixture.work);
     EXPECT_EQ(fixture.selected(), std::vector<std::string>{fixture.file});
     EXPECT_EQ(model.recentFolderPaths->front(), fixture.work);
@@ -123,6 +125,7 @@ TEST(StudioURLCommands, OpenShowsAFolderOrAFilesFolderWithTheFileSelected)
 
     // A link to a folder is opened as the folder it leads to.
     model.handleURLCommand(TreskURLCommand::open(fixture.work + "/linkdir"));
+    fixture.settle();
     EXPECT_EQ(fixture.shownFolder(0), fixture.work + "/linkdir");
     EXPECT_TRUE(fixture.selected().empty());
     EXPECT_TRUE(fixture.ports.workspace->calls.empty());
@@ -206,6 +209,7 @@ TEST(StudioSuiteCommands, PayloadsAreExpandedAndEmptyOnesOnlyBringTheWindowForwa
 
     for (const std::optional<std::string>& empty : {std::optional<std::string>(), std::optional<std::string>("")}) {
         model.handleSuiteCommand(CommandsFixture::envelope(VexoSuiteCommandKind::treskOpenPath, empty));
+        fixture.settle();
         model.handleSuiteCommand(CommandsFixture::envelope(VexoSuiteCommandKind::treskRevealPath, empty));
     }
     EXPECT_EQ(fixture.openStudioCalls, 4);
@@ -224,6 +228,7 @@ TEST(StudioSuiteCommands, PayloadsAreExpandedAndEmptyOnesOnlyBringTheWindowForwa
     for (const Case& c : cases) {
         fixture.openStudioCalls = 0;
         model.handleSuiteCommand(CommandsFixture::envelope(VexoSuiteCommandKind::treskOpenPath, c.payload));
+        fixture.settle();
         EXPECT_EQ(fixture.shownFolder(0), c.folder) << c.payload;
         EXPECT_EQ(fixture.openStudioCalls, 2) << "once for the envelope, once for the open it becomes";
     }

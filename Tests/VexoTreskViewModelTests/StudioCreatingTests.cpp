@@ -80,6 +80,7 @@ TEST(StudioCreating, NewFolderKeepsTheNameAndRefusesItTheSecondTime)
     TreskStudioViewModel& model = fixture.studio();
     model.activePaneIndex = 0;
     model.createNewFolder("New Folder");
+    fixture.settle();
     EXPECT_TRUE(std::filesystem::is_directory(fixture.work + "/New Folder"));
     ASSERT_EQ(model.undoStack->size(), 1u);
     EXPECT_EQ(model.undoStack->back(), UndoableFileAction::created({fixture.work + "/New Folder"}));
@@ -89,6 +90,7 @@ TEST(StudioCreating, NewFolderKeepsTheNameAndRefusesItTheSecondTime)
     EXPECT_EQ(StudioFixture::names(model.pane(0).visibleEntries()).size(), 3u) << "the active pane was reloaded";
 
     model.createNewFolder("New Folder");
+    fixture.settle();
     EXPECT_EQ(*model.toastMessage, existingNameError("New Folder"));
     EXPECT_TRUE(*model.toastIsError);
     EXPECT_EQ(model.undoStack->size(), 1u);
@@ -101,6 +103,7 @@ TEST(StudioCreating, NewFolderKeepsTheNameAndRefusesItTheSecondTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
         model.createNewFolder(c.given);
+        fixture.settle();
         if (c.created.empty()) {
             EXPECT_EQ(*model.toastMessage, FileOperationError::invalidName(c.given).errorDescription());
             EXPECT_TRUE(*model.toastIsError);
@@ -114,6 +117,7 @@ TEST(StudioCreating, NewFolderKeepsTheNameAndRefusesItTheSecondTime)
 
     model.settings.modify([](TreskSettings& value) { value.language = VexoLanguage::tr; });
     model.createNewFolder("Yeni Klasör");
+    fixture.settle();
     EXPECT_EQ(*model.toastMessage, "'Yeni Klasör' klasörü oluşturuldu");
 
     // Without a folder of its own the active pane takes nothing, silently.
@@ -122,6 +126,7 @@ TEST(StudioCreating, NewFolderKeepsTheNameAndRefusesItTheSecondTime)
     model.createNewFolder("Elsewhere");
     model.quickCreateFromTemplate(FileTemplate("id", "Text", "note.txt", "txt", "", "doc"));
     model.createFileFromTemplate("note.txt", "");
+    fixture.settle();
     EXPECT_FALSE(model.toastMessage->has_value());
     EXPECT_EQ(model.undoStack->size(), 3u);
 }
@@ -134,6 +139,7 @@ TEST(StudioCreating, TemplateFilesTakeAFreeNumberedNameOrExactlyTheSheetsName)
     const FileTemplate script("id", "Shell Script", "script.sh", "sh", "echo hi\n", "terminal");
     model.quickCreateFromTemplate(script);
     model.quickCreateFromTemplate(script);
+    fixture.settle();
     EXPECT_EQ(fixture.dir.readFile("home/work/script (2).sh"), "echo hi\n");
     EXPECT_EQ(CreatingFixture::modeOf(fixture.work + "/script.sh"), 0755u);
     EXPECT_EQ(CreatingFixture::modeOf(fixture.work + "/script (2).sh"), 0755u);
@@ -142,17 +148,21 @@ TEST(StudioCreating, TemplateFilesTakeAFreeNumberedNameOrExactlyTheSheetsName)
     EXPECT_EQ(model.undoStack->back(), UndoableFileAction::created({fixture.work + "/script (2).sh"}));
 
     model.createFileFromTemplate("notes.md", "# Notes\n");
+    fixture.settle();
     EXPECT_EQ(fixture.dir.readFile("home/work/notes.md"), "# Notes\n");
     EXPECT_EQ(CreatingFixture::modeOf(fixture.work + "/notes.md") & 0111, 0u);
     model.createFileFromTemplate("run", "#!/bin/sh\ntrue\n");
+    fixture.settle();
     EXPECT_EQ(CreatingFixture::modeOf(fixture.work + "/run"), 0755u);
     model.settings.modify([](TreskSettings& value) { value.language = VexoLanguage::tr; });
     model.createFileFromTemplate("notes.md", "other");
+    fixture.settle();
     EXPECT_EQ(*model.toastMessage, existingNameError("notes.md"));
     EXPECT_TRUE(*model.toastIsError);
     EXPECT_EQ(fixture.dir.readFile("home/work/notes.md"), "# Notes\n");
     EXPECT_EQ(model.undoStack->size(), 4u);
     model.createFileFromTemplate("todo.txt", "");
+    fixture.settle();
     EXPECT_EQ(*model.toastMessage, "'todo.txt' oluşturuldu");
 }
 
@@ -225,16 +235,19 @@ TEST(StudioCreating, InPlaceRenameIgnoresBlankAndIdenticalNamesButNotAnotherLett
     for (const char* ignored : {"", "   ", "\n\t", "  a.txt  ", "a.txt\n"}) {
         SCOPED_TRACE(ignored);
         model.commitInPlaceRename(a, ignored);
+        fixture.settle();
         EXPECT_FALSE(model.toastMessage->has_value());
     }
     EXPECT_TRUE(model.undoStack->empty());
 
     model.commitInPlaceRename(a, "b.txt");
+    fixture.settle();
     EXPECT_EQ(*model.toastMessage, existingNameError("b.txt"));
     EXPECT_TRUE(*model.toastIsError);
     EXPECT_TRUE(model.undoStack->empty());
 
     model.commitInPlaceRename(a, " A.txt ");
+    fixture.settle();
     EXPECT_EQ(CreatingFixture::namesIn(fixture.work), (std::vector<std::string>{"A.txt", "b.txt"}));
     ASSERT_EQ(model.undoStack->size(), 1u);
     EXPECT_EQ(model.undoStack->back(),
@@ -246,6 +259,7 @@ TEST(StudioCreating, InPlaceRenameIgnoresBlankAndIdenticalNamesButNotAnotherLett
 
     model.settings.modify([](TreskSettings& value) { value.language = VexoLanguage::tr; });
     model.commitInPlaceRename(StudioFixture::entryAt(fixture.work + "/b.txt"), "c.txt");
+    fixture.settle();
     EXPECT_EQ(*model.toastMessage, "'c.txt' olarak adlandırıldı");
 }
 
@@ -273,6 +287,7 @@ TEST(StudioCreating, TheRenameSheetPassesItsDraftAndClosesWhateverHappens)
         model.inlineRenameDraft = c.draft;
         model.toastMessage = std::nullopt;
         model.commitInlineRename();
+        fixture.settle();
         EXPECT_FALSE(model.renameTargetEntry->has_value());
         EXPECT_EQ(model.toastMessage->value_or(""), c.toast);
         if (!c.toast.empty()) {
@@ -286,6 +301,7 @@ TEST(StudioCreating, TheRenameSheetPassesItsDraftAndClosesWhateverHappens)
 
     model.toastMessage = std::nullopt;
     model.commitInlineRename();
+    fixture.settle();
     EXPECT_FALSE(model.toastMessage->has_value()) << "no sheet, nothing to do";
 }
 
@@ -297,6 +313,7 @@ TEST(StudioCreating, LinksGoBesideTheItemOrIntoTheOtherPaneAndNeedAFolder)
 
     model.setLayoutMode(PaneLayoutMode::single);
     model.createSymlinkForSelection(true);
+    fixture.settle();
     EXPECT_EQ(*model.toastMessage, "No valid local destination folder for symlink.");
     EXPECT_TRUE(*model.toastIsError);
     EXPECT_TRUE(model.undoStack->empty());
@@ -304,6 +321,7 @@ TEST(StudioCreating, LinksGoBesideTheItemOrIntoTheOtherPaneAndNeedAFolder)
     model.createSymlinkForSelection(false);
     model.pane(0).selectMatchingPattern("a.txt");
     model.createSymlinkForSelection(false);
+    fixture.settle();
     const std::string taken = fixture.work + "/a.txt symlink";
     EXPECT_EQ(CreatingFixture::linkTarget(taken), fixture.work + "/a.txt");
     EXPECT_EQ(CreatingFixture::linkTarget(fixture.work + "/b.txt symlink"), fixture.work + "/b.txt");
@@ -321,6 +339,7 @@ TEST(StudioCreating, LinksGoBesideTheItemOrIntoTheOtherPaneAndNeedAFolder)
     model.settings.modify([](TreskSettings& value) { value.language = VexoLanguage::tr; });
     model.pane(0).selectMatchingPattern("b.txt");
     model.createSymlinkForSelection(true);
+    fixture.settle();
     EXPECT_EQ(CreatingFixture::linkTarget(fixture.documents + "/b.txt"), fixture.work + "/b.txt");
     EXPECT_EQ(*model.toastMessage, "Documents içinde 1 sembolik bağ oluşturuldu");
     fixture.settle();
@@ -330,6 +349,7 @@ TEST(StudioCreating, LinksGoBesideTheItemOrIntoTheOtherPaneAndNeedAFolder)
     // The other pane shows no folder of its own.
     model.pane(1).navigate(VirtualLocation::thisPC(), true);
     model.createSymlinkForSelection(true);
+    fixture.settle();
     EXPECT_EQ(*model.toastMessage, "Sembolik bağ için geçerli yerel hedef klasör yok.");
 }
 
@@ -345,6 +365,7 @@ TEST(StudioCreating, ALinkBatchWithAFailedItemShowsTheErrorAndKeepsTheLinksMade)
     fixture.select("*.txt");
     ASSERT_EQ(model.pane(0).selectedEntries().size(), 3u);
     model.createSymlinkForSelection(false);
+    fixture.settle();
 
     EXPECT_TRUE(*model.toastIsError);
     // The first error's own description, as every other file operation shows it.
@@ -359,6 +380,7 @@ TEST(StudioCreating, ALinkBatchWithAFailedItemShowsTheErrorAndKeepsTheLinksMade)
     fixture.select(longName);
     model.toastMessage = std::nullopt;
     model.createSymlinkForSelection(false);
+    fixture.settle();
     EXPECT_TRUE(*model.toastIsError);
     EXPECT_EQ(model.toastMessage->value_or(""), "symlink failed: File name too long");
     EXPECT_EQ(model.undoStack->size(), 1u);

@@ -153,6 +153,22 @@ TEST(StudioDuplicates, TrashingAGroupKeepsItsFirstFile)
     EXPECT_EQ(fixture.lanes->pending(Lane::fileOperations), 0u);
 }
 
+TEST(StudioDuplicates, TrashedCopiesAreCountedInTheTrash)
+{
+    Tools fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    fixture.makeCopy("home/work/kept.bin", 'k');
+    fixture.makeCopy("home/work/copy.bin", 'k');
+    const std::vector<DuplicateGroup> groups = fixture.scanWork();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(*model.trashItemCount, 0);
+
+    model.trashDuplicateKeepingFirst(groups.front());
+    fixture.settle();
+    EXPECT_EQ(Tools::trashedNames().size(), 1u);
+    EXPECT_EQ(*model.trashItemCount, 1);
+}
+
 TEST(StudioDuplicates, ACopyChangedSinceTheScanIsKept)
 {
     Tools fixture;
@@ -272,6 +288,7 @@ TEST(StudioDiskUsage, TrashingAnItemCountsTheTrashAndAnalysesTheActiveFolderAgai
     // The user moved on to the other pane: the new analysis is of its folder.
     model.activePaneIndex = 1;
     model.trashSingleURLFromAnalyzer(big);
+    fixture.runFileOperations();
     EXPECT_FALSE(std::filesystem::exists(big));
     EXPECT_EQ(*model.trashItemCount, 1);
     EXPECT_EQ(model.undoStack->size(), 1u);
@@ -283,11 +300,13 @@ TEST(StudioDiskUsage, TrashingAnItemCountsTheTrashAndAnalysesTheActiveFolderAgai
     // A failure tells and measures nothing.
     model.settings.modify([](TreskSettings& value) { value.language = VexoLanguage::tr; });
     model.trashSingleURLFromAnalyzer(fixture.work + "/missing.bin");
+    fixture.settle();
     EXPECT_TRUE(*model.toastIsError);
     EXPECT_FALSE(*model.isAnalyzingDiskUsage);
 
     const std::string small = fixture.dir.makeFile("home/other/small.txt", "s");
     model.trashSingleURLFromAnalyzer(small);
+    fixture.settle();
     EXPECT_EQ(fixture.toast(), "small.txt Çöp'e taşındı (Geri almak için Ctrl+Z)");
     EXPECT_EQ(*model.trashItemCount, 2);
 }

@@ -172,6 +172,7 @@ TEST(StudioPlaces, ApplyingAWorkspaceSetsTheLayoutOnlyForNowAndSkipsWhatIsGone)
                                     {projects}},
                                    vexo::Date::now());
     model.applyWorkspace(workspace);
+    fixture.settle();
 
     EXPECT_EQ(*model.layoutMode, PaneLayoutMode::quad);
     EXPECT_EQ(*model.activePaneIndex, 0);
@@ -202,6 +203,7 @@ TEST(StudioPlaces, ApplyingAWorkspaceSetsTheLayoutOnlyForNowAndSkipsWhatIsGone)
     model.toastMessage = std::nullopt;
     model.applyWorkspace(SavedWorkspace(vexo::uuid::make(), "Empty", PaneLayoutMode::quad, {{}},
                                         vexo::Date::now()));
+    fixture.settle();
     EXPECT_EQ(*model.toastMessage, "Loaded workspace 'Empty'");
     EXPECT_EQ(model.pane(0).tabs().size(), 2u);
 }

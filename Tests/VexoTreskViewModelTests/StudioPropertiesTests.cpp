@@ -180,11 +180,13 @@ TEST(StudioProperties, ModeChangesPassTheWholeModeAndNameTheNineBits)
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         fixture.setLanguage(language);
         model.updatePosixMode(0755);
+        fixture.settle();
         EXPECT_EQ(modeOf(file), 0755u);
         EXPECT_EQ(fixture.toast(), "chmod 755 ✓");
         EXPECT_FALSE(*model.toastIsError);
     }
     model.updatePosixMode(04755);
+    fixture.runFileOperations();
     EXPECT_EQ(modeOf(file), 04755u) << "the setuid bit reaches the disk";
     EXPECT_EQ(fixture.toast(), "chmod 755 ✓");
     EXPECT_FALSE(model.inspectionReport->has_value() && (*model.inspectionReport)->posixPermissions == 04755)
@@ -196,6 +198,7 @@ TEST(StudioProperties, ModeChangesPassTheWholeModeAndNameTheNineBits)
     // A failure only tells: nothing is inspected again.
     std::filesystem::remove(file);
     model.updatePosixMode(0600);
+    fixture.settle();
     EXPECT_TRUE(*model.toastIsError);
     EXPECT_EQ(fixture.toast(), "chmod failed: No such file or directory");
     EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 0u);
@@ -231,6 +234,7 @@ TEST(StudioProperties, LockingAndUnlockingFollowTheReportAsRead)
     Unlock unlock{file};
     fixture.inspect(file);
     model.toggleLockedFlagOnInspected();
+    fixture.runFileOperations();
     if (*model.toastIsError) {
         GTEST_SKIP() << "this file system cannot lock files: " << fixture.toast();
     }
@@ -241,6 +245,7 @@ TEST(StudioProperties, LockingAndUnlockingFollowTheReportAsRead)
 
     fixture.setLanguage(VexoLanguage::tr);
     model.toggleLockedFlagOnInspected();
+    fixture.runFileOperations();
     EXPECT_EQ(fixture.toast(), "Kilit kaldırıldı");
     fixture.settle();
     EXPECT_FALSE((*model.inspectionReport)->isLocked);
@@ -250,10 +255,12 @@ TEST(StudioProperties, LockingAndUnlockingFollowTheReportAsRead)
     ASSERT_EQ(::chown(file.c_str(), vexo::test::kNobody, vexo::test::kNobody), 0);
     const int status = vexo::test::runAsNobody(fixture.dir.path(), [&] {
         model.toggleLockedFlagOnInspected();
+        fixture.runFileOperations();
         return *model.toastIsError && fixture.toast().starts_with("chflags failed: ")
                && fixture.lanes->pending(Lane::userInitiated) == 0;
     });
     EXPECT_EQ(status, 0);
+    const vexo::VexoMainThreadMark asTheTest(false);
     EXPECT_FALSE(FileInspectorEngine::inspect(file).isLocked);
 }
 
@@ -263,6 +270,7 @@ TEST(StudioProperties, HiddenFlagIsTheFoldersHiddenFile)
     TreskStudioViewModel& model = fixture.studio();
     fixture.inspect(fixture.work + "/photo.png");
     model.toggleHiddenFlagOnInspected();
+    fixture.settle();
     EXPECT_EQ(fixture.toast(), "Hidden attribute enabled");
     EXPECT_EQ(fixture.dir.readFile("home/work/.hidden"), "photo.png\n");
     fixture.settle();
@@ -273,6 +281,7 @@ TEST(StudioProperties, HiddenFlagIsTheFoldersHiddenFile)
 
     fixture.setLanguage(VexoLanguage::tr);
     model.toggleHiddenFlagOnInspected();
+    fixture.settle();
     EXPECT_EQ(fixture.toast(), "Gizli özniteliği kaldırıldı");
     EXPECT_EQ(fixture.dir.readFile("home/work/.hidden").find("photo.png"), std::string::npos);
 }
@@ -292,6 +301,7 @@ TEST(StudioProperties, QuarantineIsStrippedBelowAFolderAndCounted)
     fixture.inspect(folder);
 
     model.stripQuarantineOnInspected();
+    fixture.settle();
     EXPECT_EQ(fixture.toast(), "Removed user.xdg.origin.url (2 item(s))");
     for (const std::string& file : {first, second}) {
         EXPECT_FALSE(hasAttribute(file, "user.xdg.origin.url")) << file;
@@ -301,14 +311,17 @@ TEST(StudioProperties, QuarantineIsStrippedBelowAFolderAndCounted)
 
     fixture.setLanguage(VexoLanguage::tr);
     model.stripQuarantineOnInspected();
+    fixture.settle();
     EXPECT_EQ(fixture.toast(), "user.xdg.origin.url kaldırıldı (0 öğe)");
 
     fixture.setLanguage(VexoLanguage::en);
     fixture.inspect(second);
     model.removeExtendedAttribute("user.note");
+    fixture.settle();
     EXPECT_EQ(fixture.toast(), "Removed attribute user.note");
     EXPECT_FALSE(hasAttribute(second, "user.note"));
     model.removeExtendedAttribute("user.note");
+    fixture.settle();
     EXPECT_TRUE(*model.toastIsError) << fixture.toast();
 }
 
@@ -346,18 +359,26 @@ TEST(StudioProperties, TagsSkipArchiveEntriesRefreshTheInspectorAndTellTheFirstF
 
     fixture.inspect(notes);
     model.toggleTag(FinderTagColor::red, {StudioFixture::entryAt(notes), StudioFixture::entryAt(photo)});
+    fixture.settle();
     EXPECT_FALSE(model.toastMessage->has_value()) << "success says nothing";
     fixture.settle();
     EXPECT_EQ((*model.inspectionReport)->finderTags, (std::vector<std::string>{"Red"}));
-    EXPECT_EQ(FileInspectorEngine::inspect(photo).finderTags, (std::vector<std::string>{"Red"}));
+    {
+        const vexo::VexoMainThreadMark asTheTest(false);
+        EXPECT_EQ(FileInspectorEngine::inspect(photo).finderTags, (std::vector<std::string>{"Red"}));
+    }
 
     // The missing file fails, the one after it still changes.
     const FileEntry gone = StudioFixture::entryAt(notes);
     std::filesystem::remove(notes);
     model.toggleTag(FinderTagColor::blue, {gone, StudioFixture::entryAt(photo)});
+    fixture.settle();
     EXPECT_TRUE(*model.toastIsError);
     EXPECT_NE(fixture.toast().find("notes.txt"), std::string::npos) << fixture.toast();
-    EXPECT_EQ(FileInspectorEngine::inspect(photo).finderTags, (std::vector<std::string>{"Red", "Blue"}));
+    {
+        const vexo::VexoMainThreadMark asTheTest(false);
+        EXPECT_EQ(FileInspectorEngine::inspect(photo).finderTags, (std::vector<std::string>{"Red", "Blue"}));
+    }
 }
 
 TEST(StudioProperties, ChecksumsMatchSha256sumAndAFailureClearsTheBusyFlagFirst)

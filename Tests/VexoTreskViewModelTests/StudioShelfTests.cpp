@@ -138,6 +138,7 @@ TEST(StudioShelf, AddingStandardizesAndAddsEachItemOnce)
     model.waitForPendingWrites();
     fixture.model.reset();
     fixture.start(std::nullopt);
+    fixture.settle();
     EXPECT_EQ(*fixture.model->shelfURLs,
               (std::vector<std::string>{fixture.at("a.txt"), fixture.at("c.txt"), fixture.target + "/y.txt",
                                         fixture.target + "/z.txt"}));
@@ -182,11 +183,13 @@ TEST(StudioShelf, ACopyKeepsTheShelfAndAMoveEmptiesItLeavingMissingItemsOut)
     model.pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.settle();
     model.transferShelfToActivePane(false);
+    fixture.settle();
     EXPECT_TRUE(model.transferJobs->empty());
     EXPECT_EQ(model.shelfURLs->size(), 3u);
 
     fixture.showInPane0(fixture.target);
     model.transferShelfToActivePane(false);
+    fixture.settle();
     ASSERT_EQ(model.transferJobs->size(), 1u);
     EXPECT_EQ(model.transferJobs->front().title(), "Copy Shelf → target");
     EXPECT_EQ(model.transferJobs->front().kind(), TransferJobKind::copy);
@@ -200,6 +203,7 @@ TEST(StudioShelf, ACopyKeepsTheShelfAndAMoveEmptiesItLeavingMissingItemsOut)
     const std::string other = fixture.dir.makeFolder("home/other");
     fixture.showInPane0(other);
     model.transferShelfToActivePane(true);
+    fixture.settle();
     ASSERT_EQ(model.transferJobs->size(), 2u);
     EXPECT_EQ(model.transferJobs->front().title(), "Shelf → other");
     EXPECT_EQ(model.transferJobs->front().kind(), TransferJobKind::move);
@@ -220,6 +224,7 @@ TEST(StudioShelf, AParkedMoveEmptiesTheShelfAndAShelfOfDeletedItemsStartsNoJob)
     fixture.showInPane0(fixture.target);
 
     model.transferShelfToActivePane(true);
+    fixture.settle();
     ASSERT_TRUE(model.pendingConflictTransfer->has_value());
     const PendingConflictTransfer& pending = **model.pendingConflictTransfer;
     EXPECT_EQ(pending.title, "Shelf → target");
@@ -244,6 +249,7 @@ TEST(StudioShelf, AParkedMoveEmptiesTheShelfAndAShelfOfDeletedItemsStartsNoJob)
         ::unlink(gone.c_str());
         fixture.writeState(ShelfFixture::quietState());
         model.transferShelfToActivePane(move);
+        fixture.settle();
         EXPECT_TRUE(model.shelfURLs->empty()) << move;
         EXPECT_TRUE(model.transferJobs->empty()) << move;
         EXPECT_FALSE(model.pendingConflictTransfer->has_value()) << move;
@@ -251,6 +257,7 @@ TEST(StudioShelf, AParkedMoveEmptiesTheShelfAndAShelfOfDeletedItemsStartsNoJob)
     }
     // An empty shelf does nothing, not even a save.
     model.transferShelfToActivePane(true);
+    fixture.settle();
     EXPECT_EQ(fixture.lanes->pendingWrites(), 0u);
 }
 

@@ -26,6 +26,7 @@ TEST(StudioState, AShelfItemThatIsGoneIsDroppedAndForgottenAtTheNextSave)
     std::filesystem::remove(deleted);
 
     TreskStudioViewModel& model = fixture.start(std::nullopt);
+    fixture.settle();
     EXPECT_EQ(*model.shelfURLs, (std::vector<std::string>{kept, folder}));
     EXPECT_EQ(*model.recentFolderPaths, state.recentFolderPaths);
     // Construction itself writes nothing back.
@@ -40,6 +41,28 @@ TEST(StudioState, AShelfItemThatIsGoneIsDroppedAndForgottenAtTheNextSave)
     EXPECT_EQ(saved.settings, *model.settings);
     EXPECT_EQ(saved.favorites, state.favorites);
     EXPECT_EQ(saved.recentFolderPaths, state.recentFolderPaths);
+}
+
+TEST(StudioState, ASaveBeforeTheShelfIsLookedUpKeepsTheStoredShelf)
+{
+    StudioFixture fixture;
+    TreskPersistedState state = StudioFixture::quietState();
+    const std::string stored = fixture.dir.makeFile("stored.txt", "x");
+    const std::string added = fixture.dir.makeFile("added.txt", "x");
+    state.shelfPaths = {stored};
+    fixture.writeState(state);
+
+    TreskStudioViewModel& model = fixture.start(std::nullopt);
+    EXPECT_TRUE(model.shelfURLs->empty()) << "looked up off the main thread";
+    model.addURLsToShelf({added});
+    model.waitForPendingWrites();
+    EXPECT_EQ(fixture.readState()->shelfPaths, (std::vector<std::string>{stored, added}));
+
+    fixture.settle();
+    EXPECT_EQ(*model.shelfURLs, (std::vector<std::string>{stored, added}));
+    model.persistState();
+    model.waitForPendingWrites();
+    EXPECT_EQ(fixture.readState()->shelfPaths, (std::vector<std::string>{stored, added}));
 }
 
 TEST(StudioState, TheStoredLanguageHoldsUnlessTheKitFollowsTheSystem)

@@ -183,6 +183,7 @@ TEST(StudioTransfers, AClashParksTheRequestUntilTheUserPicksAPolicy)
     fixture.dir.makeFile("home/Documents/a.txt", "older");
     model.pane(0).selectAll();
     model.copySelectedToOtherPane();
+    fixture.settle();
     ASSERT_TRUE(model.pendingConflictTransfer->has_value());
     const PendingConflictTransfer first = **model.pendingConflictTransfer;
     EXPECT_EQ(first.kind, TransferJobKind::copy);
@@ -196,6 +197,7 @@ TEST(StudioTransfers, AClashParksTheRequestUntilTheUserPicksAPolicy)
     EXPECT_EQ(TransferFixture::namesIn(fixture.documents), std::vector<std::string>{"a.txt"});
 
     model.moveSelectedToOtherPane();
+    fixture.settle();
     ASSERT_TRUE(model.pendingConflictTransfer->has_value());
     EXPECT_NE((*model.pendingConflictTransfer)->id, first.id) << "a new request replaces the unanswered one";
     EXPECT_EQ((*model.pendingConflictTransfer)->kind, TransferJobKind::move);
@@ -220,6 +222,7 @@ TEST(StudioTransfers, RememberingTheChoiceStoresThePolicyAndStopsAsking)
     fixture.dir.makeFile("home/Documents/b.txt", "keep me");
     model.pane(0).selectAll();
     model.copySelectedToOtherPane();
+    fixture.settle();
     model.resolvePendingConflict(ConflictPolicy::skip, true);
     EXPECT_EQ(model.settings->conflictPolicy, ConflictPolicy::skip);
     EXPECT_FALSE(model.settings->askOnConflict);

@@ -55,6 +55,7 @@ struct TrashFixture : StudioFixture {
     // Where the info file of a trashed item says it came from; empty when it has none.
     static std::string originalPathOf(const std::string& trashed)
     {
+        const vexo::VexoMainThreadMark asTheTest(false);
         const auto slot = vexo::trash::slotOf(trashed);
         if (!slot) {
             return {};
@@ -116,6 +117,7 @@ TEST(StudioTrash, TrashingAsksWithFourNamesAndCancellingChangesNothing)
     fixture.selectAllInWork();
     fixture.ports.alerts->answers = {false};
     model.trashSelected();
+    fixture.settle();
     ASSERT_EQ(fixture.ports.alerts->asked.size(), 1u);
     const AlertRequest& asked = fixture.ports.alerts->asked[0];
     EXPECT_EQ(asked.style, AlertStyle::warning);
@@ -130,6 +132,7 @@ TEST(StudioTrash, TrashingAsksWithFourNamesAndCancellingChangesNothing)
     fixture.ports.alerts->answers = {true};
     model.settings.modify([](TreskSettings& value) { value.language = VexoLanguage::tr; });
     model.trashSelected();
+    fixture.settle();
     EXPECT_EQ(fixture.ports.alerts->asked[1].message, "5 öğe Çöp Kutusu'na taşınsın mı?");
     EXPECT_EQ(fixture.ports.alerts->asked[1].firstButton, "Çöp'e Taşı");
     EXPECT_EQ(fixture.ports.alerts->asked[1].secondButton, "İptal");
@@ -145,6 +148,7 @@ TEST(StudioTrash, ThreeItemsTrashedThenUndoneRedoneAndUndoneAgain)
     model.redoStack = std::vector<UndoableFileAction>{UndoableFileAction::created({fixture.work + "/x"})};
     fixture.selectAllInWork();
     model.trashSelected();
+    fixture.settle();
 
     EXPECT_TRUE(fixture.ports.alerts->asked.empty()) << "no confirmation when it is turned off";
     EXPECT_TRUE(fixture.workNames().empty());
@@ -199,6 +203,7 @@ TEST(StudioTrash, TwoQuickUndosUndoTwoActionsInOrderAndRedoKeepsTheRemainingEntr
         model.pane(0).selectMatchingPattern(pattern);
         model.trashSelected();
     }
+    fixture.runFileOperations();
     ASSERT_EQ(model.undoStack->size(), 2u);
     model.performUndo();
     model.performUndo();
@@ -318,15 +323,20 @@ TEST(StudioTrash, EmptyingCountsFirstAsksWithTheCountAndReportsWhatWasRemoved)
     TrashFixture fixture(false, twelve);
     TreskStudioViewModel& model = fixture.studio();
     model.emptyTrashWithConfirmation();
+    fixture.settle();
     EXPECT_TRUE(fixture.ports.alerts->asked.empty());
     EXPECT_EQ(*model.toastMessage, "Trash is already empty");
     EXPECT_FALSE(*model.toastIsError);
 
     // Trashed behind the model's back: the count is read again before asking.
-    FileOperationsEngine::trashItems(pathsIn(fixture.work, twelve));
+    {
+        const vexo::VexoMainThreadMark asAnotherProgram(false);
+        FileOperationsEngine::trashItems(pathsIn(fixture.work, twelve));
+    }
     EXPECT_EQ(*model.trashItemCount, 0);
     fixture.ports.alerts->answers = {false, true};
     model.emptyTrashWithConfirmation();
+    fixture.settle();
     EXPECT_EQ(*model.trashItemCount, 12);
     ASSERT_EQ(fixture.ports.alerts->asked.size(), 1u);
     const AlertRequest& asked = fixture.ports.alerts->asked[0];
@@ -355,7 +365,10 @@ TEST(StudioTrash, UndoingAMoveFromAnotherFileSystemCopiesBackOnTheLane)
     }
     TreskStudioViewModel& model = fixture.studio();
     const std::string original = fixture.dir.makeFile("volume/big.bin", std::string(3 << 20, 'x'));
-    const FileOperationBatchResult moved = FileOperationsEngine::moveItems({original}, fixture.work, ConflictPolicy::keepBoth);
+    const FileOperationBatchResult moved = [&] {
+        const vexo::VexoMainThreadMark asAnotherProgram(false);
+        return FileOperationsEngine::moveItems({original}, fixture.work, ConflictPolicy::keepBoth);
+    }();
     ASSERT_TRUE(moved.errors.empty());
     ASSERT_TRUE(moved.undoAction);
     model.pushUndo(*moved.undoAction);

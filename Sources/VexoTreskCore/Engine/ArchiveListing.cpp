@@ -9,6 +9,7 @@
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/PathComponents.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/ArchiveToolRunner.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 
@@ -373,6 +374,7 @@ void requireReadableArchive(const std::string& archiveURL)
 
 std::vector<ArchiveListedEntry> listRawEntries(const std::string& archiveURL)
 {
+    vexo::assertNotOnMainThread("ArchiveVirtualFS::listRawEntries");
     const auto family = familyForFileName(vexo::pathtext::lastPathComponent(archiveURL));
     if (family) {
         requireReadableArchive(archiveURL);
@@ -399,6 +401,7 @@ std::vector<ArchiveListedEntry> listRawEntries(const std::string& archiveURL)
 
 std::vector<ArchiveEntryMetadata> listAllEntries(const std::string& archiveURL)
 {
+    vexo::assertNotOnMainThread("ArchiveVirtualFS::listAllEntries");
     const bool isZip = familyForFileName(vexo::pathtext::lastPathComponent(archiveURL)) == ArchiveFamily::zip;
     std::vector<ArchiveEntryMetadata> entries;
     for (const ArchiveListedEntry& listed : listRawEntries(archiveURL)) {

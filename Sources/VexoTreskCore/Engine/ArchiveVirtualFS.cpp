@@ -17,6 +17,7 @@
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/TrashCan.h"
 #include "VexoKit/Platform/Uuid.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/ArchiveToolRunner.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
@@ -237,6 +238,7 @@ std::optional<std::string> sevenZipTool()
 
 std::vector<FileEntry> listVirtualDirectory(const std::string& archiveURL, const std::string& innerPath)
 {
+    vexo::assertNotOnMainThread("ArchiveVirtualFS::listVirtualDirectory");
     const std::string archivePath = FileURL::path(archiveURL);
     const auto entries = listAllEntries(archiveURL);
     std::string_view trimmed = innerPath;
@@ -275,6 +277,7 @@ std::vector<TransferConflictItem> detectExtractionConflicts(const std::string& a
                                                             const std::vector<std::string>& innerPaths,
                                                             const std::string& destination)
 {
+    vexo::assertNotOnMainThread("ArchiveVirtualFS::detectExtractionConflicts");
     const std::string archive = vexo::standardpath::standardized(archiveURL);
     const std::string target = vexo::standardpath::standardized(destination);
     std::vector<std::string> requested;
@@ -326,6 +329,7 @@ std::vector<TransferConflictItem> detectExtractionConflicts(const std::string& a
 ExtractionResult extract(const std::string& archiveURL, const std::vector<std::string>& innerPaths,
                          const std::string& destination, std::optional<ConflictPolicy> onConflict)
 {
+    vexo::assertNotOnMainThread("ArchiveVirtualFS::extract");
     const std::string archive = vexo::standardpath::standardized(archiveURL);
     const std::vector<ArchiveListedEntry> listed = listRawEntries(archive);
     const bool anyVisible = std::any_of(listed.begin(), listed.end(), [](const auto& entry) { return entry.path.has_value(); });
@@ -473,6 +477,7 @@ std::string uniqueArchivePath(const std::string& folder, const std::string& base
 std::string compress(const std::vector<std::string>& sources, const std::string& archiveBaseName,
                      ArchiveFormat format, const std::string& folder)
 {
+    vexo::assertNotOnMainThread("ArchiveVirtualFS::compress");
     if (sources.empty()) {
         throw FileOperationError::operationFailed("No files selected to compress.");
     }

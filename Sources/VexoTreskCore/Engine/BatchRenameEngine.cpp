@@ -30,6 +30,7 @@
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/FaultPoints.h"
 #include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 #include "VexoTreskCore/Engine/RenameJournal.h"
@@ -568,6 +569,7 @@ std::string computeName(const FileEntry& item, std::int64_t index, const BatchRe
 std::vector<BatchRenamePreviewItem> preview(const std::vector<FileEntry>& items, const BatchRenameRule& rule,
                                             vexo::Date referenceDate)
 {
+    vexo::assertNotOnMainThread("BatchRenameEngine::preview");
     const std::string today = dateText(referenceDate);
     std::vector<std::string> names;
     std::set<std::string> currentKeys;
@@ -604,6 +606,7 @@ std::vector<BatchRenamePreviewItem> preview(const std::vector<FileEntry>& items,
 
 std::vector<URLPair> apply(const std::vector<BatchRenamePreviewItem>& previewItems)
 {
+    vexo::assertNotOnMainThread("BatchRenameEngine::apply");
     std::vector<const BatchRenamePreviewItem*> changed;
     for (const auto& item : previewItems) {
         if (item.proposedName() != item.originalName()) {
@@ -661,6 +664,7 @@ std::vector<URLPair> apply(const std::vector<BatchRenamePreviewItem>& previewIte
 
 std::size_t finishInterruptedRenames(const std::string& folder)
 {
+    vexo::assertNotOnMainThread("BatchRenameEngine::finishInterruptedRenames");
     return journal::finishInFolder(vexo::standardpath::standardized(folder));
 }
 

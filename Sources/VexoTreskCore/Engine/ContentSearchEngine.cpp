@@ -28,6 +28,7 @@
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/Utf8.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoKit/System/VexoPermissionCenter.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/EngineThreads.h"
@@ -1178,6 +1179,7 @@ std::optional<std::string> extractExplicitContentQuery(const std::string& text)
 
 std::optional<std::string> findFirstMatchSnippet(const std::string& path, const std::string& query)
 {
+    vexo::assertNotOnMainThread("ContentSearchEngine::findFirstMatchSnippet");
     const std::string trimmed = vexo::utf8::trimmed(query);
     if (trimmed.empty()) {
         return std::nullopt;
@@ -1189,6 +1191,7 @@ std::vector<FileEntry> searchContents(const std::string& folder, const std::stri
                                       bool showHidden, std::int64_t maxFileBytes, std::int64_t maxResults,
                                       std::stop_token stop, WalkGaps* gaps)
 {
+    vexo::assertNotOnMainThread("ContentSearchEngine::searchContents");
     WalkGaps ignored;
     WalkGaps& walkGaps = gaps != nullptr ? *gaps : ignored;
     const std::string trimmed = vexo::utf8::trimmed(query);

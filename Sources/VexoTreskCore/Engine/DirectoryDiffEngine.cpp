@@ -25,6 +25,7 @@
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/TrashCan.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/DigestHasher.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 #include "VexoTreskCore/Engine/StreamingCopy.h"
@@ -512,6 +513,7 @@ void trashItem(const DirectoryDiffItem& item, const std::string& rightRoot, Dire
 
 std::optional<std::string> sha256Hex(const std::string& path)
 {
+    vexo::assertNotOnMainThread("DirectoryDiffEngine::sha256Hex");
     // Non-blocking so that opening a FIFO never waits for a writer.
     const fs::UniqueFd fd(fs::openAnyLength(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
@@ -545,6 +547,7 @@ std::optional<std::string> sha256Hex(const std::string& path)
 DirectoryDiffReport compare(const std::string& leftRoot, const std::string& rightRoot, bool includeHidden,
                             bool compareByHash, std::int64_t maxEntriesPerSide, std::stop_token stop)
 {
+    vexo::assertNotOnMainThread("DirectoryDiffEngine::compare");
     const auto started = std::chrono::steady_clock::now();
     // The two sides are independent: each is scanned on a thread of its own.
     ScanResult leftScan;
@@ -623,6 +626,7 @@ DirectoryDiffReport compare(const std::string& leftRoot, const std::string& righ
 DirectorySyncResult sync(const DirectoryDiffReport& report, DirectorySyncMode mode,
                          const std::optional<std::set<std::string>>& selectedRelativePaths)
 {
+    vexo::assertNotOnMainThread("DirectoryDiffEngine::sync");
     DirectorySyncResult result{.copiedCount = 0, .updatedCount = 0, .trashedCount = 0, .errors = {}};
     // A side that could not be read at all is not an empty side: acting on it would trash or overwrite
     // on the word of a scan that saw nothing.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/StandardCollation.h"
 
 DiskUsageBreakdownItem::DiskUsageBreakdownItem(const std::string& url, std::string name, bool isDirectory,
@@ -131,6 +132,7 @@ DiskUsageReport analyze(const std::string& directoryPath, bool showHidden, int m
                         const FastDirectoryEngine::FolderMeasuredCallback& onFolderMeasured, std::stop_token stop,
                         std::size_t maxItems)
 {
+    vexo::assertNotOnMainThread("DiskSpaceAnalyzer::analyze");
     const auto start = std::chrono::steady_clock::now();
     DiskUsageReport report;
     report.rootURL = vexo::standardpath::standardized(directoryPath);

@@ -15,6 +15,7 @@
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/DigestHasher.h"
 #include "VexoTreskCore/Engine/FileInspectorEngine.h"
 #include "VexoTreskCore/Engine/RegularFileReader.h"
@@ -198,6 +199,7 @@ std::optional<std::string> fullSha256(const std::string& path)
 
 std::optional<std::string> quickHash(const std::string& path, std::int64_t size)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::quickHash");
     RegularFileReader::OpenedFile file;
     if (RegularFileReader::open(path, file) != 0) {
         return std::nullopt;
@@ -239,6 +241,7 @@ std::map<std::int64_t, std::vector<std::string>> groupFilesBySizeSync(const std:
 std::vector<DuplicateGroup> findDuplicates(const std::string& url, bool recursive, std::int64_t minSizeBytes,
                                            std::stop_token stop, WalkGaps* gaps)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::findDuplicates");
     auto bySize = groupFilesBySizeSync(url, recursive, minSizeBytes, stop, gaps);
     if (stop.stop_requested()) {
         return {};

@@ -17,6 +17,7 @@
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/Utf8.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoKit/System/VexoPermissionCenter.h"
 #include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
 #include "VexoTreskCore/Engine/StandardCollation.h"
@@ -67,6 +68,7 @@ std::vector<T> firstItems(std::vector<T> items, std::int64_t limit)
 
 std::vector<std::string> listSubfolders(const std::string& path, bool showHidden, std::int64_t limit)
 {
+    vexo::assertNotOnMainThread("ExplorerSupportEngine::listSubfolders");
     if (limit <= 0) {
         return {};
     }
@@ -112,6 +114,7 @@ std::vector<std::string> listSubfolders(const std::string& path, bool showHidden
 
 std::vector<std::string> pathAutocompleteSuggestions(const std::string& text, bool showHidden, std::int64_t limit)
 {
+    vexo::assertNotOnMainThread("ExplorerSupportEngine::pathAutocompleteSuggestions");
     const std::string trimmed = vexo::utf8::trimmed(text);
     if (trimmed.empty()) {
         return {};
@@ -148,6 +151,7 @@ std::vector<FileEntry> searchSubfolders(const std::string& root, const std::stri
                                         bool includeUserLibrary, bool includeCachesAndNoise,
                                         std::int64_t maxResults)
 {
+    vexo::assertNotOnMainThread("ExplorerSupportEngine::searchSubfolders");
     const std::string home = vexo::paths::homeDirectory();
     const bool fullDiskAccess = VexoPermissionCenter::isFullDiskAccessGranted(home, true);
     const RecursiveSearchOptions options(showHidden, includeUserLibrary, includeCachesAndNoise,
@@ -158,6 +162,7 @@ std::vector<FileEntry> searchSubfolders(const std::string& root, const std::stri
 
 std::vector<OpenWithAppInfo> registeredAppsForOpening(const std::string& path, std::int64_t limit)
 {
+    vexo::assertNotOnMainThread("ExplorerSupportEngine::registeredAppsForOpening");
     struct Named {
         OpenWithAppInfo info;
         std::string key;

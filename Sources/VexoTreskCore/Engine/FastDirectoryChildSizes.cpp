@@ -10,6 +10,7 @@
 
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/FolderChildren.h"
 
 namespace FastDirectoryEngine {
@@ -52,6 +53,7 @@ Examined examine(int directoryFd, const char* name, EntryType recordedType, bool
 void forEachChildSize(const std::string& path, bool showHidden, bool treatPackagesAsFolders,
                       const ChildSizeCallback& onChild)
 {
+    vexo::assertNotOnMainThread("FastDirectoryEngine::forEachChildSize");
     const std::string folder = vexo::standardpath::standardized(path);
     const vexo::fs::UniqueFd folderFd = vexo::fs::openDirectory(folder);
     const int fd = folderFd.get();

@@ -12,6 +12,7 @@
 #include "VexoKit/Platform/MimeTypes.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/BatchRenameEngine.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/FolderChildren.h"
@@ -199,6 +200,7 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
 
 std::vector<FileEntry> listDirectory(const std::string& path, bool showHidden, bool treatPackagesAsFolders)
 {
+    vexo::assertNotOnMainThread("FastDirectoryEngine::listDirectory");
     const std::string folder = vexo::standardpath::standardized(path);
     bool sawRenameJournal = false;
     auto rows = listFolder(folder, showHidden, treatPackagesAsFolders, sawRenameJournal);

@@ -15,6 +15,7 @@
 #include "VexoKit/Platform/DirectoryBatchReader.h"
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 namespace FastDirectoryEngine {
 
@@ -328,6 +329,7 @@ std::map<std::string, std::int64_t> calculateFolderSizes(const std::vector<std::
                                                          const FolderMeasuredCallback& onFolderMeasured,
                                                          std::stop_token stop, WalkGaps* gaps)
 {
+    vexo::assertNotOnMainThread("FastDirectoryEngine::calculateFolderSizes");
     std::map<std::string, std::int64_t> sizes;
     const std::size_t limit = static_cast<std::size_t>(std::max(1, maxConcurrent));
     WalkPool pool(walkThreads(), kFolderSizeEntryCap, stop);

@@ -9,6 +9,7 @@
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/UserFolders.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 
 namespace FastDirectoryEngine {
@@ -208,11 +209,13 @@ SmartGroupPlaces currentSmartGroupPlaces()
 
 std::vector<FileEntry> loadSmartGroup(SmartGroupKind kind)
 {
+    vexo::assertNotOnMainThread("FastDirectoryEngine::loadSmartGroup");
     return loadSmartGroup(kind, currentSmartGroupPlaces(), vexo::Date::now());
 }
 
 std::vector<FileEntry> loadSmartGroup(SmartGroupKind kind, const SmartGroupPlaces& places, vexo::Date now)
 {
+    vexo::assertNotOnMainThread("FastDirectoryEngine::loadSmartGroup");
     const SortSpec newestFirst(SortField::modifiedDate, false, false);
     switch (kind) {
     case SmartGroupKind::recentToday: {

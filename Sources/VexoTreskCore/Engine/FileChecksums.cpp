@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/DigestHasher.h"
 #include "VexoTreskCore/Engine/EngineThreads.h"
 #include "VexoTreskCore/Engine/FileInspectorEngine.h"
@@ -129,6 +130,7 @@ private:
 
 FileChecksumReport computeChecksums(const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::computeChecksums");
     const std::string path = vexo::standardpath::standardized(url);
     RegularFileReader::OpenedFile file;
     if (const int error = RegularFileReader::open(path, file, RegularFileReader::FinalLink::follow); error != 0) {

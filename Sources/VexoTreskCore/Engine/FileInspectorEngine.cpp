@@ -13,6 +13,7 @@
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/Utf8.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/FilePreviewBuilder.h"
 
 namespace FileInspectorEngine {
@@ -125,6 +126,7 @@ ExtendedAttributeItem attributeItem(const std::string& path, const std::string& 
 
 std::vector<ExtendedAttributeItem> listExtendedAttributes(const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::listExtendedAttributes");
     const std::string path = vexo::standardpath::standardized(url);
     std::vector<std::string> names = vexo::fs::listXattrs(path);
     std::erase_if(names, [](const std::string& name) { return !vexo::utf8::isValid(name); });
@@ -139,6 +141,7 @@ std::vector<ExtendedAttributeItem> listExtendedAttributes(const std::string& url
 
 FileInspectionReport inspect(const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::inspect");
     const std::string path = vexo::standardpath::standardized(url);
     const std::string name = vexo::pathtext::lastPathComponent(path);
     const auto stat = vexo::fs::stat(path);

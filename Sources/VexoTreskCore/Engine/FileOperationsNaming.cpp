@@ -15,6 +15,7 @@
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/Platform/Uuid.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/StreamingCopy.h"
 
 namespace FileOperationsEngine {
@@ -65,6 +66,7 @@ std::string validateSingleName(const std::string& name)
 
 std::string uniqueAvailableURL(const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::uniqueAvailableURL");
     if (!itemExists(url)) {
         return url;
     }
@@ -84,6 +86,7 @@ std::string uniqueAvailableURL(const std::string& url)
 
 std::string createFolder(const std::string& name, const std::string& parent)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::createFolder");
     const std::string valid = validateSingleName(name);
     const std::string url = joinPath(parent, valid);
     if (itemExists(url)) {
@@ -98,6 +101,7 @@ std::string createFolder(const std::string& name, const std::string& parent)
 std::string createFile(const std::string& name, const std::string& content, const std::string& parent,
                        bool makeExecutableIfShell)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::createFile");
     const std::string valid = validateSingleName(name);
     const std::string url = joinPath(parent, valid);
     if (itemExists(url)) {
@@ -138,6 +142,7 @@ std::string createFile(const std::string& name, const std::string& content, cons
 
 std::string renameItem(const std::string& url, const std::string& newName)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::renameItem");
     const std::string valid = validateSingleName(newName);
     const std::string target = joinPath(pathtext::deletingLastPathComponent(url), valid);
     if (standardized(target) == standardized(url)) {
@@ -152,6 +157,7 @@ std::string renameItem(const std::string& url, const std::string& newName)
 
 std::string createSymlink(const std::string& item, const std::string& folder)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::createSymlink");
     const std::string destination = standardized(item);
     std::string name = pathtext::lastPathComponent(destination);
     const std::string linkFolder = standardized(folder);

@@ -12,6 +12,7 @@
 #include "VexoKit/Platform/Date.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/StreamingCopy.h"
 
 namespace FileOperationsEngine {
@@ -368,6 +369,7 @@ private:
 
 std::int64_t singleItemBytes(const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::singleItemBytes");
     const auto info = lstatOf(url);
     if (!info || S_ISDIR(info->st_mode) || info->st_size < 0) {
         return 0;
@@ -377,6 +379,7 @@ std::int64_t singleItemBytes(const std::string& url)
 
 std::int64_t estimateTotalBytes(const std::vector<std::string>& urls)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::estimateTotalBytes");
     std::int64_t total = 0;
     for (const auto& url : urls) {
         total += singleItemBytes(url);
@@ -387,6 +390,7 @@ std::int64_t estimateTotalBytes(const std::vector<std::string>& urls)
 std::optional<std::string> resolveConflictTarget(const std::string& target, const std::string& source,
                                                  ConflictPolicy policy)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::resolveConflictTarget");
     if (!lstatOf(target)) {
         return target;
     }
@@ -413,6 +417,7 @@ FileOperationBatchResult copyItems(const std::vector<std::string>& sources, cons
                                    ConflictPolicy conflictPolicy, const TransferCancellationToken* cancellation,
                                    const ProgressCallback& onProgress)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::copyItems");
     return Batch(TransferKind::copy, sources, destination, conflictPolicy, cancellation, onProgress).run();
 }
 
@@ -420,11 +425,13 @@ FileOperationBatchResult moveItems(const std::vector<std::string>& sources, cons
                                    ConflictPolicy conflictPolicy, const TransferCancellationToken* cancellation,
                                    const ProgressCallback& onProgress)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::moveItems");
     return Batch(TransferKind::move, sources, destination, conflictPolicy, cancellation, onProgress).run();
 }
 
 FileOperationBatchResult duplicateItems(const std::vector<std::string>& urls)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::duplicateItems");
     FileOperationBatchResult combined;
     for (const auto& url : urls) {
         auto one = copyItems({url}, pathtext::deletingLastPathComponent(url), ConflictPolicy::keepBoth);
@@ -446,6 +453,7 @@ FileOperationBatchResult duplicateItems(const std::vector<std::string>& urls)
 std::vector<TransferConflictItem> detectConflicts(const std::vector<std::string>& sources,
                                                   const std::string& destination)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::detectConflicts");
     const std::string folder = standardized(destination);
     std::vector<TransferConflictItem> conflicts;
     for (const auto& url : sources) {

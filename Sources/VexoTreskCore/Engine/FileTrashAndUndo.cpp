@@ -9,6 +9,7 @@
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/TrashCan.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/StreamingCopy.h"
 
 namespace FileOperationsEngine {
@@ -117,6 +118,7 @@ void moveReplacedItems(const UndoableFileAction& action, bool intoTrash, std::ve
 
 FileOperationBatchResult trashItems(const std::vector<std::string>& urls)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::trashItems");
     FileOperationBatchResult result;
     std::vector<vexo::trash::TrashedItem> trashed;
     for (const auto& url : urls) {
@@ -137,6 +139,7 @@ FileOperationBatchResult trashItems(const std::vector<std::string>& urls)
 
 RemovalResult deletePermanently(const std::vector<std::string>& urls)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::deletePermanently");
     RemovalResult result;
     for (const auto& url : urls) {
         const std::string target = itemPath(url);
@@ -152,6 +155,7 @@ RemovalResult deletePermanently(const std::vector<std::string>& urls)
 
 std::vector<std::string> permanentlyDeleteItems(const std::vector<std::string>& urls)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::permanentlyDeleteItems");
     std::vector<std::string> errors;
     for (const auto& url : urls) {
         // Never the given text as it is: "link/" would empty the folder the link points to.
@@ -167,6 +171,7 @@ std::vector<std::string> permanentlyDeleteItems(const std::vector<std::string>& 
 
 UndoResult undo(const UndoableFileAction& action)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::undo");
     UndoResult result;
     std::vector<URLPair> inverse;
     std::vector<URLPair> restoredReplaced;
@@ -232,6 +237,7 @@ std::string userTrashURL() { return vexo::trash::homeTrashFilesDirectory(); }
 
 std::int64_t trashItemCount()
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::trashItemCount");
     const auto names = vexo::trash::homeTrashNames();
     if (!names) {
         return 0;
@@ -242,6 +248,7 @@ std::int64_t trashItemCount()
 
 RemovalResult emptyUserTrash()
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::emptyUserTrash");
     auto outcome = vexo::trash::emptyHomeTrash();
     RemovalResult result;
     result.removedCount = outcome.removedCount;

@@ -3,12 +3,14 @@
 
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/FileInspectorEngine.h"
 
 namespace FileInspectorEngine {
 
 FolderRecursiveStats computeFolderStats(const std::string& url, std::int64_t maxEntries)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::computeFolderStats");
     FolderRecursiveStats stats{.fileCount = 0, .folderCount = 0, .logicalBytes = 0, .allocatedBytes = 0, .gaps = {}};
     const std::string root = vexo::standardpath::standardized(url);
     const auto rootStat = vexo::fs::stat(root);

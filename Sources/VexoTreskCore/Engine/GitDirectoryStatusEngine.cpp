@@ -13,6 +13,7 @@
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/Utf8.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoKit/System/VexoProcessRunner.h"
 
 extern char** environ;
@@ -154,6 +155,7 @@ VexoProcessRunner::EnvironmentChanges filterOverrides(const std::string& root)
 
 std::optional<GitDirectoryReport> inspect(const std::string& directoryPath)
 {
+    vexo::assertNotOnMainThread("GitDirectoryStatusEngine::inspect");
     if (::access(kGitExecutable, X_OK) != 0) {
         return std::nullopt;
     }

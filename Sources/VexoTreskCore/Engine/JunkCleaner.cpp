@@ -12,6 +12,7 @@
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 namespace FileOperationsEngine {
 
@@ -78,6 +79,7 @@ struct PendingFolder {
 
 JunkCleanReport cleanMacOSJunk(const std::string& root, bool dryRun)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::cleanMacOSJunk");
     JunkCleanReport report{{}, 0, {}, {}};
     const std::string rootPath = vexo::standardpath::standardized(root);
     struct stat rootInfo{};

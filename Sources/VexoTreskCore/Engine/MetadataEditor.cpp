@@ -13,6 +13,7 @@
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/FileInspectorEngine.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 
@@ -156,6 +157,7 @@ bool lineNames(const std::string& line, const std::string& name)
 
 void setPosixPermissions(std::uint16_t mode, const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::setPosixPermissions");
     const std::string path = vexo::standardpath::standardized(url);
     if (::chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) != 0) {
         fail("chmod", errno);
@@ -164,6 +166,7 @@ void setPosixPermissions(std::uint16_t mode, const std::string& url)
 
 std::int64_t setPosixPermissionsRecursive(std::uint16_t mode, const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::setPosixPermissionsRecursive");
     setPosixPermissions(mode, url);
     std::int64_t changed = 1;
     const std::string path = vexo::standardpath::standardized(url);
@@ -189,6 +192,7 @@ std::int64_t setPosixPermissionsRecursive(std::uint16_t mode, const std::string&
 
 void setLocked(bool locked, const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::setLocked");
     const std::string path = vexo::standardpath::standardized(url);
     const auto stat = vexo::fs::stat(path);
     if (!stat) {
@@ -223,6 +227,7 @@ void setLocked(bool locked, const std::string& url)
 
 void setHiddenFlag(bool hidden, const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::setHiddenFlag");
     const std::string path = vexo::standardpath::standardized(url);
     if (!vexo::fs::stat(path)) {
         fail("lstat", errno);
@@ -261,6 +266,7 @@ void setHiddenFlag(bool hidden, const std::string& url)
 
 void removeExtendedAttribute(const std::string& name, const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::removeExtendedAttribute");
     const std::string path = vexo::standardpath::standardized(url);
     if (::lremovexattr(path.c_str(), name.c_str()) != 0) {
         fail("removexattr('" + name + "')", errno);
@@ -269,12 +275,14 @@ void removeExtendedAttribute(const std::string& name, const std::string& url)
 
 std::int64_t stripQuarantine(const std::string& url, bool recursive)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::stripQuarantine");
     std::vector<std::string> failuresBelow;
     return stripQuarantine(url, recursive, failuresBelow);
 }
 
 std::int64_t stripQuarantine(const std::string& url, bool recursive, std::vector<std::string>& failuresBelow)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::stripQuarantine");
     const std::string path = vexo::standardpath::standardized(url);
     // A missing item is a failure, not an item without the mark: a mistyped path must not read as done.
     struct stat status {};
@@ -328,6 +336,7 @@ std::int64_t stripQuarantine(const std::string& url, bool recursive, std::vector
 
 void setFinderTags(const std::vector<std::string>& tags, const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::setFinderTags");
     const std::string path = vexo::standardpath::standardized(url);
     int error = 0;
     if (tags.empty()) {
@@ -345,6 +354,7 @@ void setFinderTags(const std::vector<std::string>& tags, const std::string& url)
 
 std::vector<std::string> toggleFinderTag(FinderTagColor color, const std::string& url)
 {
+    vexo::assertNotOnMainThread("FileInspectorEngine::toggleFinderTag");
     const std::string path = vexo::standardpath::standardized(url);
     std::vector<std::string> tags = vexo::fs::readTags(path);
     const auto match = std::find_if(tags.begin(), tags.end(), [&](const std::string& tag) {

@@ -19,6 +19,7 @@
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/Json.h"
 #include "VexoKit/Platform/Utf8.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 #include "VexoTreskCore/Engine/RegularFileReader.h"
@@ -87,6 +88,7 @@ bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || 
 
 LoadedQuickDocument load(const std::string& url)
 {
+    vexo::assertNotOnMainThread("QuickTextEditorEngine::load");
     const std::string path = vexo::standardpath::standardized(url);
     // The link is followed by name; what is opened must then be a regular file itself.
     RegularFileReader::OpenedFile file;
@@ -122,6 +124,7 @@ LoadedQuickDocument load(const std::string& url)
 
 void save(const std::string& text, const std::string& url)
 {
+    vexo::assertNotOnMainThread("QuickTextEditorEngine::save");
     std::string target = vexo::standardpath::standardized(url);
     struct stat info {};
     bool exists = ::lstat(target.c_str(), &info) == 0;

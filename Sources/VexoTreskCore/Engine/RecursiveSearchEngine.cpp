@@ -13,6 +13,7 @@
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/Utf8.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/SearchDirectoryReaders.h"
 #include "VexoTreskCore/Engine/SearchQuery.h"
@@ -395,6 +396,7 @@ RecursiveSearchOutcome search(const std::vector<std::string>& roots, const std::
                               const RecursiveSearchOptions& options, const RecursiveSearchProgressCallback& onProgress,
                               std::stop_token stop)
 {
+    vexo::assertNotOnMainThread("RecursiveSearchEngine::search");
     const std::string trimmed = vexo::utf8::trimmed(query);
     if (trimmed.empty() || roots.empty()) {
         return {};
@@ -469,6 +471,7 @@ RecursiveSearchOutcome search(const std::vector<std::string>& roots, const std::
 RecursiveSearchOutcome searchSync(const std::string& root, const std::string& query,
                                   const RecursiveSearchOptions& options)
 {
+    vexo::assertNotOnMainThread("RecursiveSearchEngine::searchSync");
     return RecursiveSearchEngine::search({root}, query, options);
 }
 

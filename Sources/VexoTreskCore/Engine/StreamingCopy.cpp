@@ -21,6 +21,7 @@
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/TrashCan.h"
 #include "VexoKit/Platform/Uuid.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 namespace FileOperationsEngine {
 
@@ -1037,6 +1038,7 @@ void removeItemTree(const std::string& path)
 void copyRegularFileStreaming(const std::string& from, const std::string& to, std::int64_t chunkSize,
                               const TransferCancellationToken* cancellation, const BytesWrittenCallback& onBytesWritten)
 {
+    vexo::assertNotOnMainThread("FileOperationsEngine::copyRegularFileStreaming");
     copying::streamRegularFile(from, to, chunkSize, cancellation, onBytesWritten, copying::Placement::replaceExisting);
 }
 

@@ -13,6 +13,7 @@
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/MountTable.h"
 #include "VexoTreskCore/Engine/StandardCollation.h"
 
@@ -245,6 +246,7 @@ Sources Sources::current()
 
 std::vector<MountedVolumeInfo> listMountedVolumes()
 {
+    vexo::assertNotOnMainThread("VolumeDiscoveryEngine::listMountedVolumes");
     return listMountedVolumes(MountTable::readMountInfo(), Sources::current());
 }
 
@@ -380,6 +382,7 @@ void ejectVolume(const std::string& mountPath) { ejectVolume(mountPath, systemEj
 
 void ejectVolume(const std::string& mountPath, VolumeEjector& ejector)
 {
+    vexo::assertNotOnMainThread("VolumeDiscoveryEngine::ejectVolume");
     ejector.unmountAndEject(vexo::standardpath::standardized(mountPath));
 }
 

@@ -9,6 +9,8 @@
 #include <thread>
 #include <sys/statvfs.h>
 
+#include "VexoKit/System/VexoMainThreadMark.h"
+
 namespace VolumeCapacityReader {
 
 namespace {
@@ -49,6 +51,7 @@ std::optional<VolumeCapacity> read(const std::string& mountPoint)
 std::vector<std::optional<VolumeCapacity>> readAll(const std::vector<Request>& requests,
                                                    std::chrono::milliseconds timeout, const Reader& reader)
 {
+    vexo::assertNotOnMainThread("VolumeCapacityReader::readAll");
     auto pending = std::make_shared<PendingReads>();
     pending->results.resize(requests.size());
     const auto deadline = std::chrono::steady_clock::now() + timeout;

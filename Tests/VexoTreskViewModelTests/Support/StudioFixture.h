@@ -1,5 +1,7 @@
 // A studio model on the manual executor and manual lanes, with HOME and every XDG folder inside a test
-// folder: its state file, telemetry folder, Trash and user folders are real files there.
+// folder: its state file, telemetry folder, Trash and user folders are real files there. The test's thread
+// is the main thread, except while it runs the lanes' jobs: any file-system work the model does there
+// stops a debug build.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "TestSupport/EnvironmentOverride.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Platform/Json.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
@@ -47,6 +50,8 @@ inline int pretendClone(int sourceFd, int targetFd)
 }
 
 struct StudioFixture {
+    // First, so it is the last to go: the model's tear-down runs as on the main thread too.
+    vexo::VexoMainThreadMark onMainThread;
     ::vexo::test::TestDir dir;
     std::string home = dir.makeFolder("home");
     ::vexo::test::EnvironmentOverride homeVariable{"HOME", home.c_str()};
@@ -116,6 +121,14 @@ struct StudioFixture {
         }
     }
 
+    // Runs the file operations asked for, the Trash counts that follow them and what they hand back to the
+    // main thread; the listings, inspections and analyses they start stay waiting.
+    void runFileOperations()
+    {
+        while (lanes->runJob(Lane::fileOperations) || lanes->runJob(Lane::utility) || executor->runUntilIdle() > 0) {
+        }
+    }
+
     // The names in a folder, sorted; none when it cannot be read.
     static std::vector<std::string> namesIn(const std::string& folder)
     {
@@ -137,6 +150,7 @@ struct StudioFixture {
     // The row a listing of the item's folder gives it.
     static FileEntry entryAt(const std::string& path)
     {
+        const vexo::VexoMainThreadMark asTheTest(false);
         const std::string folder = std::filesystem::path(path).parent_path().string();
         for (FileEntry& entry : FastDirectoryEngine::listDirectory(folder, true, false)) {
             if (entry.url() == path) {

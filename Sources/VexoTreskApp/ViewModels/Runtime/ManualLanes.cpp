@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "VexoKit/System/VexoMainThreadMark.h"
+
 namespace vexo::viewmodel {
 
 ManualLanes::~ManualLanes()
@@ -40,6 +42,7 @@ void ManualLanes::flush()
             write = std::move(writes_.front().second);
             writes_.pop_front();
         }
+        const vexo::VexoMainThreadMark offMain(false);
         write();
     }
 }
@@ -71,6 +74,7 @@ bool ManualLanes::runJob(Lane lane, std::size_t index)
         held = std::move(*found);
         jobs_.erase(found);
     }
+    const vexo::VexoMainThreadMark offMain(false);
     held.job(held.stop.get_token());
     return true;
 }
@@ -105,7 +109,10 @@ std::size_t ManualLanes::runAll()
             held = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        held.job(held.stop.get_token());
+        {
+            const vexo::VexoMainThreadMark offMain(false);
+            held.job(held.stop.get_token());
+        }
         ++count;
     }
 }

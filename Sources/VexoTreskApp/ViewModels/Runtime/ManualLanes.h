@@ -1,4 +1,5 @@
-// Lanes for tests: nothing runs until the test runs it, in the order the test picks, on the test's thread.
+// Lanes for tests: nothing runs until the test runs it, in the order the test picks, on the test's thread,
+// which meanwhile is not the main thread.
 #pragma once
 
 #include <deque>

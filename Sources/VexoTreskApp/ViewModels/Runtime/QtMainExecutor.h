@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 class QObject;
 class QTimer;
@@ -14,7 +15,8 @@ namespace vexo::viewmodel {
 
 class QtMainExecutor : public VexoMainExecutor {
 public:
-    // Made on the GUI thread once the QCoreApplication exists; destroyed there too.
+    // Made on the GUI thread once the QCoreApplication exists; destroyed there too. While it lives, the GUI
+    // thread carries the main thread's mark, so file-system work started there stops a debug build.
     QtMainExecutor();
     ~QtMainExecutor() override;
     QtMainExecutor(const QtMainExecutor&) = delete;
@@ -34,6 +36,7 @@ private:
     QTimer* timer_;
     std::mutex mutex_;
     VexoJobQueue timers_;
+    vexo::VexoMainThreadMark mainThreadMark_;
 };
 
 } // namespace vexo::viewmodel

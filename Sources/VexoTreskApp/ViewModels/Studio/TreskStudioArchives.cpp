@@ -100,6 +100,20 @@ std::string makePreviewFolder(const std::function<std::string()>& idSource)
     throw std::system_error(EEXIST, std::generic_category(), "mkdir failed");
 }
 
+// A new folder for the archive's content beside it, under a free name. Throws std::system_error.
+std::string makeSubfolderFor(const std::string& archiveURL, const std::string& folderURL)
+{
+    const std::string target =
+        FileOperationsEngine::uniqueAvailableURL(vexo::paths::join(folderURL, subfolderName(archiveURL)));
+    errno = 0;
+    // Mode before the umask, as any folder the user makes.
+    if (!vexo::paths::createDirectories(target, 0777)) {
+        const int error = errno != 0 ? errno : EEXIST;
+        throw std::system_error(error, std::generic_category(), "mkdir failed");
+    }
+    return target;
+}
+
 // Unpacks one entry into a fresh preview folder and checks that what arrived is that entry itself. Throws
 // what the extraction throws, or FileOperationError.
 UnpackedEntry extractForOpening(const std::string& archiveURL, const std::string& innerPath,
@@ -152,17 +166,12 @@ void TreskStudioViewModel::compressSelection(ArchiveFormat format)
 void TreskStudioViewModel::extractArchiveToSubfolder(const std::string& archiveURL, const std::string& folderURL)
 {
     VEXO_ASSERT_MAIN_THREAD();
-    const std::string target =
-        FileOperationsEngine::uniqueAvailableURL(vexo::paths::join(folderURL, subfolderName(archiveURL)));
-    errno = 0;
-    // Mode before the umask, as any folder the user makes.
-    if (!vexo::paths::createDirectories(target, 0777)) {
-        const int error = errno != 0 ? errno : EEXIST;
-        showToast(localizedDescription(std::system_error(error, std::generic_category(), "mkdir failed")), true);
-        return;
-    }
-    // A folder of its own: nothing there to clash with.
-    executeExtraction(archiveURL, {}, target, std::nullopt, target);
+    runEngineWork(
+        Lane::fileOperations, [archiveURL, folderURL] { return makeSubfolderFor(archiveURL, folderURL); },
+        [this, archiveURL](std::string target) {
+            // A folder of its own: nothing there to clash with.
+            executeExtraction(archiveURL, {}, target, std::nullopt, target);
+        });
 }
 
 void TreskStudioViewModel::extractArchive(const std::string& archiveURL, const std::vector<std::string>& innerPaths,
@@ -212,10 +221,8 @@ void TreskStudioViewModel::executeExtraction(const std::string& archiveURL, cons
             // Unpacked into a folder made for it: taking that folder away undoes all of it.
             recordUndo(undoPlace, madeFolder ? std::optional(UndoableFileAction::created({*madeFolder}))
                                              : result.undoAction());
-            reloadVisiblePanes();
-            if (!result.replaced.empty()) {
-                trashItemCount = FileOperationsEngine::trashItemCount();
-            }
+            // Replaced items went to the Trash.
+            refreshAfterFileOperation();
             if (!result.errors.empty()) {
                 showToast(result.errors.front(), true);
                 return;

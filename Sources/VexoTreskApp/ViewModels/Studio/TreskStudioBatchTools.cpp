@@ -82,21 +82,20 @@ void TreskStudioViewModel::applyBatchRename()
         return;
     }
     // The engine refuses a conflicting preview before anything moves, and puts back what a failed move had
-    // set aside.
-    auto outcome = engineOutcomeOf([&] { return BatchRenameEngine::apply(*batchRenamePreview); });
-    if (toastsFailure(outcome)) {
-        return;
-    }
-    std::vector<URLPair> renamed = std::move(outcome.value());
-    const std::size_t count = renamed.size();
-    if (!renamed.empty()) {
-        pushUndo(UndoableFileAction::renamed(std::move(renamed)));
-    }
-    showBatchRenameSheet = false;
-    reloadVisiblePanes();
-    showToast(text(fmt::format("Batch renamed {} item(s) (Ctrl+Z to undo)", count),
-                   fmt::format("{} öğe toplu adlandırıldı (Geri almak için Ctrl+Z)", count)),
-              false);
+    // set aside. Thousands of renames run off the main thread.
+    runFileChange([preview = *batchRenamePreview] { return BatchRenameEngine::apply(preview); },
+                  [this](std::vector<URLPair> renamed) -> std::optional<UndoableFileAction> {
+                      const std::size_t count = renamed.size();
+                      showBatchRenameSheet = false;
+                      refreshAfterFileOperation();
+                      showToast(text(fmt::format("Batch renamed {} item(s) (Ctrl+Z to undo)", count),
+                                     fmt::format("{} öğe toplu adlandırıldı (Geri almak için Ctrl+Z)", count)),
+                                false);
+                      if (renamed.empty()) {
+                          return std::nullopt;
+                      }
+                      return UndoableFileAction::renamed(std::move(renamed));
+                  });
 }
 
 void TreskStudioViewModel::openDirectoryDiffSheet()
@@ -154,7 +153,8 @@ void TreskStudioViewModel::executeDirectorySync()
         },
         [this](DirectorySyncResult result) {
             isSyncingDirectories_ = false;
-            reloadVisiblePanes();
+            // A sync may send items to the Trash.
+            refreshAfterFileOperation();
             runDirectoryDiff();
             // Replaces a toast the fresh comparison may have shown.
             if (!result.errors.empty()) {

@@ -58,15 +58,21 @@ void TreskStudioViewModel::handleURLCommand(const TreskURLCommand& command)
             using Case = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Case, TreskURLCommand::Open>) {
                 const std::string url = vexo::standardpath::standardized(value.url);
-                if (isFolder(url)) {
-                    navigateForCommand(activePane(), VirtualLocation::local(url));
-                    publishLiveTile();
-                    return;
-                }
-                // A file, or nothing there: it is shown in its folder, never opened in an application.
-                navigateForCommand(activePane(), VirtualLocation::local(parentOf(url)));
-                publishLiveTile();
-                selectForCommand(url);
+                // Whether it is a folder is asked off the main thread: the path may lie on a slow mount.
+                runDetachedTask(
+                    lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+                    [url](std::stop_token) { return isFolder(url); },
+                    [this, url](bool folder) {
+                        if (folder) {
+                            navigateForCommand(activePane(), VirtualLocation::local(url));
+                            publishLiveTile();
+                            return;
+                        }
+                        // A file, or nothing there: it is shown in its folder, never opened in an application.
+                        navigateForCommand(activePane(), VirtualLocation::local(parentOf(url)));
+                        publishLiveTile();
+                        selectForCommand(url);
+                    });
             } else if constexpr (std::is_same_v<Case, TreskURLCommand::Reveal>) {
                 const std::string url = vexo::standardpath::standardized(value.url);
                 navigateForCommand(activePane(), VirtualLocation::local(parentOf(url)));

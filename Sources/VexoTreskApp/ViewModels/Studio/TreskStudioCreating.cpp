@@ -30,6 +30,12 @@ std::string shellQuoted(const std::string& text)
     return quoted;
 }
 
+// The links made for a selection, and the first item that could not have one.
+struct SymlinkOutcome {
+    std::vector<std::string> links;
+    std::optional<std::string> firstError;
+};
+
 } // namespace
 
 void TreskStudioViewModel::createNewFolder(const std::string& name)
@@ -40,15 +46,13 @@ void TreskStudioViewModel::createNewFolder(const std::string& name)
         return;
     }
     // The engine trims and checks the name; an existing name is refused, not made unique.
-    const auto outcome = engineOutcomeOf([&] { return FileOperationsEngine::createFolder(name, *folder); });
-    if (toastsFailure(outcome)) {
-        return;
-    }
-    const std::string& created = outcome.value();
-    pushUndo(UndoableFileAction::created({created}));
-    activePane().reload();
-    const std::string shown = FileURL::lastPathComponent(created);
-    showToast(text("Created folder '" + shown + "'", "'" + shown + "' klasörü oluşturuldu"), false);
+    runFileChange([name, folder = *folder] { return FileOperationsEngine::createFolder(name, folder); },
+                  [this, paneIndex = activePane().id()](std::string created) {
+                      pane(paneIndex).reload();
+                      const std::string shown = FileURL::lastPathComponent(created);
+                      showToast(text("Created folder '" + shown + "'", "'" + shown + "' klasörü oluşturuldu"), false);
+                      return std::optional(UndoableFileAction::created({created}));
+                  });
 }
 
 void TreskStudioViewModel::quickCreateFromTemplate(const FileTemplate& fileTemplate)
@@ -58,8 +62,7 @@ void TreskStudioViewModel::quickCreateFromTemplate(const FileTemplate& fileTempl
     if (!folder) {
         return;
     }
-    const std::string free = FileOperationsEngine::uniqueAvailableURL(*folder + "/" + fileTemplate.defaultFilename());
-    createFileInActiveFolder(*folder, FileURL::lastPathComponent(free), fileTemplate.content());
+    createFileInActiveFolder(*folder, fileTemplate.defaultFilename(), fileTemplate.content(), true);
 }
 
 void TreskStudioViewModel::createFileFromTemplate(const std::string& name, const std::string& content)
@@ -69,21 +72,25 @@ void TreskStudioViewModel::createFileFromTemplate(const std::string& name, const
     if (!folder) {
         return;
     }
-    createFileInActiveFolder(*folder, name, content);
+    createFileInActiveFolder(*folder, name, content, false);
 }
 
 void TreskStudioViewModel::createFileInActiveFolder(const std::string& folder, const std::string& name,
-                                                    const std::string& content)
+                                                    const std::string& content, bool numbered)
 {
-    const auto outcome = engineOutcomeOf([&] { return FileOperationsEngine::createFile(name, content, folder, true); });
-    if (toastsFailure(outcome)) {
-        return;
-    }
-    const std::string& created = outcome.value();
-    pushUndo(UndoableFileAction::created({created}));
-    activePane().reload();
-    const std::string shown = FileURL::lastPathComponent(created);
-    showToast(text("Created '" + shown + "'", "'" + shown + "' oluşturuldu"), false);
+    runFileChange(
+        [folder, name, content, numbered] {
+            const std::string free
+                = numbered ? FileURL::lastPathComponent(FileOperationsEngine::uniqueAvailableURL(folder + "/" + name))
+                           : name;
+            return FileOperationsEngine::createFile(free, content, folder, true);
+        },
+        [this, paneIndex = activePane().id()](std::string created) {
+            pane(paneIndex).reload();
+            const std::string shown = FileURL::lastPathComponent(created);
+            showToast(text("Created '" + shown + "'", "'" + shown + "' oluşturuldu"), false);
+            return std::optional(UndoableFileAction::created({created}));
+        });
 }
 
 void TreskStudioViewModel::beginInlineRenameForSelection()
@@ -136,18 +143,16 @@ void TreskStudioViewModel::commitInlineRename()
 
 void TreskStudioViewModel::renameAndReport(const std::string& url, const std::string& name)
 {
-    const auto outcome = engineOutcomeOf([&] { return FileOperationsEngine::renameItem(url, name); });
-    if (toastsFailure(outcome)) {
-        return;
-    }
-    const std::string& renamed = outcome.value();
-    if (renamed == url) {
-        return;
-    }
-    pushUndo(UndoableFileAction::renamed({URLPair{url, renamed}}));
-    activePane().reload();
-    const std::string shown = FileURL::lastPathComponent(renamed);
-    showToast(text("Renamed to '" + shown + "'", "'" + shown + "' olarak adlandırıldı"), false);
+    runFileChange([url, name] { return FileOperationsEngine::renameItem(url, name); },
+                  [this, url, paneIndex = activePane().id()](std::string renamed) -> std::optional<UndoableFileAction> {
+                      if (renamed == url) {
+                          return std::nullopt;
+                      }
+                      pane(paneIndex).reload();
+                      const std::string shown = FileURL::lastPathComponent(renamed);
+                      showToast(text("Renamed to '" + shown + "'", "'" + shown + "' olarak adlandırıldı"), false);
+                      return UndoableFileAction::renamed({URLPair{url, renamed}});
+                  });
 }
 
 void TreskStudioViewModel::createSymlinkForSelection(bool inOppositePane)
@@ -174,32 +179,39 @@ void TreskStudioViewModel::createSymlinkForSelection(bool inOppositePane)
                   true);
         return;
     }
-    std::vector<std::string> links;
-    std::optional<std::string> firstError;
-    for (const std::string& url : urls) {
-        auto outcome = engineOutcomeOf([&] { return FileOperationsEngine::createSymlink(url, *folder); });
-        if (!outcome.failed()) {
-            links.push_back(std::move(outcome.value()));
-        } else if (!firstError) {
-            firstError = outcome.failureText();
-        }
-    }
-    if (!links.empty()) {
-        const std::size_t count = links.size();
-        pushUndo(UndoableFileAction::created(std::move(links)));
-        // Both panes may show the folder.
-        reloadVisiblePanes();
-        if (!firstError) {
-            const std::string shown = FileURL::lastPathComponent(*folder);
-            showToast(text(fmt::format("Created {} symlink(s) in {}", count, shown),
-                           fmt::format("{} içinde {} sembolik bağ oluşturuldu", shown, count)),
-                      false);
-            return;
-        }
-    }
-    if (firstError) {
-        showToast(*firstError, true);
-    }
+    runFileChange(
+        [urls, folder = *folder] {
+            SymlinkOutcome made;
+            for (const std::string& url : urls) {
+                auto outcome = engineOutcomeOf([&] { return FileOperationsEngine::createSymlink(url, folder); });
+                if (!outcome.failed()) {
+                    made.links.push_back(std::move(outcome.value()));
+                } else if (!made.firstError) {
+                    made.firstError = outcome.failureText();
+                }
+            }
+            return made;
+        },
+        [this, folder = *folder](SymlinkOutcome made) -> std::optional<UndoableFileAction> {
+            if (made.links.empty()) {
+                if (made.firstError) {
+                    showToast(*made.firstError, true);
+                }
+                return std::nullopt;
+            }
+            const std::size_t count = made.links.size();
+            // Both panes may show the folder.
+            refreshAfterFileOperation();
+            if (made.firstError) {
+                showToast(*made.firstError, true);
+            } else {
+                const std::string shown = FileURL::lastPathComponent(folder);
+                showToast(text(fmt::format("Created {} symlink(s) in {}", count, shown),
+                               fmt::format("{} içinde {} sembolik bağ oluşturuldu", shown, count)),
+                          false);
+            }
+            return UndoableFileAction::created(std::move(made.links));
+        });
 }
 
 void TreskStudioViewModel::copySelectedPaths(bool shellQuotedPaths)

@@ -130,7 +130,7 @@ void TreskStudioViewModel::trashDuplicateKeepingFirst(const DuplicateGroup& grou
                     shown = DuplicateGroup(shown.sha256(), shown.fileSize(), std::move(remaining));
                 }
             });
-            reloadVisiblePanes();
+            refreshAfterFileOperation();
             if (!outcome.changedFiles.empty()) {
                 showToast(vexo::pathtext::lastPathComponent(outcome.changedFiles.front()) + ": "
                               + text("changed since the duplicate scan", "kopya taramasından sonra değişti"),
@@ -174,13 +174,13 @@ void TreskStudioViewModel::analyzeActiveFolderDiskUsage()
 void TreskStudioViewModel::trashSingleURLFromAnalyzer(const std::string& url)
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (!trashAndRecord({url}, false)) {
-        return;
-    }
-    const std::string name = vexo::pathtext::lastPathComponent(url);
-    showToast(text("Moved " + name + " to Trash (Ctrl+Z to undo)", name + " Çöp'e taşındı (Geri almak için Ctrl+Z)"),
-              false);
-    analyzeActiveFolderDiskUsage();
+    trashAndRecord({url}, false, [this, url](std::size_t) {
+        const std::string name = vexo::pathtext::lastPathComponent(url);
+        showToast(text("Moved " + name + " to Trash (Ctrl+Z to undo)",
+                       name + " Çöp'e taşındı (Geri almak için Ctrl+Z)"),
+                  false);
+        analyzeActiveFolderDiskUsage();
+    });
 }
 
 } // namespace vexo::viewmodel

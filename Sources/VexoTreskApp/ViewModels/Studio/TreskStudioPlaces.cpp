@@ -103,22 +103,36 @@ void TreskStudioViewModel::applyWorkspace(const SavedWorkspace& workspace)
     VEXO_ASSERT_MAIN_THREAD();
     // Not the default layout, and the active pane stays: a workspace is a view, not a setting.
     layoutMode = workspace.layoutMode();
-    const auto& lists = workspace.panePaths();
-    for (std::size_t index = 0; index < lists.size() && index < static_cast<std::size_t>(kPaneCount); ++index) {
-        std::vector<TreskTabItem> tabs;
-        for (const std::string& path : lists[index]) {
-            if (somethingExistsAt(path)) {
-                tabs.push_back(TreskTabItem::make(VirtualLocation::local(path), settings->defaultViewMode,
-                                                  settings->foldersAlwaysFirst));
+    // The saved folders are looked up off the main thread; the panes change once they have been.
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [lists = workspace.panePaths()](std::stop_token) {
+            std::vector<std::vector<std::string>> existing;
+            for (std::size_t index = 0; index < lists.size() && index < static_cast<std::size_t>(kPaneCount); ++index) {
+                std::vector<std::string> paths;
+                for (const std::string& path : lists[index]) {
+                    if (somethingExistsAt(path)) {
+                        paths.push_back(path);
+                    }
+                }
+                existing.push_back(std::move(paths));
             }
-        }
-        if (!tabs.empty()) {
-            pane(static_cast<int>(index)).replaceTabs(std::move(tabs));
-        }
-    }
-    reloadVisiblePanes();
-    const std::string& name = workspace.name();
-    showToast(text("Loaded workspace '" + name + "'", "'" + name + "' çalışma alanı yüklendi"), false);
+            return existing;
+        },
+        [this, name = workspace.name()](std::vector<std::vector<std::string>> existing) {
+            for (std::size_t index = 0; index < existing.size(); ++index) {
+                std::vector<TreskTabItem> tabs;
+                for (const std::string& path : existing[index]) {
+                    tabs.push_back(TreskTabItem::make(VirtualLocation::local(path), settings->defaultViewMode,
+                                                      settings->foldersAlwaysFirst));
+                }
+                if (!tabs.empty()) {
+                    pane(static_cast<int>(index)).replaceTabs(std::move(tabs));
+                }
+            }
+            reloadVisiblePanes();
+            showToast(text("Loaded workspace '" + name + "'", "'" + name + "' çalışma alanı yüklendi"), false);
+        });
 }
 
 void TreskStudioViewModel::deleteWorkspace(const SavedWorkspace& workspace)

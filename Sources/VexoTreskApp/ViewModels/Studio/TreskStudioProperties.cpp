@@ -61,14 +61,14 @@ void TreskStudioViewModel::stripQuarantineOnInspected()
     if (!inspectionReport->has_value() || refusesArchiveRow(*inspectedEntry)) {
         return;
     }
-    const auto outcome =
-        engineOutcomeOf([&] { return FileInspectorEngine::stripQuarantine((*inspectionReport)->url, true); });
-    if (toastsFailure(outcome)) {
-        return;
-    }
-    const std::int64_t count = outcome.value();
-    finishInspectorEdit(true, text(fmt::format("Removed {} ({} item(s))", FileInspectorEngine::kQuarantineAttribute, count),
-                                   fmt::format("{} kaldırıldı ({} öğe)", FileInspectorEngine::kQuarantineAttribute, count)));
+    runEngineWork(
+        Lane::fileOperations,
+        [url = (*inspectionReport)->url] { return FileInspectorEngine::stripQuarantine(url, true); },
+        [this](std::int64_t count) {
+            finishInspectorEdit(
+                true, text(fmt::format("Removed {} ({} item(s))", FileInspectorEngine::kQuarantineAttribute, count),
+                           fmt::format("{} kaldırıldı ({} öğe)", FileInspectorEngine::kQuarantineAttribute, count)));
+        });
 }
 
 void TreskStudioViewModel::removeExtendedAttribute(const std::string& name)
@@ -77,11 +77,12 @@ void TreskStudioViewModel::removeExtendedAttribute(const std::string& name)
     if (!inspectionReport->has_value() || refusesArchiveRow(*inspectedEntry)) {
         return;
     }
-    if (toastsFailure(engineOutcomeOf(
-            [&] { FileInspectorEngine::removeExtendedAttribute(name, (*inspectionReport)->url); }))) {
-        return;
-    }
-    finishInspectorEdit(false, text("Removed attribute " + name, name + " özniteliği kaldırıldı"));
+    runEngineWork(
+        Lane::fileOperations,
+        [name, url = (*inspectionReport)->url] { FileInspectorEngine::removeExtendedAttribute(name, url); },
+        [this, name](std::monostate) {
+            finishInspectorEdit(false, text("Removed attribute " + name, name + " özniteliği kaldırıldı"));
+        });
 }
 
 void TreskStudioViewModel::updatePosixMode(std::uint16_t mode)
@@ -91,11 +92,10 @@ void TreskStudioViewModel::updatePosixMode(std::uint16_t mode)
         return;
     }
     // The engine gets the special bits too; the toast names only the permission bits.
-    if (toastsFailure(engineOutcomeOf(
-            [&] { FileInspectorEngine::setPosixPermissions(mode, (*inspectionReport)->url); }))) {
-        return;
-    }
-    finishInspectorEdit(true, fmt::format("chmod {:03o} ✓", mode & 0777));
+    runEngineWork(
+        Lane::fileOperations,
+        [mode, url = (*inspectionReport)->url] { FileInspectorEngine::setPosixPermissions(mode, url); },
+        [this, mode](std::monostate) { finishInspectorEdit(true, fmt::format("chmod {:03o} ✓", mode & 0777)); });
 }
 
 void TreskStudioViewModel::applyPosixRecursively(std::uint16_t mode)
@@ -121,12 +121,12 @@ void TreskStudioViewModel::toggleLockedFlagOnInspected()
     }
     // The new value follows from the report as it was read, not from the disk.
     const bool lock = !(*inspectionReport)->isLocked;
-    if (toastsFailure(engineOutcomeOf(
-            [&] { FileInspectorEngine::setLocked(lock, (*inspectionReport)->url); }))) {
-        return;
-    }
-    finishInspectorEdit(true, lock ? text("Locked (Read-Only flag set)", "Kilitlendi (Salt-Okunur bayrağı eklendi)")
-                                   : text("Unlocked (Read-Only flag removed)", "Kilit kaldırıldı"));
+    runEngineWork(
+        Lane::fileOperations, [lock, url = (*inspectionReport)->url] { FileInspectorEngine::setLocked(lock, url); },
+        [this, lock](std::monostate) {
+            finishInspectorEdit(true, lock ? text("Locked (Read-Only flag set)", "Kilitlendi (Salt-Okunur bayrağı eklendi)")
+                                           : text("Unlocked (Read-Only flag removed)", "Kilit kaldırıldı"));
+        });
 }
 
 void TreskStudioViewModel::toggleHiddenFlagOnInspected()
@@ -136,12 +136,12 @@ void TreskStudioViewModel::toggleHiddenFlagOnInspected()
         return;
     }
     const bool hide = !(*inspectionReport)->isHiddenFlag;
-    if (toastsFailure(engineOutcomeOf(
-            [&] { FileInspectorEngine::setHiddenFlag(hide, (*inspectionReport)->url); }))) {
-        return;
-    }
-    finishInspectorEdit(true, hide ? text("Hidden attribute enabled", "Gizli özniteliği açıldı")
-                                   : text("Hidden attribute cleared", "Gizli özniteliği kaldırıldı"));
+    runEngineWork(
+        Lane::fileOperations, [hide, url = (*inspectionReport)->url] { FileInspectorEngine::setHiddenFlag(hide, url); },
+        [this, hide](std::monostate) {
+            finishInspectorEdit(true, hide ? text("Hidden attribute enabled", "Gizli özniteliği açıldı")
+                                           : text("Hidden attribute cleared", "Gizli özniteliği kaldırıldı"));
+        });
 }
 
 void TreskStudioViewModel::toggleTag(FinderTagColor color, const std::vector<FileEntry>& entries)
@@ -150,30 +150,41 @@ void TreskStudioViewModel::toggleTag(FinderTagColor color, const std::vector<Fil
     if (refusesArchiveRows(entries)) {
         return;
     }
-    std::vector<const FileEntry*> local;
+    std::vector<FileEntry> local;
     for (const FileEntry& entry : entries) {
         if (!entry.isVirtualArchiveEntry()) {
-            local.push_back(&entry);
+            local.push_back(entry);
         }
     }
     if (local.empty()) {
         return;
     }
-    // A failure on one entry leaves the others changed; the first failure is told.
-    std::optional<std::string> firstFailure;
-    for (const FileEntry* entry : local) {
-        const auto outcome = engineOutcomeOf([&] { return FileInspectorEngine::toggleFinderTag(color, entry->url()); });
-        if (outcome.failed() && !firstFailure) {
-            firstFailure = outcome.failureText();
-        }
+    std::vector<std::string> urls;
+    for (const FileEntry& entry : local) {
+        urls.push_back(entry.url());
     }
-    activePane().reload();
-    if (inspectedEntry->has_value() && (*inspectedEntry)->id() == local.front()->id()) {
-        inspectEntry(*local.front());
-    }
-    if (firstFailure) {
-        showToast(*firstFailure, true);
-    }
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::fileOperations, runtime_.executor,
+        [color, urls = std::move(urls)](std::stop_token) {
+            // A failure on one entry leaves the others changed; the first failure is told.
+            std::optional<std::string> firstFailure;
+            for (const std::string& url : urls) {
+                const auto outcome = engineOutcomeOf([&] { return FileInspectorEngine::toggleFinderTag(color, url); });
+                if (outcome.failed() && !firstFailure) {
+                    firstFailure = outcome.failureText();
+                }
+            }
+            return firstFailure;
+        },
+        [this, first = local.front(), paneIndex = activePane().id()](std::optional<std::string> firstFailure) {
+            pane(paneIndex).reload();
+            if (inspectedEntry->has_value() && (*inspectedEntry)->id() == first.id()) {
+                inspectEntry(first);
+            }
+            if (firstFailure) {
+                showToast(*firstFailure, true);
+            }
+        });
 }
 
 void TreskStudioViewModel::computeChecksumsForInspected()

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "VexoKit/Platform/PathComponents.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 
 namespace vexo::viewmodel {
@@ -60,9 +61,13 @@ void TreskStudioViewModel::openQuickEditorForSelection()
 void TreskStudioViewModel::saveQuickEditDocument(const LoadedQuickDocument& document, const std::string& updatedText)
 {
     VEXO_ASSERT_MAIN_THREAD();
-    // A failure goes to the sheet, which shows it.
-    QuickTextEditorEngine::save(updatedText, document.url);
-    reloadVisiblePanes();
+    {
+        // The one write left on the main thread: the sheet waits for its answer and shows a failure as it
+        // is thrown. At most the editor's 4 MiB.
+        const vexo::VexoMainThreadMark sheetWaits(false);
+        QuickTextEditorEngine::save(updatedText, document.url);
+    }
+    refreshAfterFileOperation();
     inspectEntry(activePane().primarySelectedEntry());
     const std::string name = vexo::pathtext::lastPathComponent(document.url);
     showToast(text("Saved " + name, name + " kaydedildi"), false);

@@ -76,29 +76,45 @@ void TreskStudioViewModel::transferShelfToActivePane(bool move)
     if (!folder || shelfURLs->empty()) {
         return;
     }
-    std::vector<std::string> sources;
-    for (const std::string& url : *shelfURLs) {
-        if (existsOnDisk(url)) {
-            sources.push_back(url);
-        }
-    }
-    if (sources.empty()) {
-        shelfURLs = std::vector<std::string>();
-        persistState();
-        publishLiveTile();
-        return;
-    }
-    // The same in every language.
-    const std::string name = vexo::pathtext::lastPathComponent(*folder);
-    const std::string title = move ? "Shelf → " + name : "Copy Shelf → " + name;
-    requestTransfer(move ? TransferJobKind::move : TransferJobKind::copy, title, sources, *folder);
-    // A move empties the shelf at once, also while it waits for a conflict decision; a copy keeps it, so
-    // the same items can go to several folders.
+    const std::vector<std::string> shelf = *shelfURLs;
+    // A move empties the shelf at once, also while the items are looked up and while it waits for a
+    // conflict decision; a copy keeps it, so the same items can go to several folders.
     if (move) {
         shelfURLs = std::vector<std::string>();
         persistState();
         publishLiveTile();
     }
+    // Each item is looked up off the main thread: the shelf may hold items on a slow mount.
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [shelf](std::stop_token) {
+            std::vector<std::string> existing;
+            for (const std::string& url : shelf) {
+                if (existsOnDisk(url)) {
+                    existing.push_back(url);
+                }
+            }
+            return existing;
+        },
+        [this, shelf, move, folder = *folder](std::vector<std::string> sources) {
+            if (sources.empty()) {
+                // None is left: the items looked up leave the shelf; any added meanwhile stay.
+                if (!move) {
+                    shelfURLs.modify([&shelf](std::vector<std::string>& shown) {
+                        std::erase_if(shown, [&shelf](const std::string& url) {
+                            return std::find(shelf.begin(), shelf.end(), url) != shelf.end();
+                        });
+                    });
+                    persistState();
+                    publishLiveTile();
+                }
+                return;
+            }
+            // The same in every language.
+            const std::string name = vexo::pathtext::lastPathComponent(folder);
+            const std::string title = move ? "Shelf → " + name : "Copy Shelf → " + name;
+            requestTransfer(move ? TransferJobKind::move : TransferJobKind::copy, title, sources, folder);
+        });
 }
 
 void TreskStudioViewModel::openInSiblingApp(VexoSuiteApp app, const std::optional<std::string>& url)

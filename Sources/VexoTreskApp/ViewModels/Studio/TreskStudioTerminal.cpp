@@ -209,15 +209,21 @@ void TreskStudioViewModel::changeDirectoryInTerminal(const std::string& command,
     const std::string target = argument.starts_with('/') || argument.starts_with('~')
         ? vexo::standardpath::standardizedExpandingTilde(argument)
         : vexo::standardpath::standardized(folder + "/" + argument);
-    // Built-ins never shorten the log.
-    if (!isFolderFollowingLinks(target)) {
-        appendTerminalLine(command, folder, "cd: no such directory: " + argument, 1, false);
-        return;
-    }
-    activePane().navigate(VirtualLocation::local(target), true);
-    recordRecentPath(target);
-    publishLiveTile();
-    appendTerminalLine(command, folder, "→ " + target, 0, false);
+    // Looked up off the main thread, like every path the user types.
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [target](std::stop_token) { return isFolderFollowingLinks(target); },
+        [this, command, folder, argument, target](bool exists) {
+            // Built-ins never shorten the log.
+            if (!exists) {
+                appendTerminalLine(command, folder, "cd: no such directory: " + argument, 1, false);
+                return;
+            }
+            activePane().navigate(VirtualLocation::local(target), true);
+            recordRecentPath(target);
+            publishLiveTile();
+            appendTerminalLine(command, folder, "→ " + target, 0, false);
+        });
 }
 
 void TreskStudioViewModel::appendTerminalLine(const std::string& command, const std::string& folder,
@@ -266,13 +272,11 @@ bool TreskStudioViewModel::handleDroppedProvidersToTrash(const DropItemProviders
                 return;
             }
             // No confirmation: the move can be undone.
-            const std::optional<std::size_t> moved = trashAndRecord(urls, false);
-            if (!moved) {
-                return;
-            }
-            showToast(text(fmt::format("Moved {} dropped item(s) to Trash", *moved),
-                           fmt::format("Bırakılan {} öğe Çöp'e taşındı", *moved)),
-                      false);
+            trashAndRecord(urls, false, [this](std::size_t moved) {
+                showToast(text(fmt::format("Moved {} dropped item(s) to Trash", moved),
+                               fmt::format("Bırakılan {} öğe Çöp'e taşındı", moved)),
+                          false);
+            });
         });
 }
 

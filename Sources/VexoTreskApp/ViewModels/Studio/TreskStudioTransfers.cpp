@@ -99,17 +99,24 @@ void TreskStudioViewModel::requestTransfer(TransferJobKind kind, const std::stri
                                            const std::vector<std::string>& sources, const std::string& destination)
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (settings->askOnConflict) {
-        std::vector<TransferConflictItem> conflicts = FileOperationsEngine::detectConflicts(sources, destination);
-        if (!conflicts.empty()) {
-            // Nothing touches the disk until the user decides; an unanswered request is replaced.
-            pendingConflictTransfer
-                = PendingConflictTransfer{vexo::uuid::make(), kind,        title, sources, destination, std::move(conflicts),
-                                          std::nullopt};
-            return;
-        }
+    if (!settings->askOnConflict) {
+        executeTransfer(kind, title, sources, destination, settings->conflictPolicy);
+        return;
     }
-    executeTransfer(kind, title, sources, destination, settings->conflictPolicy);
+    // The names at the destination are looked up off the main thread: it may be a slow mount.
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [sources, destination](std::stop_token) { return FileOperationsEngine::detectConflicts(sources, destination); },
+        [this, kind, title, sources, destination](std::vector<TransferConflictItem> conflicts) {
+            if (conflicts.empty()) {
+                // The policy of the moment the check ended, as for a transfer that never waited.
+                executeTransfer(kind, title, sources, destination, settings->conflictPolicy);
+                return;
+            }
+            // Nothing touches the disk until the user decides; an unanswered request is replaced.
+            pendingConflictTransfer = PendingConflictTransfer{
+                vexo::uuid::make(), kind, title, sources, destination, std::move(conflicts), std::nullopt};
+        });
 }
 
 void TreskStudioViewModel::resolvePendingConflict(ConflictPolicy policy, bool rememberChoice)
@@ -218,8 +225,7 @@ void TreskStudioViewModel::finishTransfer(const std::string& jobID, const std::s
     }
     // Also for a cancelled or partly failed job: the record covers what was done.
     recordUndo(undoPlace, result.undoAction);
-    reloadVisiblePanes();
-    trashItemCount = FileOperationsEngine::trashItemCount();
+    refreshAfterFileOperation();
     if (result.cancelled) {
         showToast(text("Transfer cancelled (partial files cleaned)", "Aktarım iptal edildi (yarım dosyalar temizlendi)"),
                   false);

@@ -47,33 +47,46 @@ void TreskStudioViewModel::trashSelected()
             return;
         }
     }
-    const std::optional<std::size_t> moved = trashAndRecord(urls, true);
-    if (!moved) {
-        return;
-    }
-    showToast(text(fmt::format("Moved {} item(s) to Trash (Ctrl+Z to undo)", *moved),
-                   fmt::format("{} öğe Çöp'e taşındı (Geri almak için Ctrl+Z)", *moved)),
-              false);
+    trashAndRecord(urls, true, [this](std::size_t moved) {
+        showToast(text(fmt::format("Moved {} item(s) to Trash (Ctrl+Z to undo)", moved),
+                       fmt::format("{} öğe Çöp'e taşındı (Geri almak için Ctrl+Z)", moved)),
+                  false);
+    });
 }
 
-std::optional<std::size_t> TreskStudioViewModel::trashAndRecord(const std::vector<std::string>& urls,
-                                                                bool clearActiveSelection)
+void TreskStudioViewModel::trashAndRecord(const std::vector<std::string>& urls, bool clearActiveSelection,
+                                          std::function<void(std::size_t moved)> onMoved)
 {
-    // Renames within each item's own file system: quick enough for the main thread.
-    FileOperationBatchResult result = FileOperationsEngine::trashItems(urls);
-    if (result.undoAction) {
-        pushUndo(std::move(*result.undoAction));
-    }
+    // Cleared now: a selection made while the items move is the user's next one.
     if (clearActiveSelection) {
         activePane().clearSelection();
     }
+    // A hung mount or a Trash on another file system must not hold the window.
+    runFileChange([urls] { return FileOperationsEngine::trashItems(urls); },
+                  [this, onMoved = std::move(onMoved)](FileOperationBatchResult result) {
+                      refreshAfterFileOperation();
+                      if (!result.errors.empty()) {
+                          showToast(result.errors.front(), true);
+                      } else {
+                          onMoved(result.createdOrMovedPairs.size());
+                      }
+                      return std::move(result.undoAction);
+                  });
+}
+
+void TreskStudioViewModel::refreshAfterFileOperation()
+{
     reloadVisiblePanes();
-    trashItemCount = FileOperationsEngine::trashItemCount();
-    if (!result.errors.empty()) {
-        showToast(result.errors.front(), true);
-        return std::nullopt;
-    }
-    return result.createdOrMovedPairs.size();
+    recountTrash();
+}
+
+void TreskStudioViewModel::recountTrash()
+{
+    // Reads the whole Trash, which may hold 100,000 items.
+    runModelTask(
+        trashCountTask_, lifetime_, *runtime_.lanes, Lane::utility, runtime_.executor,
+        [](std::stop_token) { return FileOperationsEngine::trashItemCount(); },
+        [this](std::int64_t count) { trashItemCount = count; });
 }
 
 void TreskStudioViewModel::deletePermanentlySelected()
@@ -103,8 +116,7 @@ void TreskStudioViewModel::deletePermanentlySelected()
         [this](FileOperationsEngine::RemovalResult result) {
             // The pane active now, which need not be the one the user deleted from.
             activePane().clearSelection();
-            reloadVisiblePanes();
-            trashItemCount = FileOperationsEngine::trashItemCount();
+            refreshAfterFileOperation();
             if (!result.errors.empty()) {
                 showToast(result.errors.front(), true);
                 return;
@@ -118,8 +130,20 @@ void TreskStudioViewModel::deletePermanentlySelected()
 void TreskStudioViewModel::emptyTrashWithConfirmation()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    trashItemCount = FileOperationsEngine::trashItemCount();
-    const std::int64_t count = *trashItemCount;
+    // Counted again before asking: items may have been trashed behind the model's back.
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [](std::stop_token) { return FileOperationsEngine::trashItemCount(); },
+        [this](std::int64_t count) {
+            // Newer than any recount still on its way.
+            trashCountTask_.cancel();
+            trashItemCount = count;
+            confirmEmptyingTrash(count);
+        });
+}
+
+void TreskStudioViewModel::confirmEmptyingTrash(std::int64_t count)
+{
     if (count < 1) {
         showToast(text("Trash is already empty", "Çöp Kutusu zaten boş"), false);
         return;
@@ -137,8 +161,7 @@ void TreskStudioViewModel::emptyTrashWithConfirmation()
         lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
         [](std::stop_token) { return FileOperationsEngine::emptyUserTrash(); },
         [this](FileOperationsEngine::RemovalResult result) {
-            trashItemCount = FileOperationsEngine::trashItemCount();
-            reloadVisiblePanes();
+            refreshAfterFileOperation();
             if (!result.errors.empty()) {
                 showToast(result.errors.front(), true);
                 return;
@@ -204,8 +227,7 @@ void TreskStudioViewModel::startReadyHistorySteps()
                 if (step.inversePlace) {
                     recordUndo(*step.inversePlace, std::move(result.inverse));
                 }
-                reloadVisiblePanes();
-                trashItemCount = FileOperationsEngine::trashItemCount();
+                refreshAfterFileOperation();
                 if (!result.errors.empty()) {
                     showToast(result.errors.front(), true);
                     return;

@@ -3,12 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/UserFolders.h"
 #include "VexoTreskApp/ViewModels/Ports/InertPorts.h"
-#include "VexoTreskCore/Engine/FileOperationsEngine.h"
 #include "VexoTreskCore/Engine/VolumeAndWatcherEngine.h"
 #include "VexoTreskCore/Engine/VolumeCapacity.h"
 
@@ -48,13 +49,6 @@ TreskStudioViewModel::TreskStudioViewModel(StudioRuntime runtime)
     workspaces = state.workspaces;
     recentFolderPaths = state.recentFolderPaths;
     customTemplates = state.customTemplates;
-    std::vector<std::string> shelf;
-    for (const std::string& path : state.shelfPaths) {
-        if (somethingExistsAt(path)) {
-            shelf.push_back(path);
-        }
-    }
-    shelfURLs = std::move(shelf);
     showInspector = loaded.showInspectorByDefault;
 
     using vexo::userfolders::UserFolder;
@@ -74,9 +68,37 @@ TreskStudioViewModel::TreskStudioViewModel(StudioRuntime runtime)
         hookPane(*pane);
     }
 
+    // Only stored items that still exist go back on the shelf; a dead mount must not hold the start.
+    shelfBeingRestored_ = state.shelfPaths;
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::utility, runtime_.executor,
+        [paths = state.shelfPaths](std::stop_token) {
+            std::vector<std::string> existing;
+            for (const std::string& path : paths) {
+                if (somethingExistsAt(path)) {
+                    existing.push_back(path);
+                }
+            }
+            return existing;
+        },
+        [this](std::vector<std::string> shelf) {
+            shelfBeingRestored_.reset();
+            if (shelf.empty()) {
+                return;
+            }
+            // Items put on the shelf meanwhile stay, after the restored ones.
+            for (const std::string& added : *shelfURLs) {
+                if (std::find(shelf.begin(), shelf.end(), added) == shelf.end()) {
+                    shelf.push_back(added);
+                }
+            }
+            shelfURLs = std::move(shelf);
+            publishLiveTile();
+        });
     // The list can wait on a dead network mount, so it arrives later; until then the list is empty.
     refreshMountedVolumes();
-    trashItemCount = FileOperationsEngine::trashItemCount();
+    // Read off the main thread like the volumes; the count shows 0 until it arrives.
+    recountTrash();
     installVolumeObservers();
     reloadVisiblePanes();
     publishLiveTile();
@@ -121,7 +143,17 @@ void TreskStudioViewModel::hookPane(TreskPaneState& hooked)
 void TreskStudioViewModel::persistState()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    TreskPersistedState state{*settings, *favorites, *workspaces, *shelfURLs, *recentFolderPaths, *customTemplates};
+    std::vector<std::string> shelf = *shelfURLs;
+    if (shelfBeingRestored_) {
+        std::vector<std::string> kept = *shelfBeingRestored_;
+        for (std::string& added : shelf) {
+            if (std::find(kept.begin(), kept.end(), added) == kept.end()) {
+                kept.push_back(std::move(added));
+            }
+        }
+        shelf = std::move(kept);
+    }
+    TreskPersistedState state{*settings, *favorites, *workspaces, std::move(shelf), *recentFolderPaths, *customTemplates};
     // Built here, written on the persistence lane: the atomic write syncs the disk, which can take long.
     runtime_.lanes->persist(persistenceStore_->fileURL(),
                             [store = persistenceStore_, state = std::move(state)] { store->save(state); });

@@ -536,6 +536,20 @@ private:
                 apply(std::move(outcome.value()));
             });
     }
+    // Changes files on the file-operations lane, after the changes asked before, holding its undo entry's
+    // place from the request on. `apply` takes the engine's value on the main thread and gives the entry
+    // (none: nothing to undo); a failure gives the place up and shows its error toast.
+    template <typename Work, typename Apply>
+    void runFileChange(Work work, Apply apply)
+    {
+        const UndoHistory::Ticket undoPlace = reserveUndoPlace();
+        runEngineWork(
+            Lane::fileOperations, std::move(work),
+            [this, undoPlace, apply = std::move(apply)](auto value) mutable {
+                recordUndo(undoPlace, apply(std::move(value)));
+            },
+            [this, undoPlace] { recordUndo(undoPlace, std::nullopt); });
+    }
     // Shows a failed outcome as an error toast; true when it failed.
     template <typename Value>
     bool toastsFailure(const EngineOutcome<Value>& outcome)
@@ -561,13 +575,24 @@ private:
     // a selection that mixes them with real items goes on without them.
     bool refusesArchiveRows(const std::vector<FileEntry>& entries);
     bool refusesArchiveRow(const std::optional<FileEntry>& entry);
-    void createFileInActiveFolder(const std::string& folder, const std::string& name, const std::string& content);
+    // Makes the file under `name`, or under a free name made from it when `numbered`; the pane that asked
+    // lists again.
+    void createFileInActiveFolder(const std::string& folder, const std::string& name, const std::string& content,
+                                  bool numbered);
     // Renames, then records, reloads and tells; an unchanged place does none of these.
     void renameAndReport(const std::string& url, const std::string& name);
-    // Moves the items to the Trash, records the undo, clears the active pane's selection when asked, reloads
-    // the visible panes and recounts the Trash. Shows the first error and gives nothing then; else how many
-    // items moved.
-    std::optional<std::size_t> trashAndRecord(const std::vector<std::string>& urls, bool clearActiveSelection);
+    // Clears the active pane's selection when asked, then moves the items to the Trash on the file-operations
+    // lane, records the undo and refreshes after the operation. Shows the first error; without one,
+    // `onMoved` gets how many items moved.
+    void trashAndRecord(const std::vector<std::string>& urls, bool clearActiveSelection,
+                        std::function<void(std::size_t moved)> onMoved);
+    // The one step after every file operation: the visible panes list again and the Trash is counted again,
+    // both off the main thread.
+    void refreshAfterFileOperation();
+    // The newest count of the Trash replaces trashItemCount once it arrives.
+    void recountTrash();
+    // Asks before emptying a Trash of `count` items; an empty one only tells.
+    void confirmEmptyingTrash(std::int64_t count);
     // A transfer job's end, on the main thread once the engine returned.
     void finishTransfer(const std::string& jobID, const std::string& title, const UndoHistory::Ticket& undoPlace,
                         const FileOperationBatchResult& result);
@@ -627,6 +652,9 @@ private:
     bool isSyncingDirectories_ = false;
 
     ModelTaskSlot volumesTask_;
+    ModelTaskSlot trashCountTask_;
+    // The stored shelf while its items are still being looked up: a save meanwhile keeps them.
+    std::optional<std::vector<std::string>> shelfBeingRestored_;
     std::array<ModelTaskSlot, kPaneCount> freeSpaceTasks_;
     std::array<FreeSpaceReading, kPaneCount> freeSpace_;
 };

@@ -1,4 +1,5 @@
 #include "VexoKit/Platform/DirectoryBatchReader.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -40,6 +41,7 @@ DirectoryBatchReader::DirectoryBatchReader(std::size_t bufferBytes)
 
 bool DirectoryBatchReader::readBatch(int directoryFd)
 {
+    vexo::assertNotOnMainThread("vexo::fs::DirectoryBatchReader::readBatch");
     offset_ = 0;
     filled_ = 0;
     error_ = 0;

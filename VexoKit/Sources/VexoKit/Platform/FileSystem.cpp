@@ -14,6 +14,7 @@
 
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/Utf8.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 namespace vexo::fs {
 
@@ -31,6 +32,7 @@ bool FileStat::isSymlink() const { return S_ISLNK(mode); }
 
 std::optional<FileStat> statAt(int directoryFd, const char* name, bool followLinks)
 {
+    vexo::assertNotOnMainThread("vexo::fs::statAt");
     struct statx raw{};
     const int flags = AT_STATX_SYNC_AS_STAT | (followLinks ? 0 : AT_SYMLINK_NOFOLLOW) | (name[0] == '\0' ? AT_EMPTY_PATH : 0);
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
@@ -69,6 +71,7 @@ constexpr std::size_t kWholePathLimit = 4000;
 
 UniqueFd openParentOfLongPath(const std::string& path, std::string& lastName)
 {
+    vexo::assertNotOnMainThread("vexo::fs::openParentOfLongPath");
     // The head, cut at a "/", is opened as the kernel resolves it; every folder below it is entered one
     // at a time and never through a link.
     std::size_t headEnd = path.rfind('/', kWholePathLimit);
@@ -123,6 +126,7 @@ int writeAll(int fd, std::string_view bytes)
 
 int openAnyLength(const std::string& path, int flags, unsigned mode)
 {
+    vexo::assertNotOnMainThread("vexo::fs::openAnyLength");
     if (path.size() < kWholePathLimit) {
         return ::open(path.c_str(), flags, mode);
     }
@@ -136,6 +140,7 @@ int openAnyLength(const std::string& path, int flags, unsigned mode)
 
 std::optional<FileStat> stat(const std::string& path, bool followLinks)
 {
+    vexo::assertNotOnMainThread("vexo::fs::stat");
     if (path.size() < kWholePathLimit) {
         return statAt(AT_FDCWD, path.c_str(), followLinks);
     }
@@ -149,6 +154,7 @@ std::optional<FileStat> stat(const std::string& path, bool followLinks)
 
 UniqueFd openDirectory(const std::string& path, bool noFollow)
 {
+    vexo::assertNotOnMainThread("vexo::fs::openDirectory");
     const int fd = openAnyLength(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
     if (fd < 0) {
         throw std::system_error(errno, std::generic_category(), path);
@@ -158,6 +164,7 @@ UniqueFd openDirectory(const std::string& path, bool noFollow)
 
 UniqueFd openDirectoryAt(int directoryFd, const char* name, bool noFollow)
 {
+    vexo::assertNotOnMainThread("vexo::fs::openDirectoryAt");
     const int fd = ::openat(directoryFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
     if (fd < 0) {
         throw std::system_error(errno, std::generic_category(), name);
@@ -196,6 +203,7 @@ DirectoryReader::DirectoryReader(int directoryFd, std::size_t bufferBytes)
 
 bool DirectoryReader::next(DirectoryEntry& entry)
 {
+    vexo::assertNotOnMainThread("vexo::fs::DirectoryReader::next");
     for (;;) {
         if (offset_ >= filled_) {
             if (finished_) {
@@ -231,6 +239,7 @@ bool DirectoryReader::next(DirectoryEntry& entry)
 
 std::vector<DirectoryEntry> readDirectory(int directoryFd)
 {
+    vexo::assertNotOnMainThread("vexo::fs::readDirectory");
     std::vector<DirectoryEntry> entries;
     DirectoryReader reader(directoryFd);
     DirectoryEntry entry;
@@ -242,6 +251,7 @@ std::vector<DirectoryEntry> readDirectory(int directoryFd)
 
 std::optional<std::string> readLinkAt(int directoryFd, const char* name)
 {
+    vexo::assertNotOnMainThread("vexo::fs::readLinkAt");
     std::string buffer(256, '\0');
     for (;;) {
         const ssize_t length = ::readlinkat(directoryFd, name, buffer.data(), buffer.size());
@@ -263,6 +273,7 @@ std::optional<std::string> readLink(const std::string& path) { return readLinkAt
 
 std::vector<std::string> listXattrs(const std::string& path)
 {
+    vexo::assertNotOnMainThread("vexo::fs::listXattrs");
     std::vector<std::string> names;
     for (int attempt = 0; attempt < 4; ++attempt) {
         const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
@@ -294,6 +305,7 @@ std::vector<std::string> listXattrs(const std::string& path)
 
 std::optional<std::string> getXattr(const std::string& path, const std::string& name)
 {
+    vexo::assertNotOnMainThread("vexo::fs::getXattr");
     // Linux refuses a too-small buffer with ERANGE instead of truncating: size first, then read.
     for (int attempt = 0; attempt < 4; ++attempt) {
         const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
@@ -318,16 +330,19 @@ std::optional<std::string> getXattr(const std::string& path, const std::string& 
 
 bool hasXattr(const std::string& path, const std::string& name)
 {
+    vexo::assertNotOnMainThread("vexo::fs::hasXattr");
     return ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0) >= 0;
 }
 
 int setXattr(const std::string& path, const std::string& name, std::string_view value)
 {
+    vexo::assertNotOnMainThread("vexo::fs::setXattr");
     return ::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno;
 }
 
 int removeXattr(const std::string& path, const std::string& name)
 {
+    vexo::assertNotOnMainThread("vexo::fs::removeXattr");
     return ::lremovexattr(path.c_str(), name.c_str()) == 0 ? 0 : errno;
 }
 
@@ -364,6 +379,7 @@ std::string formatTagList(const std::vector<std::string>& tags)
 
 std::vector<std::string> readTags(const std::string& path)
 {
+    vexo::assertNotOnMainThread("vexo::fs::readTags");
     auto value = getXattr(path, kTagsAttribute);
     return value ? parseTagList(*value) : std::vector<std::string>{};
 }
@@ -372,6 +388,7 @@ bool hasQuarantine(const std::string& path) { return hasXattr(path, kOriginUrlAt
 
 std::unordered_set<std::string> hiddenNamesAt(int directoryFd)
 {
+    vexo::assertNotOnMainThread("vexo::fs::hiddenNamesAt");
     std::unordered_set<std::string> names;
     const int fd = ::openat(directoryFd, ".hidden", O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
@@ -415,6 +432,7 @@ std::unordered_set<std::string> hiddenNamesAt(int directoryFd)
 
 std::unordered_set<std::string> hiddenNames(const std::string& folderPath)
 {
+    vexo::assertNotOnMainThread("vexo::fs::hiddenNames");
     const int fd = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return {};

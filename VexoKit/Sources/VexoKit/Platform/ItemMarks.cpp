@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 
 #include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 namespace vexo::fs {
 
@@ -30,6 +31,7 @@ void scanNames(std::string_view list, bool& tags, bool& origin)
 
 ItemMarks readItemMarks(const std::string& path)
 {
+    vexo::assertNotOnMainThread("vexo::fs::readItemMarks");
     ItemMarks marks;
     bool tags = false;
     bool origin = false;

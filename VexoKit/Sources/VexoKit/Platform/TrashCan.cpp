@@ -20,6 +20,7 @@
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/PercentCodec.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 namespace vexo::trash {
 
@@ -453,6 +454,7 @@ std::string homeTrashFilesDirectory() { return vexo::paths::join(homeTrashDirect
 
 TrashedItem moveToTrash(const std::string& givenPath, const std::optional<std::string>& recordedPath)
 {
+    vexo::assertNotOnMainThread("vexo::trash::moveToTrash");
     // An empty path would stand for the current folder.
     if (givenPath.empty()) {
         throwSystem("lstat", ENOENT);
@@ -519,6 +521,7 @@ TrashedItem moveToTrash(const std::string& givenPath, const std::optional<std::s
 
 std::optional<TrashSlot> slotOf(const std::string& path)
 {
+    vexo::assertNotOnMainThread("vexo::trash::slotOf");
     const std::string name = pathtext::lastPathComponent(path);
     const std::string files = pathtext::deletingLastPathComponent(path);
     if (name.empty() || name == "/" || name == "." || name == ".." || pathtext::lastPathComponent(files) != "files") {
@@ -551,6 +554,7 @@ std::optional<TrashSlot> slotOf(const std::string& path)
 
 vexo::fs::UniqueFd writeInfo(const TrashSlot& slot, const std::string& originalPath)
 {
+    vexo::assertNotOnMainThread("vexo::trash::writeInfo");
     std::string place = vexo::standardpath::standardized(originalPath);
     if (const auto realParent = realPath(pathtext::deletingLastPathComponent(place))) {
         place = joinPath(*realParent, pathtext::lastPathComponent(place));
@@ -571,6 +575,7 @@ std::string trashDirectoryOfInfo(const std::string& infoPath)
 
 std::int64_t removeInfoFilesWithoutItem(const std::string& trashDirectory)
 {
+    vexo::assertNotOnMainThread("vexo::trash::removeInfoFilesWithoutItem");
     UniqueFd files(::open(joinPath(trashDirectory, "files").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     UniqueFd info(::open(joinPath(trashDirectory, "info").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!files.valid() || !info.valid()) {
@@ -581,6 +586,7 @@ std::int64_t removeInfoFilesWithoutItem(const std::string& trashDirectory)
 
 void restore(const std::string& trashedPath, const std::string& destination)
 {
+    vexo::assertNotOnMainThread("vexo::trash::restore");
     const auto slot = slotOf(trashedPath);
     if (!slot) {
         throw TrashError("The item is not in the Trash.");
@@ -595,6 +601,7 @@ void restore(const std::string& trashedPath, const std::string& destination)
 
 std::optional<TrashInfo> readInfo(const std::string& infoPath, const std::string& baseDirectory)
 {
+    vexo::assertNotOnMainThread("vexo::trash::readInfo");
     const auto content = readSmallFile(infoPath);
     if (!content) {
         return std::nullopt;
@@ -640,6 +647,7 @@ std::optional<TrashInfo> readInfo(const std::string& infoPath, const std::string
 
 std::optional<std::vector<std::string>> homeTrashNames()
 {
+    vexo::assertNotOnMainThread("vexo::trash::homeTrashNames");
     try {
         const UniqueFd folder = vexo::fs::openDirectory(homeTrashFilesDirectory());
         std::vector<std::string> names;
@@ -654,6 +662,7 @@ std::optional<std::vector<std::string>> homeTrashNames()
 
 std::optional<std::vector<ListedItem>> listHomeTrash()
 {
+    vexo::assertNotOnMainThread("vexo::trash::listHomeTrash");
     const auto names = homeTrashNames();
     if (!names) {
         return std::nullopt;
@@ -670,6 +679,7 @@ std::optional<std::vector<ListedItem>> listHomeTrash()
 
 EmptyingOutcome emptyHomeTrash()
 {
+    vexo::assertNotOnMainThread("vexo::trash::emptyHomeTrash");
     EmptyingOutcome outcome;
     const std::string trash = homeTrashDirectory();
     UniqueFd files(::open(joinPath(trash, "files").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

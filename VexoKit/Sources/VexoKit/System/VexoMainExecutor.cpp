@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "VexoKit/System/VexoMainThreadMark.h"
+
 namespace {
 
 std::mutex& installMutex()
@@ -125,6 +127,8 @@ int VexoManualExecutor::runUntilIdle()
         if (!job) {
             return count;
         }
+        // The test's thread is the main thread while it runs the main thread's jobs.
+        const vexo::VexoMainThreadMark mark;
         (*job)();
         ++count;
     }

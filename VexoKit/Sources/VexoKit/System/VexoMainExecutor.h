@@ -77,7 +77,8 @@ public:
     Clock::time_point now() const override;
     vexo::Date currentDate() const override;
 
-    // Runs every posted job and every timer due now, including those they post; the number run.
+    // Runs every posted job and every timer due now, including those they post; the number run. The
+    // calling thread carries the main thread's mark while a job runs.
     int runUntilIdle();
     // Moves the clock forward in steps to each timer due within `duration`, running what is due.
     int advance(std::chrono::nanoseconds duration);
