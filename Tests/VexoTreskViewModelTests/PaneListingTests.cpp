@@ -40,6 +40,7 @@ TEST(PaneListing, EachKindOfPlaceListsAndOnlyLocalFoldersAreWatched)
     const bool zipTools = haveTool("zip") && haveTool("unzip");
     std::string archive;
     if (zipTools) {
+        const vexo::VexoMainThreadMark asTheTest(false);
         archive = ArchiveVirtualFS::compress({fixture.dir / "docs"}, "bundle", ArchiveFormat::zip, fixture.dir.path());
     }
     // The smart group reads the user's folders: point them into the test folder.

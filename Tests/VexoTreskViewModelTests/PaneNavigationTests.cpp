@@ -161,7 +161,10 @@ TEST(PaneNavigation, RevealSelectsTheEntryAfterTheDelay)
     pane.setOnSelectionChanged([&](const std::optional<FileEntry>& entry) {
         calls.push_back(entry ? std::optional<std::string>(entry->url()) : std::nullopt);
     });
-    const FileEntry entry = FastDirectoryEngine::listDirectory(fixture.dir / "docs", false, false).front();
+    const FileEntry entry = [&] {
+        const vexo::VexoMainThreadMark asTheTest(false);
+        return FastDirectoryEngine::listDirectory(fixture.dir / "docs", false, false).front();
+    }();
     pane.revealEnclosingFolder(entry);
     EXPECT_EQ(pane.currentLocation(), VirtualLocation::local(fixture.dir / "docs"));
     fixture.settle();

@@ -298,8 +298,10 @@ TEST(PaneSearch, ArchiveRowsAreNeverMeasuredAndSummariesCountWhatIsShown)
     if (std::system("command -v zip >/dev/null 2>&1 && command -v unzip >/dev/null 2>&1") != 0) {
         return;
     }
-    const std::string archive = ArchiveVirtualFS::compress({fixture.dir / "sizes"}, "sizes", ArchiveFormat::zip,
-                                                           fixture.dir.path());
+    const std::string archive = [&] {
+        const vexo::VexoMainThreadMark asTheTest(false);
+        return ArchiveVirtualFS::compress({fixture.dir / "sizes"}, "sizes", ArchiveFormat::zip, fixture.dir.path());
+    }();
     pane.navigate(VirtualLocation::archive(archive, "sizes"), true);
     fixture.settle();
     ASSERT_FALSE(pane.rawEntries().empty());

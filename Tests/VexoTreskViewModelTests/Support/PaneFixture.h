@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestSupport/TestDir.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 
@@ -47,6 +48,8 @@ private:
 };
 
 struct PaneFixture {
+    // The test's thread is the pane's main thread: the pane's disk work must run on its lanes.
+    vexo::VexoMainThreadMark onMainThread;
     ::vexo::test::TestDir dir;
     std::shared_ptr<WatchedExecutor> executor = std::make_shared<WatchedExecutor>();
     std::shared_ptr<ManualLanes> lanes = std::make_shared<ManualLanes>();
