@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -15,22 +16,24 @@ namespace vexo::viewmodel {
 template <typename Value>
 class EngineOutcome {
 public:
-    EngineOutcome(Value value) : state_(std::in_place_index<0>, std::move(value)) {}
-    static EngineOutcome failure(std::string text) { return EngineOutcome(std::in_place_index<1>, std::move(text)); }
+    EngineOutcome(Value value) : value_(std::move(value)) {}
+    static EngineOutcome failure(std::string text) { return EngineOutcome(Failure{std::move(text)}); }
 
-    bool failed() const { return state_.index() == 1; }
+    bool failed() const { return !value_.has_value(); }
     // The text to show; only for a failed outcome.
-    const std::string& failureText() const { return std::get<1>(state_); }
-    Value& value() { return std::get<0>(state_); }
-    const Value& value() const { return std::get<0>(state_); }
+    const std::string& failureText() const { return failureText_; }
+    Value& value() { return *value_; }
+    const Value& value() const { return *value_; }
 
 private:
-    template <std::size_t Index>
-    EngineOutcome(std::in_place_index_t<Index> index, std::string text) : state_(index, std::move(text))
-    {
-    }
+    struct Failure {
+        std::string text;
+    };
+    explicit EngineOutcome(Failure failure) : failureText_(std::move(failure.text)) {}
 
-    std::variant<Value, std::string> state_;
+    // Two members rather than a variant: GCC's optimiser takes a moved variant's value for uninitialised.
+    std::optional<Value> value_;
+    std::string failureText_;
 };
 
 // Calls `call` and keeps what it returns (std::monostate for nothing), or the localized description of
