@@ -75,7 +75,7 @@ protected:
     {
         const QJsonDocument tile = QJsonDocument::fromJson(
             QByteArray::fromStdString(fileText(desktop_->dataHome() + "/Vexora/SuiteTelemetry/LiveTiles/vexotresk.json")));
-        return tile.object().value(QStringLiteral("title")).toString().toStdString();
+        return tile.object().value(QStringLiteral("titleEN")).toString().toStdString();
     }
 
     void writeState(const std::string& settings) const
@@ -92,11 +92,40 @@ protected:
         return windows.empty() ? std::nullopt : std::optional<std::uint32_t>(windows.front());
     }
 
+    // The studio window once it has settled: the window may be made again as its chrome is set up, so the
+    // id counts only when the same one window is seen twice a moment apart.
+    std::optional<std::uint32_t> settledStudioWindow() const
+    {
+        std::optional<std::uint32_t> settled;
+        XvfbDesktop::waitFor(
+            [&] {
+                const auto first = desktop_->visibleWindowsNamed(kWindowTitle);
+                std::this_thread::sleep_for(250ms);
+                const auto second = desktop_->visibleWindowsNamed(kWindowTitle);
+                if (first.size() == 1 && first == second) {
+                    settled = first.front();
+                    return true;
+                }
+                return false;
+            },
+            20s);
+        return settled;
+    }
+
     // The launch line is written once launching has finished.
     bool hasLaunched() const
     {
-        return fileText(appFolder() + "/logs/vexotresk.log").find(" launched (" + prettyName() + ")")
-            != std::string::npos;
+        std::stringstream lines(fileText(appFolder() + "/logs/vexotresk.log"));
+        for (std::string line; std::getline(lines, line);) {
+            const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            const std::string message = entry.value(QStringLiteral("message")).toString().toStdString();
+            if (entry.value(QStringLiteral("category")).toString() == QStringLiteral("lifecycle")
+                && message.rfind("VexoTresk v", 0) == 0
+                && message.find(" launched (" + prettyName() + ")") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // The tray icon's window: a small viewable window of the process inside the panel.
@@ -175,7 +204,7 @@ TEST_F(ApplicationEndToEnd, CommandLineOpensGoToOneInstanceWhetherItRunsOrNot)
     ASSERT_EQ(opened.exitCode, 0) << opened.output;
     ASSERT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->processesOf(kApp).size() == 1; }));
     const pid_t app = desktop_->processesOf(kApp).front();
-    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return studioWindow().has_value(); }));
+    ASSERT_TRUE(settledStudioWindow().has_value());
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return tileTitle() == "VexoTresk · Alpha"; })) << tileTitle();
     EXPECT_TRUE(hasLaunched());
 
@@ -227,8 +256,9 @@ TEST_F(ApplicationEndToEnd, CommandLineOpensGoToOneInstanceWhetherItRunsOrNot)
 TEST_F(ApplicationEndToEnd, TheFrameSurvivesARestartAndNeverGoesBelowItsMinimum)
 {
     pid_t app = desktop_->start("app-first", {kApp});
-    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return studioWindow().has_value(); }, 20s));
-    const std::uint32_t window = *studioWindow();
+    const auto settled = settledStudioWindow();
+    ASSERT_TRUE(settled.has_value());
+    const std::uint32_t window = *settled;
     xdotool({"windowsize", std::to_string(window), "1200", "800"});
     ASSERT_TRUE(XvfbDesktop::waitFor([&] {
         const DesktopRect rect = desktop_->geometry(window);
@@ -247,8 +277,9 @@ TEST_F(ApplicationEndToEnd, TheFrameSurvivesARestartAndNeverGoesBelowItsMinimum)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 
     app = desktop_->start("app-second", {kApp});
-    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return studioWindow().has_value(); }, 20s));
-    const DesktopRect restored = desktop_->geometry(*studioWindow());
+    const auto again = settledStudioWindow();
+    ASSERT_TRUE(again.has_value());
+    const DesktopRect restored = desktop_->geometry(*again);
     EXPECT_EQ(restored.width, 1200);
     EXPECT_EQ(restored.height, 800);
     desktop_->screenshot("frame-after-restart");
@@ -310,8 +341,9 @@ TEST_F(ApplicationEndToEnd, TheHotKeyBringsTheWindowOverAnotherProgramFromEveryS
     EXPECT_EQ(desktop_->activeWindow(), other);
 
     xdotool({"key", "ctrl+alt+shift+f"});
-    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return studioWindow().has_value(); }));
-    const std::uint32_t window = *studioWindow();
+    const auto settled = settledStudioWindow();
+    ASSERT_TRUE(settled.has_value());
+    const std::uint32_t window = *settled;
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->activeWindow() == window; }));
     EXPECT_TRUE(XvfbDesktop::waitFor([&] {
         const auto states = desktop_->windowStates(window);
@@ -324,13 +356,24 @@ TEST_F(ApplicationEndToEnd, TheHotKeyBringsTheWindowOverAnotherProgramFromEveryS
     xdotool({"key", "ctrl+alt+shift+f"});
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->isViewable(window); }));
 
-    desktop_->requestClose(window);
-    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return !desktop_->isViewable(window); }));
+    // Closed, the window only hides: the application runs on and the hot key brings back the same frame.
+    const DesktopRect frame = desktop_->geometry(window);
+    // Asked again now and then: a window manager may drop a request that comes in the middle of a change.
+    int asked = 0;
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] {
+        if (asked++ % 40 == 0) {
+            desktop_->requestClose(window);
+        }
+        return !studioWindow().has_value();
+    }));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(desktop_->processesOf(kApp), std::vector<pid_t>{app});
     xdotool({"key", "ctrl+alt+shift+f"});
-    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return studioWindow().has_value(); }));
-    EXPECT_EQ(*studioWindow(), window);
+    const auto back = settledStudioWindow();
+    ASSERT_TRUE(back.has_value());
+    const DesktopRect backFrame = desktop_->geometry(*back);
+    EXPECT_EQ(backFrame.width, frame.width);
+    EXPECT_EQ(backFrame.height, frame.height);
 }
 
 } // namespace
