@@ -32,6 +32,19 @@ QString resourceFor(const QString& name)
         {"checkmark.seal.fill", "rosette-discount-check-filled.svg"},
         {"circle", "circle.svg"},
         {"xmark", "x.svg"},
+        {"rectangle", "square.svg"},
+        {"rectangle.split.2x1", "layout-columns.svg"},
+        {"rectangle.split.1x2", "layout-rows.svg"},
+        {"rectangle.split.2x2", "border-all.svg"},
+        {"bolt.horizontal.circle", "bolt.svg"},
+        {"desktopcomputer", "device-desktop.svg"},
+        {"arrow.uturn.backward", "arrow-back-up.svg"},
+        {"arrow.uturn.forward", "arrow-forward-up.svg"},
+        {"arrow.left.arrow.right", "arrows-left-right.svg"},
+        {"tray.full", "inbox.svg"},
+        {"terminal", "terminal-2.svg"},
+        {"sidebar.right", "layout-sidebar-right.svg"},
+        {"gearshape", "settings.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;

@@ -1,0 +1,127 @@
+#include "VexoTreskApp/Views/Window/MainTreskStudioView.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/Window/TreskHeaderBarView.h"
+#include "VexoTreskApp/Views/Window/TreskPaneCanvasView.h"
+
+namespace vexo::app {
+
+using vexo::viewmodel::StudioProperty;
+
+namespace {
+
+// A one-pixel line in the subtle border colour, across a column or down a row.
+QWidget* divider(Qt::Orientation orientation, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, VexoGlassTokens::borderSubtle());
+    line->setPalette(palette);
+    if (orientation == Qt::Horizontal) {
+        line->setFixedHeight(1);
+        line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        line->setFixedWidth(1);
+        line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+    return line;
+}
+
+// An empty place for a view of its own, sized by what it will hold.
+QWidget* viewSlot(const QString& name, QWidget* parent)
+{
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(name);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return slot;
+}
+
+} // namespace
+
+MainTreskStudioView::MainTreskStudioView(TreskModelSignals& modelSignals, QWidget* parent)
+    : QWidget(parent)
+    , modelSignals_(modelSignals)
+{
+    ground_ = new VexoGroundBackground(VexoProductPalette::deepCobalt, this);
+    ground_->lower();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new TreskHeaderBarView(modelSignals_, this);
+    column->addWidget(header_);
+    column->addWidget(divider(Qt::Horizontal, this));
+    ribbon_ = viewSlot(QStringLiteral("ribbonSlot"), this);
+    column->addWidget(ribbon_);
+    column->addWidget(divider(Qt::Horizontal, this));
+
+    auto* workRow = new QHBoxLayout;
+    workRow->setContentsMargins(0, 0, 0, 0);
+    workRow->setSpacing(0);
+    column->addLayout(workRow, 1);
+
+    sidebar_ = viewSlot(QStringLiteral("sidebarSlot"), this);
+    sidebar_->setFixedWidth(kSidebarWidth);
+    workRow->addWidget(sidebar_);
+    workRow->addWidget(divider(Qt::Vertical, this));
+
+    auto* centre = new QVBoxLayout;
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->setSpacing(0);
+    canvas_ = new TreskPaneCanvasView(modelSignals_, this);
+    canvas_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    centre->addWidget(canvas_, 1);
+    drawerDivider_ = divider(Qt::Horizontal, this);
+    centre->addWidget(drawerDivider_);
+    drawer_ = viewSlot(QStringLiteral("drawerSlot"), this);
+    centre->addWidget(drawer_);
+    workRow->addLayout(centre, 1);
+
+    inspectorDivider_ = divider(Qt::Vertical, this);
+    workRow->addWidget(inspectorDivider_);
+    inspector_ = viewSlot(QStringLiteral("inspectorSlot"), this);
+    inspector_->setFixedWidth(kInspectorWidth);
+    workRow->addWidget(inspector_);
+
+    refreshDrawer();
+    refreshInspector();
+    connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
+        if (property == StudioProperty::showBottomDrawer) {
+            refreshDrawer();
+        } else if (property == StudioProperty::showInspector) {
+            refreshInspector();
+        }
+    });
+}
+
+void MainTreskStudioView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ground_->setGeometry(rect());
+}
+
+void MainTreskStudioView::refreshDrawer()
+{
+    const bool shown = *modelSignals_.model().showBottomDrawer;
+    drawerDivider_->setVisible(shown);
+    drawer_->setVisible(shown);
+}
+
+void MainTreskStudioView::refreshInspector()
+{
+    const bool shown = *modelSignals_.model().showInspector;
+    inspectorDivider_->setVisible(shown);
+    inspector_->setVisible(shown);
+}
+
+} // namespace vexo::app
