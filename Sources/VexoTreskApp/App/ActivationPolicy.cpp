@@ -55,8 +55,17 @@ bool applyToWindow(QWidget& window, ActivationPolicy policy)
         return false;
     }
     const bool skip = policy == ActivationPolicy::accessory;
+    // The property is what a window manager reads when it takes the window on; one that already manages it
+    // keeps the state itself and has to be asked (action 1 adds, 0 removes). A window shown a moment ago
+    // may be in between, so both are done.
+    std::vector<xcb_atom_t> states = currentStates(connection, handle, stateAtom);
+    std::erase(states, skipTaskbar);
+    if (skip) {
+        states.push_back(skipTaskbar);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, handle, stateAtom, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.data());
     if (window.isVisible()) {
-        // A mapped window's state belongs to the window manager: ask it (action 1 adds, 0 removes).
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
@@ -70,14 +79,6 @@ bool applyToWindow(QWidget& window, ActivationPolicy policy)
         xcb_send_event(connection, 0, screen->root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
-    } else {
-        std::vector<xcb_atom_t> states = currentStates(connection, handle, stateAtom);
-        std::erase(states, skipTaskbar);
-        if (skip) {
-            states.push_back(skipTaskbar);
-        }
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, handle, stateAtom, XCB_ATOM_ATOM, 32,
-                            static_cast<std::uint32_t>(states.size()), states.data());
     }
     xcb_flush(connection);
     return true;

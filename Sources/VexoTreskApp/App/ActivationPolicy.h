@@ -13,8 +13,8 @@ enum class ActivationPolicy : std::uint8_t { regular, accessory };
 
 namespace ActivationPolicies {
 
-// Sets or clears the task-list exemption of a top-level window: on its state property before it is mapped,
-// through the window manager afterwards. False where there is no X11 display or no native window yet.
+// Sets or clears the task-list exemption of a top-level window: on its state property, and through the
+// window manager once it is shown. False where there is no X11 display or no native window yet.
 bool applyToWindow(QWidget& window, ActivationPolicy policy);
 
 } // namespace ActivationPolicies

@@ -183,13 +183,15 @@ void VexoTreskAppDelegate::setActivationPolicy(ActivationPolicy policy)
 void VexoTreskAppDelegate::applyActivationPolicyToWindow()
 {
     QMainWindow* window = studioWindowController_ ? studioWindowController_->window() : nullptr;
-    if (!window) {
+    if (!window || !window->testAttribute(Qt::WA_WState_Created)) {
         return;
     }
-    // A new window starts as a regular one: only a change from that needs telling.
-    const bool fresh = window != policyWindow_;
+    // The native window can be made anew (a change of its flags, a close): a new one starts as a regular
+    // window, so only a change from that needs telling.
+    const WId handle = window->winId();
+    const bool fresh = handle != policyWindowHandle_;
     if (fresh && activationPolicy_ == ActivationPolicy::regular) {
-        policyWindow_ = window;
+        policyWindowHandle_ = handle;
         windowPolicy_ = ActivationPolicy::regular;
         return;
     }
@@ -197,7 +199,7 @@ void VexoTreskAppDelegate::applyActivationPolicyToWindow()
         return;
     }
     if (ActivationPolicies::applyToWindow(*window, activationPolicy_)) {
-        policyWindow_ = window;
+        policyWindowHandle_ = handle;
         windowPolicy_ = activationPolicy_;
     }
 }

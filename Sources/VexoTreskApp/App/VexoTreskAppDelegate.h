@@ -3,7 +3,7 @@
 // the studio window forward on every request, and saves and releases everything at the end.
 #pragma once
 
-#include <QPointer>
+#include <qwindowdefs.h>
 
 #include <cstdint>
 #include <memory>
@@ -90,8 +90,8 @@ private:
     std::shared_ptr<VexoTreskAppDelegate*> weakSelf_;
     ActivationPolicy activationPolicy_ = ActivationPolicy::regular;
     int activationPolicyChanges_ = 0;
-    // The window the policy was last applied to, and with which policy.
-    QPointer<QMainWindow> policyWindow_;
+    // The native window the policy was last applied to, and with which policy.
+    WId policyWindowHandle_ = 0;
     ActivationPolicy windowPolicy_ = ActivationPolicy::regular;
     bool launched_ = false;
     bool terminated_ = false;

@@ -374,6 +374,11 @@ TEST_F(ApplicationEndToEnd, TheHotKeyBringsTheWindowOverAnotherProgramFromEveryS
     const DesktopRect backFrame = desktop_->geometry(*back);
     EXPECT_EQ(backFrame.width, frame.width);
     EXPECT_EQ(backFrame.height, frame.height);
+    // Still out of the task list, also when the window system's window was made anew.
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] {
+        const auto states = desktop_->windowStates(*back);
+        return std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR") != states.end();
+    }));
 }
 
 } // namespace
