@@ -100,6 +100,8 @@ measure() {
         sleep 0.01
     done
     pid=$(xdotool getwindowpid "$window" 2>/dev/null || true)
+    # A window without _NET_WM_PID belongs to the program started.
+    [ -n "$mapped" ] && [ -z "$pid" ] && pid=$launcher
     if [ -z "$mapped" ] || [ -z "$pid" ]; then
         echo "nan nan nan"
         kill -TERM "$launcher" 2>/dev/null || true
@@ -130,6 +132,7 @@ PY
     kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
     kill -KILL "$pid" 2>/dev/null || true
+    kill -KILL "$launcher" 2>/dev/null || true
     wait "$launcher" 2>/dev/null || true
 }
 
