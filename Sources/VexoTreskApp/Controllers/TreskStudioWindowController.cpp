@@ -29,6 +29,19 @@ TreskStudioWindowController::TreskStudioWindowController(vexo::viewmodel::TreskS
     , viewModel_(viewModel)
     , modelSignals_(new TreskModelSignals(viewModel, this))
 {
+    setUpFrameSaving();
+}
+
+TreskStudioWindowController::TreskStudioWindowController(TreskModelSignals& modelSignals, QObject* parent)
+    : QObject(parent)
+    , viewModel_(modelSignals.model())
+    , modelSignals_(&modelSignals)
+{
+    setUpFrameSaving();
+}
+
+void TreskStudioWindowController::setUpFrameSaving()
+{
     frameSaveTimer_.setSingleShot(true);
     frameSaveTimer_.setInterval(kFrameSaveDelayMilliseconds);
     connect(&frameSaveTimer_, &QTimer::timeout, this, &TreskStudioWindowController::saveFrame);

@@ -18,7 +18,10 @@ class TreskModelSignals;
 
 class TreskStudioWindowController : public QObject {
 public:
+    // Makes the model's signals bridge, which it owns.
     explicit TreskStudioWindowController(vexo::viewmodel::TreskStudioViewModel& viewModel, QObject* parent = nullptr);
+    // Shares a bridge made by the owner of the model (one per model), which must outlive the controller.
+    explicit TreskStudioWindowController(TreskModelSignals& modelSignals, QObject* parent = nullptr);
     ~TreskStudioWindowController() override;
 
     // Shows the window (made on the first call), restores it when minimised, raises and activates it.
@@ -44,6 +47,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setUpFrameSaving();
     QMainWindow* ensureWindow();
     void placeWindow(QMainWindow& window) const;
 

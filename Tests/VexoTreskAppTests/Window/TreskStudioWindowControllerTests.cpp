@@ -15,10 +15,12 @@
 #include "Support/AppTestModel.h"
 #include "Support/WindowTestSupport.h"
 #include "VexoKitUI/Design/VexoUnifiedTitlebar.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Controllers/TreskStudioWindowController.h"
 #include "VexoTreskApp/Controllers/TreskStudioWindowFrame.h"
 #include "VexoTreskApp/Views/Window/MainTreskStudioView.h"
 #include "VexoTreskApp/Views/Window/TreskHeaderBarView.h"
+#include "VexoTreskApp/Views/Window/TreskPaneCanvasView.h"
 
 namespace {
 
@@ -60,7 +62,33 @@ TEST_F(StudioWindowControllerTest, TheWindowIsFramelessWithTheStudioViewAndItsHe
     ASSERT_NE(controller.studioView()->headerBar(), nullptr);
     EXPECT_EQ(VexoUnifiedTitlebar::toolbarIdentifier(window), std::string(vexoUnifiedTitlebarIdentifier));
     EXPECT_EQ(window->menuWidget(), nullptr);
-    EXPECT_NE(vexoStandardWindowButton(window, VexoWindowButton::Kind::close), nullptr);
+    // The header's content keeps clear of the window buttons that float over its row.
+    const VexoWindowButton* zoom = vexoStandardWindowButton(window, VexoWindowButton::Kind::zoom);
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(AppTestModel::waitFor([&] {
+        const QWidget* content = controller.studioView()->headerBar()->content();
+        return content->mapTo(window, QPoint(0, 0)).x() >= zoom->mapTo(window, QPoint(0, 0)).x() + zoom->width();
+    }));
+    EXPECT_LT(zoom->mapTo(window, QPoint(0, 0)).y(), controller.studioView()->headerBar()->height());
+}
+
+TEST_F(StudioWindowControllerTest, AControllerCanShareTheModelsOneSignalsBridge)
+{
+    vexo::app::TreskModelSignals modelSignals(fixture.model());
+    {
+        TreskStudioWindowController controller(modelSignals);
+        EXPECT_EQ(&controller.modelSignals(), &modelSignals);
+        controller.presentWindow();
+        fixture.model().setLayoutMode(PaneLayoutMode::quad);
+        EXPECT_EQ(controller.studioView()->paneCanvas()->shownLayout(), PaneLayoutMode::quad);
+    }
+    // The bridge outlives the controller and its window, and still tells.
+    int heard = 0;
+    QObject context;
+    QObject::connect(&modelSignals, &vexo::app::TreskModelSignals::studioChanged, &context,
+                     [&](vexo::viewmodel::StudioProperty) { ++heard; });
+    fixture.model().setLayoutMode(PaneLayoutMode::single);
+    EXPECT_GT(heard, 0);
 }
 
 TEST_F(StudioWindowControllerTest, TheWindowCannotBeMadeSmallerThanItsMinimum)
