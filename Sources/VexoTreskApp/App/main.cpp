@@ -1,15 +1,98 @@
-// The VexoTresk program.
+// The VexoTresk program: one instance per user. A launch while one runs hands its documents to it and ends;
+// otherwise this process becomes the instance, with the studio model, the tray and the studio window.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QPixmap>
 
-#include "VexoTreskApp/Controllers/TreskStudioWindowController.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "VexoKit/System/VexoAppLogger.h"
+#include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoKitUI/Design/Emblems/VexoEmblemRenderer.h"
+#include "VexoKitUI/Design/VexoAppKitMainMenu.h"
+#include "VexoTreskApp/App/LaunchArguments.h"
+#include "VexoTreskApp/App/SingleInstanceFolder.h"
+#include "VexoTreskApp/App/SingleInstanceForwarder.h"
+#include "VexoTreskApp/App/SingleInstanceServer.h"
+#include "VexoTreskApp/App/TerminationSignals.h"
+#include "VexoTreskApp/App/VexoTreskAppDelegate.h"
 #include "VexoTreskApp/ViewModels/Ports/DesktopWorkspace.h"
+#include "VexoTreskApp/ViewModels/Ports/InertPorts.h"
 #include "VexoTreskApp/ViewModels/Runtime/QtMainExecutor.h"
 #include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskCore/Engine/BatchRenameEngine.h"
 
-int main(int argc, char** argv)
+namespace {
+
+using vexo::app::SingleInstanceFolder;
+using vexo::app::SingleInstanceLock;
+using vexo::app::SingleInstanceRequest;
+
+// How long a launch that starts the instance in the background waits for it to listen.
+constexpr int kBackgroundStartMilliseconds = 30000;
+
+void complain(const std::string& message) { std::fprintf(stderr, "VexoTresk: %s\n", message.c_str()); }
+
+std::string workingFolder()
+{
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return "/";
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+std::string activationToken()
+{
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        if (const char* value = std::getenv(name); value && value[0] != '\0') {
+            return value;
+        }
+    }
+    return {};
+}
+
+int forward(const SingleInstanceFolder& folder, const SingleInstanceRequest& request)
+{
+    const auto outcome = vexo::app::SingleInstanceForwarder::forward(folder.socketPath(), request);
+    if (!outcome.acknowledged) {
+        complain(outcome.failure);
+        return 1;
+    }
+    return 0;
+}
+
+// This process is the instance: runs until it is asked to quit. `readyDescriptor` (when not -1) is told once
+// the channel listens.
+int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int argc, char** argv,
+                int readyDescriptor)
 {
     QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(SingleInstanceFolder::kName));
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(VexoEmblemRenderer::makeBitmap(VexoAppIdentity::vexoTresk, 128))));
+
+    // A batch rename cut short by a crash is finished before any pane lists a folder.
+    BatchRenameEngine::finishInterruptedRenamesAtStart();
+
     using namespace vexo::viewmodel;
     auto executor = std::make_shared<QtMainExecutor>();
     VexoMainExecutor::install(executor);
@@ -17,8 +100,132 @@ int main(int argc, char** argv)
     runtime.executor = executor;
     runtime.lanes = std::make_shared<ThreadedLanes>();
     runtime.ports.workspace = std::make_shared<DesktopWorkspace>();
-    TreskStudioViewModel model(std::move(runtime));
-    vexo::app::TreskStudioWindowController controller(model);
-    controller.presentWindow();
-    return QApplication::exec();
+    // The clipboard, questions, sharing and modifier keys come with the commands; until then each answers
+    // safely (a question gets its harmless button).
+    runtime.ports = withInertFallbacks(std::move(runtime.ports));
+    auto delegate = std::make_shared<vexo::app::VexoTreskAppDelegate>(std::move(runtime));
+    std::weak_ptr<vexo::app::VexoTreskAppDelegate> weakDelegate = delegate;
+
+    vexo::app::SingleInstanceServer server([weakDelegate](const SingleInstanceRequest& request) {
+        if (auto strong = weakDelegate.lock()) {
+            strong->handleRequest(request);
+        }
+    });
+    if (std::string error; !server.listen(folder.socketPath(), error)) {
+        VexoAppLogger::shared("VexoTresk").log(VexoLogLevel::warn, "lifecycle",
+                                               "single-instance channel unavailable: " + error);
+    }
+    if (readyDescriptor >= 0) {
+        const char ready = 1;
+        [[maybe_unused]] const ssize_t written = write(readyDescriptor, &ready, 1);
+        close(readyDescriptor);
+    }
+
+    vexo::app::TerminationSignals quitSignals([](int) { QCoreApplication::quit(); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [weakDelegate] {
+        if (auto strong = weakDelegate.lock()) {
+            strong->applicationWillTerminate();
+        }
+    });
+
+    const int status = VexoAppKitLauncher::run(
+        "VexoTresk", delegate,
+        [weakDelegate] {
+            auto strong = weakDelegate.lock();
+            return strong ? strong->viewModel().settings.get().language : VexoLanguages::current();
+        },
+        nullptr,
+        [weakDelegate] {
+            if (auto strong = weakDelegate.lock()) {
+                strong->openStudioWindow();
+                strong->viewModel().showSettingsSheet = true;
+            }
+        },
+        {}, std::nullopt, {}, "w", VexoModifierFlag::command);
+    delegate->applicationWillTerminate();
+    (void)lock;
+    return status;
+}
+
+// Started to open something while no instance runs: the instance starts as a background process of its
+// own and this launch hands it the documents like any later one, so whoever waits for this launch (xdg-open
+// waits for the program it starts) is answered once they are taken.
+int startInstanceAndForward(const SingleInstanceFolder& folder, const SingleInstanceRequest& request, int argc,
+                            char** argv)
+{
+    int ready[2] = {-1, -1};
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        complain(std::string("cannot start: ") + std::strerror(errno));
+        return 1;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        complain(std::string("cannot start: ") + std::strerror(errno));
+        return 1;
+    }
+    if (child == 0) {
+        close(ready[0]);
+        setsid();
+        if (const int null = open("/dev/null", O_RDWR | O_CLOEXEC); null >= 0) {
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            if (null > STDERR_FILENO) {
+                close(null);
+            }
+        }
+        std::optional<SingleInstanceLock> lock = SingleInstanceLock::tryAcquire(folder);
+        if (!lock) {
+            // Another launch became the instance meanwhile: the documents go to it.
+            const char readyByte = 1;
+            [[maybe_unused]] const ssize_t written = write(ready[1], &readyByte, 1);
+            _exit(0);
+        }
+        std::exit(runInstance(std::move(*lock), folder, argc, argv, ready[1]));
+    }
+    close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    char readyByte = 0;
+    const bool started = poll(&wait, 1, kBackgroundStartMilliseconds) == 1 && read(ready[0], &readyByte, 1) == 1;
+    close(ready[0]);
+    if (!started) {
+        complain("the application did not start");
+        return 1;
+    }
+    return forward(folder, request);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    SingleInstanceRequest request;
+    request.urls = vexo::app::LaunchArguments::documentURLs(arguments, workingFolder());
+    request.activationToken = activationToken();
+    if (request.urls.size() > SingleInstanceRequest::kMaxURLs) {
+        complain("too many items to open at once (at most " + std::to_string(SingleInstanceRequest::kMaxURLs) + ")");
+        return 1;
+    }
+
+    std::string refusal;
+    const std::optional<SingleInstanceFolder> folder
+        = SingleInstanceFolder::prepare(SingleInstanceFolder::defaultPath(), refusal);
+    if (!folder) {
+        complain("refusing the private folder: " + refusal);
+        return 1;
+    }
+    std::optional<SingleInstanceLock> lock = SingleInstanceLock::tryAcquire(*folder);
+    if (!lock) {
+        if (errno != EWOULDBLOCK) {
+            complain("cannot lock " + folder->lockPath() + ": " + std::strerror(errno));
+            return 1;
+        }
+        return forward(*folder, request);
+    }
+    if (!request.urls.empty()) {
+        lock.reset();
+        return startInstanceAndForward(*folder, request, argc, argv);
+    }
+    return runInstance(std::move(*lock), *folder, argc, argv, -1);
 }

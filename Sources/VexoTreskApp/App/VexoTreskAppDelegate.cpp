@@ -1,0 +1,226 @@
+#include "VexoTreskApp/App/VexoTreskAppDelegate.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QMainWindow>
+
+#include "VexoKit/Platform/Bundle.h"
+#include "VexoKit/System/VexoAppLogger.h"
+#include "VexoKit/System/VexoSuiteCommandBus.h"
+#include "VexoKitUI/Design/VexoAppKitMainMenu.h"
+#include "VexoKitUI/System/VexoGlobalHotkeyManager.h"
+#include "VexoTreskApp/App/LaunchArguments.h"
+#include "VexoTreskApp/Controllers/MenuBarTreskController.h"
+#include "VexoTreskApp/Controllers/TreskStudioWindowController.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskCore/Models/TreskURLCommand.h"
+
+namespace vexo::app {
+
+VexoTreskAppDelegate::VexoTreskAppDelegate(vexo::viewmodel::StudioRuntime runtime)
+    : viewModel_(std::make_unique<vexo::viewmodel::TreskStudioViewModel>(std::move(runtime)))
+    , hotkeyManager_(std::make_unique<VexoGlobalHotkeyManager>())
+    , weakSelf_(std::make_shared<VexoTreskAppDelegate*>(this))
+{
+}
+
+VexoTreskAppDelegate::~VexoTreskAppDelegate()
+{
+    weakSelf_.reset();
+    if (viewModel_) {
+        viewModel_->onHideDockIconChanged = nullptr;
+        viewModel_->onOpenStudioRequested = nullptr;
+        viewModel_->onQuickLookRequested = nullptr;
+    }
+    // The controllers refer to the model: they go first.
+    menuBarController_.reset();
+    studioWindowController_.reset();
+    suiteCommandObserver_.reset();
+    hotkeyManager_.reset();
+}
+
+void VexoTreskAppDelegate::applicationDidFinishLaunching()
+{
+    if (launched_) {
+        return;
+    }
+    const vexo::Bundle& bundle = vexo::Bundle::main();
+    VexoAppLogger::shared("VexoTresk").info(launchLine(bundle), "lifecycle");
+
+    setupMainMenu();
+    setActivationPolicy(viewModel_->settings.get().hideDockIcon ? ActivationPolicy::accessory
+                                                                : ActivationPolicy::regular);
+    // Notification rights are asked of an application bundle only; a Linux program has none to ask for.
+
+    studioWindowController_ = std::make_unique<TreskStudioWindowController>(*viewModel_);
+    std::weak_ptr<VexoTreskAppDelegate*> weak = weakSelf_;
+    menuBarController_ = std::make_unique<MenuBarTreskController>(*viewModel_, [weak] {
+        if (auto self = weak.lock()) {
+            (*self)->openStudioWindow();
+        }
+    });
+
+    viewModel_->onHideDockIconChanged = [weak](bool hide) {
+        if (auto self = weak.lock()) {
+            (*self)->setActivationPolicy(hide ? ActivationPolicy::accessory : ActivationPolicy::regular);
+        }
+    };
+    viewModel_->onOpenStudioRequested = [weak] {
+        if (auto self = weak.lock()) {
+            (*self)->openStudioWindow();
+        }
+    };
+    // The preview window arrives with the icon cache; until then a preview request shows nothing.
+    viewModel_->onQuickLookRequested = [](const std::vector<std::string>&) {};
+
+    registerSuiteCommandBus();
+    registerGlobalHotkey();
+
+    // Without a tray nothing could ever bring the window up: it opens whatever the setting says.
+    if (!viewModel_->settings.get().startInMenuBarOnly || !menuBarController_->hasStatusItem()) {
+        openStudioWindow();
+    }
+
+    launched_ = true;
+    std::vector<SingleInstanceRequest> pending;
+    pending.swap(pendingRequests_);
+    for (const SingleInstanceRequest& request : pending) {
+        handleRequest(request);
+    }
+}
+
+void VexoTreskAppDelegate::setupMainMenu()
+{
+    // The launcher built the menu before the loop ran and puts it into the studio window when it shows.
+    menuController_ = VexoAppKitLauncher::strongMenuController();
+}
+
+void VexoTreskAppDelegate::registerSuiteCommandBus()
+{
+    std::weak_ptr<VexoTreskAppDelegate*> weak = weakSelf_;
+    suiteCommandObserver_
+        = VexoSuiteCommandBus::shared().startListening(VexoSuiteApp::vexoTresk, [weak](const VexoSuiteCommandEnvelope& envelope) {
+              if (auto self = weak.lock()) {
+                  (*self)->viewModel_->handleSuiteCommand(envelope);
+              }
+          });
+}
+
+void VexoTreskAppDelegate::registerGlobalHotkey()
+{
+    std::weak_ptr<VexoTreskAppDelegate*> weak = weakSelf_;
+    // Without an X11 display or with the combination taken the application runs without it.
+    (void)hotkeyManager_->registerHotkey(VexoHotkeyDescriptor{kHotkeyKeyCode, kHotkeyModifiers}, [weak] {
+        if (auto self = weak.lock()) {
+            (*self)->openStudioWindow();
+        }
+    });
+}
+
+void VexoTreskAppDelegate::openStudioWindow()
+{
+    if (!studioWindowController_) {
+        return;
+    }
+    studioWindowController_->presentWindow();
+    applyActivationPolicyToWindow();
+}
+
+bool VexoTreskAppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/)
+{
+    openStudioWindow();
+    return true;
+}
+
+void VexoTreskAppDelegate::applicationOpenURLs(const std::vector<std::string>& urls)
+{
+    for (const std::string& url : urls) {
+        if (LaunchArguments::hasScheme(url) && url.size() >= 5
+            && QByteArray::fromStdString(url.substr(0, 5)).toLower() == "file:") {
+            // A file URL of another host names nothing here.
+            const std::optional<std::string> path = LaunchArguments::localPath(url);
+            if (!path) {
+                continue;
+            }
+            openStudioWindow();
+            viewModel_->handleURLCommand(TreskURLCommand::open(*path));
+            continue;
+        }
+        if (const std::optional<TreskURLCommand> command = TreskURLCommand::parse(url)) {
+            viewModel_->handleURLCommand(*command);
+        }
+    }
+}
+
+void VexoTreskAppDelegate::handleRequest(const SingleInstanceRequest& request)
+{
+    if (!launched_) {
+        pendingRequests_.push_back(request);
+        return;
+    }
+    if (!request.activationToken.empty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+        // Read by the platform when the window next asks to be activated.
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(request.activationToken));
+    }
+    if (request.urls.empty()) {
+        applicationShouldHandleReopen(studioWindowController_ && studioWindowController_->window()
+                                      && studioWindowController_->window()->isVisible());
+        return;
+    }
+    applicationOpenURLs(request.urls);
+}
+
+void VexoTreskAppDelegate::setActivationPolicy(ActivationPolicy policy)
+{
+    if (policy == activationPolicy_) {
+        return;
+    }
+    activationPolicy_ = policy;
+    ++activationPolicyChanges_;
+    applyActivationPolicyToWindow();
+}
+
+void VexoTreskAppDelegate::applyActivationPolicyToWindow()
+{
+    QMainWindow* window = studioWindowController_ ? studioWindowController_->window() : nullptr;
+    if (!window || !window->testAttribute(Qt::WA_WState_Created)) {
+        return;
+    }
+    // The native window can be made anew (a change of its flags, a close): a new one starts as a regular
+    // window, so only a change from that needs telling.
+    const WId handle = window->winId();
+    const bool fresh = handle != policyWindowHandle_;
+    if (fresh && activationPolicy_ == ActivationPolicy::regular) {
+        policyWindowHandle_ = handle;
+        windowPolicy_ = ActivationPolicy::regular;
+        return;
+    }
+    if (!fresh && windowPolicy_ == activationPolicy_) {
+        return;
+    }
+    if (ActivationPolicies::applyToWindow(*window, activationPolicy_)) {
+        policyWindowHandle_ = handle;
+        windowPolicy_ = activationPolicy_;
+    }
+}
+
+void VexoTreskAppDelegate::applicationWillTerminate()
+{
+    if (terminated_) {
+        return;
+    }
+    terminated_ = true;
+    hotkeyManager_->unregisterAll();
+    if (suiteCommandObserver_) {
+        suiteCommandObserver_->remove();
+        suiteCommandObserver_.reset();
+    }
+    viewModel_->persistState();
+    viewModel_->tearDown();
+    viewModel_->waitForPendingWrites();
+    if (menuBarController_) {
+        menuBarController_->tearDown();
+    }
+}
+
+} // namespace vexo::app

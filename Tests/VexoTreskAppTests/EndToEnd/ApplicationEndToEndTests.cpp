@@ -1,0 +1,384 @@
+// The application end to end on a real X server with a window manager and a panel tray: hand-off through
+// xdg-open and the single-instance channel, the hot key over another program, the tray's popup, the
+// window's frame across a restart and the state saved on SIGTERM. Each test starts the application once.
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Support/XvfbDesktop.h"
+
+namespace {
+
+using vexo::app::test::DesktopRect;
+using vexo::app::test::XvfbDesktop;
+using namespace std::chrono_literals;
+
+const std::string kApp = VEXOTRESK_APP;
+const std::string kCli = VEXOTRESK_CLI;
+const std::string kWindowTitle = "VexoTresk — by Vexora";
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string prettyName()
+{
+    for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("PRETTY_NAME=", 0) == 0) {
+                std::string value = line.substr(12);
+                if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) {
+                    value = value.substr(1, value.size() - 2);
+                }
+                return value;
+            }
+        }
+    }
+    return "Linux";
+}
+
+class ApplicationEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const auto missing = XvfbDesktop::missingProgram()) {
+            GTEST_SKIP() << *missing << " is not installed";
+        }
+        desktop_ = std::make_unique<XvfbDesktop>();
+        ASSERT_TRUE(desktop_->isReady()) << desktop_->failure();
+        desktop_->installDesktopEntry(VEXOTRESK_DESKTOP_TEMPLATE, kApp);
+    }
+
+    std::string appFolder() const { return desktop_->dataHome() + "/Vexora/VexoTresk"; }
+    std::string statePath() const { return appFolder() + "/state.json"; }
+    std::string tileTitle() const
+    {
+        const QJsonDocument tile = QJsonDocument::fromJson(
+            QByteArray::fromStdString(fileText(desktop_->dataHome() + "/Vexora/SuiteTelemetry/LiveTiles/vexotresk.json")));
+        return tile.object().value(QStringLiteral("titleEN")).toString().toStdString();
+    }
+
+    void writeState(const std::string& settings) const
+    {
+        std::filesystem::create_directories(appFolder());
+        std::ofstream(statePath()) << R"({"settings":)" << settings
+                                   << R"(,"favorites":[],"workspaces":[],"shelfPaths":[],"recentFolderPaths":[],)"
+                                   << R"("customTemplates":[]})";
+    }
+
+    std::optional<std::uint32_t> studioWindow() const
+    {
+        const auto windows = desktop_->visibleWindowsNamed(kWindowTitle);
+        return windows.empty() ? std::nullopt : std::optional<std::uint32_t>(windows.front());
+    }
+
+    // The studio window once it has settled: the window may be made again as its chrome is set up, so the
+    // id counts only when the same one window is seen twice a moment apart.
+    std::optional<std::uint32_t> settledStudioWindow() const
+    {
+        std::optional<std::uint32_t> settled;
+        XvfbDesktop::waitFor(
+            [&] {
+                const auto first = desktop_->visibleWindowsNamed(kWindowTitle);
+                std::this_thread::sleep_for(250ms);
+                const auto second = desktop_->visibleWindowsNamed(kWindowTitle);
+                if (first.size() == 1 && first == second) {
+                    settled = first.front();
+                    return true;
+                }
+                return false;
+            },
+            20s);
+        return settled;
+    }
+
+    // The launch line is written once launching has finished.
+    bool hasLaunched() const
+    {
+        std::stringstream lines(fileText(appFolder() + "/logs/vexotresk.log"));
+        for (std::string line; std::getline(lines, line);) {
+            const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            const std::string message = entry.value(QStringLiteral("message")).toString().toStdString();
+            if (entry.value(QStringLiteral("category")).toString() == QStringLiteral("lifecycle")
+                && message.rfind("VexoTresk v", 0) == 0
+                && message.find(" launched (" + prettyName() + ")") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The tray icon's window: a small viewable window of the process inside the panel.
+    std::optional<DesktopRect> trayIcon(pid_t pid) const
+    {
+        for (const std::uint32_t window : desktop_->viewableWindowsOfProcess(pid)) {
+            const DesktopRect rect = desktop_->geometry(window);
+            if (!rect.isEmpty() && rect.width <= 64 && rect.height <= 64 && rect.y < 40) {
+                return rect;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::uint32_t> popups(pid_t pid) const
+    {
+        std::vector<std::uint32_t> found;
+        for (const std::uint32_t window : desktop_->viewableWindowsOfProcess(pid)) {
+            const DesktopRect rect = desktop_->geometry(window);
+            if (rect.width == 330 && rect.height == 360) {
+                found.push_back(window);
+            }
+        }
+        return found;
+    }
+
+    void xdotool(const std::vector<std::string>& arguments) const
+    {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const auto result = desktop_->run(argv, 10s);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+    }
+
+    void clickAt(const DesktopRect& rect) const
+    {
+        xdotool({"mousemove", std::to_string(rect.x + rect.width / 2), std::to_string(rect.y + rect.height / 2),
+                 "click", "1"});
+    }
+
+    // Waits for a process that is not a child of this one to end.
+    static bool endsWithin(pid_t pid, std::chrono::milliseconds limit)
+    {
+        return XvfbDesktop::waitFor(
+            [pid] {
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    return true;
+                }
+                return kill(pid, 0) != 0;
+            },
+            limit);
+    }
+
+    std::unique_ptr<XvfbDesktop> desktop_;
+};
+
+TEST(ApplicationDesktopEntry, PassesTheValidator)
+{
+    const auto result = std::system(("desktop-file-validate --help >/dev/null 2>&1"));
+    if (result != 0) {
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    }
+    EXPECT_EQ(std::system(("desktop-file-validate '" + std::string(VEXOTRESK_DESKTOP_ENTRY) + "'").c_str()), 0);
+}
+
+TEST_F(ApplicationEndToEnd, CommandLineOpensGoToOneInstanceWhetherItRunsOrNot)
+{
+    const std::string alpha = desktop_->home() + "/Alpha";
+    const std::string beta = desktop_->home() + "/Beta";
+    std::filesystem::create_directories(alpha);
+    std::filesystem::create_directories(beta);
+
+    // Not running: xdg-open starts it through the desktop entry, and returns once the folder is taken.
+    auto opened = desktop_->run({kCli, "open", alpha}, 30s);
+    ASSERT_EQ(opened.exitCode, 0) << opened.output;
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->processesOf(kApp).size() == 1; }));
+    const pid_t app = desktop_->processesOf(kApp).front();
+    ASSERT_TRUE(settledStudioWindow().has_value());
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return tileTitle() == "VexoTresk · Alpha"; })) << tileTitle();
+    EXPECT_TRUE(hasLaunched());
+
+    // Running: the request goes to it.
+    opened = desktop_->run({kCli, "open", beta}, 30s);
+    ASSERT_EQ(opened.exitCode, 0) << opened.output;
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return tileTitle() == "VexoTresk · Beta"; })) << tileTitle();
+
+    // A second plain launch is a reopen of the first.
+    const auto again = desktop_->run({kApp}, 20s);
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(desktop_->processesOf(kApp), std::vector<pid_t>{app});
+
+    const auto title = desktop_->run({"xprop", "-id", std::to_string(*studioWindow()), "_NET_WM_NAME", "_NET_WM_PID"});
+    EXPECT_NE(title.output.find(kWindowTitle), std::string::npos) << title.output;
+    EXPECT_NE(title.output.find(std::to_string(app)), std::string::npos) << title.output;
+
+    // Another user cannot reach the private folder: its launch fails and changes nothing.
+    if (geteuid() == 0) {
+        const auto foreign = desktop_->run(
+            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", kApp, alpha}, 20s);
+        EXPECT_EQ(foreign.exitCode, 1) << foreign.output;
+        EXPECT_NE(foreign.output.find("VexoTresk: "), std::string::npos) << foreign.output;
+    }
+
+    // A request announcing more than 1 MiB is dropped unread.
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = desktop_->runtimeDir() + "/com.vexora.vexotresk/socket";
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const char oversized[] = {0x00, 0x10, 0x00, 0x01, '{'};
+    EXPECT_EQ(send(socket, oversized, sizeof oversized, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof oversized));
+    char answer = 0;
+    EXPECT_LE(recv(socket, &answer, 1, 0), 0);
+    close(socket);
+
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(tileTitle(), "VexoTresk · Beta");
+    EXPECT_EQ(desktop_->processesOf(kApp), std::vector<pid_t>{app});
+    desktop_->screenshot("hand-off");
+
+    kill(app, SIGTERM);
+    ASSERT_TRUE(endsWithin(app, 15s));
+    EXPECT_NE(fileText(statePath()).find(beta), std::string::npos);
+}
+
+TEST_F(ApplicationEndToEnd, TheFrameSurvivesARestartAndNeverGoesBelowItsMinimum)
+{
+    pid_t app = desktop_->start("app-first", {kApp});
+    const auto settled = settledStudioWindow();
+    ASSERT_TRUE(settled.has_value());
+    const std::uint32_t window = *settled;
+    xdotool({"windowsize", std::to_string(window), "1200", "800"});
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] {
+        const DesktopRect rect = desktop_->geometry(window);
+        return rect.width == 1200 && rect.height == 800;
+    }));
+    xdotool({"windowsize", std::to_string(window), "500", "400"});
+    std::this_thread::sleep_for(500ms);
+    const DesktopRect refused = desktop_->geometry(window);
+    EXPECT_GE(refused.width, 980);
+    EXPECT_GE(refused.height, 620);
+    xdotool({"windowsize", std::to_string(window), "1200", "800"});
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->geometry(window).width == 1200; }));
+    desktop_->screenshot("frame-before-restart");
+    const auto status = XvfbDesktop::stop(app, 15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+
+    app = desktop_->start("app-second", {kApp});
+    const auto again = settledStudioWindow();
+    ASSERT_TRUE(again.has_value());
+    const DesktopRect restored = desktop_->geometry(*again);
+    EXPECT_EQ(restored.width, 1200);
+    EXPECT_EQ(restored.height, 800);
+    desktop_->screenshot("frame-after-restart");
+}
+
+TEST_F(ApplicationEndToEnd, TheTrayIconTogglesAFreshPopupAndSigtermSavesWithNoWindowShown)
+{
+    writeState(R"({"startInMenuBarOnly":true})");
+    const pid_t app = desktop_->start("app", {kApp});
+    std::optional<DesktopRect> icon;
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return (icon = trayIcon(app)).has_value() && hasLaunched(); }, 20s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(studioWindow().has_value());
+
+    clickAt(*icon);
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return popups(app).size() == 1; }));
+    const std::uint32_t first = popups(app).front();
+    const DesktopRect placed = desktop_->geometry(first);
+    EXPECT_GE(placed.y, icon->y + icon->height - 1);
+    desktop_->screenshot("tray-popup");
+
+    std::this_thread::sleep_for(400ms);
+    clickAt(*icon);
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return popups(app).empty(); }));
+    // The closing click must not open the next one.
+    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(popups(app).empty());
+
+    clickAt(*icon);
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return popups(app).size() == 1; }));
+    EXPECT_NE(popups(app).front(), first);
+    EXPECT_FALSE(studioWindow().has_value());
+
+    const auto before = fileText(statePath());
+    const auto status = XvfbDesktop::stop(app, 15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const std::string saved = fileText(statePath());
+    EXPECT_NE(saved, before);
+    EXPECT_NE(saved.find("\"hideDockIcon\""), std::string::npos);
+    EXPECT_NE(saved.find("\"startInMenuBarOnly\": true"), std::string::npos) << saved;
+}
+
+TEST_F(ApplicationEndToEnd, TheHotKeyBringsTheWindowOverAnotherProgramFromEveryState)
+{
+    writeState(R"({"startInMenuBarOnly":true,"hideDockIcon":true})");
+    const pid_t app = desktop_->start("app", {kApp});
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return trayIcon(app).has_value() && hasLaunched(); }, 20s));
+    EXPECT_FALSE(studioWindow().has_value());
+
+    desktop_->start("xmessage", {"xmessage", "-name", "other", "another program"});
+    std::optional<std::uint32_t> other;
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] {
+        const auto windows = desktop_->visibleWindowsNamed("other");
+        other = windows.empty() ? std::nullopt : std::optional<std::uint32_t>(windows.front());
+        return other.has_value();
+    }));
+    xdotool({"windowactivate", "--sync", std::to_string(*other)});
+    EXPECT_EQ(desktop_->activeWindow(), other);
+
+    xdotool({"key", "ctrl+alt+shift+f"});
+    const auto settled = settledStudioWindow();
+    ASSERT_TRUE(settled.has_value());
+    const std::uint32_t window = *settled;
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->activeWindow() == window; }));
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] {
+        const auto states = desktop_->windowStates(window);
+        return std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR") != states.end();
+    }));
+    desktop_->screenshot("hot-key-over-xmessage");
+
+    xdotool({"windowminimize", std::to_string(window)});
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return !desktop_->isViewable(window); }));
+    xdotool({"key", "ctrl+alt+shift+f"});
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->isViewable(window); }));
+
+    // Closed, the window only hides: the application runs on and the hot key brings back the same frame.
+    const DesktopRect frame = desktop_->geometry(window);
+    // Asked again now and then: a window manager may drop a request that comes in the middle of a change.
+    int asked = 0;
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] {
+        if (asked++ % 40 == 0) {
+            desktop_->requestClose(window);
+        }
+        return !studioWindow().has_value();
+    }));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(desktop_->processesOf(kApp), std::vector<pid_t>{app});
+    xdotool({"key", "ctrl+alt+shift+f"});
+    const auto back = settledStudioWindow();
+    ASSERT_TRUE(back.has_value());
+    const DesktopRect backFrame = desktop_->geometry(*back);
+    EXPECT_EQ(backFrame.width, frame.width);
+    EXPECT_EQ(backFrame.height, frame.height);
+    // Still out of the task list, also when the window system's window was made anew.
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] {
+        const auto states = desktop_->windowStates(*back);
+        return std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR") != states.end();
+    }));
+}
+
+} // namespace
