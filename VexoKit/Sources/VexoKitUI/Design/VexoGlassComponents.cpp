@@ -121,11 +121,67 @@ QFont VexoStyledButton::labelFont() const
     return isPrimary() ? vexoSystemFont(13, QFont::DemiBold) : vexoSystemFont(12.5, QFont::Medium);
 }
 
+void VexoStyledButton::setLeadingWidget(QWidget* widget, int spacing)
+{
+    if (leading_ && leading_ != widget) {
+        leading_->removeEventFilter(this);
+    }
+    leading_ = widget;
+    leadingSpacing_ = spacing;
+    if (widget) {
+        widget->setParent(this);
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        widget->installEventFilter(this);
+    }
+    updateGeometry();
+    placeLeading();
+    update();
+}
+
+int VexoStyledButton::leadingExtent() const
+{
+    if (!leading_ || leading_->isHidden()) {
+        return 0;
+    }
+    return leading_->sizeHint().width() + leadingSpacing_;
+}
+
+bool VexoStyledButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == leading_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        updateGeometry();
+        placeLeading();
+        update();
+    }
+    return QAbstractButton::eventFilter(watched, event);
+}
+
+void VexoStyledButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    placeLeading();
+}
+
+void VexoStyledButton::placeLeading()
+{
+    const int extent = leadingExtent();
+    if (extent == 0) {
+        return;
+    }
+    const QRectF label = QRectF(rect()).marginsRemoved(QMarginsF(padding()));
+    const double textWidth = std::min(QFontMetricsF(labelFont()).horizontalAdvance(text()), label.width() - extent);
+    const double groupLeft = label.left() + (label.width() - extent - std::max(0.0, textWidth)) / 2;
+    const QSize size = leading_->sizeHint();
+    leading_->setGeometry(static_cast<int>(std::lround(groupLeft)),
+                          static_cast<int>(std::lround(label.center().y() - size.height() / 2.0)), size.width(),
+                          size.height());
+}
+
 QSize VexoStyledButton::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
     const QMargins pad = padding();
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + pad.left() + pad.right(),
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + leadingExtent() + pad.left() + pad.right(),
             static_cast<int>(std::ceil(metrics.height())) + pad.top() + pad.bottom()};
 }
 
@@ -168,7 +224,13 @@ void VexoStyledButton::paintEvent(QPaintEvent*)
     }
     painter.setFont(labelFont());
     painter.setPen(textColor);
-    const QRectF label = bounds.marginsRemoved(QMarginsF(padding()));
+    QRectF label = bounds.marginsRemoved(QMarginsF(padding()));
+    if (const int extent = leadingExtent(); extent > 0) {
+        const double textWidth = std::max(0.0, std::min(QFontMetricsF(labelFont()).horizontalAdvance(text()),
+                                                        label.width() - extent));
+        const double groupLeft = label.left() + (label.width() - extent - textWidth) / 2;
+        label = QRectF(groupLeft + extent, label.top(), textWidth, label.height());
+    }
     const QString shown = QFontMetricsF(labelFont()).elidedText(text(), Qt::ElideRight, label.width());
     painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, shown);
     if (VexoFocusCue::showsRing(this)) {

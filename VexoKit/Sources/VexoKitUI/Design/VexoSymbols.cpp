@@ -32,6 +32,13 @@ QString resourceFor(const QString& name)
         {"checkmark.seal.fill", "rosette-discount-check-filled.svg"},
         {"circle", "circle.svg"},
         {"xmark", "x.svg"},
+        {"gauge.with.dots.needle.33percent", "gauge.svg"},
+        {"exclamationmark.octagon.fill", "alert-octagon-filled.svg"},
+        {"chevron.down", "chevron-down.svg"},
+        {"chevron.right", "chevron-right.svg"},
+        {"safari", "brand-safari.svg"},
+        {"qrcode", "qrcode.svg"},
+        {"key.fill", "key-filled.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;

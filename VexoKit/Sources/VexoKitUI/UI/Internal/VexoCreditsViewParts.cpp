@@ -1,0 +1,53 @@
+#include "VexoKitUI/UI/Internal/VexoCreditsViewParts.h"
+
+#include <QPixmap>
+
+#include <cmath>
+
+#include "VexoKit/Localization/VexoText.h"
+#include "VexoKitUI/Design/VexoSymbols.h"
+
+namespace VexoCreditsViewParts {
+
+QString text(std::string_view en, std::string_view tr, VexoLanguage language)
+{
+    return QString::fromStdString(vexoText(en, tr, language));
+}
+
+QString unitWord(VexoLanguage language) { return text("cr", "kr", language); }
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::WindowText, color);
+        palette.setColor(group, QPalette::ButtonText, color);
+    }
+    widget->setPalette(palette);
+}
+
+QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    setTextColor(label, color);
+    return label;
+}
+
+void setSymbol(QLabel* label, const QString& name, double size, const QColor& color)
+{
+    const QImage image = VexoSymbols::image(name, size, color, label->devicePixelRatioF());
+    label->setPixmap(QPixmap::fromImage(image));
+    const int side = static_cast<int>(std::ceil(size));
+    label->setFixedSize(side, side);
+}
+
+QLabel* symbolLabel(const QString& name, double size, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    setSymbol(label, name, size, color);
+    return label;
+}
+
+} // namespace VexoCreditsViewParts

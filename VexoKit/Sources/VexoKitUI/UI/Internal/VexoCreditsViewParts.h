@@ -1,0 +1,30 @@
+// Small pieces the credits views share: plain-text labels in a token colour, tinted symbols, the unit word
+// and the English/Turkish lookup for a view's language.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+#include "VexoKit/Localization/VexoLanguage.h"
+
+namespace VexoCreditsViewParts {
+
+// The text of the pair for the language, without a key.
+QString text(std::string_view en, std::string_view tr, VexoLanguage language);
+inline QString qs(const std::string& text) { return QString::fromStdString(text); }
+// "cr" / "kr".
+QString unitWord(VexoLanguage language);
+
+// A label that shows its text verbatim (never as rich text), in the font and colour given.
+QLabel* plainLabel(const QFont& font, const QColor& color, QWidget* parent = nullptr);
+void setTextColor(QWidget* widget, const QColor& color);
+// A label holding the named symbol, `size` logical pixels square, in the colour given.
+QLabel* symbolLabel(const QString& name, double size, const QColor& color, QWidget* parent = nullptr);
+void setSymbol(QLabel* label, const QString& name, double size, const QColor& color);
+
+} // namespace VexoCreditsViewParts
