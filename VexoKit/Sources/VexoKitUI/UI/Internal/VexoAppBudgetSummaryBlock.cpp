@@ -54,6 +54,7 @@ public:
         }
         text_ = text;
         tone_ = tone;
+        setAccessibleName(text);
         updateGeometry();
         update();
     }
