@@ -143,7 +143,14 @@ int VexoStyledButton::leadingExtent() const
     if (!leading_ || leading_->isHidden()) {
         return 0;
     }
-    return leading_->sizeHint().width() + leadingSpacing_;
+    return leadingSize().width() + leadingSpacing_;
+}
+
+QSize VexoStyledButton::leadingSize() const
+{
+    // A plain widget of fixed size has no size hint of its own.
+    const QSize hint = leading_->sizeHint();
+    return hint.isValid() ? hint : leading_->size();
 }
 
 bool VexoStyledButton::eventFilter(QObject* watched, QEvent* event)
@@ -171,7 +178,7 @@ void VexoStyledButton::placeLeading()
     const QRectF label = QRectF(rect()).marginsRemoved(QMarginsF(padding()));
     const double textWidth = std::min(QFontMetricsF(labelFont()).horizontalAdvance(text()), label.width() - extent);
     const double groupLeft = label.left() + (label.width() - extent - std::max(0.0, textWidth)) / 2;
-    const QSize size = leading_->sizeHint();
+    const QSize size = leadingSize();
     leading_->setGeometry(static_cast<int>(std::lround(groupLeft)),
                           static_cast<int>(std::lround(label.center().y() - size.height() / 2.0)), size.width(),
                           size.height());

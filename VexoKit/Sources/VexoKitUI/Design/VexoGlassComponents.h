@@ -79,6 +79,7 @@ protected:
 private:
     // The leading widget's width and spacing while it shows, else 0.
     int leadingExtent() const;
+    QSize leadingSize() const;
     void placeLeading();
     bool isPrimary() const { return std::holds_alternative<VexoPrimaryButtonStyle>(style_); }
     double cornerRadius() const { return isPrimary() ? 9 : 8; }
