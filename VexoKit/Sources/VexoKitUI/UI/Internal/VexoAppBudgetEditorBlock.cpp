@@ -10,7 +10,6 @@
 
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
-#include "VexoKitUI/Design/VexoFocusCue.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoKitUI/UI/Internal/VexoBudgetEditorUIState.h"
@@ -19,28 +18,6 @@
 #include "VexoKitUI/UI/VexoStoreObserver.h"
 
 using namespace VexoCreditsViewParts;
-
-// A plain button over its whole row: no fill of its own, the focus ring when reached by keyboard.
-class VexoAppBudgetEditorBlock::Toggle : public QAbstractButton {
-public:
-    explicit Toggle(QWidget* parent) : QAbstractButton(parent)
-    {
-        setObjectName("toggle");
-        setFocusPolicy(Qt::StrongFocus);
-        VexoFocusCue::track(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (VexoFocusCue::showsRing(this)) {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            VexoFocusCue::paintRing(painter, vexoInsideBorderPath(QRectF(rect()), 6, VexoFocusCue::ringWidth));
-        }
-    }
-    bool hitButton(const QPoint& position) const override { return rect().contains(position); }
-};
 
 // The open panel's glass: surface1 in a rounded rectangle of radius 10 with a subtle border.
 class VexoAppBudgetEditorBlock::Panel : public QWidget {
@@ -67,7 +44,8 @@ VexoAppBudgetEditorBlock::VexoAppBudgetEditorBlock(std::shared_ptr<VexoCreditsAc
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
 
-    toggle_ = new Toggle(this);
+    toggle_ = new VexoPlainRowButton(this);
+    toggle_->setObjectName("toggle");
     auto* toggleRow = new QHBoxLayout(toggle_);
     toggleRow->setContentsMargins(0, 0, 0, 0);
     toggleRow->setSpacing(6);
@@ -78,10 +56,7 @@ VexoAppBudgetEditorBlock::VexoAppBudgetEditorBlock(std::shared_ptr<VexoCreditsAc
     title->setText(text("App Spending Caps", "Uygulama Harcama Limitleri", language_));
     toggleAction_ = plainLabel(vexoSystemFont(11, QFont::Medium), VexoGlassTokens::textSecondary(), toggle_);
     toggleAction_->setObjectName("toggleAction");
-    for (QWidget* part : {static_cast<QWidget*>(chevron_), static_cast<QWidget*>(title),
-                          static_cast<QWidget*>(toggleAction_)}) {
-        part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    passClicksThrough({chevron_, title, toggleAction_});
     toggleRow->addWidget(chevron_, 0, Qt::AlignVCenter);
     toggleRow->addWidget(title, 0, Qt::AlignVCenter);
     toggleRow->addStretch(1);

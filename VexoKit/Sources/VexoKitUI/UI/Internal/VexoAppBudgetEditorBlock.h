@@ -29,7 +29,6 @@ public:
     void syncNow();
 
 private:
-    class Toggle;
     class Panel;
 
     void toggle();
@@ -42,7 +41,7 @@ private:
     VexoBudgetEditorUIState* uiState_;
     VexoStoreObserver* observer_;
 
-    Toggle* toggle_;
+    QAbstractButton* toggle_;
     QLabel* chevron_;
     QLabel* toggleAction_;
     Panel* panel_;

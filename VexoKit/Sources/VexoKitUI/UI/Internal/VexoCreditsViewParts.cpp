@@ -1,11 +1,29 @@
 #include "VexoKitUI/UI/Internal/VexoCreditsViewParts.h"
 
+#include <QPainter>
 #include <QPixmap>
 
 #include <cmath>
 
 #include "VexoKit/Localization/VexoText.h"
+#include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoKitUI/Design/VexoFocusCue.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+
+VexoPlainRowButton::VexoPlainRowButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    VexoFocusCue::track(this);
+}
+
+void VexoPlainRowButton::paintEvent(QPaintEvent*)
+{
+    if (VexoFocusCue::showsRing(this)) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        VexoFocusCue::paintRing(painter, vexoInsideBorderPath(QRectF(rect()), 6, VexoFocusCue::ringWidth));
+    }
+}
 
 namespace VexoCreditsViewParts {
 
@@ -41,6 +59,13 @@ void setSymbol(QLabel* label, const QString& name, double size, const QColor& co
     label->setPixmap(QPixmap::fromImage(image));
     const int side = static_cast<int>(std::ceil(size));
     label->setFixedSize(side, side);
+}
+
+void passClicksThrough(std::initializer_list<QWidget*> widgets)
+{
+    for (QWidget* widget : widgets) {
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 }
 
 QLabel* symbolLabel(const QString& name, double size, const QColor& color, QWidget* parent)

@@ -2,15 +2,28 @@
 // and the English/Turkish lookup for a view's language.
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFont>
 #include <QLabel>
 #include <QString>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "VexoKit/Localization/VexoLanguage.h"
+
+// A button without chrome over its whole rectangle, its label laid out by its children; the focus ring
+// shows when it is reached by keyboard.
+class VexoPlainRowButton : public QAbstractButton {
+public:
+    explicit VexoPlainRowButton(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+};
 
 namespace VexoCreditsViewParts {
 
@@ -26,5 +39,7 @@ void setTextColor(QWidget* widget, const QColor& color);
 // A label holding the named symbol, `size` logical pixels square, in the colour given.
 QLabel* symbolLabel(const QString& name, double size, const QColor& color, QWidget* parent = nullptr);
 void setSymbol(QLabel* label, const QString& name, double size, const QColor& color);
+// Children of a row button pass clicks through to it.
+void passClicksThrough(std::initializer_list<QWidget*> widgets);
 
 } // namespace VexoCreditsViewParts
