@@ -157,14 +157,16 @@ VexoCreditsAuthBlock::VexoCreditsAuthBlock(std::shared_ptr<VexoCreditsAccountSto
     auto* progressSpinner = new VexoActivitySpinner(16, VexoGlassTokens::textSecondary(), progressRow_);
     progressText_ = plainLabel(vexoSystemFont(11), VexoGlassTokens::textSecondary(), progressRow_);
     progressText_->setObjectName("progressText");
+    // In the popover's width the row's buttons leave the text two short lines.
+    progressText_->setWordWrap(true);
+    progressText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     openBrowserButton_ = new VexoStyledButton(t("Open Browser ↗", "Tarayıcıda Aç ↗"), VexoGlassButtonStyle{false},
                                               progressRow_);
     openBrowserButton_->setObjectName("openBrowser");
     auto* cancel = new VexoStyledButton(t("Cancel", "İptal"), VexoGlassButtonStyle{false}, progressRow_);
     cancel->setObjectName("cancelSignIn");
     progress->addWidget(progressSpinner, 0, Qt::AlignVCenter);
-    progress->addWidget(progressText_, 0, Qt::AlignVCenter);
-    progress->addStretch(1);
+    progress->addWidget(progressText_, 1, Qt::AlignVCenter);
     progress->addWidget(openBrowserButton_, 0, Qt::AlignVCenter);
     progress->addWidget(cancel, 0, Qt::AlignVCenter);
     auth->addWidget(progressRow_);
