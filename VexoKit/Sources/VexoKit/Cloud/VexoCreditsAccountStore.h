@@ -51,6 +51,8 @@ public:
     VexoObservableProperty<std::optional<std::string>> lastError{objectWillChange, std::nullopt};
 
     const std::shared_ptr<VexoCreditsAccountManager>& manager() const { return manager_; }
+    // The thread everything here runs on; the views that show the store run there too.
+    const std::shared_ptr<VexoMainExecutor>& executor() const { return executor_; }
     const std::shared_ptr<VexoSignInTask>& activeSignInTask() const { return activeSignInTask_; }
 
     std::string currentAppName() const;

@@ -39,6 +39,7 @@ QString resourceFor(const QString& name)
         {"safari", "brand-safari.svg"},
         {"qrcode", "qrcode.svg"},
         {"key.fill", "key-filled.svg"},
+        {"arrow.clockwise", "refresh.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;

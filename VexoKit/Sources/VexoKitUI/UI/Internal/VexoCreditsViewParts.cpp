@@ -25,6 +25,40 @@ void VexoPlainRowButton::paintEvent(QPaintEvent*)
     }
 }
 
+VexoElidedLabel::VexoElidedLabel(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void VexoElidedLabel::setText(const QString& text)
+{
+    if (text != text_) {
+        text_ = text;
+        updateGeometry();
+        update();
+    }
+}
+
+QString VexoElidedLabel::shownText() const
+{
+    return fontMetrics().elidedText(text_, Qt::ElideMiddle, width());
+}
+
+QSize VexoElidedLabel::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height()};
+}
+
+QSize VexoElidedLabel::minimumSizeHint() const { return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, fontMetrics().height()}; }
+
+void VexoElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+}
+
 namespace VexoCreditsViewParts {
 
 QString text(std::string_view en, std::string_view tr, VexoLanguage language)

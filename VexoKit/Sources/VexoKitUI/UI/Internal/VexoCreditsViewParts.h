@@ -25,6 +25,23 @@ protected:
     bool hitButton(const QPoint& position) const override { return rect().contains(position); }
 };
 
+// One line of plain text elided in the middle when narrower than the text.
+class VexoElidedLabel : public QWidget {
+public:
+    explicit VexoElidedLabel(QWidget* parent = nullptr);
+    void setText(const QString& text);
+    const QString& text() const { return text_; }
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+};
+
 namespace VexoCreditsViewParts {
 
 // The text of the pair for the language, without a key.
