@@ -186,7 +186,6 @@ VexoCreditsWalletPopover::VexoCreditsWalletPopover(std::shared_ptr<VexoCreditsAc
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     stack_->setSpacing(12);
-    stack_->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
@@ -232,6 +231,15 @@ VexoLanguage VexoCreditsWalletPopover::language() const
 }
 
 void VexoCreditsWalletPopover::syncNow() { observer_->flush(); }
+
+void VexoCreditsWalletPopover::fitToContent()
+{
+    ensurePolished();
+    layout()->activate();
+    // Wrapped texts need the width first: the plain size hint would squeeze them.
+    const int height = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    resize(width(), std::max(height, minimumSizeHint().height()));
+}
 
 void VexoCreditsWalletPopover::refresh()
 {
@@ -301,9 +309,12 @@ void VexoCreditsWalletPopover::rebuildAccountPart(bool connected, VexoLanguage l
 
         summary_ = new VexoAppBudgetSummaryBlock(store_->currentAppName(), store_->currentAppBudget(),
                                                  store_->budgetWarnings(), language, accountPart_);
+        summary_->setObjectName("budgetSummary");
         part->addWidget(summary_);
         part->addWidget(divider(accountPart_));
-        part->addWidget(new VexoAppBudgetEditorBlock(store_, language, accountPart_));
+        auto* editor = new VexoAppBudgetEditorBlock(store_, language, accountPart_);
+        editor->setObjectName("budgetEditor");
+        part->addWidget(editor);
         part->addWidget(divider(accountPart_));
         link(t("Top Up ↗", "Kredi Yükle ↗"), VexoPrimaryButtonStyle{}, "topUp");
         link(t("Manage in Portal ↗", "Portalda Yönet ↗"), VexoGlassButtonStyle{false}, "managePortal");
@@ -312,7 +323,9 @@ void VexoCreditsWalletPopover::rebuildAccountPart(bool connected, VexoLanguage l
         connect(refreshButton_, &QAbstractButton::clicked, this, [this] { refresh(); });
         connect(signOut, &QAbstractButton::clicked, this, [this] { store_->signOut(); });
         part->addWidget(links);
-        part->addWidget(new VexoCreditsAuthBlock(store_, accentColor_, language, true, accountPart_));
+        auto* auth = new VexoCreditsAuthBlock(store_, accentColor_, language, true, accountPart_);
+        auth->setObjectName("authBlock");
+        part->addWidget(auth);
     } else {
         const std::string host = VexoCreditsHosts::portalHost;
         auto* invitation = plainLabel(vexoSystemFont(11.5), VexoGlassTokens::textSecondary(), accountPart_);
@@ -325,7 +338,9 @@ void VexoCreditsWalletPopover::rebuildAccountPart(bool connected, VexoLanguage l
                               "uygulamalarında paylaşmak için hesabınızı bir kez "
                                   + host + " üzerinde bağlayın."));
         part->addWidget(invitation);
-        part->addWidget(new VexoCreditsAuthBlock(store_, accentColor_, language, true, accountPart_));
+        auto* auth = new VexoCreditsAuthBlock(store_, accentColor_, language, true, accountPart_);
+        auth->setObjectName("authBlock");
+        part->addWidget(auth);
         part->addWidget(divider(accountPart_));
         link(t("Top Up ↗", "Kredi Yükle ↗"), VexoGlassButtonStyle{false}, "topUp");
         link(t("Manage in Portal ↗", "Portalda Yönet ↗"), VexoGlassButtonStyle{false}, "managePortal");
@@ -375,7 +390,7 @@ void VexoCreditsWalletPopover::sync()
         errorRow_->setText(qs(*error));
     }
     if (popup_) {
-        adjustSize();
+        fitToContent();
     }
 }
 
@@ -387,7 +402,7 @@ void VexoCreditsWalletPopover::presentAt(QWidget* anchor, std::function<void()> 
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     syncNow();
-    adjustSize();
+    fitToContent();
     const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 4096, 4096);
@@ -396,7 +411,7 @@ void VexoCreditsWalletPopover::presentAt(QWidget* anchor, std::function<void()> 
         || anchorRect.top() - height() - arrowHeight < available.top();
     const QMargins margins = arrowOnTop_ ? QMargins(0, arrowHeight, 0, 0) : QMargins(0, 0, 0, arrowHeight);
     setContentsMargins(margins);
-    adjustSize();
+    fitToContent();
     int x = anchorRect.center().x() - width() / 2;
     x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - width()));
     const int y = arrowOnTop_ ? anchorRect.bottom() + 1 : anchorRect.top() - height();

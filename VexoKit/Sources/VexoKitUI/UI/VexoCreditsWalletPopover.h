@@ -41,6 +41,8 @@ public:
     // Whether the connected form (balance, summary, editor, actions) is shown.
     bool showsConnectedForm() const { return builtConnected_; }
     void syncNow();
+    // Takes the height its content needs at its fixed width.
+    void fitToContent();
 
     // Opens as a popup under `anchor` (above it when the screen has no room below), its arrow pointing at
     // the anchor's centre. `closed` runs when the popup goes, whatever closed it.
