@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +68,30 @@ struct AuthBench : vexo::test::CreditsBench {
     {
         std::lock_guard lock(openedMutex);
         return openedList;
+    }
+
+    // From here on addresses go to the desktop as in the application: xdg-open finds this browser, a
+    // desktop entry for https in the test's data folder whose program writes each address down.
+    void useDesktopBrowser()
+    {
+        vexo::urlopener::setLauncher({});
+        const std::string script = dir.makeFile(
+            "bin/browser", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (dir / "browser-calls.txt") + "'\n", 0755);
+        dir.makeFile("data/applications/vexo-test-browser.desktop",
+                     "[Desktop Entry]\nType=Application\nName=Test Browser\nExec=" + script
+                         + " %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n");
+        dir.makeFile("config/mimeapps.list", "[Default Applications]\n"
+                                             "x-scheme-handler/https=vexo-test-browser.desktop\n"
+                                             "x-scheme-handler/http=vexo-test-browser.desktop\n");
+    }
+    std::vector<std::string> browserCalls() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream file(dir / "browser-calls.txt");
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(line);
+        }
+        return lines;
     }
 
     AuthBlock& make(VexoLanguage language = VexoLanguage::en)
@@ -207,6 +232,12 @@ TEST(VexoCreditsAuthBlock, ARejectedCodeLeavesTheFieldAndSectionsOpen)
 TEST(VexoCreditsAuthBlock, ABrowserSignInShowsItsProgressThenItsAddressAndKeepsSwitchAccountOpen)
 {
     AuthBench bench;
+    vexo::test::EnvironmentOverride desktop("XDG_CURRENT_DESKTOP", nullptr);
+    vexo::test::EnvironmentOverride session("DESKTOP_SESSION", nullptr);
+    vexo::test::EnvironmentOverride browserVariable("BROWSER", nullptr);
+    // xdg-open asks the desktop's handlers only when a display is named; nothing connects to this one.
+    vexo::test::EnvironmentOverride display("DISPLAY", ":97");
+    bench.useDesktopBrowser();
     ASSERT_TRUE(bench.signIn(kAuthProfile));
     bench.make();
     bench.click("switchAccount");
@@ -224,9 +255,11 @@ TEST(VexoCreditsAuthBlock, ABrowserSignInShowsItsProgressThenItsAddressAndKeepsS
     bench.pump();
     EXPECT_TRUE(bench.shown("openBrowser"));
     const std::string address = bench.store->pendingConnectURL->value();
+    // The store has sent the browser there once; the button sends it again.
+    ASSERT_TRUE(bench.runUntil([&] { return bench.browserCalls().size() == 1; }));
     bench.click("openBrowser");
-    ASSERT_TRUE(bench.runUntil([&] { return bench.opened().size() == 2; }));
-    EXPECT_EQ(bench.opened().back(), address);
+    ASSERT_TRUE(bench.runUntil([&] { return bench.browserCalls().size() == 2; }));
+    EXPECT_EQ(bench.browserCalls(), (std::vector<std::string>{address, address}));
 
     // Play the browser: the account site sends it back to the loopback listener with a code.
     const QUrl connect(QString::fromStdString(address));
