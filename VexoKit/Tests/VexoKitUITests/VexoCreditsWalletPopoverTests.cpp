@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -145,13 +146,13 @@ TEST(VexoCreditsWalletPopover, ConnectedFormFollowsTheStoreAndSigningOutRecreate
     EXPECT_EQ(bench.label("held"), "· Held: 0.25");
     EXPECT_TRUE(bench.shown("signOut"));
     EXPECT_TRUE(bench.popover->findChild<VexoAppBudgetEditorBlock*>("budgetEditor"));
-    auto* firstAuth = bench.popover->findChild<VexoCreditsAuthBlock*>("authBlock");
+    const QPointer<QWidget> firstAuth = bench.popover->findChild<VexoCreditsAuthBlock*>("authBlock");
 
     // A live balance changes the texts in place.
     bench.store->applyLiveBillingBalance(std::nullopt, 7.0);
     bench.pump();
     EXPECT_EQ(bench.label("balance"), "7 cr");
-    EXPECT_EQ(bench.popover->findChild<VexoCreditsAuthBlock*>("authBlock"), firstAuth);
+    EXPECT_EQ(bench.popover->findChild<VexoCreditsAuthBlock*>("authBlock"), firstAuth.data());
 
     bench.gateway.script("POST /v1/logout", {200, "{}"});
     bench.click("signOut");
@@ -159,6 +160,10 @@ TEST(VexoCreditsWalletPopover, ConnectedFormFollowsTheStoreAndSigningOutRecreate
     bench.pump();
     EXPECT_FALSE(bench.popover->showsConnectedForm());
     EXPECT_TRUE(bench.shown("invitation"));
+    // The other form has a sign-in block (and state) of its own: the first one is gone.
+    EXPECT_FALSE(firstAuth);
+    EXPECT_TRUE(bench.popover->findChild<VexoCreditsAuthBlock*>("authBlock"));
+    EXPECT_FALSE(bench.popover->findChild<VexoAppBudgetEditorBlock*>("budgetEditor"));
 }
 
 TEST(VexoCreditsWalletPopover, EmailAndHeldOnlyWhenThere)
