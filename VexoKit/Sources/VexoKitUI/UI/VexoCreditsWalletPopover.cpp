@@ -366,7 +366,7 @@ void VexoCreditsWalletPopover::sync()
     title_->setText(t("Vexora Credits", "Vexora Kredisi"));
     const bool refreshing = *store_->isRefreshing;
     refreshIcon_->setEnabled(!refreshing);
-    refreshIcon_->setToolTip(t("Refresh", "Yenile").toHtmlEscaped());
+    refreshIcon_->setToolTip(t("Refresh", "Yenile"));
     refreshSymbol_->setVisible(!refreshing);
     refreshSpinner_->setVisible(refreshing);
 
