@@ -141,6 +141,31 @@ TEST(VexoCreditsHeaderPill, ClickingTwiceOpensAndClosesThePopover)
     EXPECT_FALSE(pill->uiState().isPopoverPresented());
 }
 
+TEST(VexoCreditsHeaderPill, ComingOnScreenRefreshesAStaleAccountAndLeavingStopsIt)
+{
+    vexo::test::CreditsBench bench;
+    ASSERT_TRUE(bench.signIn(pillProfile(R"("available_micros":5000000,"credit_unit_micros":1000000)")));
+    Pill pill(bench.store, kPillAccent, VexoLanguage::en);
+    const auto fetched = bench.requestsTo("GET", "/v1/me").size();
+    pill.show();
+    bench.pump();
+    EXPECT_EQ(bench.requestsTo("GET", "/v1/me").size(), fetched);
+    pill.hide();
+    bench.executor->advance(std::chrono::seconds(301));
+    pill.show();
+    ASSERT_TRUE(bench.runUntil([&] { return !*bench.store->isRefreshing; }));
+    EXPECT_EQ(bench.requestsTo("GET", "/v1/me").size(), fetched + 1);
+    // Leaving the screen before the refresh starts: nothing is fetched, and the account stays as it was.
+    pill.hide();
+    bench.executor->advance(std::chrono::seconds(301));
+    pill.show();
+    pill.hide();
+    ASSERT_TRUE(bench.runUntil([&] { return !*bench.store->isRefreshing; }));
+    EXPECT_EQ(bench.requestsTo("GET", "/v1/me").size(), fetched + 1);
+    EXPECT_TRUE(*bench.store->isSignedIn);
+    EXPECT_FALSE(bench.store->lastError->has_value());
+}
+
 TEST(VexoCreditsHeaderPill, Goldens)
 {
     const struct {
