@@ -56,7 +56,7 @@ RowColumns differingColumns(const FileEntry& before, const FileEntry& after)
 
 RowChange diffShownRows(const VisibleEntries& before, const RowIDIndex& beforeIDs, const VisibleEntries& after,
                         const RowIDIndex& afterIDs, const std::vector<std::uint32_t>& touchedPositions,
-                        RowColumns touchedColumns)
+                        RowColumns touchedColumns, std::vector<std::uint32_t>* laterOfEarlier)
 {
     RowChange change;
     change.isReset = false;
@@ -96,6 +96,15 @@ RowChange diffShownRows(const VisibleEntries& before, const RowIDIndex& beforeID
             guess = earlier + 1;
             earlierOf[position] = earlier;
             columnsOf[position] = differingColumns(earlierRows[earlier], row);
+        }
+    }
+
+    if (laterOfEarlier) {
+        laterOfEarlier->assign(earlierCount, RowIDIndex::npos);
+        for (std::size_t position = 0; position < laterCount; ++position) {
+            if (const std::uint32_t earlier = earlierOf[position]; earlier != RowIDIndex::npos) {
+                (*laterOfEarlier)[earlier] = static_cast<std::uint32_t>(position);
+            }
         }
     }
 

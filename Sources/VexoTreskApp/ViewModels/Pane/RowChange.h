@@ -63,8 +63,10 @@ RowColumns differingColumns(const FileEntry& before, const FileEntry& after);
 // the same relative order stay; a row that moved is removed and inserted again. When both views share
 // their source rows (a change written into the rows themselves), only the source positions in
 // `touchedPositions` can have changed, in the columns `touchedColumns`; otherwise every kept row is compared.
+// With `laterOfEarlier`, it receives for each earlier source row the position of the same row among the
+// later source rows (RowIDIndex::npos when gone).
 RowChange diffShownRows(const VisibleEntries& before, const RowIDIndex& beforeIDs, const VisibleEntries& after,
                         const RowIDIndex& afterIDs, const std::vector<std::uint32_t>& touchedPositions = {},
-                        RowColumns touchedColumns = 0);
+                        RowColumns touchedColumns = 0, std::vector<std::uint32_t>* laterOfEarlier = nullptr);
 
 } // namespace vexo::viewmodel

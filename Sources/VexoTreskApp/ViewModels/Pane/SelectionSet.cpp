@@ -223,4 +223,46 @@ SelectionSet::OtherIDs SelectionSet::keepOnly(const std::shared_ptr<const RowIDI
     return dropped;
 }
 
+SelectionSet::OtherIDs SelectionSet::keepOnly(const std::shared_ptr<const RowIDIndex>& rows,
+                                              const std::vector<std::uint32_t>& positions,
+                                              const RowIDIndex& earlier,
+                                              const std::vector<std::uint32_t>& laterOfEarlier)
+{
+    if (empty() || rows_.get() != &earlier || rows_ == rows || laterOfEarlier.size() != earlier.size()) {
+        return keepOnly(rows, positions);
+    }
+    std::vector<std::uint64_t> shown(wordsFor(rows->size()), 0);
+    for (const std::uint32_t position : positions) {
+        const std::uint32_t first = rows->canonical(position);
+        shown[first / 64] |= std::uint64_t{1} << (first % 64);
+    }
+    std::vector<std::uint64_t> kept(shown.size(), 0);
+    for (std::size_t word = 0; word < bits_.size(); ++word) {
+        for (std::uint64_t bits = bits_[word]; bits != 0; bits &= bits - 1) {
+            const std::size_t position = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+            const std::uint32_t later = laterOfEarlier[position];
+            if (later == RowIDIndex::npos) {
+                continue;
+            }
+            const std::uint32_t first = rows->canonical(later);
+            if ((shown[first / 64] >> (first % 64) & 1u) != 0) {
+                kept[first / 64] |= std::uint64_t{1} << (first % 64);
+            }
+        }
+    }
+    // An id kept as a string may be one of the new rows (selected before its listing arrived).
+    for (const std::string& id : others_) {
+        const std::uint32_t position = rows->find(id);
+        if (position != RowIDIndex::npos && (shown[position / 64] >> (position % 64) & 1u) != 0) {
+            kept[position / 64] |= std::uint64_t{1} << (position % 64);
+        }
+    }
+    rows_ = rows;
+    OtherIDs dropped = std::move(others_);
+    others_ = OtherIDs();
+    positionCount_ = countBits(kept);
+    bits_ = std::move(kept);
+    return dropped;
+}
+
 } // namespace vexo::viewmodel

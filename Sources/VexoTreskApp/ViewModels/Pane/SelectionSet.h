@@ -112,6 +112,10 @@ public:
     // Keeps the ids of the rows at `positions` of `rows` and drops every other; the set is over `rows`
     // afterwards. Returns the dropped ids that were kept as strings (the caller may free many elsewhere).
     OtherIDs keepOnly(const std::shared_ptr<const RowIDIndex>& rows, const std::vector<std::uint32_t>& positions);
+    // The same, told where each row of `earlier` stands in `rows` (RowIDIndex::npos when gone): a set over
+    // `earlier` moves its positions over without looking an id up.
+    OtherIDs keepOnly(const std::shared_ptr<const RowIDIndex>& rows, const std::vector<std::uint32_t>& positions,
+                      const RowIDIndex& earlier, const std::vector<std::uint32_t>& laterOfEarlier);
 
 private:
     std::size_t positionLimit() const { return bits_.empty() ? 0 : rows_->size(); }

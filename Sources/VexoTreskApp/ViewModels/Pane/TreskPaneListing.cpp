@@ -9,12 +9,41 @@
 
 namespace vexo::viewmodel {
 
+struct TreskPaneState::PreparedShownRows {
+    // The listing's order under the plan's sort, and the shown positions in it.
+    std::vector<std::uint32_t> order;
+    std::optional<std::vector<std::uint32_t>> positions;
+    // How they differ from the rows shown when the job started, and where each of those rows went.
+    std::optional<RowChange> change;
+    std::vector<std::uint32_t> laterOfEarlier;
+};
+
+struct TreskPaneState::ShownRowsPlan {
+    explicit ShownRowsPlan(ShownRowsBasis shown)
+        : basis(std::move(shown))
+    {
+    }
+
+    ShownRowsBasis basis;
+    std::shared_ptr<const FolderSizes> folderSizes;
+    std::optional<std::map<std::string, GitFileStatus>> gitStatuses;
+    std::uint64_t gitReportGeneration = 0;
+    // The rows shown at the start, when the new ones are compared with them.
+    std::optional<VisibleEntries> earlierShown;
+    std::shared_ptr<const RowIDIndex> earlierIDs;
+    std::uint64_t earlierRevision = 0;
+    // Keeps writes in place off the earlier rows while the job reads them.
+    std::shared_ptr<void> readHold;
+};
+
 struct TreskPaneState::ListingResult {
     std::uint64_t number = 0;
     std::optional<std::string> error;
     std::shared_ptr<EntryRows> rows;
     std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared;
     std::shared_ptr<const RowIDIndex> ids;
+    std::shared_ptr<const ShownRowsPlan> plan;
+    std::optional<PreparedShownRows> shown;
 };
 
 TreskPaneState::ListingResult TreskPaneState::listLocation(const VirtualLocation& location, bool showHidden,
@@ -64,14 +93,20 @@ void TreskPaneState::reload(const TreskSettings& settings)
     isLoading_ = true;
 
     const std::uint64_t number = ++listingCounter_;
+    auto plan = std::make_shared<const ShownRowsPlan>(planShownRows(false));
     runModelTask(
         loadTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-        [location, showHidden, packagesAsFolders, number, armWatcher = std::move(armWatcher)](std::stop_token) {
+        [location, showHidden, packagesAsFolders, number, armWatcher = std::move(armWatcher),
+         plan = std::move(plan)](std::stop_token) mutable {
             if (armWatcher) {
                 armWatcher();
             }
             ListingResult listing = listLocation(location, showHidden, packagesAsFolders);
             listing.number = number;
+            if (!listing.error) {
+                listing.shown = prepareShownRows(listing, *plan);
+            }
+            listing.plan = std::move(plan);
             return listing;
         },
         [this, location, showGitBadges, autoFolderSizes](ListingResult listing) {
@@ -81,6 +116,7 @@ void TreskPaneState::reload(const TreskSettings& settings)
             if (listing.error) {
                 if (newer) {
                     appliedListing_ = listing.number;
+                    releaseSource(std::move(raw_));
                     raw_ = RowSource{};
                     raw_.generation = ++generationCounter_;
                     rawEntries_ = raw_.rows;
@@ -93,18 +129,20 @@ void TreskPaneState::reload(const TreskSettings& settings)
                 }
                 return;
             }
-            if (newer) {
+            if (newer && !publishPreparedRows(listing)) {
                 publishRows(listing, false);
             }
             const auto* listed = location.getIf<VirtualLocation::Local>();
             if (!listed) {
                 gitReport_ = std::nullopt;
+                ++gitReportGeneration_;
                 return;
             }
             if (showGitBadges) {
                 refreshGitStatus(listed->url);
             } else {
                 gitReport_ = std::nullopt;
+                ++gitReportGeneration_;
             }
             if (autoFolderSizes) {
                 calculateFolderSizesNow();
@@ -117,25 +155,197 @@ void TreskPaneState::publishRows(ListingResult& listing, bool withGitBadges)
     appliedListing_ = listing.number;
     EntryRows& rows = *listing.rows;
     const std::optional<GitDirectoryReport>& report = gitReport();
-    for (FileEntry& row : rows) {
-        // Listed rows' URLs are paths in standard form, the form sizes and Git statuses are keyed by.
-        if (row.isDirectory() && !cachedFolderSizes_.empty()) {
-            if (const auto cached = cachedFolderSizes_.find(row.url()); cached != cachedFolderSizes_.end()) {
-                row.setCalculatedFolderBytes(cached->second);
+    const FolderSizes& sizes = *folderSizes_;
+    const ShownRowsPlan* plan = listing.plan.get();
+    // The job put the sizes and badges of its start on the rows; only newer ones are applied here.
+    const bool sizesCurrent = plan && plan->folderSizes == folderSizes_;
+    const bool badgesCurrent = !withGitBadges || (plan && plan->gitStatuses && plan->gitReportGeneration == gitReportGeneration_);
+    if (!sizesCurrent || !badgesCurrent) {
+        for (FileEntry& row : rows) {
+            // Listed rows' URLs are paths in standard form, the form sizes and Git statuses are keyed by.
+            if (!sizesCurrent && row.isDirectory() && !sizes.empty()) {
+                if (const auto cached = sizes.find(row.url()); cached != sizes.end()) {
+                    row.setCalculatedFolderBytes(cached->second);
+                }
             }
-        }
-        if (withGitBadges && report) {
-            if (const auto status = report->fileStatuses.find(row.url()); status != report->fileStatuses.end()) {
-                row.setGitStatus(status->second);
+            if (!badgesCurrent && report) {
+                if (const auto status = report->fileStatuses.find(row.url()); status != report->fileStatuses.end()) {
+                    row.setGitStatus(status->second);
+                }
             }
         }
     }
+    RowSource earlier = raw_;
     raw_.rows = std::move(listing.rows);
     raw_.prepared = std::move(listing.prepared);
     raw_.ids = std::move(listing.ids);
     raw_.generation = ++generationCounter_;
+    if (plan && listing.shown && sizesCurrent && badgesCurrent) {
+        // The job's order holds for rows that carry the values it sorted by.
+        rawOrder_ = CachedOrder{raw_.generation, plan->basis.sort, std::move(listing.shown->order)};
+    }
     rawEntries_ = raw_.rows;
     applyFilterAndSort();
+    releaseSource(std::move(earlier));
+}
+
+void TreskPaneState::releaseSource(RowSource&& source)
+{
+    releaseElsewhere(std::move(source.rows));
+    releaseElsewhere(std::move(source.prepared));
+    releaseElsewhere(std::move(source.ids));
+}
+
+TreskPaneState::ShownRowsBasis TreskPaneState::currentBasis() const
+{
+    const TreskTabItem& tab = activeTab();
+    return ShownRowsBasis{currentLocation(), tab.sort,           tab.filterQuery,
+                          tab.tagFilter,     tab.quickTypeFilter, recursiveSearchResults().has_value()};
+}
+
+TreskPaneState::ShownRowsPlan TreskPaneState::planShownRows(bool withGitBadges)
+{
+    ShownRowsPlan plan(currentBasis());
+    plan.folderSizes = folderSizes_;
+    plan.gitReportGeneration = gitReportGeneration_;
+    if (withGitBadges) {
+        plan.gitStatuses = gitReport() ? gitReport()->fileStatuses : std::map<std::string, GitFileStatus>{};
+    }
+    if (shownBasis_ && *shownBasis_ == plan.basis && !plan.basis.showsSearch && shownIDs_ == raw_.ids) {
+        plan.earlierShown = visibleEntries();
+        plan.earlierIDs = shownIDs_;
+        plan.earlierRevision = rowsRevision_;
+        plan.readHold = rowReadHold();
+    }
+    return plan;
+}
+
+TreskPaneState::PreparedShownRows TreskPaneState::prepareShownRows(const ListingResult& listing,
+                                                                   const ShownRowsPlan& plan)
+{
+    PreparedShownRows prepared;
+    EntryRows& rows = *listing.rows;
+    const FolderSizes& sizes = *plan.folderSizes;
+    if (!sizes.empty() || plan.gitStatuses) {
+        for (FileEntry& row : rows) {
+            if (!sizes.empty() && row.isDirectory()) {
+                if (const auto cached = sizes.find(row.url()); cached != sizes.end()) {
+                    row.setCalculatedFolderBytes(cached->second);
+                }
+            }
+            if (plan.gitStatuses) {
+                if (const auto status = plan.gitStatuses->find(row.url()); status != plan.gitStatuses->end()) {
+                    row.setGitStatus(status->second);
+                }
+            }
+        }
+    }
+    prepared.order = FastDirectoryEngine::sortedOrder(rows, *listing.prepared, plan.basis.sort);
+    if (plan.basis.showsSearch) {
+        // Search results are matched against the new rows on the main thread.
+        return prepared;
+    }
+    FastDirectoryEngine::RowFilter filter(plan.basis.filterQuery, plan.basis.tagFilter);
+    prepared.positions = keptInOrder(rows, prepared.order, filter, plan.basis.quickTypeFilter);
+    if (plan.earlierShown) {
+        const VisibleEntries later(listing.rows, *prepared.positions);
+        prepared.change = diffShownRows(*plan.earlierShown, *plan.earlierIDs, later, *listing.ids, {}, 0,
+                                        &prepared.laterOfEarlier);
+    }
+    return prepared;
+}
+
+bool TreskPaneState::publishPreparedRows(ListingResult& listing)
+{
+    const ShownRowsPlan* plan = listing.plan.get();
+    if (!plan || !listing.shown || !listing.shown->positions || plan->folderSizes != folderSizes_
+        || (plan->gitStatuses && plan->gitReportGeneration != gitReportGeneration_)
+        || !(plan->basis == currentBasis()) || !touchedPositions_.empty()) {
+        return false;
+    }
+    PreparedShownRows& shown = *listing.shown;
+    // Compared with the rows shown when the job started: good while those are still the ones shown.
+    const bool compared = shown.change && shownBasis_ && *shownBasis_ == plan->basis
+                          && plan->earlierRevision == rowsRevision_ && plan->earlierIDs == shownIDs_;
+    appliedListing_ = listing.number;
+    std::shared_ptr<const RowIDIndex> earlierIDs = shownIDs_;
+    RowSource earlier = raw_;
+    std::shared_ptr<const EntryRows> earlierShownRows = visibleEntries().source();
+    raw_.rows = std::move(listing.rows);
+    raw_.prepared = std::move(listing.prepared);
+    raw_.ids = std::move(listing.ids);
+    raw_.generation = ++generationCounter_;
+    rawOrder_ = CachedOrder{raw_.generation, plan->basis.sort, std::move(shown.order)};
+    rawEntries_ = raw_.rows;
+    shownIDs_ = raw_.ids;
+    VisibleEntries rows(raw_.rows, std::move(*shown.positions));
+    if (compared) {
+        shownBasis_ = plan->basis;
+        touchedPositions_.clear();
+        touchedColumns_ = 0;
+        visibleEntries_ = std::move(rows);
+        if (!shown.change->isEmpty()) {
+            lastRowChange_ = std::move(*shown.change);
+            ++rowsRevision_;
+            announce(PaneProperty::rows);
+        }
+    } else {
+        publishShownRows(std::move(rows), earlierIDs);
+    }
+    ++selectionRevision_;
+    selectedIDs_.modify([&](IDSet& selected) {
+        IDSet::OtherIDs dropped = compared
+            ? selected.keepOnly(shownIDs_, visibleEntries().positions(), *earlierIDs, shown.laterOfEarlier)
+            : selected.keepOnly(shownIDs_, visibleEntries().positions());
+        if (!dropped.empty()) {
+            releaseElsewhere(std::make_shared<IDSet::OtherIDs>(std::move(dropped)));
+        }
+    });
+    bumpRevision();
+    // Freed on a lane once nothing here holds them.
+    releaseSource(std::move(earlier));
+    releaseElsewhere(std::move(earlierShownRows));
+    releaseElsewhere(std::move(earlierIDs));
+    return true;
+}
+
+void TreskPaneState::releaseElsewhere(std::shared_ptr<const void> held)
+{
+    runtime_.lanes->release(std::move(held));
+}
+
+std::shared_ptr<void> TreskPaneState::rowReadHold()
+{
+    ++rowReaders_;
+    // Released on whichever thread drops the job; the count goes down on the main thread.
+    return std::shared_ptr<void>(nullptr, [executor = runtime_.executor, alive = lifetime_.weak(), this](void*) {
+        executor->post([alive, this] {
+            if (!alive.expired()) {
+                rowReadEnded();
+            }
+        });
+    });
+}
+
+void TreskPaneState::rowReadEnded()
+{
+    if (--rowReaders_ > 0) {
+        return;
+    }
+    std::vector<std::function<void()>> writes = std::move(deferredRowWrites_);
+    deferredRowWrites_.clear();
+    for (auto& write : writes) {
+        write();
+    }
+}
+
+void TreskPaneState::whenRowsWritable(std::function<void()> write)
+{
+    if (rowReaders_ > 0) {
+        deferredRowWrites_.push_back(std::move(write));
+    } else {
+        write();
+    }
 }
 
 std::function<void()> TreskPaneState::watcherArming(const std::string& folder)
@@ -175,11 +385,16 @@ void TreskPaneState::silentRefresh()
     const bool packagesAsFolders = options.packagesAsFolders;
     const bool showGitBadges = options.showGitBadges;
     const std::uint64_t number = ++listingCounter_;
+    auto plan = std::make_shared<const ShownRowsPlan>(planShownRows(showGitBadges));
     runDetachedTask(
         lifetime_, *runtime_.lanes, Lane::utility, runtime_.executor,
-        [folder, showHidden, packagesAsFolders, number](std::stop_token) {
+        [folder, showHidden, packagesAsFolders, number, plan = std::move(plan)](std::stop_token) mutable {
             ListingResult listing = listLocation(VirtualLocation::local(folder), showHidden, packagesAsFolders);
             listing.number = number;
+            if (!listing.error) {
+                listing.shown = prepareShownRows(listing, *plan);
+            }
+            listing.plan = std::move(plan);
             return listing;
         },
         [this, folder, options, showGitBadges](ListingResult listing) {
@@ -190,7 +405,9 @@ void TreskPaneState::silentRefresh()
             if (!shown || shown->url != folder || listing.number <= appliedListing_ || !(options == listingOptions_)) {
                 return;
             }
-            publishRows(listing, true);
+            if (!publishPreparedRows(listing)) {
+                publishRows(listing, true);
+            }
             if (showGitBadges) {
                 refreshGitStatus(folder);
             }
@@ -251,9 +468,7 @@ void TreskPaneState::applyFilterAndSort()
 
 void TreskPaneState::publishShownRows(VisibleEntries shown, const std::shared_ptr<const RowIDIndex>& earlierIDs)
 {
-    const TreskTabItem& tab = activeTab();
-    ShownRowsBasis basis{currentLocation(), tab.sort,           tab.filterQuery,
-                         tab.tagFilter,     tab.quickTypeFilter, recursiveSearchResults().has_value()};
+    ShownRowsBasis basis = currentBasis();
     RowChange change = shownBasis_ && *shownBasis_ == basis
         ? diffShownRows(visibleEntries(), *earlierIDs, shown, *shownIDs_, touchedPositions_, touchedColumns_)
         : RowChange::reset();

@@ -115,7 +115,8 @@ public:
     std::int64_t searchFocusNonce() const { return *searchFocusNonce_; }
     const std::optional<std::string>& inlineRenameRequestID() const { return *inlineRenameRequestID_; }
     std::int64_t inlineRenameNonce() const { return *inlineRenameNonce_; }
-    const std::map<std::string, std::int64_t>& cachedFolderSizes() const { return cachedFolderSizes_; }
+    using FolderSizes = std::map<std::string, std::int64_t>;
+    const FolderSizes& cachedFolderSizes() const { return *folderSizes_; }
     // How the newest publication of the shown rows differs from the one before; with each one the rows
     // revision grows and PaneProperty::rows is announced (after visibleEntries). Selection changes leave
     // both alone and count in the selection revision.
@@ -242,6 +243,8 @@ public:
 
 private:
     struct ListingResult;
+    struct ShownRowsPlan;
+    struct PreparedShownRows;
     struct RowSource {
         std::shared_ptr<EntryRows> rows = std::make_shared<EntryRows>();
         std::shared_ptr<const FastDirectoryEngine::PreparedRows> prepared
@@ -289,7 +292,29 @@ private:
     void silentRefresh();
     // Publishes a listing's rows with the cached folder sizes (and, from a silent refresh, the Git badges).
     void publishRows(ListingResult& listing, bool withGitBadges);
+    // What a listing job needs to make the shown rows ready off the main thread: what is shown now, the
+    // folder sizes and (from a silent refresh) the Git badges to put on the new rows.
+    ShownRowsPlan planShownRows(bool withGitBadges);
+    // Sorts and filters the new rows as `plan` says, and tells how they differ from the rows shown then.
+    static PreparedShownRows prepareShownRows(const ListingResult& listing, const ShownRowsPlan& plan);
+    // Shows a listing whose shown rows the job made ready; false (nothing done) when the pane moved on
+    // since the job started.
+    bool publishPreparedRows(ListingResult& listing);
+    // Keeps rows listed in place until no listing job reads them; runs `write` at once when none does.
+    void whenRowsWritable(std::function<void()> write);
+    // Held by a listing job while it reads the rows shown: writes in place wait until it is released.
+    std::shared_ptr<void> rowReadHold();
+    void rowReadEnded();
+    // Frees what a replaced listing held on a lane: 100,000 rows take milliseconds to free.
+    void releaseElsewhere(std::shared_ptr<const void> held);
+    void releaseSource(RowSource&& source);
     void refreshGitStatus(const std::string& folder);
+    void applyGitReport(const std::string& folder, std::optional<GitDirectoryReport> report);
+    // Puts measured sizes on the rows: by position when they are still the listing measured, else by path.
+    void applyFolderSizes(const std::shared_ptr<EntryRows>& measuredListing,
+                          const std::shared_ptr<const FolderSizes>& knownBefore,
+                          std::map<std::string, std::int64_t> sizes, std::shared_ptr<const FolderSizes> merged,
+                          std::vector<std::pair<std::uint32_t, std::int64_t>> rowSizes);
     const std::vector<std::uint32_t>& orderFor(const RowSource& source, CachedOrder& cache, const SortSpec& sort);
     // A new generation of the listing's rows after a write in place (sizes, Git badges) to the rows at
     // `positions`, in `columns`.
@@ -332,7 +357,13 @@ private:
     ModelTaskSlot sizeTask_;
     ModelTaskSlot gitTask_;
     ModelTaskSlot searchTask_;
-    std::map<std::string, std::int64_t> cachedFolderSizes_;
+    // Replaced, never changed in place, so a listing job can read the one it started with.
+    std::shared_ptr<const FolderSizes> folderSizes_ = std::make_shared<const FolderSizes>();
+    // Counts the Git reports applied; a listing job's badges are current while it is unchanged.
+    std::uint64_t gitReportGeneration_ = 0;
+    // Listing jobs reading the shown rows, and the writes in place that wait for them.
+    int rowReaders_ = 0;
+    std::vector<std::function<void()>> deferredRowWrites_;
     // The search's delay, cancelled with the search task; and its progress, dropped with it.
     std::shared_ptr<VexoScheduledJob> searchTimer_;
     std::shared_ptr<ProgressCoalescer<RecursiveSearchProgress>> searchProgress_;
@@ -364,6 +395,8 @@ private:
         friend bool operator==(const ShownRowsBasis&, const ShownRowsBasis&) = default;
     };
     std::optional<ShownRowsBasis> shownBasis_;
+    // What the active tab and the search would show now.
+    ShownRowsBasis currentBasis() const;
     // Rows written in place since the last publication, and the columns written.
     std::vector<std::uint32_t> touchedPositions_;
     RowColumns touchedColumns_ = 0;

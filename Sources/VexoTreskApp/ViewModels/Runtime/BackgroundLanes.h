@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 
@@ -32,6 +33,10 @@ public:
     virtual void persist(const std::string& file, Write write) = 0;
     // Returns once every write asked for before the call has ended.
     virtual void flush() = 0;
+
+    // Drops the caller's hold on `held` where freeing it costs the main thread nothing (a replaced listing
+    // of 100,000 rows takes milliseconds to free). Here: at once, on the caller's thread.
+    virtual void release(std::shared_ptr<const void> held) { held.reset(); }
 };
 
 // Threads per lane for this machine: the processor count clamped to 2…8.

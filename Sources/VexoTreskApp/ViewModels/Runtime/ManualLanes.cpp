@@ -75,11 +75,28 @@ bool ManualLanes::runJob(Lane lane, std::size_t index)
     return true;
 }
 
+void ManualLanes::release(std::shared_ptr<const void> held)
+{
+    std::lock_guard guard(mutex_);
+    released_.push_back(std::move(held));
+}
+
 std::size_t ManualLanes::runAll()
 {
     std::size_t count = 0;
     while (true) {
         Held held;
+        std::vector<std::shared_ptr<const void>> released;
+        {
+            std::lock_guard guard(mutex_);
+            if (jobs_.empty()) {
+                released.swap(released_);
+            }
+        }
+        if (!released.empty()) {
+            released.clear();
+            continue;
+        }
         {
             std::lock_guard guard(mutex_);
             if (jobs_.empty()) {

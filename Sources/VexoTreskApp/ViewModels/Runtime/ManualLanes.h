@@ -3,7 +3,9 @@
 
 #include <deque>
 #include <mutex>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
 
@@ -24,8 +26,11 @@ public:
     std::size_t pendingWrites() const;
     // Runs the job at `index` (0: the oldest) of `lane`; false when there is none.
     bool runJob(Lane lane, std::size_t index = 0);
-    // Runs every held job of every lane, oldest first, including jobs they add; the number run.
+    // Runs every held job of every lane, oldest first, including jobs they add; the number run. Frees what
+    // was released meanwhile (not counted as jobs).
     std::size_t runAll();
+    // Kept until runAll(), so the test's main thread pays for the freeing only when it runs the lanes.
+    void release(std::shared_ptr<const void> held) override;
 
 private:
     struct Held {
@@ -36,6 +41,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<Held> jobs_;
     std::deque<std::pair<std::string, Write>> writes_;
+    std::vector<std::shared_ptr<const void>> released_;
 };
 
 } // namespace vexo::viewmodel

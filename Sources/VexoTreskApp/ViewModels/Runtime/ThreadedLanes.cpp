@@ -226,4 +226,11 @@ void ThreadedLanes::persist(const std::string& file, Write write) { persistence_
 
 void ThreadedLanes::flush() { persistence_->flush(); }
 
+void ThreadedLanes::release(std::shared_ptr<const void> held)
+{
+    if (held) {
+        utility_->submit([held = std::move(held)](std::stop_token) mutable { held.reset(); }, std::stop_source{});
+    }
+}
+
 } // namespace vexo::viewmodel

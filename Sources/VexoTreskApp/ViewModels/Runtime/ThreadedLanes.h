@@ -19,6 +19,8 @@ public:
     void run(Lane lane, Job job, std::stop_source stop) override;
     void persist(const std::string& file, Write write) override;
     void flush() override;
+    // Freed on the utility lane.
+    void release(std::shared_ptr<const void> held) override;
 
 private:
     struct Pool;

@@ -20,7 +20,9 @@ QFont vexoMonospacedFont(double pixels, QFont::Weight weight = QFont::Normal);
 
 // The platform's text styles, in logical pixels.
 namespace VexoTextStyle {
+inline constexpr double headline = 13;
 inline constexpr double callout = 12;
 inline constexpr double subheadline = 11;
+inline constexpr double caption = 10;
 inline constexpr double caption2 = 10;
 } // namespace VexoTextStyle

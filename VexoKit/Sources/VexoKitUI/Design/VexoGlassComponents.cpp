@@ -114,10 +114,36 @@ void VexoStyledButton::animatePress(bool down)
     pressAnimation_.start();
 }
 
+void VexoStyledButton::setSymbolName(const QString& name)
+{
+    symbolName_ = name;
+    updateGeometry();
+    update();
+}
+
+void VexoStyledButton::setLabelFont(const QFont& font)
+{
+    labelFont_ = font;
+    updateGeometry();
+    update();
+}
+
+namespace {
+constexpr double kSymbolGap = 5;
+}
+
+double VexoStyledButton::symbolSize() const
+{
+    return symbolName_.isEmpty() ? 0 : std::ceil(QFontMetricsF(labelFont()).height());
+}
+
 QMargins VexoStyledButton::padding() const { return isPrimary() ? QMargins(14, 7, 14, 7) : QMargins(11, 6, 11, 6); }
 
 QFont VexoStyledButton::labelFont() const
 {
+    if (labelFont_) {
+        return *labelFont_;
+    }
     return isPrimary() ? vexoSystemFont(13, QFont::DemiBold) : vexoSystemFont(12.5, QFont::Medium);
 }
 
@@ -188,8 +214,11 @@ QSize VexoStyledButton::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
     const QMargins pad = padding();
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + leadingExtent() + pad.left() + pad.right(),
-            static_cast<int>(std::ceil(metrics.height())) + pad.top() + pad.bottom()};
+    const double symbol = symbolSize();
+    const double symbolWidth = symbol > 0 ? symbol + (text().isEmpty() ? 0 : kSymbolGap) : 0;
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + symbolWidth)) + leadingExtent() + pad.left()
+                + pad.right(),
+            static_cast<int>(std::ceil(std::max(metrics.height(), symbol))) + pad.top() + pad.bottom()};
 }
 
 bool VexoStyledButton::hitButton(const QPoint& position) const
@@ -232,11 +261,23 @@ void VexoStyledButton::paintEvent(QPaintEvent*)
     painter.setFont(labelFont());
     painter.setPen(textColor);
     QRectF label = bounds.marginsRemoved(QMarginsF(padding()));
+    const double symbol = symbolSize();
     if (const int extent = leadingExtent(); extent > 0) {
         const double textWidth = std::max(0.0, std::min(QFontMetricsF(labelFont()).horizontalAdvance(text()),
                                                         label.width() - extent));
         const double groupLeft = label.left() + (label.width() - extent - textWidth) / 2;
         label = QRectF(groupLeft + extent, label.top(), textWidth, label.height());
+    } else if (symbol > 0) {
+        const QFontMetricsF metrics(labelFont());
+        const double room = std::max(0.0, label.width() - symbol - (text().isEmpty() ? 0 : kSymbolGap));
+        const double textWidth = std::min(room, metrics.horizontalAdvance(text()));
+        const double whole = symbol + (text().isEmpty() ? 0 : kSymbolGap) + textWidth;
+        const double start = label.center().x() - whole / 2;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const double symbolX = rtl ? start + whole - symbol : start;
+        const QImage image = VexoSymbols::image(symbolName_, symbol, textColor, devicePixelRatioF());
+        painter.drawImage(QPointF(symbolX, label.center().y() - symbol / 2), image);
+        label = QRectF(rtl ? start : start + symbol + kSymbolGap, label.top(), textWidth, label.height());
     }
     const QString shown = QFontMetricsF(labelFont()).elidedText(text(), Qt::ElideRight, label.width());
     painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, shown);

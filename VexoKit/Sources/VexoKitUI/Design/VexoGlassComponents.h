@@ -9,6 +9,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <optional>
 #include <variant>
 
 #include "VexoKitUI/Design/HuevaneTheme.h"
@@ -58,8 +59,15 @@ public:
     const VexoButtonStyle& buttonStyle() const { return style_; }
     void setButtonStyle(VexoButtonStyle style);
 
+    // A named symbol before the text (after it in a right-to-left layout), in the label's colour; none by
+    // default.
+    const QString& symbolName() const { return symbolName_; }
+    void setSymbolName(const QString& name);
+    // A label font of the host's own in place of the style's.
+    void setLabelFont(const QFont& font);
     // A small widget (a spinner, say) drawn before the label, `spacing` apart, the two centred together; it
-    // counts only while not hidden. The button takes it over; nullptr removes it.
+    // counts only while not hidden, and a button showing one draws no named symbol. The button takes it
+    // over; nullptr removes it.
     void setLeadingWidget(QWidget* widget, int spacing);
     QWidget* leadingWidget() const { return leading_; }
 
@@ -87,7 +95,11 @@ private:
     QFont labelFont() const;
     void animatePress(bool down);
 
+    double symbolSize() const;
+
     VexoButtonStyle style_;
+    QString symbolName_;
+    std::optional<QFont> labelFont_;
     QVariantAnimation pressAnimation_;
     double pressProgress_ = 0;
     QPointer<QWidget> leading_;

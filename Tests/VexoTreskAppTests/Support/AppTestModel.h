@@ -1,0 +1,63 @@
+// A real studio model for the window's tests: the Qt main executor, real lanes and the desktop workspace,
+// in the temporary home the GUI test main sets up. `waitFor` runs the event loop until a condition holds.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "VexoTreskApp/ViewModels/Ports/DesktopWorkspace.h"
+#include "VexoTreskApp/ViewModels/Runtime/QtMainExecutor.h"
+#include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+
+namespace vexo::app::test {
+
+class AppTestModel {
+public:
+    AppTestModel()
+    {
+        using namespace vexo::viewmodel;
+        StudioRuntime runtime;
+        runtime.executor = executor_;
+        runtime.lanes = lanes_;
+        runtime.ports.workspace = std::make_shared<DesktopWorkspace>();
+        model_ = std::make_unique<TreskStudioViewModel>(std::move(runtime));
+    }
+    ~AppTestModel()
+    {
+        model_->tearDown();
+        model_.reset();
+    }
+    AppTestModel(const AppTestModel&) = delete;
+    AppTestModel& operator=(const AppTestModel&) = delete;
+
+    vexo::viewmodel::TreskStudioViewModel& model() { return *model_; }
+
+    // Runs the event loop until `condition` holds or the time is up; whether it held.
+    static bool waitFor(const std::function<bool()>& condition,
+                        std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > limit.count()) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return true;
+    }
+
+private:
+    std::shared_ptr<vexo::viewmodel::QtMainExecutor> executor_ = std::make_shared<vexo::viewmodel::QtMainExecutor>();
+    std::shared_ptr<vexo::viewmodel::ThreadedLanes> lanes_ = std::make_shared<vexo::viewmodel::ThreadedLanes>();
+    std::unique_ptr<vexo::viewmodel::TreskStudioViewModel> model_;
+};
+
+} // namespace vexo::app::test
