@@ -179,6 +179,22 @@ TEST(HttpClient, UrlPartsAndLoopbackHosts)
     for (const auto& h : hosts) {
         EXPECT_EQ(vexo::http::isLoopbackHost(h.host), h.loopback) << h.host;
     }
+
+    // Addresses a server chose, handed to the desktop only when a browser is the one to open them.
+    const struct {
+        const char* url;
+        bool openable;
+    } addresses[] = {
+        {"https://account.vexora.example/device?c=AB", true}, {"HTTPS://Example.org/", true},
+        {"http://127.0.0.1:4512/cb", true},                    {"http://localhost/x", true},
+        {"http://example.com/x", false},                       {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},                        {"vexotresk://open?path=/", false},
+        {"https://", false},                                   {"not an address", false},
+        {"", false},
+    };
+    for (const auto& a : addresses) {
+        EXPECT_EQ(vexo::http::isOpenableWebAddress(a.url), a.openable) << a.url;
+    }
 }
 
 TEST(HttpClient, SendsOnlyTheContentTypeItIsGiven)

@@ -1,8 +1,10 @@
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,63 @@ TEST(VexoCreditsAccountStore, RefreshIfStaleChecksAgeThenTokenPresence)
     ASSERT_TRUE(f.runUntil([&] { return done; }));
     EXPECT_TRUE(*f.store->isSignedIn);
     EXPECT_EQ(f.count("/v1/me"), 2u);
+}
+
+TEST(VexoCreditsAccountStore, AStoppedRefreshIfStaleLeavesTheAccountAsItWas)
+{
+    StoreFixture f;
+    f.manager->saveToken("tok");
+    f.gateway.script("GET /v1/me", {200, kProfile});
+    f.refresh();
+    ASSERT_TRUE(*f.store->isSignedIn);
+    f.store->lastError = std::string("earlier failure");
+    f.executor->advance(301s);
+
+    // Stopped while the profile request waits at the server.
+    std::mutex gateMutex;
+    std::condition_variable gateOpened;
+    bool gateOpen = false;
+    bool requestArrived = false;
+    f.gateway.holdReplies([&] {
+        std::unique_lock lock(gateMutex);
+        requestArrived = true;
+        gateOpened.notify_all();
+        gateOpened.wait(lock, [&] { return gateOpen; });
+    });
+    std::stop_source stop;
+    bool done = false;
+    f.store->refreshIfStale(300, stop.get_token(), [&] { done = true; });
+    ASSERT_TRUE(f.runUntil([&] {
+        std::lock_guard lock(gateMutex);
+        return requestArrived;
+    }));
+    stop.request_stop();
+    ASSERT_TRUE(f.runUntil([&] { return done; }));
+    {
+        std::lock_guard lock(gateMutex);
+        gateOpen = true;
+    }
+    gateOpened.notify_all();
+    f.gateway.holdReplies({});
+    EXPECT_FALSE(*f.store->isRefreshing);
+    EXPECT_TRUE(*f.store->isSignedIn);
+    EXPECT_TRUE(f.store->profile->has_value());
+    EXPECT_EQ(f.store->lastError->value_or(""), "earlier failure");
+
+    // Already stopped: nothing is asked at all.
+    const auto before = f.count("/v1/me");
+    done = false;
+    f.store->refreshIfStale(300, stop.get_token(), [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(f.count("/v1/me"), before);
+
+    // Not stopped: it refreshes as before.
+    std::stop_source running;
+    done = false;
+    f.store->refreshIfStale(300, running.get_token(), [&] { done = true; });
+    ASSERT_TRUE(f.runUntil([&] { return done; }));
+    EXPECT_FALSE(f.store->lastError->has_value());
+    EXPECT_EQ(f.count("/v1/me"), before + 1);
 }
 
 TEST(VexoCreditsAccountStore, LiveBalanceWithoutAProfile)

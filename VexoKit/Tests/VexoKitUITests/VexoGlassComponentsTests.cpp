@@ -175,6 +175,30 @@ QColor mostSaturated(const QImage& image, const QRect& area)
     return best;
 }
 
+TEST(VexoStyledButton, ALeadingWidgetWidensTheButtonOnlyWhileShownAndSitsBeforeTheLabel)
+{
+    VexoStyledButton button("Save Caps", VexoPrimaryButtonStyle{});
+    const QSize plain = button.sizeHint();
+    auto* leading = new QWidget;
+    leading->setFixedSize(10, 10);
+    leading->hide();
+    button.setLeadingWidget(leading, 5);
+    EXPECT_EQ(button.sizeHint(), plain);
+    leading->show();
+    EXPECT_EQ(button.sizeHint().width(), plain.width() + 15);
+    button.resize(button.sizeHint());
+    // Drawing a button that was never shown delivers its pending resize.
+    vexo::test::renderOver(button, Qt::black);
+    // At its ideal size the pair fills the padded label area: the widget starts at the left padding.
+    EXPECT_EQ(leading->geometry(), QRect(14, (button.height() - 10) / 2, 10, 10));
+    button.resize(button.sizeHint().width() + 40, button.sizeHint().height());
+    vexo::test::renderOver(button, Qt::black);
+    EXPECT_EQ(leading->x(), 34);
+    EXPECT_TRUE(leading->testAttribute(Qt::WA_TransparentForMouseEvents));
+    button.setLeadingWidget(nullptr, 0);
+    EXPECT_EQ(button.sizeHint(), plain);
+}
+
 TEST(VexoToastBanner, SymbolColourAndVerbatimText)
 {
     const struct {
@@ -221,6 +245,19 @@ TEST(VexoSymbols, KnownNamesDrawTintedAndUnknownNamesNothing)
     EXPECT_TRUE(VexoSymbols::image("no.such.symbol", 20, Qt::white).isNull());
     EXPECT_FALSE(VexoSymbols::contains("no.such.symbol"));
     EXPECT_TRUE(VexoSymbols::contains("exclamationmark.triangle.fill"));
+    for (const char* name : {"gauge.with.dots.needle.33percent", "exclamationmark.octagon.fill", "chevron.down",
+                             "chevron.right", "safari", "qrcode", "key.fill"}) {
+        SCOPED_TRACE(name);
+        const QImage drawn = VexoSymbols::image(name, 24, Qt::white);
+        ASSERT_FALSE(drawn.isNull());
+        int inked = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                inked += pixelAt(drawn, {x, y}).alpha() > 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 20);
+    }
 }
 
 TEST(VexoGlassInputField, SurfaceBorderAndTextMargins)

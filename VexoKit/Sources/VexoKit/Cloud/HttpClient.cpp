@@ -306,6 +306,15 @@ bool isLoopbackHost(std::string_view host)
         && (ntohl(address.s_addr) >> 24) == 127;
 }
 
+bool isOpenableWebAddress(std::string_view url)
+{
+    const auto parts = parseUrl(url);
+    if (!parts || parts->host.empty()) {
+        return false;
+    }
+    return parts->scheme == "https" || (parts->scheme == "http" && isLoopbackHost(parts->host));
+}
+
 bool isSecretSafeAddress(std::string_view url)
 {
     const auto parts = parseUrl(url);

@@ -147,6 +147,10 @@ std::optional<UrlParts> parseUrl(std::string_view url);
 bool sameOrigin(std::string_view a, std::string_view b);
 // "localhost", 127.0.0.0/8 and [::1].
 bool isLoopbackHost(std::string_view host);
+// Whether an address that a server chose may be handed to the desktop to open: https with a host, or plain
+// http to this machine. Anything else (file:, a program's own scheme) could start a program instead of a
+// browser.
+bool isOpenableWebAddress(std::string_view url);
 // Whether a secret (token, key, password, sign-in code) may be sent to this address: https with a host, or
 // plain http only to this machine, where nobody on the way can read it. Every sender of a secret asks this
 // before it sends anything.

@@ -54,20 +54,9 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b)
     return icu::UnicodeString::fromUTF8(a).caseCompare(icu::UnicodeString::fromUTF8(b), U_FOLD_CASE_DEFAULT) == 0;
 }
 
-// Addresses from the server are opened only where a browser is the one to handle them: xdg-open of a
-// file: or other address could start a program.
-bool isOpenableWebAddress(const std::string& address)
-{
-    const auto parts = vexo::http::parseUrl(address);
-    if (!parts || parts->host.empty()) {
-        return false;
-    }
-    return parts->scheme == "https" || (parts->scheme == "http" && vexo::http::isLoopbackHost(parts->host));
-}
-
 void openWebAddress(const std::optional<std::string>& address)
 {
-    if (address && isOpenableWebAddress(*address)) {
+    if (address && vexo::http::isOpenableWebAddress(*address)) {
         vexo::urlopener::open(*address);
     }
 }
@@ -272,9 +261,11 @@ void VexoCreditsAccountStore::applyLiveBillingBalance(std::optional<double> avai
 
 // MARK: refresh
 
-void VexoCreditsAccountStore::refresh(Done done)
+void VexoCreditsAccountStore::refresh(Done done) { refreshUntil({}, std::move(done)); }
+
+void VexoCreditsAccountStore::refreshUntil(std::stop_token stop, Done done)
 {
-    if (*isRefreshing) {
+    if (*isRefreshing || stop.stop_requested()) {
         finish(done);
         return;
     }
@@ -283,12 +274,17 @@ void VexoCreditsAccountStore::refresh(Done done)
     auto manager = manager_;
     callManager<std::optional<std::string>>(
         executor_, [manager] { return manager->savedToken(); },
-        [self, manager, done = std::move(done)](vexo::Outcome<std::optional<std::string>> token) mutable {
+        [self, manager, stop, done = std::move(done)](vexo::Outcome<std::optional<std::string>> token) mutable {
             std::optional<std::string> saved;
             try {
                 saved = token.take();
             } catch (...) {
                 self->lastError = classify(std::current_exception()).text;
+                self->isRefreshing = false;
+                finish(done);
+                return;
+            }
+            if (stop.stop_requested()) {
                 self->isRefreshing = false;
                 finish(done);
                 return;
@@ -304,12 +300,18 @@ void VexoCreditsAccountStore::refresh(Done done)
                 return;
             }
             callManager<VexoCreditAccountProfile>(
-                self->executor_, [manager] { return manager->fetchProfile(); },
-                [self, manager, done = std::move(done)](vexo::Outcome<VexoCreditAccountProfile> fetched) mutable {
+                self->executor_, [manager, stop] { return manager->fetchProfile(std::nullopt, stop); },
+                [self, manager, stop, done = std::move(done)](vexo::Outcome<VexoCreditAccountProfile> fetched) mutable {
                     try {
                         self->profile = fetched.take();
                     } catch (...) {
                         const auto failure = classify(std::current_exception());
+                        // Stopped by the view that asked: nothing went wrong with the account.
+                        if (failure.failure == Failure::cancelled && stop.stop_requested()) {
+                            self->isRefreshing = false;
+                            finish(done);
+                            return;
+                        }
                         if (failure.creditsError && failure.creditsError->kind() == VexoCreditsError::Kind::unauthorized) {
                             self->isSignedIn = false;
                             self->profile = std::nullopt;
@@ -323,7 +325,8 @@ void VexoCreditsAccountStore::refresh(Done done)
                     self->lastSyncedAt = self->executor_->currentDate();
                     self->lastError = std::nullopt;
                     callManager<VexoGatewayAIModelsResponse>(
-                        self->executor_, [manager] { return manager->fetchAvailableAIProviders(); },
+                        self->executor_,
+                        [manager, stop] { return manager->fetchAvailableAIProviders(std::nullopt, stop); },
                         [self, done = std::move(done)](vexo::Outcome<VexoGatewayAIModelsResponse> models) {
                             try {
                                 self->activeAIProviders = models.take().providers;
@@ -332,27 +335,35 @@ void VexoCreditsAccountStore::refresh(Done done)
                             }
                             self->isRefreshing = false;
                             finish(done);
-                        });
-                });
-        });
+                        },
+                        stop);
+                },
+                stop);
+        },
+        stop);
 }
 
 void VexoCreditsAccountStore::refreshIfStale(double maxAgeSeconds, Done done)
 {
-    if (*isRefreshing) {
+    refreshIfStale(maxAgeSeconds, {}, std::move(done));
+}
+
+void VexoCreditsAccountStore::refreshIfStale(double maxAgeSeconds, std::stop_token stop, Done done)
+{
+    if (*isRefreshing || stop.stop_requested()) {
         finish(done);
         return;
     }
     if (!lastSyncedAt->has_value()
         || executor_->currentDate().timeIntervalSince(**lastSyncedAt) >= maxAgeSeconds) {
-        refresh(std::move(done));
+        refreshUntil(std::move(stop), std::move(done));
         return;
     }
     auto self = shared_from_this();
     auto manager = manager_;
     callManager<bool>(
         executor_, [manager] { return manager->savedToken().has_value(); },
-        [self, done = std::move(done)](vexo::Outcome<bool> present) mutable {
+        [self, stop, done = std::move(done)](vexo::Outcome<bool> present) mutable {
             bool hasToken = false;
             try {
                 hasToken = present.take();
@@ -361,7 +372,7 @@ void VexoCreditsAccountStore::refreshIfStale(double maxAgeSeconds, Done done)
                 return;
             }
             if (hasToken != *self->isSignedIn) {
-                self->refresh(std::move(done));
+                self->refreshUntil(std::move(stop), std::move(done));
             } else {
                 finish(done);
             }
@@ -628,9 +639,9 @@ void VexoCreditsAccountStore::runDeviceSignIn(const std::shared_ptr<VexoSignInTa
             }
             if (self->isCurrent(*task)) {
                 self->pendingDeviceSignIn = start;
-                if (isOpenableWebAddress(start.verificationURIComplete)) {
+                if (vexo::http::isOpenableWebAddress(start.verificationURIComplete)) {
                     vexo::urlopener::open(start.verificationURIComplete);
-                } else if (isOpenableWebAddress(start.verificationURI)) {
+                } else if (vexo::http::isOpenableWebAddress(start.verificationURI)) {
                     vexo::urlopener::open(start.verificationURI);
                 }
             }

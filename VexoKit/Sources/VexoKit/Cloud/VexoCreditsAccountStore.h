@@ -51,6 +51,8 @@ public:
     VexoObservableProperty<std::optional<std::string>> lastError{objectWillChange, std::nullopt};
 
     const std::shared_ptr<VexoCreditsAccountManager>& manager() const { return manager_; }
+    // The thread everything here runs on; the views that show the store run there too.
+    const std::shared_ptr<VexoMainExecutor>& executor() const { return executor_; }
     const std::shared_ptr<VexoSignInTask>& activeSignInTask() const { return activeSignInTask_; }
 
     std::string currentAppName() const;
@@ -62,6 +64,9 @@ public:
     void applyLiveBillingBalance(std::optional<double> availableUSD, std::optional<double> creditsAvailable);
     void refresh(Done done = {});
     void refreshIfStale(double maxAgeSeconds, Done done = {});
+    // As above; stopping `stop` ends the network calls early, and a refresh cut short that way leaves
+    // lastError, isSignedIn and the profile as they were.
+    void refreshIfStale(double maxAgeSeconds, std::stop_token stop, Done done = {});
     void saveAppBudget(std::optional<std::string> app, std::optional<double> dailyLimitCredits,
                        std::optional<double> monthlyLimitCredits, std::optional<double> lowBalanceThresholdCredits,
                        DoneWith done = {});
@@ -79,6 +84,7 @@ public:
     double browserSignInTimeoutSeconds = 180;
 
 private:
+    void refreshUntil(std::stop_token stop, Done done);
     std::string portalAddress() const;
     void finishBudgetCall(std::exception_ptr error, DoneWith done);
     // Runs one budget change for `app` (blank: this application) unless another is being saved.

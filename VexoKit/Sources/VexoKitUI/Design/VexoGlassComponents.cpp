@@ -147,13 +147,77 @@ QFont VexoStyledButton::labelFont() const
     return isPrimary() ? vexoSystemFont(13, QFont::DemiBold) : vexoSystemFont(12.5, QFont::Medium);
 }
 
+void VexoStyledButton::setLeadingWidget(QWidget* widget, int spacing)
+{
+    if (leading_ && leading_ != widget) {
+        leading_->removeEventFilter(this);
+    }
+    leading_ = widget;
+    leadingSpacing_ = spacing;
+    if (widget) {
+        widget->setParent(this);
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        widget->installEventFilter(this);
+    }
+    updateGeometry();
+    placeLeading();
+    update();
+}
+
+int VexoStyledButton::leadingExtent() const
+{
+    if (!leading_ || leading_->isHidden()) {
+        return 0;
+    }
+    return leadingSize().width() + leadingSpacing_;
+}
+
+QSize VexoStyledButton::leadingSize() const
+{
+    // A plain widget of fixed size has no size hint of its own.
+    const QSize hint = leading_->sizeHint();
+    return hint.isValid() ? hint : leading_->size();
+}
+
+bool VexoStyledButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == leading_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        updateGeometry();
+        placeLeading();
+        update();
+    }
+    return QAbstractButton::eventFilter(watched, event);
+}
+
+void VexoStyledButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    placeLeading();
+}
+
+void VexoStyledButton::placeLeading()
+{
+    const int extent = leadingExtent();
+    if (extent == 0) {
+        return;
+    }
+    const QRectF label = QRectF(rect()).marginsRemoved(QMarginsF(padding()));
+    const double textWidth = std::min(QFontMetricsF(labelFont()).horizontalAdvance(text()), label.width() - extent);
+    const double groupLeft = label.left() + (label.width() - extent - std::max(0.0, textWidth)) / 2;
+    const QSize size = leadingSize();
+    leading_->setGeometry(static_cast<int>(std::lround(groupLeft)),
+                          static_cast<int>(std::lround(label.center().y() - size.height() / 2.0)), size.width(),
+                          size.height());
+}
+
 QSize VexoStyledButton::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont());
     const QMargins pad = padding();
     const double symbol = symbolSize();
     const double symbolWidth = symbol > 0 ? symbol + (text().isEmpty() ? 0 : kSymbolGap) : 0;
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + symbolWidth)) + pad.left() + pad.right(),
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + symbolWidth)) + leadingExtent() + pad.left()
+                + pad.right(),
             static_cast<int>(std::ceil(std::max(metrics.height(), symbol))) + pad.top() + pad.bottom()};
 }
 
@@ -198,7 +262,12 @@ void VexoStyledButton::paintEvent(QPaintEvent*)
     painter.setPen(textColor);
     QRectF label = bounds.marginsRemoved(QMarginsF(padding()));
     const double symbol = symbolSize();
-    if (symbol > 0) {
+    if (const int extent = leadingExtent(); extent > 0) {
+        const double textWidth = std::max(0.0, std::min(QFontMetricsF(labelFont()).horizontalAdvance(text()),
+                                                        label.width() - extent));
+        const double groupLeft = label.left() + (label.width() - extent - textWidth) / 2;
+        label = QRectF(groupLeft + extent, label.top(), textWidth, label.height());
+    } else if (symbol > 0) {
         const QFontMetricsF metrics(labelFont());
         const double room = std::max(0.0, label.width() - symbol - (text().isEmpty() ? 0 : kSymbolGap));
         const double textWidth = std::min(room, metrics.horizontalAdvance(text()));

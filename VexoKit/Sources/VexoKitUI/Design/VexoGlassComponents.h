@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -64,6 +65,11 @@ public:
     void setSymbolName(const QString& name);
     // A label font of the host's own in place of the style's.
     void setLabelFont(const QFont& font);
+    // A small widget (a spinner, say) drawn before the label, `spacing` apart, the two centred together; it
+    // counts only while not hidden, and a button showing one draws no named symbol. The button takes it
+    // over; nullptr removes it.
+    void setLeadingWidget(QWidget* widget, int spacing);
+    QWidget* leadingWidget() const { return leading_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -74,9 +80,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool hitButton(const QPoint& position) const override;
 
 private:
+    // The leading widget's width and spacing while it shows, else 0.
+    int leadingExtent() const;
+    QSize leadingSize() const;
+    void placeLeading();
     bool isPrimary() const { return std::holds_alternative<VexoPrimaryButtonStyle>(style_); }
     double cornerRadius() const { return isPrimary() ? 9 : 8; }
     QMargins padding() const;
@@ -90,6 +102,8 @@ private:
     std::optional<QFont> labelFont_;
     QVariantAnimation pressAnimation_;
     double pressProgress_ = 0;
+    QPointer<QWidget> leading_;
+    int leadingSpacing_ = 0;
 };
 
 // The capsule-shaped transient message of a window. The host decides when it is shown and removed. It draws

@@ -54,6 +54,13 @@ QString resourceFor(const QString& name)
         {"terminal", "terminal-2.svg"},
         {"sidebar.right", "layout-sidebar-right.svg"},
         {"gearshape", "settings.svg"},
+        {"gauge.with.dots.needle.33percent", "gauge.svg"},
+        {"exclamationmark.octagon.fill", "alert-octagon-filled.svg"},
+        {"chevron.down", "chevron-down.svg"},
+        {"chevron.right", "chevron-right.svg"},
+        {"qrcode", "qrcode.svg"},
+        {"key.fill", "key-filled.svg"},
+        {"arrow.clockwise", "refresh.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;

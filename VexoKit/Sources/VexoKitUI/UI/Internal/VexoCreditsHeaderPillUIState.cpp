@@ -1,0 +1,1 @@
+#include "VexoKitUI/UI/Internal/VexoCreditsHeaderPillUIState.h"
