@@ -99,6 +99,29 @@ std::string rootHome()
 
 } // namespace
 
+TEST(StudioURLCommands, CommandsApplyInTheOrderTheyCameWhateverTheLookupsTake)
+{
+    CommandsFixture fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    fixture.settle();
+
+    // Two opens and a reveal; the second open's lookup ends first, the reveal needs none.
+    model.handleURLCommand(TreskURLCommand::open(fixture.docs));
+    model.handleURLCommand(TreskURLCommand::open(fixture.work));
+    model.handleURLCommand(TreskURLCommand::reveal(fixture.file));
+    ASSERT_EQ(fixture.lanes->pending(Lane::userInitiated), 2u);
+    ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, 1));
+    fixture.executor->runUntilIdle();
+    EXPECT_NE(fixture.shownFolder(0), fixture.work) << "the later open waits for the earlier one";
+    fixture.settle();
+    EXPECT_EQ(fixture.shownFolder(0), fixture.work);
+    const std::vector<std::string>& recent = *model.recentFolderPaths;
+    ASSERT_GE(recent.size(), 2u);
+    EXPECT_EQ(recent[0], fixture.work);
+    EXPECT_EQ(recent[1], fixture.docs);
+    EXPECT_EQ(fixture.selected(), std::vector<std::string>{fixture.file});
+}
+
 TEST(StudioURLCommands, OpenShowsAFolderOrAFilesFolderWithTheFileSelected)
 {
     CommandsFixture fixture;

@@ -59,6 +59,11 @@ protected:
     }
 
     VirtualLocation activeLocation() const { return delegate_->viewModel().activePane().currentLocation(); }
+    // Whether a path is a folder is looked up on a lane: the commands land a moment later, in order.
+    bool arrivesAt(const VirtualLocation& location) const
+    {
+        return vexo::app::test::AppTestModel::waitFor([&] { return activeLocation() == location; });
+    }
 
     static std::string openURL(const std::string& path) { return "vexotresk://open?path=" + path; }
 
@@ -88,6 +93,7 @@ TEST_F(VexoTreskAppDelegateTest, OpenEventsRunInTheOrderGivenEachAsItsOwnCommand
     const std::string second = dir_.makeFolder("second");
     launched();
     delegate_->applicationOpenURLs({openURL(first), vexo::app::LaunchArguments::fileURL(second)});
+    ASSERT_TRUE(arrivesAt(VirtualLocation::local(second)));
     EXPECT_EQ(activeLocation(), VirtualLocation::local(second));
     const auto& recent = delegate_->viewModel().recentFolderPaths.get();
     ASSERT_GE(recent.size(), 2u);
@@ -95,6 +101,7 @@ TEST_F(VexoTreskAppDelegateTest, OpenEventsRunInTheOrderGivenEachAsItsOwnCommand
     EXPECT_EQ(recent[1], first);
 
     delegate_->applicationOpenURLs({vexo::app::LaunchArguments::fileURL(second), openURL(first)});
+    ASSERT_TRUE(arrivesAt(VirtualLocation::local(first)));
     EXPECT_EQ(activeLocation(), VirtualLocation::local(first));
 }
 
@@ -103,6 +110,7 @@ TEST_F(VexoTreskAppDelegateTest, AnUnknownHostOrSchemeDoesNothingAtAll)
     const std::string folder = dir_.makeFolder("kept");
     launched();
     delegate_->applicationOpenURLs({openURL(folder)});
+    ASSERT_TRUE(arrivesAt(VirtualLocation::local(folder)));
     window()->close();
     const std::string unknown[] = {"vexotresk://format?path=/", "https://example.invalid/x", "file://other/share",
                                    "vexotresk://open?path=%ZZ"};
@@ -120,6 +128,7 @@ TEST_F(VexoTreskAppDelegateTest, AFileURLOfAMissingItemStillBringsTheWindowForwa
     const std::string missing = dir_ / "missing/item.txt";
     delegate_->applicationOpenURLs({vexo::app::LaunchArguments::fileURL(missing)});
     EXPECT_TRUE(window()->isVisible());
+    ASSERT_TRUE(arrivesAt(VirtualLocation::local(dir_ / "missing")));
     EXPECT_EQ(activeLocation(), VirtualLocation::local(dir_ / "missing"));
 }
 
@@ -133,6 +142,7 @@ TEST_F(VexoTreskAppDelegateTest, RequestsBeforeLaunchingWaitForItAndKeepTheirOrd
     EXPECT_EQ(window(), nullptr);
     EXPECT_NE(activeLocation(), VirtualLocation::local(first));
     launched();
+    ASSERT_TRUE(arrivesAt(VirtualLocation::local(second)));
     EXPECT_EQ(activeLocation(), VirtualLocation::local(second));
     ASSERT_NE(window(), nullptr);
     EXPECT_TRUE(window()->isVisible());

@@ -49,7 +49,8 @@ void TreskPaneState::rawRowsChanged(std::vector<std::uint32_t> positions, RowCol
 namespace {
 
 struct MeasuredFolders {
-    std::map<std::string, std::int64_t> sizes;
+    // Shared, so handing the result to the main thread copies no path.
+    std::shared_ptr<const std::map<std::string, std::int64_t>> sizes;
     // The sizes known before, with these added.
     std::shared_ptr<const TreskPaneState::FolderSizes> merged;
     // The measured rows of the listing the job was given, by position.
@@ -79,14 +80,15 @@ void TreskPaneState::calculateFolderSizesNow()
         sizeTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
         [folders = std::move(folders), folderRows = std::move(folderRows), known = folderSizes_](std::stop_token stop) {
             MeasuredFolders measured;
-            measured.sizes = FastDirectoryEngine::calculateFolderSizes(folders, kFolderSizeConcurrency, {}, stop);
+            measured.sizes = std::make_shared<const std::map<std::string, std::int64_t>>(
+                FastDirectoryEngine::calculateFolderSizes(folders, kFolderSizeConcurrency, {}, stop));
             auto merged = std::make_shared<FolderSizes>(*known);
-            for (const auto& [path, bytes] : measured.sizes) {
+            for (const auto& [path, bytes] : *measured.sizes) {
                 (*merged)[path] = bytes;
             }
             measured.merged = std::move(merged);
             for (std::size_t i = 0; i < folders.size(); ++i) {
-                if (const auto size = measured.sizes.find(folders[i]); size != measured.sizes.end()) {
+                if (const auto size = measured.sizes->find(folders[i]); size != measured.sizes->end()) {
                     measured.rowSizes.emplace_back(folderRows[i], size->second);
                 }
             }
@@ -102,7 +104,7 @@ void TreskPaneState::calculateFolderSizesNow()
 
 void TreskPaneState::applyFolderSizes(const std::shared_ptr<EntryRows>& measuredListing,
                                       const std::shared_ptr<const FolderSizes>& knownBefore,
-                                      std::map<std::string, std::int64_t> sizes,
+                                      std::shared_ptr<const std::map<std::string, std::int64_t>> measuredSizes,
                                       std::shared_ptr<const FolderSizes> merged,
                                       std::vector<std::pair<std::uint32_t, std::int64_t>> rowSizes)
 {
@@ -111,7 +113,7 @@ void TreskPaneState::applyFolderSizes(const std::shared_ptr<EntryRows>& measured
         folderSizes_ = std::move(merged);
     } else {
         auto updated = std::make_shared<FolderSizes>(*folderSizes_);
-        for (const auto& [path, bytes] : sizes) {
+        for (const auto& [path, bytes] : *measuredSizes) {
             (*updated)[path] = bytes;
         }
         folderSizes_ = std::move(updated);
@@ -133,17 +135,20 @@ void TreskPaneState::applyFolderSizes(const std::shared_ptr<EntryRows>& measured
             if (!row.isDirectory()) {
                 continue;
             }
-            if (const auto measured = sizes.find(row.url());
-                measured != sizes.end() && row.calculatedFolderBytes() != measured->second) {
+            if (const auto measured = measuredSizes->find(row.url());
+                measured != measuredSizes->end() && row.calculatedFolderBytes() != measured->second) {
                 row.setCalculatedFolderBytes(measured->second);
                 measuredRows.push_back(static_cast<std::uint32_t>(position));
             }
         }
     }
     isCalculatingSizes_ = false;
-    rawRowsChanged(std::move(measuredRows), static_cast<RowColumns>(RowColumn::size));
-    applyFilterAndSort();
-    releaseElsewhere(std::make_shared<std::map<std::string, std::int64_t>>(std::move(sizes)));
+    if (!measuredRows.empty()) {
+        // Sizes measured again and found the same change nothing shown.
+        rawRowsChanged(std::move(measuredRows), static_cast<RowColumns>(RowColumn::size));
+        applyFilterAndSort();
+    }
+    releaseElsewhere(std::move(measuredSizes));
 }
 
 void TreskPaneState::refreshGitStatus(const std::string& folder)

@@ -316,7 +316,8 @@ private:
     // Puts measured sizes on the rows: by position when they are still the listing measured, else by path.
     void applyFolderSizes(const std::shared_ptr<EntryRows>& measuredListing,
                           const std::shared_ptr<const FolderSizes>& knownBefore,
-                          std::map<std::string, std::int64_t> sizes, std::shared_ptr<const FolderSizes> merged,
+                          std::shared_ptr<const std::map<std::string, std::int64_t>> measuredSizes,
+                          std::shared_ptr<const FolderSizes> merged,
                           std::vector<std::pair<std::uint32_t, std::int64_t>> rowSizes);
     const std::vector<std::uint32_t>& orderFor(const RowSource& source, CachedOrder& cache, const SortSpec& sort);
     // A new generation of the listing's rows after a write in place (sizes, Git badges) to the rows at

@@ -53,26 +53,52 @@ void TreskStudioViewModel::handleURLCommand(const TreskURLCommand& command)
     if (onOpenStudioRequested) {
         onOpenStudioRequested();
     }
+    auto queued = std::make_shared<QueuedURLCommand>(QueuedURLCommand{command, std::nullopt});
+    queuedURLCommands_.push_back(queued);
+    if (const auto* open = std::get_if<TreskURLCommand::Open>(&command.value())) {
+        // Whether it is a folder is asked off the main thread: the path may lie on a slow mount. Later
+        // commands wait for the answer, so they still apply in the order they came.
+        const std::string url = vexo::standardpath::standardized(open->url);
+        runDetachedTask(
+            lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+            [url](std::stop_token) { return isFolder(url); },
+            [this, queued](bool folder) {
+                queued->isFolder = folder;
+                applyQueuedURLCommands();
+            });
+        return;
+    }
+    applyQueuedURLCommands();
+}
+
+void TreskStudioViewModel::applyQueuedURLCommands()
+{
+    while (!queuedURLCommands_.empty()) {
+        const std::shared_ptr<QueuedURLCommand> next = queuedURLCommands_.front();
+        if (std::holds_alternative<TreskURLCommand::Open>(next->command.value()) && !next->isFolder) {
+            return;
+        }
+        queuedURLCommands_.pop_front();
+        applyURLCommand(next->command, next->isFolder);
+    }
+}
+
+void TreskStudioViewModel::applyURLCommand(const TreskURLCommand& command, std::optional<bool> isFolder)
+{
     std::visit(
-        [this](const auto& value) {
+        [this, isFolder](const auto& value) {
             using Case = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Case, TreskURLCommand::Open>) {
                 const std::string url = vexo::standardpath::standardized(value.url);
-                // Whether it is a folder is asked off the main thread: the path may lie on a slow mount.
-                runDetachedTask(
-                    lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-                    [url](std::stop_token) { return isFolder(url); },
-                    [this, url](bool folder) {
-                        if (folder) {
-                            navigateForCommand(activePane(), VirtualLocation::local(url));
-                            publishLiveTile();
-                            return;
-                        }
-                        // A file, or nothing there: it is shown in its folder, never opened in an application.
-                        navigateForCommand(activePane(), VirtualLocation::local(parentOf(url)));
-                        publishLiveTile();
-                        selectForCommand(url);
-                    });
+                if (isFolder.value_or(false)) {
+                    navigateForCommand(activePane(), VirtualLocation::local(url));
+                    publishLiveTile();
+                    return;
+                }
+                // A file, or nothing there: it is shown in its folder, never opened in an application.
+                navigateForCommand(activePane(), VirtualLocation::local(parentOf(url)));
+                publishLiveTile();
+                selectForCommand(url);
             } else if constexpr (std::is_same_v<Case, TreskURLCommand::Reveal>) {
                 const std::string url = vexo::standardpath::standardized(value.url);
                 navigateForCommand(activePane(), VirtualLocation::local(parentOf(url)));

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -606,6 +607,15 @@ private:
     void startReadyHistorySteps();
     // A command's navigation of a pane: recorded in the history, and a local folder among the recent ones.
     void navigateForCommand(TreskPaneState& target, const VirtualLocation& location);
+    // A URL command waiting for its turn: commands apply in the order they came, an open one once it is
+    // known whether its path is a folder (looked up on a lane).
+    struct QueuedURLCommand {
+        TreskURLCommand command;
+        std::optional<bool> isFolder;
+    };
+    std::deque<std::shared_ptr<QueuedURLCommand>> queuedURLCommands_;
+    void applyQueuedURLCommands();
+    void applyURLCommand(const TreskURLCommand& command, std::optional<bool> isFolder);
     // The active pane selects the item at `path` (standardized).
     void selectForCommand(const std::string& path);
     void changeDirectoryInTerminal(const std::string& command, const std::string& folder);
