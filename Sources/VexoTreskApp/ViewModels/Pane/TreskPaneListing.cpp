@@ -534,6 +534,8 @@ void TreskPaneState::publishShownRows(VisibleEntries shown, const std::shared_pt
     shownBasis_ = std::move(basis);
     touchedPositions_.clear();
     touchedColumns_ = 0;
+    // 100,000 positions are freed on a lane: unmapping them would cost a keystroke a millisecond.
+    releaseElsewhere(visibleEntries().sharedPositions());
     visibleEntries_ = std::move(shown);
     if (!change.isEmpty()) {
         lastRowChange_ = std::move(change);

@@ -148,7 +148,9 @@ void TreskPaneState::applyFolderSizes(const std::shared_ptr<EntryRows>& measured
         rawRowsChanged(std::move(measuredRows), static_cast<RowColumns>(RowColumn::size));
         applyFilterAndSort();
     }
+    // Freeing memory another thread allocated can unmap it, which costs the main thread a millisecond.
     releaseElsewhere(std::move(measuredSizes));
+    releaseElsewhere(std::make_shared<std::vector<std::pair<std::uint32_t, std::int64_t>>>(std::move(rowSizes)));
 }
 
 void TreskPaneState::refreshGitStatus(const std::string& folder)
