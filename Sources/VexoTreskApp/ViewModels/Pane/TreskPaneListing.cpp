@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/ArchiveVirtualFS.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 
@@ -111,6 +112,7 @@ void TreskPaneState::reload()
             return listing;
         },
         [this, location, showGitBadges, autoFolderSizes](ListingResult listing) {
+            const RowReadRelease release(*this, listing);
             isLoading_ = false;
             // A silent refresh that started later has already shown newer rows of this same place.
             const bool newer = listing.number > appliedListing_;
@@ -318,19 +320,33 @@ void TreskPaneState::releaseElsewhere(std::shared_ptr<const void> held)
 std::shared_ptr<void> TreskPaneState::rowReadHold()
 {
     ++rowReaders_;
-    // Released on whichever thread drops the job; the count goes down on the main thread.
     return std::shared_ptr<void>(nullptr, [executor = runtime_.executor, alive = lifetime_.weak(), this](void*) {
+        if (vexo::isMarkedMainThread()) {
+            // Dropped on the main thread: by the listing's completion, which writes what waited, or with a
+            // job that never ran, maybe while the event loop holds its queue, where nothing may be posted.
+            if (!alive.expired()) {
+                --rowReaders_;
+            }
+            return;
+        }
         executor->post([alive, this] {
             if (!alive.expired()) {
-                rowReadEnded();
+                --rowReaders_;
+                flushDeferredRowWrites();
             }
         });
     });
 }
 
-void TreskPaneState::rowReadEnded()
+TreskPaneState::RowReadRelease::~RowReadRelease()
 {
-    if (--rowReaders_ > 0) {
+    listing_.plan.reset();
+    pane_.flushDeferredRowWrites();
+}
+
+void TreskPaneState::flushDeferredRowWrites()
+{
+    if (rowReaders_ > 0 || deferredRowWrites_.empty()) {
         return;
     }
     std::vector<std::function<void()>> writes = std::move(deferredRowWrites_);
@@ -342,6 +358,7 @@ void TreskPaneState::rowReadEnded()
 
 void TreskPaneState::whenRowsWritable(std::function<void()> write)
 {
+    flushDeferredRowWrites();
     if (rowReaders_ > 0) {
         deferredRowWrites_.push_back(std::move(write));
     } else {
@@ -399,6 +416,7 @@ void TreskPaneState::silentRefresh()
             return listing;
         },
         [this, folder, options, showGitBadges](ListingResult listing) {
+            const RowReadRelease release(*this, listing);
             if (listing.error) {
                 return;
             }

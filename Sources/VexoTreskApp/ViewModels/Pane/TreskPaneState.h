@@ -307,7 +307,24 @@ private:
     void whenRowsWritable(std::function<void()> write);
     // Held by a listing job while it reads the rows shown: writes in place wait until it is released.
     std::shared_ptr<void> rowReadHold();
-    void rowReadEnded();
+    // Runs the writes in place that waited, once no listing job reads the rows.
+    void flushDeferredRowWrites();
+    // Ends a listing completion: lets go of the job's hold on the rows and runs what waited for it.
+    class RowReadRelease {
+    public:
+        RowReadRelease(TreskPaneState& pane, ListingResult& listing)
+            : pane_(pane)
+            , listing_(listing)
+        {
+        }
+        ~RowReadRelease();
+        RowReadRelease(const RowReadRelease&) = delete;
+        RowReadRelease& operator=(const RowReadRelease&) = delete;
+
+    private:
+        TreskPaneState& pane_;
+        ListingResult& listing_;
+    };
     // Frees what a replaced listing held on a lane: 100,000 rows take milliseconds to free.
     void releaseElsewhere(std::shared_ptr<const void> held);
     void releaseSource(RowSource&& source);
