@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/Uuid.h"
 
 namespace VexoFeedbackScreenshotFile {
@@ -32,23 +33,6 @@ std::string asciiLower(std::string_view text)
     }
     return lowered;
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -76,7 +60,7 @@ std::string mimeTypeForPath(std::string_view path)
 ReadResult read(const std::string& path, std::int64_t maxBytes)
 {
     // Non-blocking, so a FIFO or device opens at once and is then refused by its type.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const vexo::fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         return {};
     }

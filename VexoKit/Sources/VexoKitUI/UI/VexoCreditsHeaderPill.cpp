@@ -98,9 +98,6 @@ VexoCreditsHeaderPill::VexoCreditsHeaderPill(std::shared_ptr<VexoCreditsAccountS
 
 VexoCreditsHeaderPill::~VexoCreditsHeaderPill()
 {
-    if (appearance_) {
-        appearance_->request_stop();
-    }
     delete popover_;
 }
 
@@ -223,20 +220,13 @@ void VexoCreditsHeaderPill::paintEvent(QPaintEvent*)
 void VexoCreditsHeaderPill::showEvent(QShowEvent* event)
 {
     QAbstractButton::showEvent(event);
-    if (appearance_) {
-        appearance_->request_stop();
-    }
-    appearance_.emplace();
-    store_->refreshIfStale(300, appearance_->get_token());
+    appearance_.shown(*store_);
 }
 
 void VexoCreditsHeaderPill::hideEvent(QHideEvent* event)
 {
     QAbstractButton::hideEvent(event);
-    if (appearance_) {
-        appearance_->request_stop();
-        appearance_.reset();
-    }
+    appearance_.hidden();
 }
 
 void VexoCreditsHeaderPill::presentPopover(bool present)

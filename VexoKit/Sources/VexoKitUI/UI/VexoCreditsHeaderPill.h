@@ -12,6 +12,7 @@
 
 #include "VexoKit/Cloud/VexoCreditsAccountStore.h"
 #include "VexoKit/Localization/VexoLanguage.h"
+#include "VexoKitUI/UI/Internal/VexoRefreshWhileShown.h"
 
 class QLabel;
 class VexoCreditsHeaderPillUIState;
@@ -57,7 +58,7 @@ private:
     std::optional<VexoLanguage> languageOverride_;
     VexoCreditsHeaderPillUIState* uiState_;
     VexoStoreObserver* observer_;
-    std::optional<std::stop_source> appearance_;
+    VexoRefreshWhileShown appearance_;
     QPointer<VexoCreditsWalletPopover> popover_;
 
     Dot* dot_;

@@ -220,9 +220,6 @@ VexoCreditsWalletPopover::VexoCreditsWalletPopover(std::shared_ptr<VexoCreditsAc
 
 VexoCreditsWalletPopover::~VexoCreditsWalletPopover()
 {
-    if (appearance_) {
-        appearance_->request_stop();
-    }
 }
 
 VexoLanguage VexoCreditsWalletPopover::language() const
@@ -450,20 +447,13 @@ void VexoCreditsWalletPopover::paintEvent(QPaintEvent*)
 void VexoCreditsWalletPopover::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (appearance_) {
-        appearance_->request_stop();
-    }
-    appearance_.emplace();
-    store_->refreshIfStale(300, appearance_->get_token());
+    appearance_.shown(*store_);
 }
 
 void VexoCreditsWalletPopover::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (appearance_) {
-        appearance_->request_stop();
-        appearance_.reset();
-    }
+    appearance_.hidden();
     if (popup_ && closed_) {
         // Called once per presentation; the callback may present again.
         auto closed = std::move(closed_);

@@ -14,6 +14,7 @@
 
 #include "VexoKit/Cloud/VexoCreditsAccountStore.h"
 #include "VexoKit/Localization/VexoLanguage.h"
+#include "VexoKitUI/UI/Internal/VexoRefreshWhileShown.h"
 
 class QAbstractButton;
 class QLabel;
@@ -75,7 +76,7 @@ private:
     std::optional<VexoLanguage> languageOverride_;
     VexoCreditsWalletPopoverUIState* uiState_;
     VexoStoreObserver* observer_;
-    std::optional<std::stop_source> appearance_;
+    VexoRefreshWhileShown appearance_;
 
     bool popup_ = false;
     bool arrowOnTop_ = true;
