@@ -36,31 +36,6 @@ QString plainToolTip(const QString& text)
 
 } // namespace
 
-class VexoCreditsHeaderPill::Dot : public QWidget {
-public:
-    explicit Dot(QWidget* parent) : QWidget(parent) { setFixedSize(7, 7); }
-    void setColor(const QColor& color)
-    {
-        if (color != color_) {
-            color_ = color;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color_);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor color_;
-};
-
 VexoCreditsHeaderPill::VexoCreditsHeaderPill(std::shared_ptr<VexoCreditsAccountStore> store, const QColor& accentColor,
                                              std::optional<VexoLanguage> language, QWidget* parent)
     : QAbstractButton(parent), store_(std::move(store)), accentColor_(accentColor), languageOverride_(language),
@@ -75,7 +50,7 @@ VexoCreditsHeaderPill::VexoCreditsHeaderPill(std::shared_ptr<VexoCreditsAccountS
     // 4.5 points above and below: the odd half goes below.
     row->setContentsMargins(9, 4, 9, 5);
     row->setSpacing(5);
-    dot_ = new Dot(this);
+    dot_ = new VexoColorDot(7, this);
     dot_->setObjectName("dot");
     // DejaVu Sans' digits share one width, so the balance keeps its place without a tabular font.
     label_ = plainLabel(vexoSystemFont(11.5, QFont::DemiBold), VexoGlassTokens::textPrimary(), this);

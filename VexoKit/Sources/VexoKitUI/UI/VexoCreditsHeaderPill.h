@@ -12,6 +12,7 @@
 
 #include "VexoKit/Cloud/VexoCreditsAccountStore.h"
 #include "VexoKit/Localization/VexoLanguage.h"
+#include "VexoKitUI/UI/Internal/VexoCreditsViewParts.h"
 #include "VexoKitUI/UI/Internal/VexoRefreshWhileShown.h"
 
 class QLabel;
@@ -48,7 +49,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    class Dot;
 
     void sync();
     void presentPopover(bool present);
@@ -61,7 +61,7 @@ private:
     VexoRefreshWhileShown appearance_;
     QPointer<VexoCreditsWalletPopover> popover_;
 
-    Dot* dot_;
+    VexoColorDot* dot_;
     QLabel* label_;
     QLabel* triangle_;
 };

@@ -69,48 +69,6 @@ QWidget* divider(QWidget* parent)
 
 } // namespace
 
-class VexoCreditsWalletPopover::Dot : public QWidget {
-public:
-    Dot(int side, QWidget* parent) : QWidget(parent) { setFixedSize(side, side); }
-    void setColor(const QColor& color)
-    {
-        if (color != color_) {
-            color_ = color;
-            update();
-        }
-    }
-    const QColor& color() const { return color_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color_);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor color_;
-};
-
-// The balance card's glass.
-class VexoCreditsWalletPopover::Card : public QWidget {
-public:
-    explicit Card(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds(rect());
-        painter.fillPath(vexoContinuousRoundedRect(bounds, 10), VexoGlassTokens::surface1());
-        painter.strokePath(vexoInsideBorderPath(bounds, 10, 1), QPen(VexoGlassTokens::borderSubtle(), 1));
-    }
-};
-
 // The store's last error, as stored, on a faint danger ground.
 class VexoCreditsWalletPopover::ErrorRow : public QWidget {
 public:
@@ -189,7 +147,7 @@ VexoCreditsWalletPopover::VexoCreditsWalletPopover(std::shared_ptr<VexoCreditsAc
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    dot_ = new Dot(8, this);
+    dot_ = new VexoColorDot(8, this);
     dot_->setObjectName("healthDot");
     header->addWidget(dot_, 0, Qt::AlignVCenter);
     title_ = plainLabel(vexoSystemFont(13.5, QFont::Bold), VexoGlassTokens::textPrimary(), this);
@@ -274,7 +232,7 @@ void VexoCreditsWalletPopover::rebuildAccountPart(bool connected, VexoLanguage l
     };
 
     if (connected) {
-        auto* card = new Card(accountPart_);
+        auto* card = new VexoSubtleGlassPanel(accountPart_);
         card->setObjectName("balanceCard");
         auto* cardStack = new QVBoxLayout(card);
         cardStack->setContentsMargins(10, 10, 10, 10);

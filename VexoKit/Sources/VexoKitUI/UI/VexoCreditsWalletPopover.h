@@ -14,6 +14,7 @@
 
 #include "VexoKit/Cloud/VexoCreditsAccountStore.h"
 #include "VexoKit/Localization/VexoLanguage.h"
+#include "VexoKitUI/UI/Internal/VexoCreditsViewParts.h"
 #include "VexoKitUI/UI/Internal/VexoRefreshWhileShown.h"
 
 class QAbstractButton;
@@ -63,8 +64,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    class Dot;
-    class Card;
     class ErrorRow;
 
     void sync();
@@ -85,7 +84,7 @@ private:
     std::function<void()> closed_;
 
     QVBoxLayout* stack_;
-    Dot* dot_;
+    VexoColorDot* dot_;
     QLabel* title_;
     QAbstractButton* refreshIcon_;
     QLabel* refreshSymbol_;

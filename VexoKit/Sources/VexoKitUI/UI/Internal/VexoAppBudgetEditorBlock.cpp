@@ -19,22 +19,6 @@
 
 using namespace VexoCreditsViewParts;
 
-// The open panel's glass: surface1 in a rounded rectangle of radius 10 with a subtle border.
-class VexoAppBudgetEditorBlock::Panel : public QWidget {
-public:
-    explicit Panel(QWidget* parent) : QWidget(parent) { setObjectName("panel"); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds(rect());
-        painter.fillPath(vexoContinuousRoundedRect(bounds, 10), VexoGlassTokens::surface1());
-        painter.strokePath(vexoInsideBorderPath(bounds, 10, 1), QPen(VexoGlassTokens::borderSubtle(), 1));
-    }
-};
-
 VexoAppBudgetEditorBlock::VexoAppBudgetEditorBlock(std::shared_ptr<VexoCreditsAccountStore> store,
                                                    VexoLanguage language, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), language_(language), uiState_(new VexoBudgetEditorUIState(this)),
@@ -64,7 +48,8 @@ VexoAppBudgetEditorBlock::VexoAppBudgetEditorBlock(std::shared_ptr<VexoCreditsAc
     stack->addWidget(toggle_);
     connect(toggle_, &QAbstractButton::clicked, this, [this] { toggle(); });
 
-    panel_ = new Panel(this);
+    panel_ = new VexoSubtleGlassPanel(this);
+    panel_->setObjectName("panel");
     auto* panelStack = new QVBoxLayout(panel_);
     panelStack->setContentsMargins(10, 10, 10, 10);
     panelStack->setSpacing(8);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "VexoKitUI/UI/Internal/VexoCreditsViewParts.h"
 #include "VexoKit/Cloud/VexoCreditsAccountStore.h"
 #include "VexoKit/Localization/VexoLanguage.h"
 
@@ -29,7 +30,6 @@ public:
     void syncNow();
 
 private:
-    class Panel;
 
     void toggle();
     void saveCaps();
@@ -44,7 +44,7 @@ private:
     QAbstractButton* toggle_;
     QLabel* chevron_;
     QLabel* toggleAction_;
-    Panel* panel_;
+    VexoSubtleGlassPanel* panel_;
     QLineEdit* dailyField_;
     QLineEdit* monthlyField_;
     QLabel* message_;

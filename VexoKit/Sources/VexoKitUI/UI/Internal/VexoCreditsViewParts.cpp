@@ -1,11 +1,13 @@
 #include "VexoKitUI/UI/Internal/VexoCreditsViewParts.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 
 #include <cmath>
 
 #include "VexoKit/Localization/VexoText.h"
+#include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoFocusCue.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
@@ -110,3 +112,40 @@ QLabel* symbolLabel(const QString& name, double size, const QColor& color, QWidg
 }
 
 } // namespace VexoCreditsViewParts
+
+VexoColorDot::VexoColorDot(int side, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(side, side);
+}
+
+void VexoColorDot::setColor(const QColor& color)
+{
+    if (color != color_) {
+        color_ = color;
+        update();
+    }
+}
+
+void VexoColorDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color_);
+    painter.drawEllipse(QRectF(rect()));
+}
+
+VexoSubtleGlassPanel::VexoSubtleGlassPanel(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void VexoSubtleGlassPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    painter.fillPath(vexoContinuousRoundedRect(bounds, 10), VexoGlassTokens::surface1());
+    painter.strokePath(vexoInsideBorderPath(bounds, 10, 1), QPen(VexoGlassTokens::borderSubtle(), 1));
+}

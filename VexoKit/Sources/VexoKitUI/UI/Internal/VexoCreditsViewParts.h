@@ -1,5 +1,5 @@
-// Small pieces the credits views share: plain-text labels in a token colour, tinted symbols, the unit word
-// and the English/Turkish lookup for a view's language.
+// Small pieces the credits views share: plain-text labels in a token colour, tinted symbols, the unit word,
+// the English/Turkish lookup for a view's language, a health light and the glass behind a card or a panel.
 #pragma once
 
 #include <QAbstractButton>
@@ -40,6 +40,29 @@ protected:
 
 private:
     QString text_;
+};
+
+// A filled circle of one colour.
+class VexoColorDot : public QWidget {
+public:
+    VexoColorDot(int side, QWidget* parent);
+    void setColor(const QColor& color);
+    const QColor& color() const { return color_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor color_;
+};
+
+// The first glass surface in a rounded rectangle of radius 10 with a subtle border.
+class VexoSubtleGlassPanel : public QWidget {
+public:
+    explicit VexoSubtleGlassPanel(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 namespace VexoCreditsViewParts {
