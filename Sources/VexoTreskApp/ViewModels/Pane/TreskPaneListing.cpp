@@ -320,7 +320,10 @@ void TreskPaneState::releaseElsewhere(std::shared_ptr<const void> held)
 std::shared_ptr<void> TreskPaneState::rowReadHold()
 {
     ++rowReaders_;
-    return std::shared_ptr<void>(nullptr, [executor = runtime_.executor, alive = lifetime_.weak(), this](void*) {
+    // The executor is held weakly: a hold dropped with the program's last queued events must not be what
+    // destroys the executor.
+    return std::shared_ptr<void>(nullptr, [weakExecutor = std::weak_ptr<VexoMainExecutor>(runtime_.executor),
+                                           alive = lifetime_.weak(), this](void*) {
         if (vexo::isMarkedMainThread()) {
             // Dropped on the main thread: by the listing's completion, which writes what waited, or with a
             // job that never ran, maybe while the event loop holds its queue, where nothing may be posted.
@@ -329,12 +332,14 @@ std::shared_ptr<void> TreskPaneState::rowReadHold()
             }
             return;
         }
-        executor->post([alive, this] {
-            if (!alive.expired()) {
-                --rowReaders_;
-                flushDeferredRowWrites();
-            }
-        });
+        if (const std::shared_ptr<VexoMainExecutor> executor = weakExecutor.lock()) {
+            executor->post([alive, this] {
+                if (!alive.expired()) {
+                    --rowReaders_;
+                    flushDeferredRowWrites();
+                }
+            });
+        }
     });
 }
 
