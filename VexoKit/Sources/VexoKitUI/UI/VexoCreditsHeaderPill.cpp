@@ -120,21 +120,6 @@ bool VexoCreditsHeaderPill::showsTriangle() const
         || health == VexoCreditsHealthStatus::warning || health == VexoCreditsHealthStatus::critical;
 }
 
-QColor VexoCreditsHeaderPill::dotColor() const
-{
-    switch (store_->healthStatus()) {
-    case VexoCreditsHealthStatus::healthy:
-        return VexoGlassTokens::success();
-    case VexoCreditsHealthStatus::warning:
-        return VexoGlassTokens::warning();
-    case VexoCreditsHealthStatus::critical:
-        return VexoGlassTokens::danger();
-    case VexoCreditsHealthStatus::disconnected:
-        break;
-    }
-    return VexoGlassTokens::textMuted();
-}
-
 QColor VexoCreditsHeaderPill::borderColor() const
 {
     switch (store_->healthStatus()) {
@@ -190,6 +175,11 @@ void VexoCreditsHeaderPill::paintEvent(QPaintEvent*)
         const double inset = VexoFocusCue::ringWidth / 2;
         VexoFocusCue::paintRing(painter, vexoCapsule(bounds.adjusted(inset, inset, -inset, -inset)));
     }
+}
+
+QColor VexoCreditsHeaderPill::dotColor() const
+{
+    return VexoCreditsViewParts::healthColor(store_->healthStatus());
 }
 
 void VexoCreditsHeaderPill::showEvent(QShowEvent* event)

@@ -36,21 +36,6 @@ namespace {
 
 constexpr int kPadding = 14;
 
-QColor healthColor(VexoCreditsHealthStatus status)
-{
-    switch (status) {
-    case VexoCreditsHealthStatus::healthy:
-        return VexoGlassTokens::success();
-    case VexoCreditsHealthStatus::warning:
-        return VexoGlassTokens::warning();
-    case VexoCreditsHealthStatus::critical:
-        return VexoGlassTokens::danger();
-    case VexoCreditsHealthStatus::disconnected:
-        break;
-    }
-    return VexoGlassTokens::textMuted();
-}
-
 double unitOf(const VexoCreditAccountProfile& profile)
 {
     return profile.creditUnitMicros <= 1 ? 1.0 : static_cast<double>(profile.creditUnitMicros);
@@ -317,7 +302,7 @@ void VexoCreditsWalletPopover::sync()
         rebuildAccountPart(connected, language);
     }
 
-    dot_->setColor(healthColor(store_->healthStatus()));
+    dot_->setColor(VexoCreditsViewParts::healthColor(store_->healthStatus()));
     title_->setText(t("Vexora Credits", "Vexora Kredisi"));
     const bool refreshing = *store_->isRefreshing;
     refreshIcon_->setEnabled(!refreshing);

@@ -149,3 +149,18 @@ void VexoSubtleGlassPanel::paintEvent(QPaintEvent*)
     painter.fillPath(vexoContinuousRoundedRect(bounds, 10), VexoGlassTokens::surface1());
     painter.strokePath(vexoInsideBorderPath(bounds, 10, 1), QPen(VexoGlassTokens::borderSubtle(), 1));
 }
+
+QColor VexoCreditsViewParts::healthColor(VexoCreditsHealthStatus status)
+{
+    switch (status) {
+    case VexoCreditsHealthStatus::healthy:
+        return VexoGlassTokens::success();
+    case VexoCreditsHealthStatus::warning:
+        return VexoGlassTokens::warning();
+    case VexoCreditsHealthStatus::critical:
+        return VexoGlassTokens::danger();
+    case VexoCreditsHealthStatus::disconnected:
+        break;
+    }
+    return VexoGlassTokens::textMuted();
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "VexoKit/Cloud/VexoCreditsAccount.h"
 #include "VexoKit/Localization/VexoLanguage.h"
 
 // A button without chrome over its whole rectangle, its label laid out by its children; the focus ring
@@ -81,5 +82,7 @@ QLabel* symbolLabel(const QString& name, double size, const QColor& color, QWidg
 void setSymbol(QLabel* label, const QString& name, double size, const QColor& color);
 // Children of a row button pass clicks through to it.
 void passClicksThrough(std::initializer_list<QWidget*> widgets);
+// The health light's colour: success, warning, danger, muted when disconnected.
+QColor healthColor(VexoCreditsHealthStatus status);
 
 } // namespace VexoCreditsViewParts
