@@ -35,10 +35,20 @@ else()
   target_link_libraries(vexo-crypto INTERFACE OpenSSL::Crypto)
 endif()
 
-# Makes `target` a program with the static ICU and libcrypto, packed relative relocations and no unused
-# sections: what its start-up costs is then mostly the kernel's.
+# Makes `target` a program with the static ICU and libcrypto, the C++ runtime linked in, packed relative
+# relocations and no unused sections: what its start-up costs is then mostly the kernel's. The shared C++
+# runtime alone asks the loader to bind some two thousand symbols at every start.
 function(vexo_link_for_fast_start target)
   set_target_properties(${target} PROPERTIES VEXO_STATIC_SYSTEM_LIBRARIES ON)
+  check_linker_flag(CXX "-static-libstdc++" VEXO_LINKER_STATIC_LIBSTDCXX)
+  # The shared formatting library would bring the shared C++ runtime back, a second copy beside the one linked
+  # in: the program builds that library's compiled part itself (FormatRuntime.cpp, for its major version 9),
+  # and --as-needed leaves the shared one out. Sanitizer runtimes replace the allocator and hook the shared C++
+  # runtime: such builds keep it shared.
+  if(VEXO_LINKER_STATIC_LIBSTDCXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize"
+     AND fmt_VERSION VERSION_GREATER_EQUAL 9 AND fmt_VERSION VERSION_LESS 10)
+    target_link_options(${target} PRIVATE "-static-libstdc++" "-static-libgcc" "-Wl,--as-needed")
+  endif()
   check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" VEXO_LINKER_PACKS_RELATIVE_RELOCS)
   if(VEXO_LINKER_PACKS_RELATIVE_RELOCS)
     target_link_options(${target} PRIVATE "-Wl,-z,pack-relative-relocs")
