@@ -239,10 +239,15 @@ bool equalsIgnoringAsciiCase(const unsigned char* text, const unsigned char* nee
 
 // Where the lower-case ASCII needle first occurs in the text, ignoring ASCII case. Two of the needle's bytes
 // (its first and last) are looked for sixteen positions at a time and only where both sit is the whole needle
-// compared: one pass over the text, which is read once and not copied.
-std::optional<std::size_t> findAsciiIgnoringCase(std::string_view text, const std::string& needle)
+// compared: one pass over the text, which is read once and not copied. When the needle is not found and
+// `textIsAscii` is given, it tells whether every byte of the text is below 0x80, learnt in the same pass.
+std::optional<std::size_t> findAsciiIgnoringCase(std::string_view text, const std::string& needle,
+                                                 bool* textIsAscii = nullptr)
 {
     if (needle.empty() || needle.size() > text.size()) {
+        if (textIsAscii != nullptr) {
+            *textIsAscii = firstNonAscii(text) == text.size();
+        }
         return std::nullopt;
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -258,8 +263,10 @@ std::optional<std::size_t> findAsciiIgnoringCase(std::string_view text, const st
     const __m128i lastByte = _mm_set1_epi8(static_cast<char>(wanted[last]));
     const __m128i firstFold = _mm_set1_epi8(isLetter(wanted[0]) ? 0x20 : 0);
     const __m128i lastFold = _mm_set1_epi8(isLetter(wanted[last]) ? 0x20 : 0);
+    __m128i seen = _mm_setzero_si128(); // every byte before `position`, or-ed: its top bits tell non-ASCII
     const auto pairsAt = [&](std::size_t at) {
         const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        seen = _mm_or_si128(seen, atFirst);
         const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + last));
         return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(atFirst, firstFold), firstByte),
                              _mm_cmpeq_epi8(_mm_or_si128(atLast, lastFold), lastByte));
@@ -295,11 +302,18 @@ std::optional<std::size_t> findAsciiIgnoringCase(std::string_view text, const st
             return found;
         }
     }
+    const bool headIsAscii = _mm_movemask_epi8(seen) == 0;
+#else
+    const bool headIsAscii = true;
 #endif
+    const std::size_t tail = position;
     for (; position < end; ++position) {
         if (equalsIgnoringAsciiCase(bytes + position, wanted, needle.size())) {
             return position;
         }
+    }
+    if (textIsAscii != nullptr) {
+        *textIsAscii = headIsAscii && firstNonAscii(text.substr(tail)) == text.size() - tail;
     }
     return std::nullopt;
 }
@@ -330,80 +344,39 @@ std::optional<std::string> snippetInText(std::string_view text, bool textIsAscii
 
 // ---- Reading a file
 
-// Every reader thread's own buffer: enough for most files, so a search of small files touches few pages.
+// Every reader thread's own buffer: 64 KiB, enough for most files, so a search of small files touches few
+// pages. The first file that fills it grows it to the size cap and a byte more, once: the thread keeps it
+// so, and every later large file is read straight into it.
 constexpr std::size_t kFirstReadBytes = 65536;
-// A file that fills it goes on in a buffer of the size cap and a byte more.
 constexpr std::size_t kLargeBufferBytes = kMaxBytesRead + 1;
 
-char* threadBuffer()
-{
-    thread_local const std::unique_ptr<char[]> buffer(new char[kFirstReadBytes]);
-    return buffer.get();
-}
-
-// The large buffers, shared by every thread: files past the first buffer are few, and a buffer whose pages
-// are already in memory costs no page faults when the next one comes.
-class LargeBuffers {
-public:
-    static LargeBuffers& shared()
-    {
-        static LargeBuffers buffers;
-        return buffers;
-    }
-    std::unique_ptr<char[]> take()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            if (!kept_.empty()) {
-                auto buffer = std::move(kept_.back());
-                kept_.pop_back();
-                return buffer;
-            }
-        }
-        return std::unique_ptr<char[]>(new char[kLargeBufferBytes]);
-    }
-    void giveBack(std::unique_ptr<char[]> buffer)
-    {
-        const std::lock_guard lock(mutex_);
-        if (kept_.size() < kKept) {
-            kept_.push_back(std::move(buffer));
-        }
-    }
-
-private:
-    // As many as a search has threads, so none is ever made twice.
-    static constexpr std::size_t kKept = 8;
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<char[]>> kept_;
+struct ThreadBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
 };
 
-// The bytes read of one file, in the thread's buffer or in a large one borrowed until this goes.
+ThreadBuffer& threadBuffer()
+{
+    thread_local ThreadBuffer buffer{std::make_unique_for_overwrite<char[]>(kFirstReadBytes), kFirstReadBytes};
+    return buffer;
+}
+
+// The bytes read of one file, in the calling thread's buffer.
 class FileBytes {
 public:
-    FileBytes() = default;
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-    ~FileBytes()
-    {
-        if (large_) {
-            LargeBuffers::shared().giveBack(std::move(large_));
-        }
-    }
-
-    char* small() { return threadBuffer(); }
-    // Moves the first `keep` bytes from the thread's buffer into a large one.
+    char* small() { return threadBuffer().bytes.get(); }
+    // The buffer with room for kLargeBufferBytes, its first `keep` bytes kept.
     char* large(std::size_t keep)
     {
-        if (!large_) {
-            large_ = LargeBuffers::shared().take();
-            std::memcpy(large_.get(), threadBuffer(), keep);
+        ThreadBuffer& buffer = threadBuffer();
+        if (buffer.capacity < kLargeBufferBytes) {
+            auto grown = std::make_unique_for_overwrite<char[]>(kLargeBufferBytes);
+            std::memcpy(grown.get(), buffer.bytes.get(), keep);
+            buffer = {std::move(grown), kLargeBufferBytes};
         }
-        return large_.get();
+        return buffer.bytes.get();
     }
-    std::string_view view(std::size_t size) const { return {large_ ? large_.get() : threadBuffer(), size}; }
-
-private:
-    std::unique_ptr<char[]> large_;
+    std::string_view view(std::size_t size) const { return {threadBuffer().bytes.get(), size}; }
 };
 
 // One pread(2) at `offset`, again when interrupted before anything arrived. pread leaves the file position
@@ -515,11 +488,22 @@ std::optional<std::string_view> readListedFile(int fd, std::int64_t maxFileBytes
 
 std::optional<std::string> snippetInBytes(std::string_view bytes, const PreparedQuery& query)
 {
+    // Most files are ASCII text without the query: one pass over the bytes tells both. For an ASCII query the
+    // byte search is the whole answer in valid UTF-8 too, unless a character there folds to ASCII letters.
+    bool ascii = false;
+    const bool missed
+        = query.isAscii && !query.hasLineBreak && !findAsciiIgnoringCase(bytes, query.asciiLower, &ascii);
+    if (missed && ascii) {
+        return std::nullopt;
+    }
     const std::size_t nonAscii = firstNonAscii(bytes);
     if (nonAscii == bytes.size()) {
         return snippetInText(bytes, true, nonAscii, query);
     }
     if (vexo::utf8::isValid(bytes.substr(nonAscii))) {
+        if (missed && !hasCharacterFoldingToAscii(bytes, nonAscii)) {
+            return std::nullopt;
+        }
         return snippetInText(bytes, false, nonAscii, query);
     }
     auto turkish = LegacyTextDecoding::windows1254(bytes);
