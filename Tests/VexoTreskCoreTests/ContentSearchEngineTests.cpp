@@ -8,10 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sched.h>
 #include <stop_token>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -154,6 +156,28 @@ TEST(ContentSearchSnippet, FallsBackToTurkishThenLatin1)
         cut += "\xC3\xA9";
     }
     EXPECT_EQ(findFirstMatchSnippet(dir.makeFile("cut.txt", cut), "needle"), "L1: Needle here!");
+}
+
+TEST(ContentSearchSnippet, AsciiQueriesMeetCharactersFoldingToAsciiAnywhere)
+{
+    // An ASCII query can match a character that folds to ASCII letters (ß to "ss"), in UTF-8 or in a legacy
+    // encoding, wherever the text holds it: first, on either side of every step of the byte search, last.
+    TestDir dir;
+    const struct Encoding {
+        const char* label;
+        const char* sharpS;
+    } encodings[] = {{"utf-8", "\xC3\x9F"}, {"windows-1254", "\xDF"}};
+    for (const auto& encoding : encodings) {
+        for (const std::size_t before : {0, 1, 15, 16, 17, 47, 63, 64, 65, 127, 130, 4000, 70'000}) {
+            for (const std::size_t after : {0, 1, 6, 15, 16, 63, 64, 70}) {
+                SCOPED_TRACE(fmt::format("{}, {} bytes before, {} after", encoding.label, before, after));
+                const std::string path = dir.makeFile(
+                    "f.txt", std::string(before, 'x') + " stra" + encoding.sharpS + "e " + std::string(after, 'y'));
+                EXPECT_TRUE(findFirstMatchSnippet(path, "STRASSE").has_value());
+                EXPECT_FALSE(findFirstMatchSnippet(path, "strassf").has_value());
+            }
+        }
+    }
 }
 
 TEST(ContentSearchSnippet, OnlyRegularFilesAreRead)
@@ -345,6 +369,97 @@ TEST(ContentSearch, Tables)
     EXPECT_TRUE(ContentSearchEngine::isKnownBinaryExtension("ds_store"));
     EXPECT_FALSE(ContentSearchEngine::isKnownBinaryExtension("txt"));
     EXPECT_FALSE(ContentSearchEngine::isKnownBinaryExtension(""));
+}
+
+int threadsOfThisProcess()
+{
+    int count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc/self/task", error), end; !error && entry != end;
+         entry.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+std::vector<int> processorsOfThisProcess()
+{
+    std::vector<int> processors;
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (::sched_getaffinity(0, sizeof mask, &mask) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &mask)) {
+                processors.push_back(cpu);
+            }
+        }
+    }
+    return processors;
+}
+
+TEST(ContentSearch, ThreadsFollowARestrictedAffinityMask)
+{
+    // Enough folders and files that a search shares them among as many threads as it may start.
+    TestDir dir;
+    for (int folder = 0; folder < 40; ++folder) {
+        for (int file = 0; file < 40; ++file) {
+            dir.makeFile(fmt::format("f{}/{}.txt", folder, file), file == 7 ? "the needle\n" : std::string(3000, 'x'));
+        }
+    }
+    const std::vector<int> processors = processorsOfThisProcess();
+    for (const std::size_t allowed : {std::size_t{1}, std::size_t{2}}) {
+        if (allowed > processors.size()) {
+            continue;
+        }
+        SCOPED_TRACE(allowed);
+        // A child process that may run on `allowed` processors searches while a thread of its own counts the
+        // threads it has; it reports the most threads the search added and the hits it found.
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(report[0]);
+            cpu_set_t mask;
+            CPU_ZERO(&mask);
+            for (std::size_t i = 0; i < allowed; ++i) {
+                CPU_SET(processors[i], &mask);
+            }
+            if (::sched_setaffinity(0, sizeof mask, &mask) != 0) {
+                ::_exit(2);
+            }
+            std::atomic<bool> searching = true;
+            std::atomic<int> most = 0;
+            std::thread counter([&] {
+                while (searching) {
+                    most = std::max(most.load(), threadsOfThisProcess());
+                    std::this_thread::yield();
+                }
+            });
+            const int before = threadsOfThisProcess(); // this thread, the counter and any of the runtime's
+            int found[2] = {0, 0};
+            for (int round = 0; round < 5; ++round) {
+                found[1] = static_cast<int>(searchContents(dir.path(), "needle", true, false, kCap, 1000).size());
+            }
+            searching = false;
+            counter.join();
+            found[0] = std::max(0, most.load() - before);
+            const bool written = ::write(report[1], found, sizeof found) == static_cast<ssize_t>(sizeof found);
+            ::_exit(written ? 0 : 3);
+        }
+        ::close(report[1]);
+        int got[2] = {-1, -1};
+        const ssize_t received = ::read(report[0], got, sizeof got);
+        ::close(report[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "2: the mask could not be set";
+        ASSERT_EQ(received, static_cast<ssize_t>(sizeof got));
+        // The calling thread searches too: helpers make up the rest of one thread a processor.
+        EXPECT_LE(got[0], static_cast<int>(allowed) - 1);
+        EXPECT_EQ(got[1], 40);
+    }
 }
 
 struct ReadFigure {
