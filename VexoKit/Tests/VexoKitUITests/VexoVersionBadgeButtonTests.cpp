@@ -102,6 +102,7 @@ TEST_F(VersionBadgeTest, AClickOpensAWindowModalSheetAndTheCloseButtonEndsIt)
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->windowTitle().toStdString(), "VexoTresk · Version & Logs");
     EXPECT_EQ(sheet->parentWidget(), &window);
     EXPECT_GE(sheet->minimumWidth(), 720);
     EXPECT_GE(sheet->minimumHeight(), 560);

@@ -80,7 +80,9 @@ void VexoVersionBadgeButton::presentSheet()
     dialog->setObjectName("versionSheet");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(QString::fromStdString(appName_));
+    // Told apart from the application's own window by the window manager and the task bar.
+    dialog->setWindowTitle(QString::fromStdString(appName_) + QString::fromUtf8(" \u00B7 ")
+                           + QString::fromStdString(vexoText("Version & Logs", "Sürüm & Loglar", language_)));
     dialog->setMinimumSize(kSheetMinWidth, kSheetMinHeight);
     auto* layout = new QHBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
