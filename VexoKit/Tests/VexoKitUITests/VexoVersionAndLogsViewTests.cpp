@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 #include "DesignTestSupport.h"
 #include "TestSupport/TestDir.h"
@@ -463,6 +464,51 @@ TEST_F(VersionSheetViewTest, TheLevelCellsAreDrawnInTheirColours)
     EXPECT_EQ(VexoVersionSheetParts::levelColor(VexoLogLevel::info), VexoGlassTokens::success());
     EXPECT_EQ(VexoVersionSheetParts::levelColor(VexoLogLevel::warn), VexoGlassTokens::warning());
     EXPECT_EQ(VexoVersionSheetParts::levelColor(VexoLogLevel::error), VexoGlassTokens::danger());
+}
+
+// The scan passes over lines whose level cannot pass without decoding them; whatever a line's shape, the lists
+// stay those of decoding every line.
+TEST_F(VersionSheetViewTest, EveryFilterListsExactlyWhatDecodingEveryLineGives)
+{
+    std::vector<std::string> lines;
+    const VexoLogLevel cycle[] = {VexoLogLevel::debug, VexoLogLevel::info, VexoLogLevel::warn, VexoLogLevel::error};
+    for (int i = 0; i < 8; ++i) {
+        lines.push_back(logEntry("plain" + std::to_string(i), "2026-12-13T10:00:00Z", cycle[i % 4], "c", "m").jsonLine());
+    }
+    lines.push_back(logEntry("braces", "t", VexoLogLevel::debug, "c", "{\"level\":\"error\"}").jsonLine());
+    lines.push_back(logEntry("quoted", "t", VexoLogLevel::error, "c", "\",\"level\":\"debug\"").jsonLine());
+    lines.push_back(R"({"build":"1","category":"c","extra":{"level":"debug"},"id":"nested","level":"error",)"
+                    R"("message":"m","timestamp":"t","version":"v"})");
+    lines.push_back(R"({"build": "1", "category": "c", "id": "spaced", "level" : "warn", "message": "m", )"
+                    R"("timestamp": "t", "version": "v"})");
+    lines.push_back(R"({"build":"1","category":"c","id":"escaped","level":"err\u006fr","message":"m",)"
+                    R"("timestamp":"t","version":"v"})");
+    lines.push_back(R"({"build":"1","category":"c","id":"unknown","level":"fatal","message":"m","timestamp":"t",)"
+                    R"("version":"v"})");
+    lines.push_back(R"({"build":"1","category":"c","id":"broken","level":"error","message":"m")");
+    lines.push_back(R"({"level":"info","build":"1","category":"c","id":"reordered","message":"m","timestamp":"t",)"
+                    R"("version":"v"})");
+    std::filesystem::create_directories(logger.logDirectoryURL());
+    {
+        std::ofstream file(logger.currentLogFileURL(), std::ios::binary | std::ios::trunc);
+        for (const auto& line : lines) {
+            file << line << '\n';
+        }
+    }
+    for (const VexoLogLevel minimum : cycle) {
+        std::vector<VexoLogEntry> expected;
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            if (const auto entry = VexoLogEntry::fromJsonLine(*it); entry && entry->level >= minimum) {
+                expected.push_back(*entry);
+            }
+        }
+        EXPECT_EQ(logger.recentEntries(120, minimum), expected) << VexoLogLevels::rawValue(minimum);
+    }
+    std::vector<std::string> errors;
+    for (const auto& entry : logger.recentEntries(120, VexoLogLevel::error)) {
+        errors.push_back(entry.id);
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"escaped", "nested", "quoted", "plain7", "plain3"}));
 }
 
 // A fixed log and release log, drawn in both languages and embedded; the pictures are kept as goldens and
