@@ -29,6 +29,7 @@ std::unique_ptr<VexoFeedbackButton> feedbackButton(VexoLanguage language, VexoFe
     auto button = std::make_unique<VexoFeedbackButton>("Vexo Tresk", kFbbVersion, VexoFeedbackKind::feature, language,
                                                        style, std::move(base));
     button->resize(button->sizeHint());
+    button->layout()->activate();
     return button;
 }
 
@@ -96,7 +97,7 @@ TEST(VexoFeedbackButton, TheCompactIconAnswersInsideItsCapsuleOnly)
 {
     OpenedAddresses opened;
     const auto icon = feedbackButton(VexoLanguage::en, VexoFeedbackButtonStyle::compactIcon);
-    QTest::mouseClick(icon->button(), Qt::LeftButton, {}, QPoint(0, 0));
+    QTest::mouseClick(icon->button(), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_TRUE(opened.urls.empty());
     QTest::mouseClick(icon->button(), Qt::LeftButton, {}, icon->button()->rect().center());
     EXPECT_EQ(opened.urls.size(), 1u);

@@ -127,7 +127,7 @@ TEST(VexoVersionSheetParts, TimeCellsAndDatesCountCharactersAsAPersonReadsThem)
         {"e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301",
          "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301",
          "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"},
-        {"xT\U0001F1F9\U0001F1F70123456789", "\U0001F1F9\U0001F1F71234567", "xT\U0001F1F9\U0001F1F7012345"},
+        {"xT\U0001F1F9\U0001F1F70123456789", "\U0001F1F9\U0001F1F70123456", "xT\U0001F1F9\U0001F1F70123456"},
     };
     for (const Case& c : cases) {
         const QString timestamp = QString::fromUtf8(c.timestamp);
@@ -275,10 +275,14 @@ TEST_F(VersionSheetViewTest, AfterClearTheListIsEmptyAndNoRotatedCopyRemains)
 {
     VexoAppLogger small("VexoTresk", std::nullopt, VexoAppLogger::kMinimumMaxFileBytes, 5, [] { return kValVersion; });
     small.info("only in the rotated copy", "old");
-    for (int i = 0; i < 60; ++i) {
+    const std::string rotated = small.currentLogFileURL() + ".1";
+    // Up to the first rotation, then a few lines into the new current file.
+    for (int i = 0; i < 200 && !std::filesystem::exists(rotated); ++i) {
         small.info("filler line number " + std::to_string(i) + std::string(80, 'x'), "fill");
     }
-    const std::string rotated = small.currentLogFileURL() + ".1";
+    for (int i = 0; i < 3; ++i) {
+        small.info("after the rotation " + std::to_string(i), "fill");
+    }
     ASSERT_TRUE(std::filesystem::exists(rotated));
     ASSERT_NE(vexo::test::versionsheet::fileText(rotated).find("only in the rotated copy"), std::string::npos);
 
@@ -409,7 +413,9 @@ TEST_F(VersionSheetViewTest, EmbeddedWithoutOnCloseThereIsNoHeaderNoGroundAndEsc
     EXPECT_EQ(view->headerRow(), nullptr);
     EXPECT_EQ(view->closeButton(), nullptr);
     EXPECT_EQ(view->ground(), nullptr);
-    EXPECT_TRUE(view->findChildren<VexoGroundBackground*>().isEmpty());
+    for (const QWidget* child : view->findChildren<QWidget*>()) {
+        EXPECT_EQ(dynamic_cast<const VexoGroundBackground*>(child), nullptr);
+    }
     EXPECT_NE(view->versionSummaryCard(), nullptr);
     EXPECT_NE(view->releaseHistoryCard(), nullptr);
     EXPECT_NE(view->runtimeLogsCard(), nullptr);

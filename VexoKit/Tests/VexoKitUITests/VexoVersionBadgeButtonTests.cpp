@@ -94,7 +94,7 @@ TEST_F(VersionBadgeTest, AClickOpensAWindowModalSheetAndTheCloseButtonEndsIt)
 {
     VexoVersionBadgeButton* badge = makeBadge(false, true);
     EXPECT_FALSE(badge->sheetState().isPresented());
-    QTest::mouseClick(badge->badge(), Qt::LeftButton, {}, QPoint(0, 0));
+    QTest::mouseClick(badge->badge(), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_FALSE(badge->sheetState().isPresented()) << "the corner lies outside the capsule";
     click(badge->badge());
     ASSERT_TRUE(badge->sheetState().isPresented());

@@ -113,9 +113,14 @@ QWidget* logRow(const VexoLogEntry& entry, const QColor& accent)
     QLabel* message = plainLabel(QString::fromStdString(entry.message), vexoSystemFont(11),
                                  VexoGlassTokens::textPrimary(), true);
     message->setObjectName("message");
+    // A long word (a path, say) must not widen the sheet: it is cut at the row's end instead.
+    message->setMinimumWidth(1);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Its height follows the width it gets, so the policy keeps the wrapping label's height-for-width.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    message->setSizePolicy(policy);
     layout->addWidget(message, 1, Qt::AlignTop);
     return row;
 }
@@ -161,11 +166,17 @@ QWidget* VexoRuntimeLogsCard::buildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(VexoFeedbackSheetParts::symbolAndText(
-                       "doc.text.magnifyingglass",
-                       text("Rotating Runtime Logs", "Uygulama Çalışma Logları", language_),
-                       vexoSystemFont(VexoTextStyle::headline, QFont::Bold), VexoGlassTokens::textPrimary()),
+    // The title gives way first when the row runs short; the filter and the buttons keep their size.
+    const QFont headline = vexoSystemFont(VexoTextStyle::headline, QFont::Bold);
+    row->addWidget(VexoFeedbackSheetParts::symbolLabel("doc.text.magnifyingglass",
+                                                       std::ceil(QFontMetricsF(headline).height()),
+                                                       VexoGlassTokens::textPrimary()),
                    0, Qt::AlignVCenter);
+    row->addSpacing(5 - row->spacing());
+    auto* title = new VexoTruncatingLabel(text("Rotating Runtime Logs", "Uygulama Çalışma Logları", language_), headline,
+                                      VexoGlassTokens::textPrimary());
+    title->setObjectName("logsTitle");
+    row->addWidget(title, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
     filter_ = new LevelFilterPlate;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
+#include <cmath>
 #include <vector>
 
 #include "VexoKitUI/Design/HuevaneTheme.h"
@@ -68,6 +69,36 @@ QColor levelColor(VexoLogLevel level)
 }
 
 } // namespace VexoVersionSheetParts
+
+VexoTruncatingLabel::VexoTruncatingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+    : QWidget(parent), text_(text), color_(color)
+{
+    setFont(font);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize VexoTruncatingLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))), static_cast<int>(std::ceil(metrics.height()))};
+}
+
+QSize VexoTruncatingLabel::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromUtf8("\u2026")) * 2)),
+            static_cast<int>(std::ceil(metrics.height()))};
+}
+
+void VexoTruncatingLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(color_);
+    painter.setFont(font());
+    const QString shown = QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, width());
+    painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
 
 VexoRoundedFill::VexoRoundedFill(QColor fill, double radius, QWidget* parent)
     : QWidget(parent), fill_(fill), radius_(radius)

@@ -21,6 +21,22 @@ QColor levelColor(VexoLogLevel level);
 
 } // namespace VexoVersionSheetParts
 
+// A one-line plain-text label that gives way when its row runs short: it then ends in "…".
+class VexoTruncatingLabel : public QWidget {
+public:
+    VexoTruncatingLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+    const QString& text() const { return text_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QColor color_;
+};
+
 // A rounded rectangle with continuous corners filled behind the widget's children.
 class VexoRoundedFill : public QWidget {
 public:
