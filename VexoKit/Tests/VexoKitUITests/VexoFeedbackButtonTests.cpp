@@ -23,7 +23,7 @@ using vexo::test::versionsheet::pumpFor;
 
 const VexoAppVersion kFbbVersion{"2.1.0", "57"};
 
-std::unique_ptr<VexoFeedbackButton> feedbackButton(VexoLanguage language, VexoFeedbackButtonStyle style,
+std::unique_ptr<VexoFeedbackButton> fbbMake(VexoLanguage language, VexoFeedbackButtonStyle style,
                                                    std::optional<std::string> base = std::nullopt)
 {
     auto button = std::make_unique<VexoFeedbackButton>("Vexo Tresk", kFbbVersion, VexoFeedbackKind::feature, language,
@@ -50,10 +50,10 @@ TEST(VexoFeedbackButton, ATurkishButtonInAnEnglishProcessSpeaksTurkishAndOpensTh
     EnvironmentOverride base("VEXORA_FEEDBACK_BASE_URL", "https://feedback.test");
     ASSERT_NE(VexoLanguages::current(), VexoLanguage::tr);
     OpenedAddresses opened;
-    const auto pill = feedbackButton(VexoLanguage::tr, VexoFeedbackButtonStyle::labeledPill);
+    const auto pill = fbbMake(VexoLanguage::tr, VexoFeedbackButtonStyle::labeledPill);
     EXPECT_EQ(pill->button()->text().toStdString(), "Geri Bildirim & Fikir Gönder");
     EXPECT_EQ(pill->button()->toolTip().toStdString(), "Sizi dinliyoruz — Hata bildir veya fikir paylaş");
-    const auto icon = feedbackButton(VexoLanguage::tr, VexoFeedbackButtonStyle::compactIcon);
+    const auto icon = fbbMake(VexoLanguage::tr, VexoFeedbackButtonStyle::compactIcon);
     EXPECT_EQ(icon->button()->toolTip().toStdString(), "Sizi dinliyoruz — Hata bildir veya fikir paylaş");
     EXPECT_EQ(icon->button()->accessibleName().toStdString(), "Sizi dinliyoruz — Hata bildir veya fikir paylaş");
     EXPECT_TRUE(icon->button()->text().isEmpty());
@@ -67,10 +67,10 @@ TEST(VexoFeedbackButton, ATurkishButtonInAnEnglishProcessSpeaksTurkishAndOpensTh
 
 TEST(VexoFeedbackButton, EnglishTextsAndAnotherLanguageTakeTheLookupWithoutKey)
 {
-    const auto english = feedbackButton(VexoLanguage::en, VexoFeedbackButtonStyle::labeledPill);
+    const auto english = fbbMake(VexoLanguage::en, VexoFeedbackButtonStyle::labeledPill);
     EXPECT_EQ(english->button()->text().toStdString(), "Send Feedback & Ideas");
     EXPECT_EQ(english->button()->toolTip().toStdString(), "Listening to you — Report a bug or share an idea");
-    const auto german = feedbackButton(VexoLanguage::de, VexoFeedbackButtonStyle::labeledPill);
+    const auto german = fbbMake(VexoLanguage::de, VexoFeedbackButtonStyle::labeledPill);
     EXPECT_EQ(german->button()->text().toStdString(),
               vexoText("Send Feedback & Ideas", "Geri Bildirim & Fikir Gönder", VexoLanguage::de));
     EXPECT_EQ(german->button()->toolTip().toStdString(),
@@ -82,8 +82,8 @@ TEST(VexoFeedbackButton, ClicksAndTheAccessibilityActionOpenTheSameAddress)
 {
     EnvironmentOverride base("VEXORA_FEEDBACK_BASE_URL", "https://feedback.test");
     OpenedAddresses opened;
-    const auto icon = feedbackButton(VexoLanguage::en, VexoFeedbackButtonStyle::compactIcon);
-    const auto pill = feedbackButton(VexoLanguage::en, VexoFeedbackButtonStyle::labeledPill);
+    const auto icon = fbbMake(VexoLanguage::en, VexoFeedbackButtonStyle::compactIcon);
+    const auto pill = fbbMake(VexoLanguage::en, VexoFeedbackButtonStyle::labeledPill);
     QTest::mouseClick(icon->button(), Qt::LeftButton, {}, icon->button()->rect().center());
     QTest::mouseClick(pill->button(), Qt::LeftButton, {}, pill->button()->rect().center());
     ASSERT_TRUE(pressThroughAccessibility(icon->button()));
@@ -96,7 +96,7 @@ TEST(VexoFeedbackButton, ClicksAndTheAccessibilityActionOpenTheSameAddress)
 TEST(VexoFeedbackButton, TheCompactIconAnswersInsideItsCapsuleOnly)
 {
     OpenedAddresses opened;
-    const auto icon = feedbackButton(VexoLanguage::en, VexoFeedbackButtonStyle::compactIcon);
+    const auto icon = fbbMake(VexoLanguage::en, VexoFeedbackButtonStyle::compactIcon);
     QTest::mouseClick(icon->button(), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_TRUE(opened.urls.empty());
     QTest::mouseClick(icon->button(), Qt::LeftButton, {}, icon->button()->rect().center());
@@ -108,7 +108,7 @@ TEST(VexoFeedbackButton, NoBaseAndABlankBaseBothLeaveTheAddressToTheService)
     EnvironmentOverride base("VEXORA_FEEDBACK_BASE_URL", "https://feedback.test");
     OpenedAddresses opened;
     for (const std::optional<std::string>& override : {std::optional<std::string>(), std::optional<std::string>("  \n")}) {
-        const auto icon = feedbackButton(VexoLanguage::en, VexoFeedbackButtonStyle::compactIcon, override);
+        const auto icon = fbbMake(VexoLanguage::en, VexoFeedbackButtonStyle::compactIcon, override);
         icon->openFeedback();
     }
     ASSERT_EQ(opened.urls.size(), 2u);
@@ -141,7 +141,7 @@ TEST(VexoFeedbackButton, TheCompactIconIsSkippedByTab)
 
 TEST(VexoFeedbackButton, LanguageChangesReachTheTexts)
 {
-    const auto pill = feedbackButton(VexoLanguage::en, VexoFeedbackButtonStyle::labeledPill);
+    const auto pill = fbbMake(VexoLanguage::en, VexoFeedbackButtonStyle::labeledPill);
     pill->setLanguage(VexoLanguage::tr);
     EXPECT_EQ(pill->language(), VexoLanguage::tr);
     EXPECT_EQ(pill->button()->text().toStdString(), "Geri Bildirim & Fikir Gönder");
@@ -158,7 +158,7 @@ TEST(VexoFeedbackButton, GoldensOfBothLooks)
     for (const Case& c : {Case{VexoFeedbackButtonStyle::compactIcon, VexoLanguage::en, "feedback-compact"},
                           Case{VexoFeedbackButtonStyle::labeledPill, VexoLanguage::en, "feedback-pill-en"},
                           Case{VexoFeedbackButtonStyle::labeledPill, VexoLanguage::tr, "feedback-pill-tr"}}) {
-        const auto button = feedbackButton(c.language, c.style);
+        const auto button = fbbMake(c.language, c.style);
         EXPECT_TRUE(vexo::test::matchesGolden(vexo::test::renderOver(*button, ground), VEXO_GOLDEN_DIR, c.name,
                                               VEXO_TEST_OUTPUT_DIR));
     }
@@ -167,7 +167,7 @@ TEST(VexoFeedbackButton, GoldensOfBothLooks)
 TEST(VexoFeedbackButton, TheCompactCapsuleIsFilledAndOutlinedWithTheTokens)
 {
     const QColor ground(0, 0, 0);
-    const auto icon = feedbackButton(VexoLanguage::en, VexoFeedbackButtonStyle::compactIcon);
+    const auto icon = fbbMake(VexoLanguage::en, VexoFeedbackButtonStyle::compactIcon);
     const QImage image = vexo::test::renderOver(*icon, ground);
     const QSize size = icon->size();
     EXPECT_EQ(size, QSize(25, 18));

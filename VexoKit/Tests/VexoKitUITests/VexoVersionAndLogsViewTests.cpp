@@ -32,7 +32,7 @@ using vexo::test::versionsheet::writeReleaseLog;
 
 const VexoAppVersion kValVersion{"2.1.0", "57"};
 
-VexoReleaseLogRecord releaseRecord(std::string timestamp, std::string app, std::string toVersion, std::int64_t toBuild,
+VexoReleaseLogRecord valRelease(std::string timestamp, std::string app, std::string toVersion, std::int64_t toBuild,
                                    std::string summary, std::vector<std::string> details)
 {
     VexoReleaseLogRecord record;
@@ -46,7 +46,7 @@ VexoReleaseLogRecord releaseRecord(std::string timestamp, std::string app, std::
     return record;
 }
 
-std::vector<QString> labelTexts(const QWidget* parent, const char* name)
+std::vector<QString> valLabelTexts(const QWidget* parent, const char* name)
 {
     std::vector<QString> texts;
     for (const QLabel* label : parent->findChildren<QLabel*>(name)) {
@@ -55,12 +55,12 @@ std::vector<QString> labelTexts(const QWidget* parent, const char* name)
     return texts;
 }
 
-QWidget* rowAt(const VexoRuntimeLogsCard& card, int index)
+QWidget* valRowAt(const VexoRuntimeLogsCard& card, int index)
 {
     return card.rowsColumn()->layout()->itemAt(index)->widget();
 }
 
-QString cell(const QWidget* row, const char* name) { return row->findChild<QLabel*>(name)->text(); }
+QString valCell(const QWidget* row, const char* name) { return row->findChild<QLabel*>(name)->text(); }
 
 // The application's own log under the run's data folder, emptied before and after each case.
 class VersionSheetViewTest : public ::testing::Test {
@@ -144,19 +144,19 @@ TEST_F(VersionSheetViewTest, RowsShowTimeLevelCategoryAndMessageNewestFirst)
     VexoRuntimeLogsCard& card = *view->logs();
     ASSERT_EQ(card.rowCount(), 2);
     EXPECT_FALSE(card.emptyLabel()->isVisibleTo(view.get()));
-    const QWidget* newest = rowAt(card, 0);
-    EXPECT_EQ(cell(newest, "time"), "2026/12/");
-    EXPECT_EQ(cell(newest, "level"), "WARN");
-    EXPECT_EQ(cell(newest, "category"), "[<b>io</b>]");
-    EXPECT_EQ(cell(newest, "message"), "<i>not bold</i>");
+    const QWidget* newest = valRowAt(card, 0);
+    EXPECT_EQ(valCell(newest, "time"), "2026/12/");
+    EXPECT_EQ(valCell(newest, "level"), "WARN");
+    EXPECT_EQ(valCell(newest, "category"), "[<b>io</b>]");
+    EXPECT_EQ(valCell(newest, "message"), "<i>not bold</i>");
     for (const char* name : {"time", "level", "category", "message"}) {
         EXPECT_EQ(newest->findChild<QLabel*>(name)->textFormat(), Qt::PlainText) << name;
     }
     EXPECT_TRUE(newest->findChild<QLabel*>("message")->textInteractionFlags() & Qt::TextSelectableByMouse);
-    const QWidget* oldest = rowAt(card, 1);
-    EXPECT_EQ(cell(oldest, "time"), "08:01:02");
-    EXPECT_EQ(cell(oldest, "level"), "DEBUG");
-    EXPECT_EQ(cell(oldest, "category"), "[lifecycle]");
+    const QWidget* oldest = valRowAt(card, 1);
+    EXPECT_EQ(valCell(oldest, "time"), "08:01:02");
+    EXPECT_EQ(valCell(oldest, "level"), "DEBUG");
+    EXPECT_EQ(valCell(oldest, "category"), "[lifecycle]");
     EXPECT_EQ(newest->findChild<QLabel*>("time")->width(), 66);
     EXPECT_EQ(newest->findChild<QLabel*>("level")->width(), 42);
     EXPECT_EQ(newest->findChild<QLabel*>("category")->width(), 82);
@@ -268,7 +268,7 @@ TEST_F(VersionSheetViewTest, EntriesWrittenWhileOpenAppearOnlyAfterAReloadAFilte
     logger.error("and another", "ui");
     click(view->logs()->filterButton(VexoLogLevel::error));
     EXPECT_EQ(view->logs()->rowCount(), 2);
-    EXPECT_EQ(cell(rowAt(*view->logs(), 0), "message"), "and another");
+    EXPECT_EQ(valCell(valRowAt(*view->logs(), 0), "message"), "and another");
 }
 
 TEST_F(VersionSheetViewTest, AfterClearTheListIsEmptyAndNoRotatedCopyRemains)
@@ -320,35 +320,35 @@ TEST_F(VersionSheetViewTest, TheFolderButtonShowsTheLogFolderThenTheFileInTheFil
 TEST_F(VersionSheetViewTest, ReleasesComeFromTheBundleForThisApplicationNewestFirst)
 {
     writeReleaseLog(dir / "Resources",
-                    {releaseRecord("2026-01-02T09:00:00Z", "vexotresk", "1.0.0", 100, "First", {"One", "Two"}),
-                     releaseRecord("2026-02-03T09:00:00Z", "OtherApp", "9.0.0", 9, "Not ours", {}),
-                     releaseRecord("2026-03-04T09:00:00Z", "VexoTresk", "1.1.0", 101, "Second", {})});
-    const auto view = makeView(VexoLanguage::en, true, {releaseRecord("x", "VexoTresk", "0.1.0", 1, "fallback", {})});
+                    {valRelease("2026-01-02T09:00:00Z", "vexotresk", "1.0.0", 100, "First", {"One", "Two"}),
+                     valRelease("2026-02-03T09:00:00Z", "OtherApp", "9.0.0", 9, "Not ours", {}),
+                     valRelease("2026-03-04T09:00:00Z", "VexoTresk", "1.1.0", 101, "Second", {})});
+    const auto view = makeView(VexoLanguage::en, true, {valRelease("x", "VexoTresk", "0.1.0", 1, "fallback", {})});
     const auto& releases = view->uiState().releases();
     ASSERT_EQ(releases.size(), 2u);
     EXPECT_EQ(releases[0].toVersion, "1.1.0");
     EXPECT_EQ(releases[1].toVersion, "1.0.0");
-    EXPECT_EQ(labelTexts(view->releaseBlocks(), "releaseVersion"), (std::vector<QString>{"v1.1.0", "v1.0.0"}));
-    EXPECT_EQ(labelTexts(view->releaseBlocks(), "releaseBuild"),
+    EXPECT_EQ(valLabelTexts(view->releaseBlocks(), "releaseVersion"), (std::vector<QString>{"v1.1.0", "v1.0.0"}));
+    EXPECT_EQ(valLabelTexts(view->releaseBlocks(), "releaseBuild"),
               (std::vector<QString>{QString::fromUtf8("Build 101 · patch/Changed"),
                                     QString::fromUtf8("Build 100 · patch/Changed")}));
-    EXPECT_EQ(labelTexts(view->releaseBlocks(), "releaseDate"), (std::vector<QString>{"2026-03-04", "2026-01-02"}));
-    EXPECT_EQ(labelTexts(view->releaseBlocks(), "releaseDetail"),
+    EXPECT_EQ(valLabelTexts(view->releaseBlocks(), "releaseDate"), (std::vector<QString>{"2026-03-04", "2026-01-02"}));
+    EXPECT_EQ(valLabelTexts(view->releaseBlocks(), "releaseDetail"),
               (std::vector<QString>{QString::fromUtf8("• One"), QString::fromUtf8("• Two")}));
     EXPECT_FALSE(view->emptyReleasesLabel()->isVisibleTo(view.get()));
 }
 
 TEST_F(VersionSheetViewTest, WithoutBundledRecordsTheFallbackThenTheEmptyTextShows)
 {
-    writeReleaseLog(dir / "Resources", {releaseRecord("2026-02-03T09:00:00Z", "OtherApp", "9.0.0", 9, "x", {})});
-    const auto withFallback = makeView(VexoLanguage::en, true, {releaseRecord("2025", "Any", "0.9.0", 90, "", {})});
+    writeReleaseLog(dir / "Resources", {valRelease("2026-02-03T09:00:00Z", "OtherApp", "9.0.0", 9, "x", {})});
+    const auto withFallback = makeView(VexoLanguage::en, true, {valRelease("2025", "Any", "0.9.0", 90, "", {})});
     ASSERT_EQ(withFallback->uiState().releases().size(), 1u);
     EXPECT_EQ(withFallback->uiState().releases()[0].toVersion, "0.9.0");
     // An empty summary and no details: the header row alone.
     const QWidget* block = withFallback->releaseBlocks()->layout()->itemAt(0)->widget();
     EXPECT_TRUE(block->findChildren<QLabel*>("releaseSummary").isEmpty());
     EXPECT_TRUE(block->findChildren<QLabel*>("releaseDetail").isEmpty());
-    EXPECT_EQ(labelTexts(block, "releaseDate"), std::vector<QString>{"2025"});
+    EXPECT_EQ(valLabelTexts(block, "releaseDate"), std::vector<QString>{"2025"});
 
     const auto without = makeView(VexoLanguage::tr);
     EXPECT_TRUE(without->uiState().releases().empty());
@@ -358,16 +358,16 @@ TEST_F(VersionSheetViewTest, WithoutBundledRecordsTheFallbackThenTheEmptyTextSho
 
 TEST_F(VersionSheetViewTest, SummariesAndDetailsInTheViewsLanguage)
 {
-    VexoReleaseLogRecord record = releaseRecord("2026-03-04T09:00:00Z", "VexoTresk", "1.1.0", 101, "Plain", {"d"});
+    VexoReleaseLogRecord record = valRelease("2026-03-04T09:00:00Z", "VexoTresk", "1.1.0", 101, "Plain", {"d"});
     record.summaryI18n = {{"tr", "Türkçe özet"}, {"en", "English summary"}};
     record.detailsI18n = {{"tr", {"ayrıntı"}}};
     writeReleaseLog(dir / "Resources", {record});
     const auto tr = makeView(VexoLanguage::tr);
-    EXPECT_EQ(labelTexts(tr->releaseBlocks(), "releaseSummary"), std::vector<QString>{QString::fromUtf8("Türkçe özet")});
-    EXPECT_EQ(labelTexts(tr->releaseBlocks(), "releaseDetail"), std::vector<QString>{QString::fromUtf8("• ayrıntı")});
+    EXPECT_EQ(valLabelTexts(tr->releaseBlocks(), "releaseSummary"), std::vector<QString>{QString::fromUtf8("Türkçe özet")});
+    EXPECT_EQ(valLabelTexts(tr->releaseBlocks(), "releaseDetail"), std::vector<QString>{QString::fromUtf8("• ayrıntı")});
     const auto en = makeView(VexoLanguage::en);
-    EXPECT_EQ(labelTexts(en->releaseBlocks(), "releaseSummary"), std::vector<QString>{"English summary"});
-    EXPECT_EQ(labelTexts(en->releaseBlocks(), "releaseDetail"), std::vector<QString>{QString::fromUtf8("• d")});
+    EXPECT_EQ(valLabelTexts(en->releaseBlocks(), "releaseSummary"), std::vector<QString>{"English summary"});
+    EXPECT_EQ(valLabelTexts(en->releaseBlocks(), "releaseDetail"), std::vector<QString>{QString::fromUtf8("• d")});
 }
 
 TEST_F(VersionSheetViewTest, TheHeaderNamesTheApplicationAndItsMarkFallsBackToTheRunningApplication)
@@ -448,7 +448,7 @@ TEST_F(VersionSheetViewTest, TheLevelCellsAreDrawnInTheirColours)
     const auto view = makeView();
     ASSERT_EQ(view->logs()->rowCount(), 4);
     for (int i = 0; i < 4; ++i) {
-        QLabel* level = rowAt(*view->logs(), i)->findChild<QLabel*>("level");
+        QLabel* level = valRowAt(*view->logs(), i)->findChild<QLabel*>("level");
         const QImage image = vexo::test::renderWidget(*level);
         // The most opaque pixel lies in a glyph's stem: the colour itself, with its own alpha.
         QColor strongest(0, 0, 0, 0);
@@ -530,13 +530,13 @@ TEST_F(VersionSheetViewTest, GoldensOfTheSheetInBothLanguagesAndEmbedded)
                            "went on with the remaining items of the queue"),
                   logEntry("4", "2026-12-13T08:07:00.000Z", VexoLogLevel::error, "archive",
                            "Could not extract photos.zip: unzip ended with code 9")});
-    VexoReleaseLogRecord first = releaseRecord("2026-01-20T09:00:00Z", "VexoTresk", "2.0.0", 50, "First release.",
+    VexoReleaseLogRecord first = valRelease("2026-01-20T09:00:00Z", "VexoTresk", "2.0.0", 50, "First release.",
                                                {"Two panes with tabs", "Archives open like folders"});
     first.summaryI18n = {{"tr", "İlk sürüm."}};
     first.detailsI18n = {{"tr", {"Sekmeli iki panel", "Arşivler klasör gibi açılır"}}};
     first.bumpKind = "major";
     first.section = "Added";
-    VexoReleaseLogRecord bare = releaseRecord("2026-02-03T14:30:00Z", "VexoTresk", "2.1.0", 57, "", {});
+    VexoReleaseLogRecord bare = valRelease("2026-02-03T14:30:00Z", "VexoTresk", "2.1.0", 57, "", {});
     writeReleaseLog(dir / "Resources", {first, bare});
 
     std::vector<vexo::test::SheetCell> cells;
