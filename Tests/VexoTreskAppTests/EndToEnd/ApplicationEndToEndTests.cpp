@@ -2,6 +2,7 @@
 // xdg-open and the single-instance channel, the hot key over another program, the tray's popup, the
 // window's frame across a restart and the state saved on SIGTERM. Each test starts the application once.
 #include <QByteArray>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -379,6 +380,99 @@ TEST_F(ApplicationEndToEnd, TheHotKeyBringsTheWindowOverAnotherProgramFromEveryS
         const auto states = desktop_->windowStates(*back);
         return std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR") != states.end();
     }));
+}
+
+// The version badge in the real window's header: a click opens the version sheet over it with the log that is
+// there, in English and in Turkish; the screenshots are for a person to look at.
+TEST_F(ApplicationEndToEnd, TheHeaderBadgeOpensTheVersionSheetWithTheLog)
+{
+    const struct {
+        const char* language;
+        const char* sheetTitle;
+    } cases[] = {{"en", "VexoTresk · Version & Logs"}, {"tr", "VexoTresk · Sürüm & Loglar"}};
+    for (const auto& c : cases) {
+        // Each language on a desktop of its own: nothing the first run kept reaches the second.
+        if (&c != &cases[0]) {
+            desktop_ = std::make_unique<XvfbDesktop>();
+            ASSERT_TRUE(desktop_->isReady()) << desktop_->failure();
+            desktop_->installDesktopEntry(VEXOTRESK_DESKTOP_TEMPLATE, kApp);
+        }
+        writeState(std::string(R"({"language":")") + c.language + R"("})");
+        // The kit's own language choice: while it follows the system the saved settings' language yields to it.
+        std::filesystem::create_directories(desktop_->configHome() + "/Vexora");
+        std::ofstream(desktop_->configHome() + "/Vexora/VexoTresk.json")
+            << R"({"com.vexora.preferredLanguage":")" << c.language << R"("})" << '\n';
+        std::filesystem::create_directories(appFolder() + "/logs");
+        {
+            std::ofstream log(appFolder() + "/logs/vexotresk.log", std::ios::trunc);
+            const char* levels[] = {"debug", "info", "warn", "error"};
+            for (int i = 0; i < 12; ++i) {
+                log << R"({"build":"100","category":"e2e","id":"E2E-)" << i << R"(","level":")" << levels[i % 4]
+                    << R"(","message":"Line )" << i << R"( of the filled log","timestamp":"2026-12-13T08:00:)"
+                    << (10 + i) << R"(Z","version":"1.0.0"})" << '\n';
+            }
+        }
+        const pid_t app = desktop_->start(std::string("app-badge-") + c.language, {kApp});
+        const auto settled = settledStudioWindow();
+        ASSERT_TRUE(settled.has_value());
+        ASSERT_TRUE(XvfbDesktop::waitFor([&] { return hasLaunched(); }, 20s));
+        const DesktopRect frame = desktop_->geometry(*settled);
+        std::this_thread::sleep_for(300ms);
+
+        // The badge follows the bold white title. The title is the lowest band of white rows near the window's
+        // top (a menu bar may sit above the header); the badge starts a few pixels after the title's last white.
+        const QImage screen(QString::fromStdString(desktop_->screenshot(std::string("badge-header-") + c.language)));
+        ASSERT_FALSE(screen.isNull());
+        const auto isWhite = [&](int x, int y) {
+            const QColor pixel = screen.pixelColor(x, y);
+            return pixel.red() >= 250 && pixel.green() >= 250 && pixel.blue() >= 250;
+        };
+        const int right = std::min(frame.x + 500, screen.width());
+        int bandBottom = -1;
+        int bandTop = -1;
+        for (int y = std::min(frame.y + 140, screen.height() - 1); y >= frame.y && bandTop < 0; --y) {
+            bool white = false;
+            for (int x = frame.x; x < right && !white; ++x) {
+                white = isWhite(x, y);
+            }
+            if (white && bandBottom < 0) {
+                bandBottom = y;
+            } else if (!white && bandBottom >= 0) {
+                bandTop = y + 1;
+            }
+        }
+        ASSERT_GE(bandBottom, 0) << "no title found in the header";
+        const int middle = (bandTop + bandBottom) / 2;
+        int titleEnd = -1;
+        for (int y = bandTop; y <= bandBottom; ++y) {
+            for (int x = frame.x; x < right; ++x) {
+                if (isWhite(x, y)) {
+                    titleEnd = std::max(titleEnd, x);
+                }
+            }
+        }
+        clickAt(DesktopRect{titleEnd + 7 + 12, middle - 1, 2, 2});
+
+        std::vector<std::uint32_t> sheets;
+        const bool opened = XvfbDesktop::waitFor([&] {
+            sheets = desktop_->visibleWindowsNamed(c.sheetTitle);
+            return sheets.size() == 1;
+        }, 10s);
+        if (!opened) {
+            desktop_->screenshot(std::string("badge-click-") + c.language);
+        }
+        ASSERT_TRUE(opened) << "clicked at " << titleEnd + 7 + 12 << "," << middle;
+        const DesktopRect sheet = desktop_->geometry(sheets.front());
+        EXPECT_GE(sheet.width, 720);
+        EXPECT_GE(sheet.height, 560);
+        std::this_thread::sleep_for(500ms);
+        desktop_->screenshot(std::string("version-sheet-") + c.language);
+
+        xdotool({"key", "Escape"});
+        EXPECT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->visibleWindowsNamed(c.sheetTitle).empty(); }));
+        const auto status = XvfbDesktop::stop(app, 15s);
+        ASSERT_TRUE(status.has_value());
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoBrandMark.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoKitUI/Design/VexoVersionBadgeButton.h"
 #include "VexoKit/Utilities/RawValueEnum.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/TreskStatusPill.h"
@@ -101,8 +102,11 @@ void TreskHeaderBarView::build()
     brandLayout->addWidget(title_);
     versionBadgeSlot_ = new QWidget(brand);
     rowLayout(versionBadgeSlot_, 0);
-    versionBadgeSlot_->hide();
     brandLayout->addWidget(versionBadgeSlot_);
+    versionBadge_ = new VexoVersionBadgeButton("VexoTresk", VexoAppVersion::current(), &model_.logger(),
+                                               VexoProductPalette::deepCobalt, model_.settings->language, false, true,
+                                               versionBadgeSlot_);
+    versionBadgeSlot_->layout()->addWidget(versionBadge_);
     layout->addWidget(brand);
 
     auto* plate = new LayoutSwitchPlate(row);
@@ -201,6 +205,7 @@ void TreskHeaderBarView::refreshTexts()
         return;
     }
     shownLanguage_ = language;
+    versionBadge_->setLanguage(language);
     const auto say = [language](const ToolText& text) {
         return QString::fromStdString(vexoText(text.en, text.tr, language));
     };

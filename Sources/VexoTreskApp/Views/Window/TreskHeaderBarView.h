@@ -14,6 +14,8 @@
 #include "VexoTreskApp/ViewModels/Studio/BottomDrawerTab.h"
 #include "VexoTreskCore/Models/BrowsingEnums.h"
 
+class VexoVersionBadgeButton;
+
 namespace vexo::viewmodel {
 class TreskStudioViewModel;
 }
@@ -40,8 +42,9 @@ public:
     TreskHeaderIconButton* settingsButton() const { return settings_; }
     TreskStatusPill* clipboardPill() const { return clipboardPill_; }
     QLabel* titleLabel() const { return title_; }
-    // Where the version badge goes; hidden while it holds nothing.
+    // Where the version badge sits.
     QWidget* versionBadgeSlot() const { return versionBadgeSlot_; }
+    VexoVersionBadgeButton* versionBadge() const { return versionBadge_; }
 
     static constexpr double kMinHeight = 52;
     static constexpr double kTrailingPadding = 16;
@@ -64,6 +67,7 @@ private:
 
     QLabel* title_ = nullptr;
     QWidget* versionBadgeSlot_ = nullptr;
+    VexoVersionBadgeButton* versionBadge_ = nullptr;
     std::array<TreskHeaderIconButton*, 4> layoutButtons_{};
     TreskHeaderIconButton* quickJump_ = nullptr;
     TreskHeaderIconButton* thisPC_ = nullptr;

@@ -99,6 +99,30 @@ Registry& registry()
 
 VexoAppVersion defaultVersion() { return VexoAppVersion::current(vexo::Bundle::main(), "1.0.0", "100"); }
 
+// Whether a line in the logger's own shape (compact, keys sorted, so "build" first) names a level below
+// `minimum`, so the backwards scan can pass over it without decoding it. Only a line with no object but the
+// outer one and one "level" key qualifies: there that key is the entry's own, since a text value cannot hold an
+// unescaped quote. Any other line is decoded as usual.
+bool levelCannotPass(std::string_view line, VexoLogLevel minimum)
+{
+    constexpr std::string_view shape = "{\"build\":\"";
+    constexpr std::string_view key = ",\"level\":\"";
+    if (!line.starts_with(shape) || line.find('{', 1) != std::string_view::npos) {
+        return false;
+    }
+    const std::size_t at = line.find(key);
+    if (at == std::string_view::npos || line.find(key, at + 1) != std::string_view::npos) {
+        return false;
+    }
+    const std::size_t start = at + key.size();
+    const std::size_t end = line.find('"', start);
+    if (end == std::string_view::npos) {
+        return false;
+    }
+    const auto level = VexoLogLevels::fromRawValue(line.substr(start, end - start));
+    return level && *level < minimum;
+}
+
 } // namespace
 
 // MARK: - Levels
@@ -368,7 +392,7 @@ std::vector<VexoLogEntry> VexoAppLogger::recentEntries(int limit, VexoLogLevel m
         const std::size_t start = newline == std::string_view::npos ? 0 : newline + 1;
         const std::string_view line = all.substr(start, end - start);
         end = newline == std::string_view::npos ? 0 : newline;
-        if (line.empty()) {
+        if (line.empty() || levelCannotPass(line, minimumLevel)) {
             continue;
         }
         auto entry = VexoLogEntry::fromJsonLine(line);

@@ -61,6 +61,13 @@ QString resourceFor(const QString& name)
         {"qrcode", "qrcode.svg"},
         {"key.fill", "key-filled.svg"},
         {"arrow.clockwise", "refresh.svg"},
+        {"bubble.left.and.exclamationmark.bubble.right", "message-report.svg"},
+        {"tag.fill", "tag-filled.svg"},
+        {"clock.arrow.circlepath", "history.svg"},
+        {"doc.text.magnifyingglass", "file-search.svg"},
+        {"doc.on.doc", "copy.svg"},
+        {"folder", "folder.svg"},
+        {"trash", "trash.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;

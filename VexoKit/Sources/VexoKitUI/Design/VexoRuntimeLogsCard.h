@@ -1,0 +1,68 @@
+// The version sheet's runtime log card: the newest entries of the application's current log file at or above a
+// chosen level, with refresh, copy as plain text, reveal in the file manager and clear. It works on the sheet's
+// view state; the list changes only on a reload, a filter change or a clear.
+#pragma once
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QWidget>
+
+#include <array>
+
+#include "VexoKit/Localization/VexoLanguage.h"
+#include "VexoKit/System/VexoAppLogger.h"
+#include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoKitUI/Design/VexoVersionLogsViewState.h"
+
+class VexoRuntimeLogsCard : public QWidget {
+public:
+    static constexpr int kListLimit = 120;
+    static constexpr int kCopyLimit = 250;
+
+    VexoRuntimeLogsCard(VexoAppLogger& logger, VexoProductPalette palette, VexoLanguage language,
+                        VexoVersionLogsViewState& state, QWidget* parent = nullptr);
+
+    // The refresh button's action.
+    void reload();
+    // A segment of the filter: stores the level, then reloads.
+    void chooseLevel(VexoLogLevel level);
+    // Up to 250 entries at or above the level, oldest first, replace the clipboard's text.
+    void copyEntries();
+    // Removes the log file and its rotated copies, then reloads. No confirmation.
+    void clearLog();
+    void revealLog();
+
+    QAbstractButton* filterButton(VexoLogLevel level) const;
+    QWidget* filter() const { return filter_; }
+    VexoStyledButton* refreshButton() const { return refresh_; }
+    VexoStyledButton* copyButton() const { return copy_; }
+    VexoStyledButton* folderButton() const { return folder_; }
+    VexoStyledButton* clearButton() const { return clear_; }
+    QLabel* emptyLabel() const { return empty_; }
+    // One row per listed entry, newest first; each holds the labels "time", "level", "category" and "message".
+    QWidget* rowsColumn() const { return rows_; }
+    int rowCount() const;
+
+private:
+    QWidget* buildHeader();
+    void rebuildRows();
+    void syncFilter();
+    void syncCopyText();
+
+    VexoAppLogger& logger_;
+    VexoProductPalette palette_;
+    VexoLanguage language_;
+    VexoVersionLogsViewState& state_;
+
+    QWidget* filter_ = nullptr;
+    QButtonGroup* segments_ = nullptr;
+    std::array<QAbstractButton*, 4> segmentButtons_{};
+    VexoStyledButton* refresh_ = nullptr;
+    VexoStyledButton* copy_ = nullptr;
+    VexoStyledButton* folder_ = nullptr;
+    VexoStyledButton* clear_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QWidget* rows_ = nullptr;
+};
