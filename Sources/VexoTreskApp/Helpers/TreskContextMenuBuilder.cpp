@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kOpenWithIconSize = 16;
 // How long building a menu waits for the desktop's answers about its first entry.
-constexpr std::chrono::milliseconds kLookupWait{750};
+constexpr std::chrono::milliseconds kLookupWait{1500};
 
 QIcon openWithIcon(const OpenWithChoice& choice)
 {

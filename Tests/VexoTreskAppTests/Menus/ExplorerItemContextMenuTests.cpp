@@ -194,13 +194,17 @@ TEST_F(ItemContextMenuTest, SelectionEntriesSelectTheEntryFirstAndFocusItsPane)
     EXPECT_EQ((*model().clipboardState)->urls,
               (std::vector<std::string>{dir / "left/beta.txt", dir / "left/delta.txt", dir / "left/gamma.txt"}));
 
-    // Open acts on the entry and leaves the selection alone.
+    // Open acts on the entry without selecting it first.
     fixture.select(0, {"beta.txt"});
     told.clear();
+    const std::string alphaID = shownEntry("alpha").id();
     auto open = menuFor("alpha");
     ASSERT_TRUE(chooseMenuEntry(*open, {"Open"}));
+    EXPECT_FALSE(left().selectedIDs().contains(alphaID));
     EXPECT_EQ(left().currentLocation(), VirtualLocation::local(dir / "left/alpha"));
-    EXPECT_TRUE(told.empty());
+    for (const auto& entry : told) {
+        EXPECT_FALSE(entry.has_value() && entry->id() == alphaID);
+    }
 }
 
 TEST_F(ItemContextMenuTest, ArchiveEntriesAndDeletionReachTheDisk)

@@ -1,6 +1,7 @@
 // The details table's right-click menu read back as data for each state of the selection, the panes and the
 // language, and its entries chosen against the real model on test folders.
 #include <QMenu>
+#include <QPainter>
 
 #include <sys/xattr.h>
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Menus/ContextMenuTestSupport.h"
+#include "Support/WindowTestSupport.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoTreskApp/Helpers/TreskContextMenuBuilder.h"
@@ -54,7 +56,9 @@ Entries builderRowMenu(const Entries& opening, bool otherPane, bool oppositeLink
 // tables leave the entry out and a process that sees only a fixture's applications checks it.
 Entries withoutOpenWith(Entries entries)
 {
-    entries.erase(std::remove(entries.begin(), entries.end(), "Open With ▸"), entries.end());
+    for (const char* title : {"Open With ▸", "Birlikte Aç ▸"}) {
+        entries.erase(std::remove(entries.begin(), entries.end(), title), entries.end());
+    }
     return entries;
 }
 
@@ -301,7 +305,10 @@ TEST_F(ContextMenuBuilderTest, RowEntriesChangeTheFiles)
     fixture.select(0, {"beta.txt"});
     auto duplicate = menuFor(0);
     ASSERT_TRUE(chooseMenuEntry(*duplicate, {"Duplicate (Reflink Clone)"}));
-    EXPECT_TRUE(AppTestModel::waitFor([&] { return std::filesystem::directory_iterator(dir / "left") != std::filesystem::directory_iterator() && std::distance(std::filesystem::directory_iterator(dir / "left"), std::filesystem::directory_iterator()) == 6; }));
+    const auto itemsIn = [](const std::string& folder) {
+        return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    };
+    EXPECT_TRUE(AppTestModel::waitFor([&] { return itemsIn(dir / "left") == 6; }));
 
     ASSERT_TRUE(fixture.show(0, dir / "left", 6));
     fixture.select(0, {"gamma.txt"});
@@ -319,6 +326,60 @@ TEST_F(ContextMenuBuilderTest, RowEntriesChangeTheFiles)
     EXPECT_EQ(fixture.alerts->asked.size(), 1u);
     EXPECT_TRUE(AppTestModel::waitFor([&] { return !dir.exists("left/beta.txt"); }));
     std::filesystem::remove_all(vexo::paths::dataHome() + "/Trash");
+}
+
+TEST_F(ContextMenuBuilderTest, SymbolsAreDrawnInTheMenuTextColour)
+{
+    fixture.select(0, {"beta.txt"});
+    auto rows = menuFor(0);
+    fixture.pane(1).clearSelection();
+    auto emptySpace = menuFor(1, -1);
+    QImage sheet;
+    {
+        std::vector<QImage> pictures;
+        for (QMenu* menu : {rows.get(), submenuOf(*rows, "Send To"), submenuOf(*rows, "Compress / Extract"),
+                            emptySpace.get(), submenuOf(*emptySpace, "New")}) {
+            menu->ensurePolished();
+            menu->adjustSize();
+            pictures.push_back(menu->grab().toImage());
+        }
+        int width = 0;
+        int height = 0;
+        for (const QImage& picture : pictures) {
+            width += picture.width() + 8;
+            height = std::max(height, picture.height());
+        }
+        sheet = QImage(width, height, QImage::Format_ARGB32);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        int x = 0;
+        for (const QImage& picture : pictures) {
+            painter.drawImage(x, 0, picture);
+            x += picture.width() + 8;
+        }
+    }
+    vexo::app::test::keepWindowPicture(sheet, QStringLiteral("details-context-menus"));
+
+    // Each symbol sits left of its title, in the colour of the menu's text.
+    const QImage picture = rows->grab().toImage();
+    const QColor text = rows->palette().color(QPalette::Text);
+    for (const char* title : {"Cut (Ctrl+X)", "Copy (Ctrl+C)", "Properties (Alt+Return)"}) {
+        QAction* action = vexo::app::test::menuAction(*rows, title);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->icon().pixmap(16).size(), QSize(16, 16)) << title;
+        const QRect row = rows->actionGeometry(action);
+        int symbolPixels = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x < row.left() + 28; ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (std::abs(pixel.red() - text.red()) < 40 && std::abs(pixel.green() - text.green()) < 40
+                    && std::abs(pixel.blue() - text.blue()) < 40) {
+                    ++symbolPixels;
+                }
+            }
+        }
+        EXPECT_GT(symbolPixels, 10) << title;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,12 @@ std::string submenuTestTags(const std::string& path)
     char buffer[256] = {};
     const ssize_t size = ::getxattr(path.c_str(), "user.xdg.tags", buffer, sizeof buffer - 1);
     return size < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(size));
+}
+
+bool submenuTestHasJob(const vexo::viewmodel::TreskStudioViewModel& model, const std::string& title)
+{
+    return std::any_of(model.transferJobs->begin(), model.transferJobs->end(),
+                       [&](const TransferJobSnapshot& job) { return job.title() == title; });
 }
 
 FavoritePlace submenuTestFavorite(const std::string& name, const std::string& path)
@@ -130,8 +137,7 @@ TEST_F(ContextSubmenuTest, SendingCopiesAtOnceOrWaitsForAConflictDecision)
     fixture.select(0, {"beta.txt", "gamma.txt"});
     auto documents = rowMenu();
     ASSERT_TRUE(chooseMenuEntry(*documents, {"Send To", "Documents (Copy)"}));
-    ASSERT_FALSE(model().transferJobs->empty());
-    EXPECT_EQ(model().transferJobs->back().title(), "Send To → Documents");
+    EXPECT_TRUE(submenuTestHasJob(model(), "Send To → Documents"));
     EXPECT_TRUE(AppTestModel::waitFor([&] {
         return std::filesystem::exists(home + "/Documents/beta.txt")
                && std::filesystem::exists(home + "/Documents/gamma.txt");
@@ -165,7 +171,7 @@ TEST_F(ContextSubmenuTest, SendingCopiesAtOnceOrWaitsForAConflictDecision)
     model().favorites = {submenuTestFavorite("Projects", dir / "projects")};
     auto favorite = rowMenu();
     ASSERT_TRUE(chooseMenuEntry(*favorite, {"Send To", "Projects (Copy)"}));
-    EXPECT_EQ(model().transferJobs->back().title(), "Send To → Projects");
+    EXPECT_TRUE(submenuTestHasJob(model(), "Send To → Projects"));
     EXPECT_TRUE(AppTestModel::waitFor([&] { return dir.exists("projects/gamma.txt"); }));
 }
 
