@@ -360,6 +360,12 @@ TEST_F(ContextMenuBuilderTest, SymbolsAreDrawnInTheMenuTextColour)
     }
     vexo::app::test::keepWindowPicture(sheet, QStringLiteral("details-context-menus"));
 
+    // Every entry of the two menus has its symbol.
+    for (const QMenu* menu : {rows.get(), emptySpace.get()}) {
+        for (const QAction* action : menu->actions()) {
+            EXPECT_TRUE(action->isSeparator() || !action->icon().isNull()) << action->text().toStdString();
+        }
+    }
     // Each symbol sits left of its title, in the colour of the menu's text.
     const QImage picture = rows->grab().toImage();
     const QColor text = rows->palette().color(QPalette::Text);
