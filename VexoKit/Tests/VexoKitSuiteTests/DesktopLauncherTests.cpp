@@ -131,3 +131,27 @@ TEST(DesktopLauncherInFreshProcess, Cases)
         EXPECT_TRUE(eventually([&] { return fileExists(root + marker); })) << marker;
     }
 }
+
+TEST(DesktopLauncher, EntryIconIsAThemeNameOrAFile)
+{
+    TestDir dir;
+    const auto entryWithIcon = [&](const std::string& name, const std::string& iconLine) {
+        return dir.makeFile("apps/" + name + ".desktop",
+                            "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n" + iconLine);
+    };
+    const std::string image = dir.makeFile("icons/viewer.png", "not drawn");
+    const auto themed = vexo::desktop::desktopEntryIcon(entryWithIcon("themed", "Icon=accessories-text-editor\n"));
+    ASSERT_FALSE(themed.themeNames.empty());
+    EXPECT_EQ(themed.themeNames.front(), "accessories-text-editor");
+    EXPECT_TRUE(themed.filePath.empty());
+
+    const auto file = vexo::desktop::desktopEntryIcon(entryWithIcon("file", "Icon=" + image + "\n"));
+    EXPECT_EQ(file.filePath, image);
+    EXPECT_TRUE(file.themeNames.empty());
+
+    for (const std::string& path : {entryWithIcon("plain", ""), dir / "apps/missing.desktop"}) {
+        const auto none = vexo::desktop::desktopEntryIcon(path);
+        EXPECT_TRUE(none.themeNames.empty()) << path;
+        EXPECT_TRUE(none.filePath.empty()) << path;
+    }
+}

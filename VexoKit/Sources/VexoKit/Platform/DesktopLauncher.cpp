@@ -111,6 +111,33 @@ LaunchOutcome launchDesktopEntry(const std::string& desktopFilePath, const std::
     return launchWith(application.get(), files, activate);
 }
 
+DesktopEntryIcon desktopEntryIcon(const std::string& desktopFilePath)
+{
+    DesktopEntryIcon result;
+    GObjectPtr<GAppInfo> application(
+        reinterpret_cast<GAppInfo*>(g_desktop_app_info_new_from_filename(desktopFilePath.c_str())));
+    if (!application) {
+        return result;
+    }
+    GIcon* icon = g_app_info_get_icon(application.get()); // owned by the entry
+    if (icon == nullptr) {
+        return result;
+    }
+    if (G_IS_THEMED_ICON(icon)) {
+        if (const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(icon))) {
+            for (; *names != nullptr; ++names) {
+                result.themeNames.emplace_back(*names);
+            }
+        }
+    } else if (G_IS_FILE_ICON(icon)) {
+        if (gchar* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon)))) {
+            result.filePath = path;
+            g_free(path);
+        }
+    }
+    return result;
+}
+
 LaunchOutcome openURI(const std::string& uri)
 {
     GObjectPtr<GFile> file(g_file_new_for_uri(uri.c_str()));

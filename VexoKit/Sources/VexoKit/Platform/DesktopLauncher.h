@@ -18,6 +18,15 @@ enum class LaunchOutcome {
 LaunchOutcome launchDesktopEntry(const std::string& desktopFilePath, const std::vector<std::string>& files = {},
                                  bool activate = true);
 
+// The icon a desktop entry names, as GIO reads it: theme names, the most specific first, or an image file.
+struct DesktopEntryIcon {
+    std::vector<std::string> themeNames;
+    std::string filePath; // empty unless the entry names a file
+};
+
+// Nothing in either field when the entry cannot be loaded or names no icon.
+DesktopEntryIcon desktopEntryIcon(const std::string& desktopFilePath);
+
 // Opens the URI with the default handler of its scheme (for file: URIs, of the file's type).
 LaunchOutcome openURI(const std::string& uri);
 
