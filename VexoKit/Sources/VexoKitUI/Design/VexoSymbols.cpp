@@ -61,6 +61,7 @@ QString resourceFor(const QString& name)
         {"qrcode", "qrcode.svg"},
         {"key.fill", "key-filled.svg"},
         {"arrow.clockwise", "refresh.svg"},
+        {"magnifyingglass", "search.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
