@@ -232,6 +232,31 @@ TEST(VexoAIUnifiedSettingsCard, HidingStopsTheAppearanceBeforeTheCatalog)
     EXPECT_TRUE(bench.catalogService.requests().empty());
 }
 
+TEST(VexoAIUnifiedSettingsCard, ACatalogRefreshStoppedEarlyAppliesNothingFurther)
+{
+    CardBench bench;
+    const std::string before = bench.catalog->document->catalogVersion;
+    std::stop_source source;
+    bool done = false;
+    bench.catalog->refresh(true, true, source.get_token(), [&] { done = true; });
+    EXPECT_TRUE(*bench.catalog->isSyncing);
+    source.request_stop();
+    ASSERT_TRUE(bench.runUntil([&] { return done; }));
+    EXPECT_FALSE(*bench.catalog->isSyncing);
+    EXPECT_EQ(bench.catalog->document->catalogVersion, before);
+    EXPECT_TRUE(bench.catalogService.requests().empty());
+
+    // Stopped before it starts: nothing at all.
+    bool second = false;
+    bench.catalog->refresh(true, true, source.get_token(), [&] { second = true; });
+    EXPECT_TRUE(second);
+    EXPECT_FALSE(*bench.catalog->isSyncing);
+
+    // Not stopped: the whole refresh.
+    ASSERT_TRUE(bench.syncCatalog());
+    EXPECT_EQ(bench.catalog->document->catalogVersion, "2026.12-test");
+}
+
 TEST(VexoAIUnifiedSettingsCard, TheTitleCountsEveryRowWhileFiltering)
 {
     CardBench bench;
