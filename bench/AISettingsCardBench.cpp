@@ -3,9 +3,7 @@
 // the repaint of the visible rows). Targets: under 5 ms and under 8 ms.
 #include <QApplication>
 #include <QImage>
-#include <QLineEdit>
 #include <QListView>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
 

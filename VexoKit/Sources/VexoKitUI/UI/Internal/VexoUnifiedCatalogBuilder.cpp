@@ -16,7 +16,6 @@
 #include <unordered_set>
 
 #include "VexoKit/Localization/VexoText.h"
-#include "VexoKit/Platform/UnicodeCase.h"
 
 namespace VexoUnifiedCatalogBuilder {
 
@@ -65,7 +64,32 @@ std::string managedName(const ManagedEntry& entry, VexoLanguage language)
     return std::string(entry.apiId) == "vexora-agent-pro" ? "Vexora Agent Pro" : "Vexora Doc Fast";
 }
 
-std::string lower(std::string_view text) { return vexo::unicode::lowercased(text); }
+std::string lower(std::string_view text) { return VexoUnifiedModelSearchKeys::lowered(text); }
+
+// What model(idOrAlias:) of the document finds for each managed name, in one pass over the catalog: the first
+// model, in document order, whose id, API name or an alias equals the name in lower case.
+std::vector<std::optional<VexoAIModelSpec>> managedSpecs(const VexoAIModelCatalogDocument& document)
+{
+    const auto& entries = managedEntries();
+    std::vector<std::optional<VexoAIModelSpec>> found(entries.size());
+    std::size_t missing = entries.size();
+    for (const auto& spec : document.models) {
+        if (missing == 0) {
+            break;
+        }
+        std::vector<std::string> names{lower(spec.id), lower(spec.apiModelId)};
+        for (const auto& alias : spec.aliases) {
+            names.push_back(lower(alias));
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!found[i] && std::find(names.begin(), names.end(), entries[i].apiId) != names.end()) {
+                found[i] = spec;
+                --missing;
+            }
+        }
+    }
+    return found;
+}
 
 std::string providerModelKey(std::string_view providerId, std::string_view apiModelId)
 {
@@ -134,8 +158,10 @@ std::vector<VexoUnifiedModelRowItem> buildRows(const VexoAIModelCatalogDocument&
     rows.reserve(3 + discoveredLocal.size() + document.models.size());
     std::unordered_set<std::string> seen;
 
-    for (const ManagedEntry& entry : managedEntries()) {
-        const std::optional<VexoAIModelSpec> spec = document.model(entry.apiId);
+    const auto specs = managedSpecs(document);
+    for (std::size_t managedIndex = 0; managedIndex < managedEntries().size(); ++managedIndex) {
+        const ManagedEntry& entry = managedEntries()[managedIndex];
+        const std::optional<VexoAIModelSpec>& spec = specs[managedIndex];
         VexoUnifiedModelRowItem row;
         row.id = std::string("vexora/") + entry.apiId;
         row.apiModelId = entry.apiId;
@@ -203,7 +229,8 @@ std::vector<VexoUnifiedModelRowItem> buildRows(const VexoAIModelCatalogDocument&
     }
 
     for (const auto& spec : document.models) {
-        if (vexo::unicode::equalsIgnoringCase(spec.providerId, "vexora") && seen.contains(lower(spec.apiModelId))) {
+        const bool managedProvider = lower(spec.providerId) == "vexora";
+        if (managedProvider && seen.contains(lower(spec.apiModelId))) {
             continue;
         }
         const std::string key = providerModelKey(spec.providerId, spec.apiModelId);
@@ -235,7 +262,7 @@ std::vector<VexoUnifiedModelRowItem> buildRows(const VexoAIModelCatalogDocument&
         row.providerId = spec.providerId;
         row.vendor = spec.vendor;
         row.contextWindow = spec.contextWindow;
-        row.isVexoraManaged = vexo::unicode::equalsIgnoringCase(spec.providerId, "vexora");
+        row.isVexoraManaged = managedProvider;
         row.isLocal = isLocal;
         row.isInstalledLocally = match != nullptr;
         row.pricing = spec.pricing;

@@ -37,17 +37,31 @@ VexoUnifiedModelSearchKeys::VexoUnifiedModelSearchKeys(const VexoUnifiedModelRow
 {
     lowered_.reserve(5 + row.tags.size());
     for (const std::string* text : {&row.displayName, &row.apiModelId, &row.vendor, &row.providerId, &row.summaryText}) {
-        lowered_.push_back(vexo::unicode::lowercased(*text));
+        lowered_.push_back(lowered(*text));
     }
     for (const auto& tag : row.tags) {
-        lowered_.push_back(vexo::unicode::lowercased(tag));
+        lowered_.push_back(lowered(tag));
     }
+}
+
+std::string VexoUnifiedModelSearchKeys::lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return vexo::unicode::lowercased(text);
+        }
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
 }
 
 std::string VexoUnifiedModelSearchKeys::normalizedQuery(std::string_view query)
 {
     // The root locale: under a Turkish locale "GEMINI" must still find "gemini".
-    return vexo::unicode::lowercased(vexo::utf8::trimmed(query));
+    return lowered(vexo::utf8::trimmed(query));
 }
 
 bool VexoUnifiedModelSearchKeys::contain(std::string_view normalizedQuery) const

@@ -53,6 +53,8 @@ class VexoUnifiedModelSearchKeys {
 public:
     explicit VexoUnifiedModelSearchKeys(const VexoUnifiedModelRowItem& row);
 
+    // Lower case by the root locale; plain ASCII text takes a shortcut with the same outcome.
+    static std::string lowered(std::string_view text);
     // The search form of what the user typed: trimmed of Unicode white space, lower-cased by the root locale.
     static std::string normalizedQuery(std::string_view query);
     // `query` in its search form; an empty one is found everywhere.
