@@ -50,10 +50,15 @@ VexoAIUnifiedSettingsCard::VexoAIUnifiedSettingsCard(
     }
     observer_->observe(creditsStore_, creditsStore_->objectWillChange);
     observer_->observe(catalogStore_, catalogStore_->objectWillChange);
+    catalogSubscription_ = catalogStore_->objectWillChange.subscribe([this] { catalogAnnounced_ = true; });
     sync();
 }
 
-VexoAIUnifiedSettingsCard::~VexoAIUnifiedSettingsCard() { stopAppearance(); }
+VexoAIUnifiedSettingsCard::~VexoAIUnifiedSettingsCard()
+{
+    catalogStore_->objectWillChange.unsubscribe(catalogSubscription_);
+    stopAppearance();
+}
 
 VexoLanguage VexoAIUnifiedSettingsCard::language() const
 {
@@ -84,8 +89,9 @@ void VexoAIUnifiedSettingsCard::sync()
     const VexoLanguage language = this->language();
     const auto& document = *catalogStore_->document;
     const auto& discovered = *catalogStore_->discoveredLocalModels;
-    const bool rowsChanged = !rowsDocument_ || rowsLanguage_ != language || !(*rowsDocument_ == document)
-        || !(rowsDiscovered_ == discovered);
+    const bool rowsChanged = !rowsDocument_ || rowsLanguage_ != language
+        || (catalogAnnounced_ && (!(*rowsDocument_ == document) || !(rowsDiscovered_ == discovered)));
+    catalogAnnounced_ = false;
     if (rowsChanged) {
         rows_ = VexoUnifiedCatalogBuilder::buildRows(document, discovered, language);
         rowsDocument_ = document;

@@ -80,6 +80,9 @@ private:
     // Ends the appearance's refreshes when the card leaves the screen.
     std::optional<std::stop_source> appearance_;
 
+    // Set by every announcement of the catalog store, so a keystroke does not compare whole catalogs.
+    bool catalogAnnounced_ = true;
+    VexoObjectWillChange::Subscription catalogSubscription_ = 0;
     // What the rows were built from.
     std::optional<VexoAIModelCatalogDocument> rowsDocument_;
     std::vector<VexoAIDiscoveredLocalModel> rowsDiscovered_;
