@@ -15,6 +15,7 @@
 #include "CreditsViewTestSupport.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKit/Cloud/VexoAIModelCatalogStore.h"
+#include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKitTests/CatalogFixtures.h"
 #include "VexoKitTests/PrivateNetwork.h"
 #include "VexoKitTests/ScriptedServer.h"
@@ -480,6 +481,32 @@ TEST(VexoAIUnifiedSettingsCard, LocalServersOnTheirFixedPortsBecomeRowsAndChoice
         GTEST_SKIP() << "no private network namespace can be had here";
     }
     EXPECT_EQ(status, 0) << failure;
+}
+
+TEST(VexoAIUnifiedSettingsCard, FollowsTheApplicationLanguageAndMarksInstalledModels)
+{
+    CardBench bench;
+    ASSERT_TRUE(bench.syncCatalog());
+    VexoLanguages::setCurrent(VexoLanguage::en);
+    bench.pump();
+    bench.catalog->discoveredLocalModels = std::vector<VexoAIDiscoveredLocalModel>{
+        {"ollama/qwen3:8b", "ollama", "qwen3:8b", "qwen3:8b (Ollama)", 5'200'000'000, std::nullopt}};
+    bench.make(std::nullopt);
+    bench.card->uiState().setShowAllModels(true);
+    bench.card->uiState().setSelectedCategory(VexoAIModelFilterCategory::installed);
+    bench.settle();
+    EXPECT_EQ(bench.list().listModel()->rowCount(), 1);
+    EXPECT_EQ(bench.card->quickPicksSection()->tiles()[3]->content().badge, "Ready on this computer");
+    VexoLanguages::setCurrent(VexoLanguage::tr);
+    bench.settle();
+    EXPECT_EQ(bench.title(), "Tüm modelleri gör ve ara (10 model)");
+    EXPECT_EQ(bench.card->quickPicksSection()->tiles()[3]->content().badge, "Bu Bilgisayarda Hazır");
+    EXPECT_EQ(bench.card->rows()[3].summaryText, "Bu bilgisayarda yerel olarak kurulu (ollama). %100 çevrimdışı.");
+    // For a person to look at: an installed row with its badge and size.
+    const QImage image = vexo::test::renderCredits(*bench.card, kCardWidth);
+    image.save(kCardOutput + "/ai-card-installed-tr.png");
+    VexoLanguages::setCurrent(VexoLanguage::en);
+    bench.pump();
 }
 
 TEST(VexoAIUnifiedSettingsCard, Goldens)

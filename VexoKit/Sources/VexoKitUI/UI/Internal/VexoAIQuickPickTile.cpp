@@ -17,13 +17,17 @@ VexoAIQuickPickTile::VexoAIQuickPickTile(const QColor& accentColor, QWidget* par
     : VexoPlainRowButton(parent), accentColor_(accentColor)
 {
     setMinimumHeight(84);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The two columns share the width evenly whatever their texts.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(11, 11, 11, 11);
     stack->setSpacing(5);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    title_ = plainLabel(vexoSystemFont(12.5, QFont::DemiBold), VexoGlassTokens::textPrimary(), this);
+    // A narrow tile shortens its title, never its badge.
+    title_ = new VexoElidedLabel(this);
+    title_->setFont(vexoSystemFont(12.5, QFont::DemiBold));
+    setTextColor(title_, VexoGlassTokens::textPrimary());
     title_->setObjectName("tileTitle");
     badge_ = new VexoCapsuleLabel(vexoSystemFont(10, QFont::DemiBold), this);
     badge_->setObjectName("tileBadge");

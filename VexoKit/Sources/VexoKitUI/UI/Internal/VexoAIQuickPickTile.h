@@ -34,7 +34,7 @@ protected:
 private:
     QColor accentColor_;
     Content content_;
-    QLabel* title_;
+    VexoElidedLabel* title_;
     VexoCapsuleLabel* badge_;
     QLabel* description_;
     VexoElidedLabel* modelName_;
