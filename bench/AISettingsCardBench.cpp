@@ -94,12 +94,14 @@ void BM_SearchKeystroke(benchmark::State& state)
     section.show();
     QApplication::processEvents();
     QImage canvas(520, 600, QImage::Format_ARGB32_Premultiplied);
-    const QString queries[] = {"m", "mo", "mod", "mode", "model", "model 1", "model 12", "model 1"};
+    // Every step changes the filtered rows.
+    const QString queries[] = {"model 1", "model 12", "model 123", "model 12", "qwen", "local-1", "model"};
     std::size_t step = 0;
     for (auto _ : state) {
         // What one keystroke costs: the state changes, the list filters and resets, and the visible rows paint.
         uiState.setSearchQuery(queries[step++ % std::size(queries)]);
         section.sync(rows, false, config, VexoLanguage::en);
+        section.list()->doItemsLayout();
         section.list()->viewport()->render(&canvas);
     }
 }

@@ -274,7 +274,9 @@ std::vector<VexoUnifiedModelRowItem> buildRows(const VexoAIModelCatalogDocument&
         if (match) {
             row.localSizeBytes = match->sizeBytes;
         }
-        row.ramFit = spec.ramFit(hostRamGB);
+        // The spec's own rule gives cloud for every model that is not local; asking it only for local ones
+        // spares a case mapping per catalog model.
+        row.ramFit = isLocal ? spec.ramFit(hostRamGB) : VexoAIRamFit::cloud;
         row.supportsVision = spec.capabilities.vision;
         row.supportsReasoning = spec.capabilities.reasoning;
         row.supportsTools = spec.capabilities.toolCalling;
