@@ -33,7 +33,12 @@ std::shared_ptr<VexoAIModelCatalogStore> VexoAIModelCatalogStore::shared()
 
 void VexoAIModelCatalogStore::refresh(bool force, bool discoverLocal, std::function<void()> done)
 {
-    if (*isSyncing) {
+    refresh(force, discoverLocal, std::stop_token(), std::move(done));
+}
+
+void VexoAIModelCatalogStore::refresh(bool force, bool discoverLocal, std::stop_token stop, std::function<void()> done)
+{
+    if (*isSyncing || stop.stop_requested()) {
         if (done) {
             done();
         }
@@ -44,7 +49,11 @@ void VexoAIModelCatalogStore::refresh(bool force, bool discoverLocal, std::funct
     auto registry = registry_;
     vexo::runOnWorker<VexoAIModelRegistry::Current>(
         executor_, [registry] { return registry->loadCurrent(); },
-        [self, registry, force, discoverLocal, done](vexo::Outcome<VexoAIModelRegistry::Current> loaded) {
+        [self, registry, force, discoverLocal, stop, done](vexo::Outcome<VexoAIModelRegistry::Current> loaded) {
+            if (stop.stop_requested()) {
+                self->finish(done);
+                return;
+            }
             try {
                 auto current = loaded.take();
                 self->document = std::move(current.document);
@@ -55,7 +64,11 @@ void VexoAIModelCatalogStore::refresh(bool force, bool discoverLocal, std::funct
             }
             vexo::runOnWorker<VexoAIModelRegistry::SyncResult>(
                 self->executor_, [registry, force] { return registry->syncIfNeeded(force); },
-                [self, registry, discoverLocal, done](vexo::Outcome<VexoAIModelRegistry::SyncResult> synced) {
+                [self, registry, discoverLocal, stop, done](vexo::Outcome<VexoAIModelRegistry::SyncResult> synced) {
+                    if (stop.stop_requested()) {
+                        self->finish(done);
+                        return;
+                    }
                     try {
                         auto result = synced.take();
                         self->document = std::move(result.document);
@@ -71,7 +84,11 @@ void VexoAIModelCatalogStore::refresh(bool force, bool discoverLocal, std::funct
                     vexo::runOnWorker<std::vector<VexoAIDiscoveredLocalModel>>(
                         self->executor_,
                         [registry] { return registry->discoverLocalModels(ollamaBaseURL, lmStudioBaseURL); },
-                        [self, done](vexo::Outcome<std::vector<VexoAIDiscoveredLocalModel>> discovered) {
+                        [self, stop, done](vexo::Outcome<std::vector<VexoAIDiscoveredLocalModel>> discovered) {
+                            if (stop.stop_requested()) {
+                                self->finish(done);
+                                return;
+                            }
                             try {
                                 self->discoveredLocalModels = discovered.take();
                             } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 #include "VexoKit/Cloud/VexoAIModelCatalog.h"
@@ -37,6 +38,9 @@ public:
     // While a refresh runs another call returns at once and changes nothing. `done` runs on the main
     // executor when this call is over.
     void refresh(bool force, bool discoverLocal, std::function<void()> done = {});
+    // As above; once `stop` is requested no further step starts, the outcome of a step still running is
+    // dropped, and the call ends (isSyncing false) when that step reports.
+    void refresh(bool force, bool discoverLocal, std::stop_token stop, std::function<void()> done = {});
 
 private:
     void finish(const std::function<void()>& done);

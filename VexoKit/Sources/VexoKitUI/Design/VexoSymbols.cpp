@@ -93,6 +93,7 @@ QString resourceFor(const QString& name)
         {"trash.slash", "trash-off.svg"},
         {"arrow.up.arrow.down", "arrows-sort.svg"},
         {"rectangle.3.group", "layout-board.svg"},
+        {"magnifyingglass", "search.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;

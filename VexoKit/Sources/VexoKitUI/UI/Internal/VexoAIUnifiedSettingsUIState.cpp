@@ -1,0 +1,1 @@
+#include "VexoKitUI/UI/Internal/VexoAIUnifiedSettingsUIState.h"
