@@ -87,9 +87,11 @@ TEST(TreskModelSignals, PaneChangesCarryThePanesIndexWithItsRowsAndSelection)
     }
     pane.navigate(VirtualLocation::local(folder.path().toStdString()), true);
     ASSERT_TRUE(AppTestModel::waitFor([&] { return pane.visibleEntries().size() == 2; }));
-    ASSERT_FALSE(rowChanges.empty());
-    EXPECT_EQ(rowChanges.back().first, 2);
-    EXPECT_EQ(rowChanges.back().second, pane.lastRowChange());
+    // The shown panes may still be listing their own folders, so their changes can come after this one.
+    const auto lastOfPane = std::find_if(rowChanges.rbegin(), rowChanges.rend(),
+                                         [](const auto& change) { return change.first == 2; });
+    ASSERT_NE(lastOfPane, rowChanges.rend());
+    EXPECT_EQ(lastOfPane->second, pane.lastRowChange());
     const auto rowsNotice = std::find_if(heard.begin(), heard.end(), [](const Heard& h) {
         return h.property == PaneProperty::rows;
     });
