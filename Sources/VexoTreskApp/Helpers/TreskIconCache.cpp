@@ -8,6 +8,7 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QStandardPaths>
 #include <QStyle>
 
 #include <sys/stat.h>
@@ -124,26 +125,39 @@ private:
     QIcon drawn_;
 };
 
-void ensureIconTheme()
-{
-    // Offscreen and on desktops that name no theme Qt looks only into hicolor, which has no type icons.
-    if (!QIcon::hasThemeIcon(QStringLiteral("folder"))) {
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    }
-}
-
 } // namespace
 
 TreskIconCache& TreskIconCache::shared()
 {
     static TreskIconCache* const cache = [] {
-        ensureIconTheme();
+        useDesktopIconTheme();
         static TreskIconCache instance;
         // Pixmaps and icons must not outlive the application object.
         qAddPostRoutine([] { instance.clearAll(); });
         return &instance;
     }();
     return *cache;
+}
+
+void TreskIconCache::useDesktopIconTheme()
+{
+    if (!QIcon::themeName().isEmpty() && QIcon::hasThemeIcon(QStringLiteral("folder"))) {
+        return;
+    }
+    // Offscreen and without a desktop's platform theme Qt names no theme and looks only into its resources.
+    QStringList searchPaths = QIcon::themeSearchPaths();
+    for (const QString& dataFolder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = dataFolder + QStringLiteral("/icons");
+        if (!searchPaths.contains(icons)) {
+            searchPaths.append(icons);
+        }
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeName(QString::fromLatin1(kDesktopIconTheme));
+    } else {
+        QIcon::setFallbackThemeName(QString::fromLatin1(kDesktopIconTheme));
+    }
 }
 
 TreskIconCache::TreskIconCache(QObject* parent)

@@ -26,6 +26,11 @@ public:
     // Created on first use and kept for the life of the process; used on the GUI thread only.
     static TreskIconCache& shared();
 
+    // Without a theme from the desktop (offscreen, a bare X session) the freedesktop theme of the icon
+    // folders of the XDG data folders is used; shared() calls this on first use.
+    static void useDesktopIconTheme();
+    static constexpr const char* kDesktopIconTheme = "Adwaita";
+
     // A cache of its own (tests, benches); the application uses shared().
     explicit TreskIconCache(QObject* parent = nullptr);
     // Waits for the decodes in flight; their results are dropped.

@@ -149,6 +149,21 @@ TEST(TreskIconCacheNoTheme, AnEntryStillGetsAnIconWhenNoThemeHasOne)
     QIcon::setThemeName(savedTheme);
 }
 
+TEST(TreskIconCacheDesktopTheme, WithoutAThemeFromTheDesktopTheFreedesktopThemeIsUsed)
+{
+    const QStringList savedPaths = QIcon::themeSearchPaths();
+    const QString savedTheme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({QStringLiteral(":/icons")});
+    QIcon::setThemeName(QString());
+    ASSERT_FALSE(QIcon::hasThemeIcon(QStringLiteral("folder")));
+    TreskIconCache::useDesktopIconTheme();
+    EXPECT_EQ(QIcon::themeName(), QStringLiteral("Adwaita"));
+    EXPECT_TRUE(QIcon::hasThemeIcon(QStringLiteral("folder"))) << "package adwaita-icon-theme";
+    EXPECT_TRUE(QIcon::hasThemeIcon(QStringLiteral("image-x-generic")));
+    QIcon::setThemeSearchPaths(savedPaths);
+    QIcon::setThemeName(savedTheme);
+}
+
 // ---- Thumbnails
 
 QByteArray iconCacheEncoded(const QImage& image, const char* format)

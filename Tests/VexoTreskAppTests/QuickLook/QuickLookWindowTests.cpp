@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -303,6 +304,9 @@ TEST_F(QuickLookWindowTest, TheViewsLookAsTheyShould)
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("Holiday Photos")));
     write(QStringLiteral("Holiday Photos/one.txt"), "1");
     write(QStringLiteral("Holiday Photos/two.txt"), "2");
+    const QDateTime noon(QDate(2024, 3, 5), QTime(12, 0));
+    const struct timespec folderTimes[2] = {{noon.toSecsSinceEpoch(), 0}, {noon.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(QStringLiteral("Holiday Photos"))).constData(), folderTimes, 0), 0);
     write(QStringLiteral("report.unknownkind"), QByteArray(2500, '\0'));
 
     const std::array<std::pair<const char*, const char*>, 5> views{{

@@ -48,7 +48,7 @@ QuickLookWindow::QuickLookWindow(QWidget* parent)
     pdfView_->setPageMode(QPdfView::PageMode::MultiPage);
     pdfView_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     pdfView_->setDocumentMargins(QMargins(12, 12, 12, 12));
-    paintOn(*pdfView_->viewport(), QPalette::Dark, VexoGlassTokens::surface1());
+    paintOn(*pdfView_, QPalette::Dark, VexoGlassTokens::surface1());
     text_->setReadOnly(true);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
