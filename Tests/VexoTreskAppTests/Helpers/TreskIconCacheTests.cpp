@@ -74,7 +74,7 @@ protected:
     QString savedFallback_;
 };
 
-QColor iconCentre(const QIcon& icon)
+QColor iconCacheCentre(const QIcon& icon)
 {
     const QImage image = icon.pixmap(QSize(32, 32), 1.0).toImage();
     return image.pixelColor(16, 16);
@@ -114,7 +114,7 @@ TEST_F(IconCacheThemeFixture, EveryKindOfEntryGetsItsKeyAndItsTypesIcon)
                   QString::fromUtf8(entry.key));
         const QIcon icon = cache.icon(path, extension, entry.isDirectory, entry.isPackage, entry.isVirtualArchive);
         ASSERT_FALSE(icon.isNull());
-        EXPECT_EQ(iconCentre(icon), entry.color);
+        EXPECT_EQ(iconCacheCentre(icon), entry.color);
     }
 }
 

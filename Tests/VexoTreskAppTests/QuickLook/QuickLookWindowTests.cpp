@@ -5,7 +5,6 @@
 #include <QImageWriter>
 #include <QLocale>
 #include <QPainter>
-#include <QPdfView>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -32,7 +31,7 @@ namespace vexo::app {
 namespace {
 
 using test::AppTestModel;
-using Kind = QuickLookContent::Kind;
+using QuickLookKind = QuickLookContent::Kind;
 
 // Two seconds of a quiet tone, 8 kHz mono 16-bit.
 QByteArray quickLookWav()
@@ -254,16 +253,16 @@ TEST_F(QuickLookWindowTest, EachKindOfItemGetsItsViewAndWhatCannotBeReadItsCard)
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("x.png"))).constData(), 0600), 0);
 
-    const std::array<std::pair<const char*, Kind>, 9> cases{{
-        {"picture.png", Kind::image},
-        {"paper.pdf", Kind::pdf},
-        {"notes.txt", Kind::text},
-        {"tone.wav", Kind::audio},
-        {"folder", Kind::card},
-        {"data.unknownkind", Kind::card},
-        {"broken.png", Kind::card},
-        {"empty.pdf", Kind::card},
-        {"x.png", Kind::card},
+    const std::array<std::pair<const char*, QuickLookKind>, 9> cases{{
+        {"picture.png", QuickLookKind::image},
+        {"paper.pdf", QuickLookKind::pdf},
+        {"notes.txt", QuickLookKind::text},
+        {"tone.wav", QuickLookKind::audio},
+        {"folder", QuickLookKind::card},
+        {"data.unknownkind", QuickLookKind::card},
+        {"broken.png", QuickLookKind::card},
+        {"empty.pdf", QuickLookKind::card},
+        {"x.png", QuickLookKind::card},
     }};
     QList<QUrl> urls;
     for (const auto& entry : cases) urls.append(url(QString::fromUtf8(entry.first)));
@@ -283,7 +282,7 @@ TEST_F(QuickLookWindowTest, ASoundShowsItsLengthPausedAtTheStart)
 {
     write(QStringLiteral("tone.wav"), quickLookWav());
     QuickLookWindow& window = shown({url(QStringLiteral("tone.wav"))});
-    ASSERT_EQ(window.shownKind(), Kind::audio);
+    ASSERT_EQ(window.shownKind(), QuickLookKind::audio);
     QuickLookMediaView* media = window.mediaView();
     if (!AppTestModel::waitFor([&] { return media->duration() > 0; }, std::chrono::milliseconds(10000))) {
         GTEST_SKIP() << "no media backend read the file";
@@ -324,7 +323,7 @@ TEST_F(QuickLookWindowTest, TheViewsLookAsTheyShould)
         SCOPED_TRACE(views[index].first);
         window.setCurrentPreviewItemIndex(index);
         settle(window);
-        if (window.shownKind() == Kind::pdf) {
+        if (window.shownKind() == QuickLookKind::pdf) {
             // The viewer draws its pages on threads of its own: give it the time to put the first one up.
             const QImage blank = vexo::app::test::renderWindowPart(window);
             AppTestModel::waitFor([&] { return vexo::app::test::renderWindowPart(window) != blank; },
