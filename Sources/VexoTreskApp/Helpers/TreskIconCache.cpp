@@ -241,8 +241,15 @@ QString TreskIconCache::thumbnailKey(const QString& path, int maxPixelSize)
 
 bool TreskIconCache::hasThumbnailExtension(const QString& path)
 {
-    const QString extension = QFileInfo(path).suffix().toLower();
-    return std::find(kThumbnailExtensions.begin(), kThumbnailExtensions.end(), extension) != kThumbnailExtensions.end();
+    // Called at every repaint: the name is cut by hand rather than through a file-info object.
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || path.indexOf(QLatin1Char('/'), dot) >= 0) {
+        return false;
+    }
+    const QStringView extension = QStringView(path).mid(dot + 1);
+    return std::any_of(kThumbnailExtensions.begin(), kThumbnailExtensions.end(), [extension](QLatin1String known) {
+        return extension.compare(known, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QPixmap TreskIconCache::thumbnail(const QString& path, int maxPixelSize)

@@ -45,6 +45,9 @@ public:
     static QString iconKey(const QString& path, const QString& fileExtension, bool isDirectory, bool isPackage,
                            bool isVirtualArchive);
 
+    // Icons made and kept.
+    int iconCount() const { return static_cast<int>(iconCache_.count()); }
+
     // The thumbnail of an image or PDF file whose longer side is at most `maxPixelSize` pixels. Answers at
     // once and never waits for the disk: the cached thumbnail, or a null pixmap. On a miss for a file of a
     // thumbnailed kind one decode starts on the cache's own threads (never two for one key), and
