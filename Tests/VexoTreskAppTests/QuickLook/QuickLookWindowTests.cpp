@@ -324,11 +324,9 @@ TEST_F(QuickLookWindowTest, TheViewsLookAsTheyShould)
         window.setCurrentPreviewItemIndex(index);
         settle(window);
         if (window.shownKind() == QuickLookKind::pdf) {
-            // The viewer draws its pages on threads of its own: give it the time to put the first one up.
+            // The viewer renders a page on a thread of its own and draws it whole when it lands.
             const QImage blank = vexo::app::test::renderWindowPart(window);
-            AppTestModel::waitFor([&] { return vexo::app::test::renderWindowPart(window) != blank; },
-                                  std::chrono::milliseconds(3000));
-            AppTestModel::waitFor([] { return false; }, std::chrono::milliseconds(300));
+            EXPECT_TRUE(AppTestModel::waitFor([&] { return vexo::app::test::renderWindowPart(window) != blank; }));
         }
         const QImage picture = vexo::app::test::renderWindowPart(window);
         cells.push_back({picture, QString::fromUtf8(views[index].second)});
