@@ -76,6 +76,7 @@ QuickLookWindow::~QuickLookWindow()
     ++generation_;
     loader_.clear();
     loader_.waitForDone();
+    releaseViews();
 }
 
 void QuickLookWindow::showAtFirstItem()
@@ -193,6 +194,7 @@ void QuickLookWindow::showPdf(const QuickLookContent& content)
             finishShowing(QuickLookContent::Kind::pdf);
         } else if (status == QPdfDocument::Status::Ready || status == QPdfDocument::Status::Error) {
             pdfDocument_ = nullptr;
+            document->disconnect(this);
             document->deleteLater();
             showCard(content_);
         }
@@ -214,6 +216,8 @@ void QuickLookWindow::releaseViews()
     media_->stop();
     pdfView_->setDocument(nullptr);
     if (pdfDocument_) {
+        // A document tells its unloading as it goes: not to this window any more.
+        pdfDocument_->disconnect(this);
         pdfDocument_->deleteLater();
         pdfDocument_ = nullptr;
     }
