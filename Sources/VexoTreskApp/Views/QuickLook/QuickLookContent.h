@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
-#include <QMetaType>
 #include <QSize>
 #include <QString>
 
@@ -60,5 +59,3 @@ std::optional<QString> decodeText(std::string_view bytes, bool cut);
 } // namespace QuickLookLoading
 
 } // namespace vexo::app
-
-Q_DECLARE_METATYPE(vexo::app::QuickLookContent)
