@@ -324,9 +324,12 @@ TEST_F(QuickLookWindowTest, TheViewsLookAsTheyShould)
         window.setCurrentPreviewItemIndex(index);
         settle(window);
         if (window.shownKind() == QuickLookKind::pdf) {
-            // The viewer renders a page on a thread of its own and draws it whole when it lands.
-            const QImage blank = vexo::app::test::renderWindowPart(window);
-            EXPECT_TRUE(AppTestModel::waitFor([&] { return vexo::app::test::renderWindowPart(window) != blank; }));
+            // The viewer renders a page on a thread of its own and draws it whole when it lands: the page's
+            // blue box shows it is there.
+            EXPECT_TRUE(AppTestModel::waitFor([&] {
+                return vexo::test::pixelNear(vexo::app::test::renderWindowPart(window), QPoint(250, 200),
+                                             QColor(30, 90, 200), 12);
+            }));
         }
         const QImage picture = vexo::app::test::renderWindowPart(window);
         cells.push_back({picture, QString::fromUtf8(views[index].second)});
