@@ -1,8 +1,10 @@
 #include "VexoTreskApp/App/VexoTreskAppDelegate.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QUrl>
 
 #include "VexoKit/Platform/Bundle.h"
 #include "VexoKit/System/VexoAppLogger.h"
@@ -70,8 +72,17 @@ void VexoTreskAppDelegate::applicationDidFinishLaunching()
             (*self)->openStudioWindow();
         }
     };
-    // The preview window arrives with the icon cache; until then a preview request shows nothing.
-    viewModel_->onQuickLookRequested = [](const std::vector<std::string>&) {};
+    viewModel_->onQuickLookRequested = [weak](const std::vector<std::string>& paths) {
+        auto self = weak.lock();
+        if (!self || !(*self)->studioWindowController_) {
+            return;
+        }
+        QList<QUrl> urls;
+        for (const std::string& path : paths) {
+            urls.append(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+        }
+        (*self)->studioWindowController_->showQuickLook(urls);
+    };
 
     registerSuiteCommandBus();
     registerGlobalHotkey();

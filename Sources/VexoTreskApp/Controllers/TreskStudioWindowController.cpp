@@ -56,6 +56,7 @@ TreskStudioWindowController::~TreskStudioWindowController()
     if (window_) {
         window_->removeEventFilter(this);
     }
+    delete quickLook_;
     delete window_;
 }
 

@@ -1,11 +1,16 @@
 // Owns the one studio window: made the first time it is asked for, kept for the life of the process
-// (closing only hides it), brought to the front on request, and put back where the user left it.
+// (closing only hides it), brought to the front on request, and put back where the user left it. It also
+// serves the preview window the items the model asks to preview.
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
+
+#include "VexoTreskApp/Views/QuickLook/QuickLookWindow.h"
 
 namespace vexo::viewmodel {
 class TreskStudioViewModel;
@@ -16,7 +21,7 @@ namespace vexo::app {
 class MainTreskStudioView;
 class TreskModelSignals;
 
-class TreskStudioWindowController : public QObject {
+class TreskStudioWindowController : public QObject, public QuickLookDataSource {
 public:
     // Makes the model's signals bridge, which it owns.
     explicit TreskStudioWindowController(vexo::viewmodel::TreskStudioViewModel& viewModel, QObject* parent = nullptr);
@@ -36,6 +41,16 @@ public:
     // Keeps the window's frame in the defaults now (it is also kept shortly after each move or resize, and
     // when the window is hidden).
     void saveFrame();
+
+    // Previews the items: an empty list changes nothing; otherwise the list is replaced, a hidden preview
+    // window (made on the first call) is shown at the first item and made active, a visible one reloads.
+    void showQuickLook(const QList<QUrl>& urls);
+    // The items the preview window shows, in its order.
+    const QList<QUrl>& quickLookURLs() const { return quickLookURLs_; }
+    int numberOfPreviewItems(const QuickLookWindow& panel) const override;
+    std::optional<QUrl> previewPanel(const QuickLookWindow& panel, int previewItemAt) const override;
+    // The preview window, or nothing before the first preview.
+    QuickLookWindow* quickLookWindow() const { return quickLook_; }
 
     static constexpr int kInitialWidth = 1420;
     static constexpr int kInitialHeight = 860;
@@ -57,6 +72,9 @@ private:
     // Owned by the window.
     MainTreskStudioView* view_ = nullptr;
     QTimer frameSaveTimer_;
+    QList<QUrl> quickLookURLs_;
+    // Owned; a window of its own beside the studio window.
+    QPointer<QuickLookWindow> quickLook_;
 };
 
 } // namespace vexo::app

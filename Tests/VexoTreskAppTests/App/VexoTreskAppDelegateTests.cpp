@@ -87,6 +87,21 @@ TEST_F(VexoTreskAppDelegateTest, LaunchingOpensTheWindowAndSetsTheCallbacks)
     EXPECT_FALSE(VexoTreskAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 }
 
+TEST_F(VexoTreskAppDelegateTest, TheModelsPreviewRequestShowsThePreviewWindowWithItsItems)
+{
+    const std::string first = dir_.makeFile("first.txt", "one");
+    const std::string second = dir_.makeFile("second.txt", "two");
+    launched();
+    delegate_->viewModel().onQuickLookRequested({first, second});
+    vexo::app::QuickLookWindow* preview = delegate_->studioWindowController()->quickLookWindow();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(delegate_->studioWindowController()->quickLookURLs(),
+              (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(first)),
+                           QUrl::fromLocalFile(QString::fromStdString(second))}));
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("first.txt"));
+}
+
 TEST_F(VexoTreskAppDelegateTest, OpenEventsRunInTheOrderGivenEachAsItsOwnCommand)
 {
     const std::string first = dir_.makeFolder("first");
