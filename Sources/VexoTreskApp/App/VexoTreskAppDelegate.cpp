@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 
 #include "VexoKit/Platform/Bundle.h"
 #include "VexoKit/System/VexoAppLogger.h"
@@ -37,6 +38,8 @@ VexoTreskAppDelegate::~VexoTreskAppDelegate()
     studioWindowController_.reset();
     suiteCommandObserver_.reset();
     hotkeyManager_.reset();
+    // The menu bar belongs to the window, gone by now; the controller forgets it with it.
+    ownMenuController_.reset();
 }
 
 void VexoTreskAppDelegate::applicationDidFinishLaunching()
@@ -89,10 +92,24 @@ void VexoTreskAppDelegate::applicationDidFinishLaunching()
     }
 }
 
+TreskMainMenuDescription VexoTreskAppDelegate::mainMenuDescription()
+{
+    std::weak_ptr<VexoTreskAppDelegate*> weak = weakSelf_;
+    return TreskMainMenu::describe(*viewModel_, [weak] {
+        if (auto self = weak.lock()) {
+            (*self)->openStudioWindow();
+        }
+    });
+}
+
 void VexoTreskAppDelegate::setupMainMenu()
 {
     // The launcher built the menu before the loop ran and puts it into the studio window when it shows.
     menuController_ = VexoAppKitLauncher::strongMenuController();
+    if (!menuController_) {
+        ownMenuController_ = TreskMainMenu::makeController(*viewModel_, mainMenuDescription());
+        menuController_ = ownMenuController_.get();
+    }
 }
 
 void VexoTreskAppDelegate::registerSuiteCommandBus()
@@ -123,6 +140,11 @@ void VexoTreskAppDelegate::openStudioWindow()
         return;
     }
     studioWindowController_->presentWindow();
+    if (QMainWindow* window = studioWindowController_->window();
+        ownMenuController_ && window && !window->menuWidget() && ownMenuController_->mainMenu()
+        && !ownMenuController_->mainMenu()->parent()) {
+        window->setMenuBar(ownMenuController_->mainMenu());
+    }
     applyActivationPolicyToWindow();
 }
 
