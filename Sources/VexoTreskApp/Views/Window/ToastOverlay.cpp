@@ -120,12 +120,28 @@ VexoToastBanner* ToastOverlay::makeBanner(const QString& message, bool isError)
 
 void ToastOverlay::finishRunning()
 {
-    if (animation_) {
-        // Jumps to the end state, so whatever it was bringing in or taking out arrives or goes.
-        animation_->setCurrentTime(animation_->totalDuration());
-        animation_->stop();
-        delete animation_.data();
+    QPointer<QParallelAnimationGroup> running = animation_;
+    animation_ = nullptr;
+    if (!running) {
+        return;
     }
+    // Jumps to the end state, so whatever it was bringing in or taking out arrives or goes.
+    running->setCurrentTime(running->totalDuration());
+    if (running) {
+        running->stop();
+        delete running.data();
+    }
+}
+
+void ToastOverlay::start(QParallelAnimationGroup* group)
+{
+    animation_ = group;
+    connect(group, &QAbstractAnimation::finished, this, [this, group] {
+        if (animation_ == group) {
+            animation_ = nullptr;
+        }
+    });
+    group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void ToastOverlay::refresh()
@@ -158,8 +174,7 @@ void ToastOverlay::enter(VexoToastBanner* banner)
     auto* group = new QParallelAnimationGroup(this);
     group->addAnimation(animate(banner, "pos", hiddenPosition(*banner), restingPosition(*banner)));
     group->addAnimation(animate(opacityOf(banner), "opacity", 0.0, 1.0));
-    animation_ = group;
-    group->start(QAbstractAnimation::DeleteWhenStopped);
+    start(group);
 }
 
 void ToastOverlay::replace(VexoToastBanner* banner)
@@ -174,8 +189,7 @@ void ToastOverlay::replace(VexoToastBanner* banner)
         group->addAnimation(animate(opacityOf(old), "opacity", opacityOf(old)->opacity(), 0.0));
     }
     connect(group, &QAbstractAnimation::finished, this, [old] { delete old.data(); });
-    animation_ = group;
-    group->start(QAbstractAnimation::DeleteWhenStopped);
+    start(group);
 }
 
 void ToastOverlay::leave()
@@ -194,8 +208,7 @@ void ToastOverlay::leave()
         }
         delete banner.data();
     });
-    animation_ = group;
-    group->start(QAbstractAnimation::DeleteWhenStopped);
+    start(group);
 }
 
 } // namespace vexo::app

@@ -46,6 +46,7 @@ private:
     void leave();
     void followParent();
     void finishRunning();
+    void start(QParallelAnimationGroup* group);
 
     TreskModelSignals& modelSignals_;
     QPointer<VexoToastBanner> banner_;
