@@ -59,6 +59,8 @@ QEasingCurve ToastOverlay::easing()
 
 QAbstractAnimation* ToastOverlay::animation() const { return animation_.data(); }
 
+VexoToastBanner* ToastOverlay::banner() const { return banner_.data(); }
+
 QPoint ToastOverlay::restingPosition(const VexoToastBanner& banner) const
 {
     const QRect capsule = banner.capsuleRect();

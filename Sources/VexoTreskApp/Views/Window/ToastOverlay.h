@@ -25,7 +25,7 @@ public:
     ToastOverlay(TreskModelSignals& modelSignals, QWidget* parent);
 
     // The banner on show (also while it slides out), or nothing.
-    VexoToastBanner* banner() const { return banner_; }
+    VexoToastBanner* banner() const;
     // The animation running now (entering, changing or leaving), or nothing; tests set its current time.
     QAbstractAnimation* animation() const;
     // Where the banner rests: its capsule 16 px above the bottom edge, centred.
