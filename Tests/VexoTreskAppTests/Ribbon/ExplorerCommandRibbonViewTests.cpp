@@ -261,13 +261,15 @@ TEST_F(RibbonTest, SortingMarksTheFieldAndItsOrderAndWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(stateFile));
 
     // A grouping is written at once and becomes the default.
-    choose(Menu::group, QString("Kind"));
+    choose(Menu::group, QString("Type"));
     model().waitForPendingWrites();
     ASSERT_TRUE(std::filesystem::exists(stateFile));
     EXPECT_EQ(model().settings->defaultGroupBy, ExplorerGroupBy::kindCategory);
     std::ifstream in(stateFile);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("\"defaultGroupBy\" : \"kindCategory\""), std::string::npos) << text;
+    const std::size_t key = text.find("\"defaultGroupBy\"");
+    ASSERT_NE(key, std::string::npos) << text;
+    EXPECT_NE(text.substr(key, 40).find("\"kindCategory\""), std::string::npos) << text.substr(key, 40);
 }
 
 TEST_F(RibbonTest, FileNameExtensionsToggleQuietlyWhileTheOtherTogglesTellTheirToast)
