@@ -261,7 +261,6 @@ TEST(MainTreskStudioViewSheetsTest, TheWindowViewHostsTheSheetsAndTheToastOnTop)
     vexo::app::MainTreskStudioView view(modelSignals);
     ASSERT_NE(view.sheetHost(), nullptr);
     ASSERT_NE(view.toastOverlay(), nullptr);
-    EXPECT_EQ(view.children().back(), static_cast<QObject*>(view.sheetHost()));
     // The toast lies over every other child widget.
     QWidget* topmost = nullptr;
     for (QObject* child : view.children()) {

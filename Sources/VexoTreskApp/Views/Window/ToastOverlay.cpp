@@ -77,7 +77,7 @@ bool ToastOverlay::eventFilter(QObject* watched, QEvent* event)
     if (watched == parent()) {
         if (event->type() == QEvent::Resize) {
             followParent();
-        } else if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+        } else if (event->type() == QEvent::ChildAdded && parent()->children().constLast() != this) {
             // A view added later must not cover the toast.
             raise();
         }
