@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -76,6 +77,17 @@ const MenuRow kMainMenuRows[] = {
 };
 
 QString shownTitle(const char* text) { return QString::fromUtf8(text).replace('&', "&&"); }
+
+// Each model starts from the defaults: an earlier test's state file would carry its toggles.
+struct MainMenuFreshState {
+    MainMenuFreshState()
+    {
+        const char* dataHome = std::getenv("XDG_DATA_HOME");
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::path(dataHome ? dataHome : "/nonexistent") / "Vexora/VexoTresk/state.json",
+                                error);
+    }
+};
 
 class TreskMainMenuTest : public ::testing::Test {
 protected:
@@ -161,6 +173,7 @@ protected:
     }
 
     vexo::test::TestDir dir;
+    MainMenuFreshState freshState;
     AppTestModel fixture;
     TreskMainMenuDescription description;
     std::unique_ptr<VexoAppMenuController> controller;
@@ -200,8 +213,8 @@ TEST_F(TreskMainMenuTest, EveryRowHasItsTitlesInBothLanguagesAndItsKey)
     EXPECT_EQ(order["View & Panes"].size(), 12U);
     EXPECT_EQ(order["Tools"].size(), 8U);
     const auto separators = [](QMenu* menu) {
-        return std::count_if(menu->actions().begin(), menu->actions().end(),
-                             [](QAction* action) { return action->isSeparator(); });
+        const QList<QAction*> actions = menu->actions();
+        return std::count_if(actions.begin(), actions.end(), [](QAction* action) { return action->isSeparator(); });
     };
     EXPECT_EQ(separators(menuTitled("File")), 3);
     EXPECT_EQ(separators(view), 1);

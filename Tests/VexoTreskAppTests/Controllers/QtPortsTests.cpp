@@ -10,12 +10,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "Support/AppTestModel.h"
 #include "TestSupport/TestDir.h"
 #include "VexoTreskApp/Controllers/QtAlertPort.h"
 #include "VexoTreskApp/Controllers/QtKeyboardModifiersPort.h"
@@ -28,6 +31,7 @@ using vexo::app::QtAlertPort;
 using vexo::app::QtKeyboardModifiersPort;
 using vexo::app::QtPasteboardPort;
 using vexo::app::QtSharePort;
+using vexo::app::test::AppTestModel;
 using vexo::viewmodel::AlertRequest;
 using vexo::viewmodel::AlertStyle;
 
@@ -148,60 +152,63 @@ TEST(QtAlertPortTest, AsksModallyOverTheStudioWindowAndIsTrueOnlyForTheFirstButt
 
 class QtSharePortTest : public ::testing::Test {
 protected:
-    QtSharePortTest()
-    {
-        const char* dataHome = std::getenv("XDG_DATA_HOME");
-        applications_ = std::filesystem::path(dataHome ? dataHome : dir_.makeFolder("data")) / "applications";
-        std::filesystem::create_directories(applications_);
-    }
-    ~QtSharePortTest() override
-    {
-        std::error_code error;
-        for (const auto& name : written_) {
-            std::filesystem::remove(applications_ / name, error);
-        }
-    }
-
-    void writeEntry(const std::string& file, const std::string& name, const std::string& mimeTypes)
-    {
-        std::ofstream(applications_ / file) << "[Desktop Entry]\nType=Application\nName=" << name
-                                            << "\nExec=true %F\nMimeType=" << mimeTypes << "\n";
-        written_.push_back(file);
-    }
-
     vexo::test::TestDir dir_;
-    std::filesystem::path applications_;
-    std::vector<std::string> written_;
 };
 
+// What the child process checks; a failure is told on standard error with exit code 1.
+int checkSharedMenus(const vexo::test::TestDir& dir)
+{
+    const std::string text = dir.makeFile("notes.txt", "hello\n");
+    const std::string image = dir.makeFile("picture.png", std::string("\x89PNG\r\n\x1a\n", 8));
+    QtSharePort port(QtSharePort::WindowProvider(), [] { return VexoLanguage::tr; });
+    port.setMailHelperSearchPath({dir.path() + "/bin"});
+    const auto texts = [&](const std::vector<std::string>& paths) {
+        std::unique_ptr<QMenu> menu(port.makeMenu(paths, nullptr));
+        return menu ? actionTexts(*menu) : std::vector<QString>{};
+    };
+    const auto has = [](const std::vector<QString>& entries, const QString& entry) {
+        return std::count(entries.begin(), entries.end(), entry) == 1;
+    };
+    // Only the viewer takes both; the notes application's "&" is shown as itself; mail comes last.
+    const std::vector<QString> both = texts({text, image});
+    const std::vector<QString> one = texts({text});
+    const bool right = has(both, "Share Test Viewer") && !has(both, "Share Test Notes && Text")
+        && has(one, "Share Test Viewer") && has(one, "Share Test Notes && Text") && !both.empty()
+        && both.back() == QString("E-posta…") && one.back() == QString("E-posta…");
+    if (!right) {
+        for (const QString& entry : texts({text})) {
+            std::fprintf(stderr, "offered: %s\n", entry.toUtf8().constData());
+        }
+        return 1;
+    }
+    return 0;
+}
+
+// GIO reads the desktop's application database once per process: the menus are built in a fresh copy of
+// this program that sees only the fixture's desktop entries.
 TEST_F(QtSharePortTest, OffersTheApplicationsForEveryItemAndMailWhenTheHelperExists)
 {
-    writeEntry("vexo-share-text-editor.desktop", "Share Test Notes & Text", "text/plain;");
-    writeEntry("vexo-share-viewer.desktop", "Share Test Viewer", "text/plain;image/png;");
-    const std::string text = dir_.makeFile("notes.txt", "hello");
-    const std::string image = dir_.makeFile("picture.png", std::string("\x89PNG\r\n\x1a\n", 8));
-    const std::string helperFolder = dir_.makeFolder("bin");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    dir_.makeFile("share/applications/vexo-share-notes.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Share Test Notes & Text\nExec=true %F\n"
+                  "MimeType=text/plain;\n");
+    dir_.makeFile("share/applications/vexo-share-viewer.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Share Test Viewer\nExec=true %F\n"
+                  "MimeType=text/plain;image/png;\n");
+    dir_.makeFile("share/applications/mimeinfo.cache",
+                  "[MIME Cache]\ntext/plain=vexo-share-notes.desktop;vexo-share-viewer.desktop;\n"
+                  "image/png=vexo-share-viewer.desktop;\n");
     dir_.makeFile("bin/xdg-email", "#!/bin/sh\nexit 0\n", 0755);
+    EXPECT_EXIT(
+        {
+            ::setenv("XDG_DATA_DIRS", (dir_.path() + "/share:/usr/share").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (dir_.path() + "/nothing").c_str(), 1);
+            std::exit(checkSharedMenus(dir_));
+        },
+        ::testing::ExitedWithCode(0), "");
 
-    QtSharePort port(QtSharePort::WindowProvider(), [] { return VexoLanguage::tr; });
-    port.setMailHelperSearchPath({helperFolder});
-
-    std::unique_ptr<QMenu> both(port.makeMenu({text, image}, nullptr));
-    ASSERT_NE(both, nullptr);
-    const std::vector<QString> shared = actionTexts(*both);
-    EXPECT_EQ(std::count(shared.begin(), shared.end(), QString("Share Test Viewer")), 1);
-    // The notes application takes no pictures; its "&" is shown as itself.
-    EXPECT_EQ(std::count(shared.begin(), shared.end(), QString("Share Test Notes && Text")), 0);
-    ASSERT_FALSE(shared.empty());
-    EXPECT_EQ(shared.back(), QString("E-posta…"));
-
-    std::unique_ptr<QMenu> one(port.makeMenu({text}, nullptr));
-    ASSERT_NE(one, nullptr);
-    const std::vector<QString> single = actionTexts(*one);
-    EXPECT_EQ(std::count(single.begin(), single.end(), QString("Share Test Notes && Text")), 1);
-
-    EXPECT_EQ(QtSharePort::mailCommand("/usr/bin/xdg-email", {text, "-rf name"}),
-              (std::vector<std::string>{"/usr/bin/xdg-email", "--attach", text, "--attach", "-rf name"}));
+    EXPECT_EQ(QtSharePort::mailCommand("/usr/bin/xdg-email", {"/tmp/a b", "-rf name"}),
+              (std::vector<std::string>{"/usr/bin/xdg-email", "--attach", "/tmp/a b", "--attach", "-rf name"}));
 }
 
 TEST_F(QtSharePortTest, ShowsNothingWithoutAShownWindowOrAnythingToOffer)

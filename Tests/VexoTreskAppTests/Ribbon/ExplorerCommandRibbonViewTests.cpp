@@ -29,8 +29,19 @@ using vexo::app::ExplorerCommandRibbonView;
 using vexo::app::RibbonActionButton;
 using vexo::app::TreskModelSignals;
 using vexo::app::test::AppTestModel;
-using Action = ExplorerCommandRibbonView::Action;
-using Menu = ExplorerCommandRibbonView::Menu;
+using RibbonAction = ExplorerCommandRibbonView::Action;
+using RibbonMenu = ExplorerCommandRibbonView::Menu;
+
+// Each model starts from the defaults: an earlier test's state file would carry its groupings and toggles.
+struct RibbonFreshState {
+    RibbonFreshState()
+    {
+        const char* dataHome = std::getenv("XDG_DATA_HOME");
+        std::error_code error;
+        std::filesystem::remove(std::filesystem::path(dataHome ? dataHome : "/nonexistent") / "Vexora/VexoTresk/state.json",
+                                error);
+    }
+};
 
 class RibbonTest : public ::testing::Test {
 protected:
@@ -55,9 +66,9 @@ protected:
         QCoreApplication::processEvents();
         ribbon.row()->layout()->activate();
     }
-    RibbonActionButton* button(Action action) const { return ribbon.actionButton(action); }
+    RibbonActionButton* button(RibbonAction action) const { return ribbon.actionButton(action); }
     // The texts of the menu as it is about to show, separators as "—".
-    std::vector<QString> menuTexts(Menu which)
+    std::vector<QString> menuTexts(RibbonMenu which)
     {
         QMenu* menu = ribbon.menu(which);
         emit menu->aboutToShow();
@@ -67,7 +78,7 @@ protected:
         }
         return texts;
     }
-    void choose(Menu which, const QString& text)
+    void choose(RibbonMenu which, const QString& text)
     {
         QMenu* menu = ribbon.menu(which);
         emit menu->aboutToShow();
@@ -95,10 +106,10 @@ protected:
         }));
         settle();
     }
-    std::vector<Action> enabledOf(std::initializer_list<Action> actions) const
+    std::vector<RibbonAction> enabledOf(std::initializer_list<RibbonAction> actions) const
     {
-        std::vector<Action> enabled;
-        for (Action action : actions) {
+        std::vector<RibbonAction> enabled;
+        for (RibbonAction action : actions) {
             if (button(action)->isEnabled()) {
                 enabled.push_back(action);
             }
@@ -107,37 +118,38 @@ protected:
     }
 
     vexo::test::TestDir dir;
+    RibbonFreshState freshState;
     AppTestModel fixture;
     TreskModelSignals modelSignals{fixture.model()};
     ExplorerCommandRibbonView ribbon{modelSignals};
 };
 
-const std::initializer_list<Action> kLocalFolderActions
-    = {Action::paste, Action::properties, Action::batchRename, Action::diskUsage, Action::junkCleaning};
-const std::initializer_list<Action> kSelectionActions
-    = {Action::cut, Action::copy, Action::rename, Action::share, Action::trash, Action::quickEdit};
+const std::initializer_list<RibbonAction> kLocalFolderActions
+    = {RibbonAction::paste, RibbonAction::properties, RibbonAction::batchRename, RibbonAction::diskUsage, RibbonAction::junkCleaning};
+const std::initializer_list<RibbonAction> kSelectionActions
+    = {RibbonAction::cut, RibbonAction::copy, RibbonAction::rename, RibbonAction::share, RibbonAction::trash, RibbonAction::quickEdit};
 
 TEST_F(RibbonTest, TheTransferPairShowsOnlyWithAnotherPaneBetweenSpaceAndJunkCleaning)
 {
     model().setLayoutMode(PaneLayoutMode::single);
     settle();
-    EXPECT_FALSE(button(Action::copyToOtherPane)->isVisibleTo(&ribbon));
-    EXPECT_FALSE(button(Action::moveToOtherPane)->isVisibleTo(&ribbon));
-    EXPECT_EQ(button(Action::junkCleaning)->x(),
-              button(Action::diskUsage)->geometry().right() + 1 + ExplorerCommandRibbonView::kSpacing);
+    EXPECT_FALSE(button(RibbonAction::copyToOtherPane)->isVisibleTo(&ribbon));
+    EXPECT_FALSE(button(RibbonAction::moveToOtherPane)->isVisibleTo(&ribbon));
+    EXPECT_EQ(button(RibbonAction::junkCleaning)->x(),
+              button(RibbonAction::diskUsage)->geometry().right() + 1 + ExplorerCommandRibbonView::kSpacing);
 
     for (PaneLayoutMode mode : {PaneLayoutMode::dualHorizontal, PaneLayoutMode::dualVertical, PaneLayoutMode::quad}) {
         model().setLayoutMode(mode);
         settle();
-        RibbonActionButton* copy = button(Action::copyToOtherPane);
-        RibbonActionButton* move = button(Action::moveToOtherPane);
+        RibbonActionButton* copy = button(RibbonAction::copyToOtherPane);
+        RibbonActionButton* move = button(RibbonAction::moveToOtherPane);
         ASSERT_TRUE(copy->isVisibleTo(&ribbon));
         ASSERT_TRUE(move->isVisibleTo(&ribbon));
         EXPECT_EQ(copy->text(), QString("F5 →"));
         EXPECT_EQ(move->text(), QString("F6 →"));
-        EXPECT_EQ(copy->x(), button(Action::diskUsage)->geometry().right() + 1 + ExplorerCommandRibbonView::kSpacing);
+        EXPECT_EQ(copy->x(), button(RibbonAction::diskUsage)->geometry().right() + 1 + ExplorerCommandRibbonView::kSpacing);
         EXPECT_EQ(move->x(), copy->geometry().right() + 1 + ExplorerCommandRibbonView::kSpacing);
-        EXPECT_EQ(button(Action::junkCleaning)->x(), move->geometry().right() + 1 + ExplorerCommandRibbonView::kSpacing);
+        EXPECT_EQ(button(RibbonAction::junkCleaning)->x(), move->geometry().right() + 1 + ExplorerCommandRibbonView::kSpacing);
     }
 }
 
@@ -146,7 +158,7 @@ TEST_F(RibbonTest, OutsideALocalFolderTheFolderCommandsAreDisabledAndTheRestFoll
     showLocalFolder({"one.txt", "two.txt"});
     EXPECT_EQ(enabledOf(kLocalFolderActions).size(), 5U);
     EXPECT_TRUE(enabledOf(kSelectionActions).empty());
-    EXPECT_TRUE(ribbon.menuPill(Menu::newItem)->isEnabled());
+    EXPECT_TRUE(ribbon.menuPill(RibbonMenu::newItem)->isEnabled());
     pane().selectAll();
     settle();
     EXPECT_EQ(enabledOf(kSelectionActions).size(), 6U);
@@ -154,9 +166,9 @@ TEST_F(RibbonTest, OutsideALocalFolderTheFolderCommandsAreDisabledAndTheRestFoll
     for (const VirtualLocation& place : {VirtualLocation::thisPC(), VirtualLocation::smartGroup(SmartGroupKind::largeFiles)}) {
         show(place);
         EXPECT_TRUE(enabledOf(kLocalFolderActions).empty());
-        EXPECT_FALSE(ribbon.menuPill(Menu::newItem)->isEnabled());
-        EXPECT_TRUE(button(Action::diffSync)->isEnabled());
-        for (Menu pill : {Menu::sort, Menu::group, Menu::view, Menu::select}) {
+        EXPECT_FALSE(ribbon.menuPill(RibbonMenu::newItem)->isEnabled());
+        EXPECT_TRUE(button(RibbonAction::diffSync)->isEnabled());
+        for (RibbonMenu pill : {RibbonMenu::sort, RibbonMenu::group, RibbonMenu::view, RibbonMenu::select}) {
             EXPECT_TRUE(ribbon.menuPill(pill)->isEnabled());
         }
     }
@@ -172,43 +184,43 @@ TEST_F(RibbonTest, OutsideALocalFolderTheFolderCommandsAreDisabledAndTheRestFoll
     EXPECT_EQ(enabledOf(kSelectionActions).size(), 6U);
     model().setLayoutMode(PaneLayoutMode::dualHorizontal);
     settle();
-    EXPECT_TRUE(button(Action::copyToOtherPane)->isEnabled());
-    EXPECT_TRUE(button(Action::moveToOtherPane)->isEnabled());
+    EXPECT_TRUE(button(RibbonAction::copyToOtherPane)->isEnabled());
+    EXPECT_TRUE(button(RibbonAction::moveToOtherPane)->isEnabled());
 }
 
 TEST_F(RibbonTest, PasteIsHighlightedWhileACutOrCopyIsPendingEvenWhereItIsDisabled)
 {
     showLocalFolder({"a.txt"});
-    EXPECT_TRUE(button(Action::paste)->isEnabled());
-    EXPECT_FALSE(button(Action::paste)->isActive());
+    EXPECT_TRUE(button(RibbonAction::paste)->isEnabled());
+    EXPECT_FALSE(button(RibbonAction::paste)->isActive());
     model().clipboardState = FileClipboardState{ClipboardMode::copy, {dir.path() + "/local/a.txt"}, {}};
-    EXPECT_TRUE(button(Action::paste)->isActive());
+    EXPECT_TRUE(button(RibbonAction::paste)->isActive());
     show(VirtualLocation::thisPC());
-    EXPECT_TRUE(button(Action::paste)->isActive());
-    EXPECT_FALSE(button(Action::paste)->isEnabled());
+    EXPECT_TRUE(button(RibbonAction::paste)->isActive());
+    EXPECT_FALSE(button(RibbonAction::paste)->isEnabled());
     // Drawn at 0.4: the highlighted tile is fainter than an enabled one.
-    const QImage disabled = vexo::app::test::renderWindowPart(*button(Action::paste));
-    showLocalFolder({});
-    const QImage enabled = vexo::app::test::renderWindowPart(*button(Action::paste));
+    const QImage disabled = vexo::app::test::renderWindowPart(*button(RibbonAction::paste));
+    show(VirtualLocation::local(dir.path() + "/local"), 1);
+    const QImage enabled = vexo::app::test::renderWindowPart(*button(RibbonAction::paste));
     EXPECT_NE(disabled, enabled);
 }
 
 TEST_F(RibbonTest, TheGroupAndSelectPillsShowTheirState)
 {
     showLocalFolder({"a.txt"});
-    auto* group = ribbon.menuPill(Menu::group);
+    auto* group = ribbon.menuPill(RibbonMenu::group);
     EXPECT_EQ(group->text(), QString("Group"));
     EXPECT_FALSE(group->isActive());
-    choose(Menu::group, QString::fromStdString(label(ExplorerGroupBy::modifiedDate, VexoLanguage::en)));
+    choose(RibbonMenu::group, QString::fromStdString(label(ExplorerGroupBy::modifiedDate, VexoLanguage::en)));
     EXPECT_EQ(group->text(), QString("Date Modified"));
     EXPECT_TRUE(group->isActive());
     setLanguage(VexoLanguage::tr);
     EXPECT_EQ(group->text(), QString("Değiştirilme Tarihi"));
-    choose(Menu::group, QString::fromStdString(label(ExplorerGroupBy::none, VexoLanguage::tr)));
+    choose(RibbonMenu::group, QString::fromStdString(label(ExplorerGroupBy::none, VexoLanguage::tr)));
     EXPECT_EQ(group->text(), QString("Grupla"));
     EXPECT_FALSE(group->isActive());
 
-    auto* select = ribbon.menuPill(Menu::select);
+    auto* select = ribbon.menuPill(RibbonMenu::select);
     EXPECT_EQ(select->symbol(), QString("square"));
     EXPECT_FALSE(select->isActive());
     model().toggleItemCheckboxes();
@@ -219,14 +231,14 @@ TEST_F(RibbonTest, TheGroupAndSelectPillsShowTheirState)
 TEST_F(RibbonTest, TheMenusListTheirItemsWithTheirMarks)
 {
     showLocalFolder({"a.txt"});
-    const std::vector<QString> newItems = menuTexts(Menu::newItem);
+    const std::vector<QString> newItems = menuTexts(RibbonMenu::newItem);
     ASSERT_EQ(newItems.size(), 14U);
     EXPECT_EQ(newItems[0], QString("Folder"));
     EXPECT_EQ(newItems[2], QString("Plain Text (.txt)"));
     EXPECT_NE(std::find(newItems.begin(), newItems.end(), QString("Environment (.env) (.env)")), newItems.end());
     EXPECT_EQ(newItems[13], QString("Custom Template…"));
 
-    const std::vector<QString> viewItems = menuTexts(Menu::view);
+    const std::vector<QString> viewItems = menuTexts(RibbonMenu::view);
     ASSERT_EQ(viewItems.size(), 11U);
     for (int index = 0; index < 6; ++index) {
         EXPECT_FALSE(viewItems[index].startsWith(QStringLiteral("✓ "))) << viewItems[index].toStdString();
@@ -234,12 +246,12 @@ TEST_F(RibbonTest, TheMenusListTheirItemsWithTheirMarks)
     EXPECT_EQ(viewItems[9], QString("✓ File Name Extensions"));
     EXPECT_EQ(viewItems[8], QString("Hidden Items"));
 
-    EXPECT_EQ(menuTexts(Menu::select),
+    EXPECT_EQ(menuTexts(RibbonMenu::select),
               (std::vector<QString>{"Select All (Ctrl+A)", "Invert Selection (Ctrl+Shift+I)", "Select by Pattern… (*.png)",
                                     "Clear Selection (Esc)", "—", "Show Item Checkboxes"}));
     setLanguage(VexoLanguage::tr);
-    EXPECT_EQ(menuTexts(Menu::select).back(), QString("Seçim Kutucuklarını Göster"));
-    EXPECT_EQ(menuTexts(Menu::sort).back(), QString("✓ Klasörler Daima Üstte"));
+    EXPECT_EQ(menuTexts(RibbonMenu::select).back(), QString("Seçim Kutucuklarını Göster"));
+    EXPECT_EQ(menuTexts(RibbonMenu::sort).back(), QString("✓ Klasörler Daima Üstte"));
 }
 
 TEST_F(RibbonTest, SortingMarksTheFieldAndItsOrderAndWritesNothing)
@@ -248,20 +260,20 @@ TEST_F(RibbonTest, SortingMarksTheFieldAndItsOrderAndWritesNothing)
     model().waitForPendingWrites();
     const std::string stateFile = model().persistenceStore().fileURL();
     std::filesystem::remove(stateFile);
-    std::vector<QString> sort = menuTexts(Menu::sort);
+    std::vector<QString> sort = menuTexts(RibbonMenu::sort);
     ASSERT_EQ(sort.size(), 9U);
     EXPECT_EQ(sort[0], QString("▲ Name"));
-    choose(Menu::sort, QString("Size"));
-    sort = menuTexts(Menu::sort);
+    choose(RibbonMenu::sort, QString("Size"));
+    sort = menuTexts(RibbonMenu::sort);
     EXPECT_EQ(sort[0], QString("Name"));
     EXPECT_EQ(sort[1], QString("▼ Size"));
-    choose(Menu::sort, QString("▼ Size"));
-    EXPECT_EQ(menuTexts(Menu::sort)[1], QString("▲ Size"));
+    choose(RibbonMenu::sort, QString("▼ Size"));
+    EXPECT_EQ(menuTexts(RibbonMenu::sort)[1], QString("▲ Size"));
     model().waitForPendingWrites();
     EXPECT_FALSE(std::filesystem::exists(stateFile));
 
     // A grouping is written at once and becomes the default.
-    choose(Menu::group, QString("Type"));
+    choose(RibbonMenu::group, QString("Type"));
     model().waitForPendingWrites();
     ASSERT_TRUE(std::filesystem::exists(stateFile));
     EXPECT_EQ(model().settings->defaultGroupBy, ExplorerGroupBy::kindCategory);
@@ -276,11 +288,11 @@ TEST_F(RibbonTest, FileNameExtensionsToggleQuietlyWhileTheOtherTogglesTellTheirT
 {
     showLocalFolder({"a.txt"});
     const std::int64_t revision = pane().tableRevision();
-    choose(Menu::view, QString("✓ File Name Extensions"));
+    choose(RibbonMenu::view, QString("✓ File Name Extensions"));
     EXPECT_FALSE(model().settings->showFileExtensions);
     EXPECT_GT(pane().tableRevision(), revision);
     EXPECT_FALSE(model().toastMessage->has_value());
-    choose(Menu::view, QString("Hidden Items"));
+    choose(RibbonMenu::view, QString("Hidden Items"));
     EXPECT_TRUE(model().settings->showHiddenFiles);
     EXPECT_TRUE(model().toastMessage->has_value());
 }
@@ -288,17 +300,17 @@ TEST_F(RibbonTest, FileNameExtensionsToggleQuietlyWhileTheOtherTogglesTellTheirT
 TEST_F(RibbonTest, MenuItemsActOnTheModel)
 {
     showLocalFolder({"a.png", "b.txt"});
-    choose(Menu::select, QString("Select All (Ctrl+A)"));
+    choose(RibbonMenu::select, QString("Select All (Ctrl+A)"));
     EXPECT_EQ(pane().selectedIDs().size(), 2U);
-    choose(Menu::select, QString("Clear Selection (Esc)"));
+    choose(RibbonMenu::select, QString("Clear Selection (Esc)"));
     EXPECT_TRUE(pane().selectedIDs().empty());
-    choose(Menu::select, QString("Select by Pattern… (*.png)"));
+    choose(RibbonMenu::select, QString("Select by Pattern… (*.png)"));
     EXPECT_TRUE(*model().showSelectPatternSheet);
-    choose(Menu::newItem, QString("Custom Template…"));
+    choose(RibbonMenu::newItem, QString("Custom Template…"));
     EXPECT_TRUE(*model().showNewFileSheet);
-    choose(Menu::newItem, QString("Folder"));
+    choose(RibbonMenu::newItem, QString("Folder"));
     EXPECT_TRUE(AppTestModel::waitFor([&] { return std::filesystem::is_directory(dir.path() + "/local/New Folder"); }));
-    ribbon.actionButton(Action::diffSync)->click();
+    ribbon.actionButton(RibbonAction::diffSync)->click();
     EXPECT_TRUE(AppTestModel::waitFor([&] { return *model().showDirectoryDiffSheet; }));
 }
 
@@ -311,7 +323,7 @@ TEST_F(RibbonTest, ANarrowWindowScrollsTheRowSidewaysWithTheWheel)
     QScrollBar* bar = ribbon.horizontalScrollBar();
     EXPECT_GE(bar->maximum(), rowWidth - 500 - 2);
     EXPECT_EQ(ribbon.row()->width(), rowWidth);
-    EXPECT_EQ(button(Action::junkCleaning)->width(), button(Action::junkCleaning)->sizeHint().width());
+    EXPECT_EQ(button(RibbonAction::junkCleaning)->width(), button(RibbonAction::junkCleaning)->sizeHint().width());
     QWheelEvent wheel(QPointF(100, 10), ribbon.mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, -240),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(ribbon.viewport(), &wheel);

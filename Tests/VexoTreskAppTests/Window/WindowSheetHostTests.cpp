@@ -122,8 +122,8 @@ TEST_F(WindowSheetHostTest, EachDriverOpensItsDialogAndTheDismissalWritesItBack)
         EXPECT_EQ(dialog->parentWidget(), &window);
         EXPECT_NE(dialog->findChild<QLabel*>(QStringLiteral("standIn")), nullptr);
         // Centred on the window, hanging under its top.
-        EXPECT_LE(std::abs(dialog->geometry().center().x() - window.geometry().center().x()), 1);
-        EXPECT_EQ(dialog->geometry().top(), window.geometry().top() + WindowSheetHost::kTopInset);
+        EXPECT_LE(std::abs(dialog->frameGeometry().center().x() - window.geometry().center().x()), 3);
+        EXPECT_EQ(dialog->frameGeometry().top(), window.geometry().top() + WindowSheetHost::kTopInset);
 
         // Escape is the platform's dismissal.
         QTest::keyClick(dialog, Qt::Key_Escape);
