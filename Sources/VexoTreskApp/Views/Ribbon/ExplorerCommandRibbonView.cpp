@@ -105,6 +105,8 @@ ExplorerCommandRibbonView::ExplorerCommandRibbonView(TreskModelSignals& modelSig
     addAction(Action::junkCleaning, "sparkles", [m] { m->cleanDSStoreInActiveFolder(); });
     layout_->addStretch(1);
     setWidget(row_);
+    // The area paints the row opaque when it takes it; the ribbon's own ground shows through instead.
+    row_->setAutoFillBackground(false);
 
     refresh();
     setFixedHeight(row_->sizeHint().height());

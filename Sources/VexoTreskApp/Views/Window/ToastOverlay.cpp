@@ -146,6 +146,12 @@ void ToastOverlay::start(QParallelAnimationGroup* group)
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void ToastOverlay::settleWhenFinished(QParallelAnimationGroup* group, VexoToastBanner* banner)
+{
+    // A banner at rest is drawn plainly: the effect costs an offscreen pass at every paint.
+    connect(group, &QAbstractAnimation::finished, banner, [banner] { opacityOf(banner)->setEnabled(false); });
+}
+
 void ToastOverlay::refresh()
 {
     const auto& message = modelSignals_.model().toastMessage.get();
@@ -176,6 +182,7 @@ void ToastOverlay::enter(VexoToastBanner* banner)
     auto* group = new QParallelAnimationGroup(this);
     group->addAnimation(animate(banner, "pos", hiddenPosition(*banner), restingPosition(*banner)));
     group->addAnimation(animate(opacityOf(banner), "opacity", 0.0, 1.0));
+    settleWhenFinished(group, banner);
     start(group);
 }
 
@@ -188,8 +195,10 @@ void ToastOverlay::replace(VexoToastBanner* banner)
     auto* group = new QParallelAnimationGroup(this);
     group->addAnimation(animate(opacityOf(banner), "opacity", 0.0, 1.0));
     if (old) {
+        opacityOf(old)->setEnabled(true);
         group->addAnimation(animate(opacityOf(old), "opacity", opacityOf(old)->opacity(), 0.0));
     }
+    settleWhenFinished(group, banner);
     connect(group, &QAbstractAnimation::finished, this, [old] { delete old.data(); });
     start(group);
 }
@@ -201,6 +210,7 @@ void ToastOverlay::leave()
     if (!banner) {
         return;
     }
+    opacityOf(banner)->setEnabled(true);
     auto* group = new QParallelAnimationGroup(this);
     group->addAnimation(animate(banner, "pos", banner->pos(), hiddenPosition(*banner)));
     group->addAnimation(animate(opacityOf(banner), "opacity", opacityOf(banner)->opacity(), 0.0));

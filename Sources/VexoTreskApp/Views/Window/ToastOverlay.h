@@ -47,6 +47,7 @@ private:
     void followParent();
     void finishRunning();
     void start(QParallelAnimationGroup* group);
+    void settleWhenFinished(QParallelAnimationGroup* group, VexoToastBanner* banner);
 
     TreskModelSignals& modelSignals_;
     QPointer<VexoToastBanner> banner_;
