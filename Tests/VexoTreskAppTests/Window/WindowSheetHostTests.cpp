@@ -240,8 +240,9 @@ TEST_F(WindowSheetHostTest, DismissingTheConflictSheetDropsTheParkedTransfer)
     host();
 
     model().requestTransfer(TransferJobKind::copy, "Copy 1 → to", {source}, destination);
+    // The clash is looked up off the main thread.
+    ASSERT_TRUE(AppTestModel::waitFor([&] { return model().pendingConflictTransfer->has_value(); }));
     settle();
-    ASSERT_TRUE(model().pendingConflictTransfer->has_value());
     ASSERT_EQ(host().presentedSheet(), WindowSheet::conflictResolution);
     host().dialog()->reject();
     settle();
