@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QUrl>
 
 #include "VexoKit/Platform/Bundle.h"
@@ -39,6 +40,8 @@ VexoTreskAppDelegate::~VexoTreskAppDelegate()
     studioWindowController_.reset();
     suiteCommandObserver_.reset();
     hotkeyManager_.reset();
+    // The menu bar belongs to the window, gone by now; the controller forgets it with it.
+    ownMenuController_.reset();
 }
 
 void VexoTreskAppDelegate::applicationDidFinishLaunching()
@@ -100,10 +103,24 @@ void VexoTreskAppDelegate::applicationDidFinishLaunching()
     }
 }
 
+TreskMainMenuDescription VexoTreskAppDelegate::mainMenuDescription()
+{
+    std::weak_ptr<VexoTreskAppDelegate*> weak = weakSelf_;
+    return TreskMainMenu::describe(*viewModel_, [weak] {
+        if (auto self = weak.lock()) {
+            (*self)->openStudioWindow();
+        }
+    });
+}
+
 void VexoTreskAppDelegate::setupMainMenu()
 {
     // The launcher built the menu before the loop ran and puts it into the studio window when it shows.
     menuController_ = VexoAppKitLauncher::strongMenuController();
+    if (!menuController_) {
+        ownMenuController_ = TreskMainMenu::makeController(*viewModel_, mainMenuDescription());
+        menuController_ = ownMenuController_.get();
+    }
 }
 
 void VexoTreskAppDelegate::registerSuiteCommandBus()
@@ -134,6 +151,11 @@ void VexoTreskAppDelegate::openStudioWindow()
         return;
     }
     studioWindowController_->presentWindow();
+    if (QMainWindow* window = studioWindowController_->window();
+        ownMenuController_ && window && !window->menuWidget() && ownMenuController_->mainMenu()
+        && !ownMenuController_->mainMenu()->parent()) {
+        window->setMenuBar(ownMenuController_->mainMenu());
+    }
     applyActivationPolicyToWindow();
 }
 

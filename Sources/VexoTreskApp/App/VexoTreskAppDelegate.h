@@ -13,6 +13,7 @@
 #include "VexoKitUI/Design/VexoWindowActivation.h"
 #include "VexoTreskApp/App/ActivationPolicy.h"
 #include "VexoTreskApp/App/SingleInstanceRequest.h"
+#include "VexoTreskApp/App/TreskMainMenu.h"
 
 class QMainWindow;
 class VexoAppMenuController;
@@ -61,6 +62,10 @@ public:
     // Presents the studio window (made on the first call) and applies the activation policy to it.
     void openStudioWindow();
 
+    // The main menu's lists and handlers; their window-first items reach the delegate weakly. The launcher
+    // builds the menu bar from it before the event loop runs.
+    TreskMainMenuDescription mainMenuDescription();
+
     vexo::viewmodel::TreskStudioViewModel& viewModel() const { return *viewModel_; }
     VexoAppMenuController* menuController() const { return menuController_; }
     MenuBarTreskController* menuBarController() const { return menuBarController_.get(); }
@@ -81,6 +86,8 @@ private:
 
     std::unique_ptr<vexo::viewmodel::TreskStudioViewModel> viewModel_;
     VexoAppMenuController* menuController_ = nullptr;
+    // The menu built here when no launcher built one (a delegate driven directly).
+    std::unique_ptr<VexoAppMenuController> ownMenuController_;
     std::unique_ptr<MenuBarTreskController> menuBarController_;
     std::unique_ptr<TreskStudioWindowController> studioWindowController_;
     std::unique_ptr<VexoSuiteObserverToken> suiteCommandObserver_;

@@ -29,8 +29,12 @@
 #include "VexoTreskApp/App/SingleInstanceServer.h"
 #include "VexoTreskApp/App/TerminationSignals.h"
 #include "VexoTreskApp/App/VexoTreskAppDelegate.h"
+#include "VexoTreskApp/Controllers/QtAlertPort.h"
+#include "VexoTreskApp/Controllers/QtKeyboardModifiersPort.h"
+#include "VexoTreskApp/Controllers/QtPasteboardPort.h"
+#include "VexoTreskApp/Controllers/QtSharePort.h"
+#include "VexoTreskApp/Controllers/TreskStudioWindowController.h"
 #include "VexoTreskApp/ViewModels/Ports/DesktopWorkspace.h"
-#include "VexoTreskApp/ViewModels/Ports/InertPorts.h"
 #include "VexoTreskApp/ViewModels/Runtime/QtMainExecutor.h"
 #include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
@@ -100,11 +104,33 @@ int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int
     runtime.executor = executor;
     runtime.lanes = std::make_shared<ThreadedLanes>();
     runtime.ports.workspace = std::make_shared<DesktopWorkspace>();
-    // The clipboard, questions, sharing and modifier keys come with the commands; until then each answers
-    // safely (a question gets its harmless button).
-    runtime.ports = withInertFallbacks(std::move(runtime.ports));
+    runtime.ports.pasteboard = std::make_shared<vexo::app::QtPasteboardPort>();
+    auto alerts = std::make_shared<vexo::app::QtAlertPort>();
+    auto sharing = std::make_shared<vexo::app::QtSharePort>();
+    runtime.ports.alerts = alerts;
+    runtime.ports.sharing = sharing;
+    runtime.ports.keyboard = std::make_shared<vexo::app::QtKeyboardModifiersPort>();
     auto delegate = std::make_shared<vexo::app::VexoTreskAppDelegate>(std::move(runtime));
     std::weak_ptr<vexo::app::VexoTreskAppDelegate> weakDelegate = delegate;
+    // A question is asked over the studio window, which comes up first; sharing anchors only to a shown one.
+    alerts->setWindowProvider([weakDelegate]() -> QWidget* {
+        auto strong = weakDelegate.lock();
+        if (!strong) {
+            return nullptr;
+        }
+        strong->openStudioWindow();
+        auto* controller = strong->studioWindowController();
+        return controller ? controller->window() : nullptr;
+    });
+    sharing->setWindowProvider([weakDelegate]() -> QWidget* {
+        auto strong = weakDelegate.lock();
+        auto* controller = strong ? strong->studioWindowController() : nullptr;
+        return controller ? controller->window() : nullptr;
+    });
+    sharing->setLanguageProvider([weakDelegate] {
+        auto strong = weakDelegate.lock();
+        return strong ? strong->viewModel().settings.get().language : VexoLanguages::current();
+    });
 
     vexo::app::SingleInstanceServer server([weakDelegate](const SingleInstanceRequest& request) {
         if (auto strong = weakDelegate.lock()) {
@@ -128,20 +154,15 @@ int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int
         }
     });
 
+    vexo::app::TreskMainMenuDescription menu = delegate->mainMenuDescription();
     const int status = VexoAppKitLauncher::run(
-        "VexoTresk", delegate,
+        vexo::app::TreskMainMenu::kAppName, delegate,
         [weakDelegate] {
             auto strong = weakDelegate.lock();
             return strong ? strong->viewModel().settings.get().language : VexoLanguages::current();
         },
-        nullptr,
-        [weakDelegate] {
-            if (auto strong = weakDelegate.lock()) {
-                strong->openStudioWindow();
-                strong->viewModel().showSettingsSheet = true;
-            }
-        },
-        {}, std::nullopt, {}, "w", VexoModifierFlag::command);
+        nullptr, std::move(menu.onOpenSettings), std::move(menu.fileMenuItems), std::move(menu.editOverrides),
+        std::move(menu.customMenus), vexo::app::TreskMainMenu::kCloseWindowKey, VexoModifierFlag::command);
     delegate->applicationWillTerminate();
     (void)lock;
     return status;

@@ -476,3 +476,60 @@ TEST_F(ApplicationEndToEnd, TheHeaderBadgeOpensTheVersionSheetWithTheLog)
 }
 
 } // namespace
+
+namespace {
+
+// The main menu's keys as a real keyboard sends them, on a US and on a German layout: Ctrl+Shift+N makes a
+// folder in the active pane's folder, Ctrl+Z takes it away, Ctrl+Shift+. (the full-stop key, which Qt
+// reports as ">" or ":" under Shift) flips hidden files, and Ctrl+Q quits with the state saved.
+class MainMenuKeysEndToEnd : public ApplicationEndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+bool logHasLine(const std::string& logFile, const std::string& category, const std::string& message)
+{
+    std::stringstream lines(fileText(logFile));
+    for (std::string line; std::getline(lines, line);) {
+        const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        if (entry.value(QStringLiteral("category")).toString().toStdString() == category
+            && entry.value(QStringLiteral("message")).toString().toStdString() == message) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_P(MainMenuKeysEndToEnd, FolderUndoHiddenFilesAndQuit)
+{
+    const auto layout = desktop_->run({"setxkbmap", GetParam()}, 10s);
+    ASSERT_EQ(layout.exitCode, 0) << layout.output;
+    writeState(R"({"language":"en","showHiddenFiles":false})");
+    const pid_t app = desktop_->start(std::string("app-keys-") + GetParam(), {kApp});
+    const auto window = settledStudioWindow();
+    ASSERT_TRUE(window.has_value());
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return hasLaunched(); }, 20s));
+    xdotool({"windowactivate", "--sync", std::to_string(*window)});
+    // The home folder lists in the active pane before the keys come.
+    std::this_thread::sleep_for(1s);
+
+    const std::string made = desktop_->home() + "/New Folder";
+    xdotool({"key", "--clearmodifiers", "ctrl+shift+n"});
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return std::filesystem::is_directory(made); }, 10s));
+    xdotool({"key", "--clearmodifiers", "ctrl+z"});
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return !std::filesystem::exists(made); }, 10s));
+
+    const std::string log = appFolder() + "/logs/vexotresk.log";
+    xdotool({"key", "--clearmodifiers", "ctrl+shift+period"});
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return logHasLine(log, "ui", "Showing hidden dotfiles"); }, 10s))
+        << fileText(log);
+    desktop_->screenshot(std::string("main-menu-keys-") + GetParam());
+
+    std::filesystem::remove(statePath());
+    xdotool({"key", "--clearmodifiers", "ctrl+q"});
+    EXPECT_TRUE(endsWithin(app, 20s));
+    const QJsonDocument state = QJsonDocument::fromJson(QByteArray::fromStdString(fileText(statePath())));
+    EXPECT_TRUE(state.object().value(QStringLiteral("settings")).toObject().value(QStringLiteral("showHiddenFiles")).toBool())
+        << fileText(statePath());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MainMenuKeysEndToEnd, ::testing::Values("us", "de"));
+
+} // namespace

@@ -7,8 +7,11 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/Ribbon/ExplorerCommandRibbonView.h"
 #include "VexoTreskApp/Views/Window/TreskHeaderBarView.h"
 #include "VexoTreskApp/Views/Window/TreskPaneCanvasView.h"
+#include "VexoTreskApp/Views/Window/ToastOverlay.h"
+#include "VexoTreskApp/Views/Window/WindowSheetHost.h"
 
 namespace vexo::app {
 
@@ -62,6 +65,7 @@ MainTreskStudioView::MainTreskStudioView(TreskModelSignals& modelSignals, QWidge
     column->addWidget(header_);
     column->addWidget(divider(Qt::Horizontal, this));
     ribbon_ = viewSlot(QStringLiteral("ribbonSlot"), this);
+    ribbon_->layout()->addWidget(new ExplorerCommandRibbonView(modelSignals_, ribbon_));
     column->addWidget(ribbon_);
     column->addWidget(divider(Qt::Horizontal, this));
 
@@ -92,6 +96,10 @@ MainTreskStudioView::MainTreskStudioView(TreskModelSignals& modelSignals, QWidge
     inspector_ = viewSlot(QStringLiteral("inspectorSlot"), this);
     inspector_->setFixedWidth(kInspectorWidth);
     workRow->addWidget(inspector_);
+
+    // Last, so it lies over every other child.
+    toast_ = new ToastOverlay(modelSignals_, this);
+    sheets_ = new WindowSheetHost(modelSignals_, this, WindowSheetFactories::standard(), this);
 
     refreshDrawer();
     refreshInspector();

@@ -10,6 +10,8 @@ namespace vexo::app {
 class TreskHeaderBarView;
 class TreskModelSignals;
 class TreskPaneCanvasView;
+class ToastOverlay;
+class WindowSheetHost;
 
 class MainTreskStudioView : public QWidget {
 public:
@@ -22,6 +24,9 @@ public:
     QWidget* sidebarSlot() const { return sidebar_; }
     QWidget* drawerSlot() const { return drawer_; }
     QWidget* inspectorSlot() const { return inspector_; }
+    // The toast layer over everything, and the presenter of the window's sheets.
+    ToastOverlay* toastOverlay() const { return toast_; }
+    WindowSheetHost* sheetHost() const { return sheets_; }
 
     static constexpr int kSidebarWidth = 224;
     static constexpr int kInspectorWidth = 288;
@@ -43,6 +48,8 @@ private:
     QWidget* drawer_ = nullptr;
     QWidget* inspectorDivider_ = nullptr;
     QWidget* inspector_ = nullptr;
+    ToastOverlay* toast_ = nullptr;
+    WindowSheetHost* sheets_ = nullptr;
 };
 
 } // namespace vexo::app

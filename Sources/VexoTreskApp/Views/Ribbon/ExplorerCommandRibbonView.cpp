@@ -1,0 +1,350 @@
+#include "VexoTreskApp/Views/Ribbon/ExplorerCommandRibbonView.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "VexoKit/Localization/VexoText.h"
+#include "VexoKit/Utilities/RawValueEnum.h"
+#include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/TreskVisualStyle.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/Ribbon/RibbonActionButton.h"
+#include "VexoTreskApp/Views/Ribbon/RibbonMenuPill.h"
+#include "VexoTreskCore/Models/TreskFavorites.h"
+
+namespace vexo::app {
+
+using vexo::viewmodel::PaneProperty;
+using vexo::viewmodel::StudioProperty;
+using vexo::viewmodel::TreskPaneState;
+using vexo::viewmodel::TreskStudioViewModel;
+
+namespace {
+
+// A menu entry's text: Qt would read a single "&" from a name as a mnemonic marker.
+QString menuText(const std::string& text) { return QString::fromStdString(text).replace('&', "&&"); }
+
+QString checked(bool on, const std::string& text) { return on ? QStringLiteral("✓ ") + menuText(text) : menuText(text); }
+
+class RibbonDivider : public QWidget {
+public:
+    explicit RibbonDivider(QWidget* parent) : QWidget(parent) { setFixedSize(1 + 2 * 2, 18); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(QRect(2, 0, 1, height()), VexoGlassTokens::borderSubtle());
+    }
+};
+
+bool showsOnRibbon(StudioProperty property)
+{
+    switch (property) {
+    case StudioProperty::activePaneIndex:
+    case StudioProperty::layoutMode:
+    case StudioProperty::settings:
+    case StudioProperty::clipboardState: return true;
+    default: return false;
+    }
+}
+
+bool showsOnRibbon(PaneProperty property)
+{
+    return property == PaneProperty::tabs || property == PaneProperty::activeTabID
+        || property == PaneProperty::selectedIDs;
+}
+
+} // namespace
+
+ExplorerCommandRibbonView::ExplorerCommandRibbonView(TreskModelSignals& modelSignals, QWidget* parent)
+    : QScrollArea(parent), modelSignals_(modelSignals)
+{
+    setObjectName(QStringLiteral("commandRibbon"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+
+    row_ = new QWidget;
+    row_->setObjectName(QStringLiteral("commandRibbonRow"));
+    row_->setAutoFillBackground(false);
+    layout_ = new QHBoxLayout(row_);
+    layout_->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding);
+    layout_->setSpacing(kSpacing);
+    layout_->setAlignment(Qt::AlignVCenter);
+
+    TreskStudioViewModel* m = &model();
+    addPill(Menu::newItem, "plus.circle.fill", [this](QMenu& menu) { fillNewMenu(menu); });
+    addDivider();
+    addAction(Action::cut, "scissors", [m] { m->cutSelected(); });
+    addAction(Action::copy, "doc.on.doc", [m] { m->copySelected(); });
+    addAction(Action::paste, "doc.on.clipboard", [m] { m->pasteIntoActivePane(); });
+    addAction(Action::rename, "pencil", [m] { m->beginInlineRenameForSelection(); });
+    addAction(Action::share, "square.and.arrow.up", [m] { m->shareSelectedItems(); });
+    addAction(Action::trash, "trash", [m] { m->trashSelected(); });
+    addDivider();
+    addPill(Menu::sort, "arrow.up.arrow.down", [this](QMenu& menu) { fillSortMenu(menu); });
+    addPill(Menu::group, "rectangle.3.group", [this](QMenu& menu) { fillGroupMenu(menu); });
+    addPill(Menu::view, "eye", [this](QMenu& menu) { fillViewMenu(menu); });
+    addPill(Menu::select, "square", [this](QMenu& menu) { fillSelectMenu(menu); });
+    addAction(Action::properties, "info.circle", [m] { m->openPropertiesSheet(); });
+    addDivider();
+    addAction(Action::quickEdit, "doc.text.magnifyingglass", [m] { m->openQuickEditorForSelection(); });
+    addAction(Action::batchRename, "textformat.abc.dottedunderline", [m] { m->openBatchRenameSheet(); });
+    addAction(Action::diffSync, "arrow.left.arrow.right.square", [m] { m->openDirectoryDiffSheet(); });
+    addAction(Action::diskUsage, "chart.pie.fill", [m] { m->analyzeActiveFolderDiskUsage(); });
+    addAction(Action::copyToOtherPane, "arrow.right.doc.on.clipboard", [m] { m->copySelectedToOtherPane(); });
+    addAction(Action::moveToOtherPane, "arrow.right.circle", [m] { m->moveSelectedToOtherPane(); });
+    addAction(Action::junkCleaning, "sparkles", [m] { m->cleanDSStoreInActiveFolder(); });
+    layout_->addStretch(1);
+    setWidget(row_);
+    // The area paints the row opaque when it takes it; the ribbon's own ground shows through instead.
+    row_->setAutoFillBackground(false);
+
+    refresh();
+    setFixedHeight(row_->sizeHint().height());
+
+    connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
+        if (showsOnRibbon(property)) {
+            refresh();
+        }
+    });
+    connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int paneIndex, PaneProperty property) {
+        if (showsOnRibbon(property) && &model().pane(paneIndex) == &model().activePane()) {
+            refresh();
+        }
+    });
+}
+
+TreskStudioViewModel& ExplorerCommandRibbonView::model() const { return modelSignals_.model(); }
+
+std::string ExplorerCommandRibbonView::text(std::string_view en, std::string_view tr) const
+{
+    return vexoText(en, tr, model().settings->language);
+}
+
+RibbonActionButton* ExplorerCommandRibbonView::addAction(Action action, const char* symbol, std::function<void()> run)
+{
+    const std::optional<QColor> tint
+        = action == Action::trash ? std::optional<QColor>(TreskVisualStyle::danger()) : std::nullopt;
+    auto* button = new RibbonActionButton(QString::fromLatin1(symbol), QString(), tint, row_);
+    connect(button, &QAbstractButton::clicked, this, [run = std::move(run)] { run(); });
+    layout_->addWidget(button, 0, Qt::AlignVCenter);
+    actions_[static_cast<std::size_t>(action)] = button;
+    return button;
+}
+
+RibbonMenuPill* ExplorerCommandRibbonView::addPill(Menu which, const char* symbol, std::function<void(QMenu&)> fill)
+{
+    const auto look = which == Menu::newItem ? RibbonMenuPill::Look::lead : RibbonMenuPill::Look::pill;
+    auto* pill = new RibbonMenuPill(look, QString::fromLatin1(symbol), QString(), row_);
+    auto* menu = new QMenu(pill);
+    menu->setObjectName(QStringLiteral("commandRibbonMenu"));
+    connect(menu, &QMenu::aboutToShow, this, [menu, fill = std::move(fill)] {
+        menu->clear();
+        fill(*menu);
+    });
+    pill->setMenu(menu);
+    layout_->addWidget(pill, 0, Qt::AlignVCenter);
+    pills_[static_cast<std::size_t>(which)] = pill;
+    menus_[static_cast<std::size_t>(which)] = menu;
+    return pill;
+}
+
+void ExplorerCommandRibbonView::addDivider() { layout_->addWidget(new RibbonDivider(row_), 0, Qt::AlignVCenter); }
+
+void ExplorerCommandRibbonView::refresh()
+{
+    TreskStudioViewModel& m = model();
+    const TreskPaneState& pane = m.activePane();
+    const TreskSettings& settings = m.settings.get();
+    const bool localFolder = pane.currentLocalDirectory().has_value();
+    const bool selection = !pane.selectedIDs().empty();
+    const bool clipboardHeld = m.clipboardState->has_value();
+    const bool multiPane = *m.layoutMode != PaneLayoutMode::single;
+    const ExplorerGroupBy grouping = pane.activeTab().groupBy;
+
+    struct Row {
+        Action action;
+        const char* en;
+        const char* tr;
+        bool enabled;
+        bool active;
+    };
+    const Row rows[] = {
+        {Action::cut, "Cut", "Kes", selection, false},
+        {Action::copy, "Copy", "Kopyala", selection, false},
+        {Action::paste, "Paste", "Yapıştır", localFolder, clipboardHeld},
+        {Action::rename, "Rename", "Adlandır", selection, false},
+        {Action::share, "Share", "Paylaş", selection, false},
+        {Action::trash, "Delete", "Sil", selection, false},
+        {Action::properties, "Properties", "Özellikler", localFolder, false},
+        {Action::quickEdit, "Edit (F4)", "Düzenle (F4)", selection, false},
+        {Action::batchRename, "Batch Rename", "Toplu Ad", localFolder, false},
+        {Action::diffSync, "Diff/Sync", "Diff/Sync", true, false},
+        {Action::diskUsage, "Space", "Alan", localFolder, false},
+        {Action::copyToOtherPane, "F5 →", "F5 →", selection, false},
+        {Action::moveToOtherPane, "F6 →", "F6 →", selection, false},
+        {Action::junkCleaning, ".DS_Store", ".DS_Store", localFolder, false},
+    };
+    for (const Row& row : rows) {
+        RibbonActionButton* button = actionButton(row.action);
+        button->setLabel(QString::fromStdString(text(row.en, row.tr)));
+        button->setEnabled(row.enabled);
+        button->setActive(row.active);
+    }
+    // The transfer pair exists only while another pane is shown.
+    actionButton(Action::copyToOtherPane)->setVisible(multiPane);
+    actionButton(Action::moveToOtherPane)->setVisible(multiPane);
+
+    RibbonMenuPill* newPill = menuPill(Menu::newItem);
+    newPill->setTitle(QString::fromStdString(text("New", "Yeni")));
+    newPill->setEnabled(localFolder);
+    menuPill(Menu::sort)->setTitle(QString::fromStdString(text("Sort", "Sırala")));
+    RibbonMenuPill* groupPill = menuPill(Menu::group);
+    groupPill->setTitle(QString::fromStdString(grouping == ExplorerGroupBy::none ? text("Group", "Grupla")
+                                                                                : label(grouping, settings.language)));
+    groupPill->setActive(grouping != ExplorerGroupBy::none);
+    menuPill(Menu::view)->setTitle(QString::fromStdString(text("View", "Görünüm")));
+    RibbonMenuPill* selectPill = menuPill(Menu::select);
+    selectPill->setTitle(QString::fromStdString(text("Select", "Seç")));
+    selectPill->setSymbol(settings.showItemCheckboxes ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));
+    selectPill->setActive(settings.showItemCheckboxes);
+}
+
+void ExplorerCommandRibbonView::fillNewMenu(QMenu& menu)
+{
+    TreskStudioViewModel* m = &model();
+    const QColor iconColor = menu.palette().color(QPalette::Text);
+    const auto icon = [&](const std::string& symbol) {
+        return QIcon(QPixmap::fromImage(VexoSymbols::image(QString::fromStdString(symbol), 16, iconColor,
+                                                           menu.devicePixelRatioF())));
+    };
+    QObject::connect(menu.addAction(icon("folder.badge.plus"), menuText(text("Folder", "Klasör"))), &QAction::triggered,
+                     &menu, [m] { m->createNewFolder(m->text("New Folder", "Yeni Klasör")); });
+    menu.addSeparator();
+    for (const FileTemplate& fileTemplate : FileTemplate::builtInTemplates()) {
+        const std::string title = fileTemplate.name() + " (." + fileTemplate.fileExtension() + ")";
+        QObject::connect(menu.addAction(icon(fileTemplate.symbolName()), menuText(title)), &QAction::triggered, &menu,
+                         [m, fileTemplate] { m->quickCreateFromTemplate(fileTemplate); });
+    }
+    menu.addSeparator();
+    QObject::connect(menu.addAction(icon("doc.badge.gearshape"),
+                                    menuText(text("Custom Template…", "Özel Şablonla Oluştur…"))),
+                     &QAction::triggered, &menu, [m] { m->showNewFileSheet = true; });
+}
+
+void ExplorerCommandRibbonView::fillSortMenu(QMenu& menu)
+{
+    TreskStudioViewModel* m = &model();
+    const SortSpec& sort = m->activePane().activeTab().sort;
+    for (const SortField field : allCases<SortField>()) {
+        QString title = menuText(label(field, m->settings->language));
+        if (field == sort.field) {
+            title.prepend(sort.ascending ? QStringLiteral("▲ ") : QStringLiteral("▼ "));
+        }
+        QObject::connect(menu.addAction(title), &QAction::triggered, &menu,
+                         [m, field] { m->activePane().updateSort(field, true); });
+    }
+    menu.addSeparator();
+    QObject::connect(menu.addAction(checked(m->settings->foldersAlwaysFirst,
+                                            text("Folders Always On Top", "Klasörler Daima Üstte"))),
+                     &QAction::triggered, &menu, [m] { m->toggleFoldersFirst(); });
+}
+
+void ExplorerCommandRibbonView::fillGroupMenu(QMenu& menu)
+{
+    TreskStudioViewModel* m = &model();
+    const ExplorerGroupBy current = m->activePane().activeTab().groupBy;
+    for (const ExplorerGroupBy grouping : allCases<ExplorerGroupBy>()) {
+        QObject::connect(menu.addAction(checked(grouping == current, label(grouping, m->settings->language))),
+                         &QAction::triggered, &menu, [m, grouping] {
+                             m->activePane().updateGroupBy(grouping);
+                             // The last choice is also the default grouping, kept on disk at once.
+                             TreskSettings settings = m->settings.get();
+                             settings.defaultGroupBy = grouping;
+                             m->settings = settings;
+                             m->persistState();
+                         });
+    }
+}
+
+void ExplorerCommandRibbonView::fillViewMenu(QMenu& menu)
+{
+    TreskStudioViewModel* m = &model();
+    const TreskSettings& settings = m->settings.get();
+    const QColor iconColor = menu.palette().color(QPalette::Text);
+    for (const ExplorerViewPreset preset : allCases<ExplorerViewPreset>()) {
+        const QIcon icon(QPixmap::fromImage(VexoSymbols::image(QString::fromStdString(std::string(symbolName(preset))),
+                                                               16, iconColor, menu.devicePixelRatioF())));
+        QObject::connect(menu.addAction(icon, menuText(label(preset, settings.language))), &QAction::triggered, &menu,
+                         [m, preset] { m->applyExplorerViewPreset(preset); });
+    }
+    menu.addSeparator();
+    QObject::connect(menu.addAction(checked(settings.showItemCheckboxes, text("Item Checkboxes", "Seçim Kutucukları"))),
+                     &QAction::triggered, &menu, [m] { m->toggleItemCheckboxes(); });
+    QObject::connect(menu.addAction(checked(settings.showHiddenFiles, text("Hidden Items", "Gizli Öğeler"))),
+                     &QAction::triggered, &menu, [m] { m->toggleHiddenFiles(); });
+    QObject::connect(menu.addAction(checked(settings.showFileExtensions, text("File Name Extensions", "Dosya Uzantıları"))),
+                     &QAction::triggered, &menu, [m] {
+                         // Done here, quietly: the lists redraw their names, the choice is kept.
+                         TreskSettings changed = m->settings.get();
+                         changed.showFileExtensions = !changed.showFileExtensions;
+                         m->settings = changed;
+                         for (TreskPaneState* pane : m->visiblePanes()) {
+                             pane->bumpTableRevision();
+                         }
+                         m->persistState();
+                     });
+    QObject::connect(menu.addAction(checked(settings.showRelativeSizeBars,
+                                            text("Relative Size Bars", "Göreli Boyut Çubukları"))),
+                     &QAction::triggered, &menu, [m] { m->toggleSizeBars(); });
+}
+
+void ExplorerCommandRibbonView::fillSelectMenu(QMenu& menu)
+{
+    TreskStudioViewModel* m = &model();
+    QObject::connect(menu.addAction(menuText(text("Select All (Ctrl+A)", "Tümünü Seç (Ctrl+A)"))), &QAction::triggered,
+                     &menu, [m] { m->activePane().selectAll(); });
+    QObject::connect(menu.addAction(menuText(text("Invert Selection (Ctrl+Shift+I)", "Seçimi Ters Çevir (Ctrl+Shift+I)"))),
+                     &QAction::triggered, &menu, [m] { m->activePane().invertSelection(); });
+    QObject::connect(menu.addAction(menuText(text("Select by Pattern… (*.png)", "Desene Göre Seç… (*.png)"))),
+                     &QAction::triggered, &menu, [m] { m->showSelectPatternSheet = true; });
+    QObject::connect(menu.addAction(menuText(text("Clear Selection (Esc)", "Seçimi Temizle (Esc)"))), &QAction::triggered,
+                     &menu, [m] { m->activePane().clearSelection(); });
+    menu.addSeparator();
+    QObject::connect(menu.addAction(checked(m->settings->showItemCheckboxes,
+                                            text("Show Item Checkboxes", "Seçim Kutucuklarını Göster"))),
+                     &QAction::triggered, &menu, [m] { m->toggleItemCheckboxes(); });
+}
+
+void ExplorerCommandRibbonView::wheelEvent(QWheelEvent* event)
+{
+    // One row only: a vertical turn of the wheel moves it sideways.
+    const QPoint delta = event->angleDelta();
+    const int step = delta.x() != 0 ? delta.x() : delta.y();
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() - step / 2);
+    event->accept();
+}
+
+void ExplorerCommandRibbonView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), QColor(0, 0, 0, static_cast<int>(0.22 * 255 + 0.5)));
+}
+
+void ExplorerCommandRibbonView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    viewport()->update();
+}
+
+} // namespace vexo::app
