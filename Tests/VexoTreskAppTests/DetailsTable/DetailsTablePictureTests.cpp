@@ -216,24 +216,28 @@ TEST(DetailsTablePictures, TheSizeBarsLengthFollowsTheShareOfTheLargestEntry)
         QStyleOptionViewItem option;
         option.rect = QRect(0, 0, kWidth, kHeight);
         vexo::app::TreskTableRowContext context;
-        size->paintCell(&painter, option, vexo::app::prepareTreskTableRow(fixtureEntry("f.bin", false, value), context),
-                        10'000, barsShown);
+        TreskTableRow row = vexo::app::prepareTreskTableRow(fixtureEntry("f.bin", false, value), context);
+        // Without its text, so every probe sees the bar or the ground alone.
+        row.sizeText.clear();
+        size->paintCell(&painter, option, row, 10'000, barsShown);
         return image;
     };
-    // The bar lies from x = 4 to the cell width − 4, rows 4 to 20; the text stays left of x = 90.
+    // The bar lies from x = 4 to the cell width − 4 (rows 4 to 20), growing leftwards from the right end.
     const QImage largest = paint(10'000, true);
-    EXPECT_TRUE(vexo::test::pixelNear(largest, QPoint(5, 5), bar));
-    EXPECT_TRUE(vexo::test::pixelNear(largest, QPoint(kWidth - 5, 19), bar));
-    EXPECT_TRUE(vexo::test::pixelNear(largest, QPoint(3, 5), ground));
-    EXPECT_TRUE(vexo::test::pixelNear(largest, QPoint(kWidth - 3, 5), ground));
+    EXPECT_TRUE(vexo::test::pixelNear(largest, QPoint(5, 12), bar));
+    EXPECT_TRUE(vexo::test::pixelNear(largest, QPoint(kWidth - 5, 12), bar));
+    EXPECT_TRUE(vexo::test::pixelNear(largest, QPoint(3, 12), ground));
+    EXPECT_TRUE(vexo::test::pixelNear(largest, QPoint(kWidth - 4, 12), ground));
 
     const QImage justAbove = paint(101, true);
-    EXPECT_TRUE(vexo::test::pixelNear(justAbove, QPoint(kWidth - 6, 5), bar));
-    EXPECT_TRUE(vexo::test::pixelNear(justAbove, QPoint(kWidth - 8, 5), ground)) << "3 wide";
+    for (const int x : {kWidth - 7, kWidth - 6, kWidth - 5}) {
+        EXPECT_TRUE(vexo::test::pixelNear(justAbove, QPoint(x, 12), bar)) << x;
+    }
+    EXPECT_TRUE(vexo::test::pixelNear(justAbove, QPoint(kWidth - 8, 12), ground)) << "3 wide";
 
     for (const QImage& none : {paint(100, true), paint(10'000, false)}) {
-        EXPECT_TRUE(vexo::test::pixelNear(none, QPoint(5, 5), ground));
-        EXPECT_TRUE(vexo::test::pixelNear(none, QPoint(kWidth - 6, 5), ground));
+        EXPECT_TRUE(vexo::test::pixelNear(none, QPoint(5, 12), ground));
+        EXPECT_TRUE(vexo::test::pixelNear(none, QPoint(kWidth - 6, 12), ground));
     }
 
     EXPECT_EQ(SizeBarCellView::barRect(1.0, QSizeF(kWidth, 25)), QRectF(4, 4, kWidth - 8, 17));

@@ -193,6 +193,9 @@ TEST(DetailsTableRows, NamesDropTheLastExtensionOnlyForFilesAndMarkLinks)
     TreskPersistedState state = vexo::viewmodel::test::StudioFixture::quietState();
     state.settings.showFileExtensions = false;
     DetailsTableHarness harness(state);
+    harness.studio.dir.makeSymlink("home/work/latest", "notes.txt");
+    harness.pane().reload();
+    harness.studio.settle();
     VirtualizedFileListView& view = harness.addView();
     struct Case {
         const char* entry;

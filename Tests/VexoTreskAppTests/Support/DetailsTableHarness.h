@@ -44,7 +44,6 @@ struct DetailsTableHarness {
         dir.makeFile("home/work/.profile-notes", "hidden\n");
         dir.makeFolder("home/work/photos.2024");
         dir.makeFolder("home/work/src");
-        dir.makeSymlink("home/work/latest", "notes.txt");
         for (const char* name : {"archive.tar.gz", "notes.txt", "photo.png", "empty.log", "Makefile", ".profile-notes",
                                  "photos.2024", "src"}) {
             dir.setTimes(std::string("home/work/") + name, kDetailsTableFixtureTime);

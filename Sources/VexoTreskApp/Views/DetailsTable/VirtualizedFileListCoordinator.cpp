@@ -117,6 +117,7 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
             update();
         } else if (property == PaneProperty::recursiveSearchResults) {
             model_.refreshAllRows();
+            updateHeaderArrows();
         }
     });
     connect(&modelSignals, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
