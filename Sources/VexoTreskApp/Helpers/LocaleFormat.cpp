@@ -39,8 +39,9 @@ icu::Locale userLocale(const char* category)
             break;
         }
     }
-    if (name.empty()) {
-        name = "C";
+    // The C library's own locale names no language; ICU would fall back to its root locale.
+    if (name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0) {
+        return icu::Locale("en_US_POSIX");
     }
     return icu::Locale::createCanonical(name.c_str());
 }
