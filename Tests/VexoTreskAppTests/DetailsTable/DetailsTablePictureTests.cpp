@@ -36,7 +36,7 @@ struct CellStateRow {
     bool selected = false;
 };
 
-FileEntry fixtureEntry(const std::string& name, bool isDirectory, std::int64_t size,
+FileEntry detailsFixtureEntry(const std::string& name, bool isDirectory, std::int64_t size,
                        std::optional<std::int64_t> folderBytes = std::nullopt)
 {
     const std::string extension = isDirectory ? std::string() : vexo::pathtext::pathExtension(name);
@@ -47,7 +47,7 @@ FileEntry fixtureEntry(const std::string& name, bool isDirectory, std::int64_t s
                                         GitFileStatus::clean, false, std::nullopt, std::nullopt, std::nullopt});
 }
 
-FileEntry changed(const FileEntry& entry, const std::function<void(FileEntry::Members&)>& change)
+FileEntry withDetailsMembers(const FileEntry& entry, const std::function<void(FileEntry::Members&)>& change)
 {
     FileEntry::Members members{std::nullopt,
                                entry.url(),
@@ -78,17 +78,17 @@ FileEntry changed(const FileEntry& entry, const std::function<void(FileEntry::Me
 std::vector<CellStateRow> cellStateRows()
 {
     std::vector<CellStateRow> rows;
-    rows.push_back({fixtureEntry("Projects", true, 0, 1'250'000), "folder with size"});
-    rows.push_back({fixtureEntry("Unmeasured", true, 0), "folder without size"});
-    rows.push_back({fixtureEntry("empty.txt", false, 0), "0-byte file"});
-    rows.push_back({fixtureEntry("report.pdf", false, 2'400'000), "largest file", false, true});
-    rows.push_back({fixtureEntry(".env", false, 220), "hidden"});
-    rows.push_back({fixtureEntry("cut-draft.md", false, 5'100), "cut", true});
-    rows.push_back({fixtureEntry(".cut-hidden", false, 900), "cut and hidden", true});
-    rows.push_back({changed(fixtureEntry("latest", false, 31),
+    rows.push_back({detailsFixtureEntry("Projects", true, 0, 1'250'000), "folder with size"});
+    rows.push_back({detailsFixtureEntry("Unmeasured", true, 0), "folder without size"});
+    rows.push_back({detailsFixtureEntry("empty.txt", false, 0), "0-byte file"});
+    rows.push_back({detailsFixtureEntry("report.pdf", false, 2'400'000), "largest file", false, true});
+    rows.push_back({detailsFixtureEntry(".env", false, 220), "hidden"});
+    rows.push_back({detailsFixtureEntry("cut-draft.md", false, 5'100), "cut", true});
+    rows.push_back({detailsFixtureEntry(".cut-hidden", false, 900), "cut and hidden", true});
+    rows.push_back({withDetailsMembers(detailsFixtureEntry("latest", false, 31),
                             [](FileEntry::Members& m) { m.isSymlink = true; m.symlinkTarget = "notes.txt"; }),
                     "link"});
-    rows.push_back({changed(fixtureEntry("inner.txt", false, 4'000),
+    rows.push_back({withDetailsMembers(detailsFixtureEntry("inner.txt", false, 4'000),
                             [](FileEntry::Members& m) {
                                 m.isVirtualArchiveEntry = true;
                                 m.archiveURL = "/fixture/bundle.zip";
@@ -96,13 +96,13 @@ std::vector<CellStateRow> cellStateRows()
                                 m.id = "/fixture/bundle.zip::docs/inner.txt";
                             }),
                     "archive entry"});
-    rows.push_back({changed(fixtureEntry("tagged.key", false, 64'000),
+    rows.push_back({withDetailsMembers(detailsFixtureEntry("tagged.key", false, 64'000),
                             [](FileEntry::Members& m) { m.finderTags = {"Red", "Work", "Blue", "Green"}; }),
                     "four tags, Work in second place"});
-    rows.push_back({changed(fixtureEntry("match.swift", false, 1'800),
+    rows.push_back({withDetailsMembers(detailsFixtureEntry("match.swift", false, 1'800),
                             [](FileEntry::Members& m) { m.contentMatchSnippet = "let needle = haystack.first"; }),
                     "content snippet"});
-    rows.push_back({changed(fixtureEntry("download.dmg", false, 880'000), [](FileEntry::Members& m) { m.hasQuarantine = true; }),
+    rows.push_back({withDetailsMembers(detailsFixtureEntry("download.dmg", false, 880'000), [](FileEntry::Members& m) { m.hasQuarantine = true; }),
                     "download origin"});
     const std::pair<GitFileStatus, const char*> statuses[] = {
         {GitFileStatus::conflicted, "conflicted"}, {GitFileStatus::modified, "modified"},
@@ -111,7 +111,7 @@ std::vector<CellStateRow> cellStateRows()
         {GitFileStatus::ignored, "ignored"},       {GitFileStatus::clean, "clean"},
     };
     for (const auto& [status, label] : statuses) {
-        rows.push_back({changed(fixtureEntry(std::string("git-") + label + ".c", false, 12'000),
+        rows.push_back({withDetailsMembers(detailsFixtureEntry(std::string("git-") + label + ".c", false, 12'000),
                                 [status](FileEntry::Members& m) { m.gitStatus = status; }),
                         QStringLiteral("git ") + QString::fromLatin1(label)});
     }
@@ -216,7 +216,7 @@ TEST(DetailsTablePictures, TheSizeBarsLengthFollowsTheShareOfTheLargestEntry)
         QStyleOptionViewItem option;
         option.rect = QRect(0, 0, kWidth, kHeight);
         vexo::app::TreskTableRowContext context;
-        TreskTableRow row = vexo::app::prepareTreskTableRow(fixtureEntry("f.bin", false, value), context);
+        TreskTableRow row = vexo::app::prepareTreskTableRow(detailsFixtureEntry("f.bin", false, value), context);
         // Without its text, so every probe sees the bar or the ground alone.
         row.sizeText.clear();
         size->paintCell(&painter, option, row, 10'000, barsShown);
@@ -277,28 +277,28 @@ TEST(DetailsTablePictures, BadgesTakeThreeTagPlacesAndNoneForCleanOrIgnored)
         }
         return result;
     };
-    const FileEntry plain = fixtureEntry("a.txt", false, 1);
-    EXPECT_EQ(kinds(changed(plain, [](FileEntry::Members& m) { m.finderTags = {"Red", "Work", "Blue", "Green"}; })),
+    const FileEntry plain = detailsFixtureEntry("a.txt", false, 1);
+    EXPECT_EQ(kinds(withDetailsMembers(plain, [](FileEntry::Members& m) { m.finderTags = {"Red", "Work", "Blue", "Green"}; })),
               (std::vector<Kind>{Kind::tagDot, Kind::tagDot}));
-    EXPECT_EQ(kinds(changed(plain, [](FileEntry::Members& m) { m.finderTags = {"Work", "Mavi"}; })),
+    EXPECT_EQ(kinds(withDetailsMembers(plain, [](FileEntry::Members& m) { m.finderTags = {"Work", "Mavi"}; })),
               (std::vector<Kind>{Kind::tagDot}));
     for (const GitFileStatus quiet : {GitFileStatus::clean, GitFileStatus::ignored}) {
-        EXPECT_TRUE(kinds(changed(plain, [quiet](FileEntry::Members& m) { m.gitStatus = quiet; })).empty());
+        EXPECT_TRUE(kinds(withDetailsMembers(plain, [quiet](FileEntry::Members& m) { m.gitStatus = quiet; })).empty());
     }
     const auto untracked = vexo::app::prepareTreskTableRow(
-        changed(plain, [](FileEntry::Members& m) { m.gitStatus = GitFileStatus::untracked; }), context);
+        withDetailsMembers(plain, [](FileEntry::Members& m) { m.gitStatus = GitFileStatus::untracked; }), context);
     ASSERT_EQ(untracked.badges.size(), 1u);
     EXPECT_EQ(untracked.badges[0].text, QStringLiteral("?"));
     EXPECT_EQ(untracked.badges[0].color, QColor(82, 240, 255));
     const auto all = vexo::app::prepareTreskTableRow(
-        changed(plain, [](FileEntry::Members& m) {
+        withDetailsMembers(plain, [](FileEntry::Members& m) {
             m.finderTags = {"green"};
             m.contentMatchSnippet = "x";
             m.hasQuarantine = true;
             m.gitStatus = GitFileStatus::modified;
         }),
         context);
-    EXPECT_EQ(kinds(changed(plain, [](FileEntry::Members& m) {
+    EXPECT_EQ(kinds(withDetailsMembers(plain, [](FileEntry::Members& m) {
                   m.finderTags = {"green"};
                   m.contentMatchSnippet = "x";
                   m.hasQuarantine = true;

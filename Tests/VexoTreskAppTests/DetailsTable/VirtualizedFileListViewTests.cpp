@@ -20,12 +20,12 @@ using vexo::app::VirtualizedFileListView;
 using vexo::app::test::DetailsTableHarness;
 using Coordinator = vexo::app::VirtualizedFileListView::Coordinator;
 
-QString shownText(VirtualizedFileListView& view, int row, TreskTableColumn column)
+QString detailsShownText(VirtualizedFileListView& view, int row, TreskTableColumn column)
 {
     return view.tableModel()->index(row, static_cast<int>(column)).data().toString();
 }
 
-QString headerTitle(VirtualizedFileListView& view, TreskTableColumn column)
+QString detailsHeaderTitle(VirtualizedFileListView& view, TreskTableColumn column)
 {
     return view.tableModel()->headerData(static_cast<int>(column), Qt::Horizontal).toString();
 }
@@ -161,16 +161,16 @@ TEST(DetailsTableHeader, SizeSortsDescendingThenAscendingAndTheInertColumnsChang
     state.settings.showItemCheckboxes = true;
     DetailsTableHarness harness(state);
     VirtualizedFileListView& view = harness.addView();
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::name), QStringLiteral("Name ▲"));
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::size), QStringLiteral("Size"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::name), QStringLiteral("Name ▲"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::size), QStringLiteral("Size"));
 
     DetailsTableHarness::clickHeader(view, TreskTableColumn::size);
     EXPECT_EQ(harness.pane().activeTab().sort.field, SortField::size);
     EXPECT_FALSE(harness.pane().activeTab().sort.ascending);
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::size), QStringLiteral("Size ▼"));
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::name), QStringLiteral("Name"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::size), QStringLiteral("Size ▼"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::name), QStringLiteral("Name"));
     DetailsTableHarness::clickHeader(view, TreskTableColumn::size);
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::size), QStringLiteral("Size ▲"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::size), QStringLiteral("Size ▲"));
     EXPECT_TRUE(harness.pane().activeTab().sort.ascending);
 
     const std::int64_t revision = harness.pane().tableRevision();
@@ -180,12 +180,12 @@ TEST(DetailsTableHeader, SizeSortsDescendingThenAscendingAndTheInertColumnsChang
         EXPECT_TRUE(harness.pane().activeTab().sort.ascending);
         EXPECT_EQ(harness.pane().tableRevision(), revision);
     }
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::perms), QStringLiteral("POSIX"));
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::check), QString());
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::perms), QStringLiteral("POSIX"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::check), QString());
 
     harness.model().settings.modify([](TreskSettings& settings) { settings.language = VexoLanguage::tr; });
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::size), QStringLiteral("Boyut ▲"));
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::date), QStringLiteral("Değiştirme tarihi"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::size), QStringLiteral("Boyut ▲"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::date), QStringLiteral("Değiştirme tarihi"));
 }
 
 TEST(DetailsTableRows, NamesDropTheLastExtensionOnlyForFilesAndMarkLinks)
@@ -205,21 +205,21 @@ TEST(DetailsTableRows, NamesDropTheLastExtensionOnlyForFilesAndMarkLinks)
                              Case{"Makefile", "Makefile"}, Case{"latest", "latest ↗"}, Case{"notes.txt", "notes"}}) {
         const int row = harness.rowNamed(test.entry);
         ASSERT_GE(row, 0) << test.entry;
-        EXPECT_EQ(shownText(view, row, TreskTableColumn::name), QString::fromUtf8(test.shown)) << test.entry;
+        EXPECT_EQ(detailsShownText(view, row, TreskTableColumn::name), QString::fromUtf8(test.shown)) << test.entry;
     }
     const int folder = harness.rowNamed("src");
-    EXPECT_EQ(shownText(view, folder, TreskTableColumn::size), QStringLiteral("--"));
-    EXPECT_EQ(shownText(view, folder, TreskTableColumn::ext), QString());
-    EXPECT_EQ(shownText(view, harness.rowNamed("Makefile"), TreskTableColumn::ext), QStringLiteral("—"));
-    EXPECT_EQ(shownText(view, harness.rowNamed("notes.txt"), TreskTableColumn::ext), QStringLiteral(".txt"));
-    EXPECT_EQ(shownText(view, harness.rowNamed("notes.txt"), TreskTableColumn::perms), QStringLiteral("644"));
-    EXPECT_EQ(shownText(view, harness.rowNamed("empty.log"), TreskTableColumn::size), QStringLiteral("0 B"));
-    EXPECT_EQ(shownText(view, harness.rowNamed("notes.txt"), TreskTableColumn::date),
+    EXPECT_EQ(detailsShownText(view, folder, TreskTableColumn::size), QStringLiteral("--"));
+    EXPECT_EQ(detailsShownText(view, folder, TreskTableColumn::ext), QString());
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("Makefile"), TreskTableColumn::ext), QStringLiteral("—"));
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("notes.txt"), TreskTableColumn::ext), QStringLiteral(".txt"));
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("notes.txt"), TreskTableColumn::perms), QStringLiteral("644"));
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("empty.log"), TreskTableColumn::size), QStringLiteral("0 B"));
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("notes.txt"), TreskTableColumn::date),
               QString::fromUtf8("3/14/26, 10:30\u202fAM"));
 
     // Turning extensions on shows them at once.
     harness.model().settings.modify([](TreskSettings& settings) { settings.showFileExtensions = true; });
-    EXPECT_EQ(shownText(view, harness.rowNamed("archive.tar.gz"), TreskTableColumn::name), QStringLiteral("archive.tar.gz"));
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("archive.tar.gz"), TreskTableColumn::name), QStringLiteral("archive.tar.gz"));
 }
 
 TEST(DetailsTableRows, MeasuredFolderSizesRedrawTheirRowsWithoutResettingTheView)
@@ -239,7 +239,7 @@ TEST(DetailsTableRows, MeasuredFolderSizesRedrawTheirRowsWithoutResettingTheView
     EXPECT_EQ(resets.count(), 0);
     EXPECT_GT(changed.count(), 0);
     EXPECT_EQ(view.tableView()->currentIndex().row(), notes);
-    EXPECT_EQ(shownText(view, harness.rowNamed("src"), TreskTableColumn::size), QStringLiteral("9.0 KB"));
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("src"), TreskTableColumn::size), QStringLiteral("9.0 KB"));
     EXPECT_EQ(view.tableModel()->maxVisibleEntryBytes(), 240'000);
 }
 
@@ -261,30 +261,30 @@ TEST(DetailsTableSearch, TheKindColumnShowsEachResultsFolderWhileSearchResultsAr
     harness.pane().reload();
     harness.studio.settle();
     VirtualizedFileListView& view = harness.addView();
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::kind), QStringLiteral("Type"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::kind), QStringLiteral("Type"));
 
     harness.pane().updateSearchSubfolders(true);
     harness.pane().updateFilter("needle");
     harness.studio.executor->advance(std::chrono::milliseconds(400));
     harness.studio.settle();
     ASSERT_TRUE(harness.pane().recursiveSearchResults());
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::kind), QStringLiteral("In Folder"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::kind), QStringLiteral("In Folder"));
     const int deep = harness.rowNamed("needle.txt");
     ASSERT_GE(deep, 0);
-    EXPECT_EQ(shownText(view, deep, TreskTableColumn::kind), QStringLiteral("a/b"));
+    EXPECT_EQ(detailsShownText(view, deep, TreskTableColumn::kind), QStringLiteral("a/b"));
     EXPECT_EQ(view.tableModel()->index(deep, static_cast<int>(TreskTableColumn::kind)).data(Qt::ToolTipRole).toString(),
               QString::fromStdString(harness.folder + "/a/b/needle.txt"));
     const int top = harness.rowNamed("needle-top.txt");
     ASSERT_GE(top, 0);
-    EXPECT_EQ(shownText(view, top, TreskTableColumn::kind), QStringLiteral("~/work"));
+    EXPECT_EQ(detailsShownText(view, top, TreskTableColumn::kind), QStringLiteral("~/work"));
 
     harness.pane().updateFilter("");
     harness.studio.executor->advance(std::chrono::milliseconds(400));
     harness.studio.settle();
     EXPECT_FALSE(harness.pane().recursiveSearchResults());
-    EXPECT_EQ(headerTitle(view, TreskTableColumn::kind), QStringLiteral("Type"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::kind), QStringLiteral("Type"));
     const int notes = harness.rowNamed("notes.txt");
-    EXPECT_EQ(shownText(view, notes, TreskTableColumn::kind),
+    EXPECT_EQ(detailsShownText(view, notes, TreskTableColumn::kind),
               QString::fromStdString(harness.pane().visibleEntries()[static_cast<std::size_t>(notes)].kindDescription()));
 }
 
