@@ -107,10 +107,12 @@ void InteractiveTreskTableView::fitColumnsToWidth(int keptColumn)
     fitting_ = false;
 }
 
-void InteractiveTreskTableView::resizeEvent(QResizeEvent* event)
+bool InteractiveTreskTableView::viewportEvent(QEvent* event)
 {
-    QTableView::resizeEvent(event);
-    fitColumnsToWidth();
+    if (event->type() == QEvent::Resize) {
+        fitColumnsToWidth();
+    }
+    return QTableView::viewportEvent(event);
 }
 
 bool InteractiveTreskTableView::handledAsCheckboxClick(QMouseEvent* event)

@@ -41,7 +41,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // The viewport narrows when the scroller appears: the columns are fitted to it again.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     bool handledAsCheckboxClick(QMouseEvent* event);
