@@ -19,6 +19,14 @@ TreskTableHeaderView::TreskTableHeaderView(QWidget* parent)
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setFixedHeight(kHeight);
+    // The style's own header ground would show under the titles: only ours is drawn.
+    QPalette clear = palette();
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+        clear.setColor(role, Qt::transparent);
+    }
+    setPalette(clear);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
 }
 
 QSize TreskTableHeaderView::sizeHint() const { return QSize(QHeaderView::sizeHint().width(), kHeight); }
