@@ -194,10 +194,24 @@ int main(int argc, char** argv)
         return spinUntil([&] { return !pane.isLoading() && pane.visibleEntries().size() == rows; });
     };
 
-    // Heap the table adds per row: the pane lists the folder first, then the table is made and painted.
-    navigateAndWait(folder, static_cast<std::size_t>(files));
-    malloc_trim(0);
-    const std::size_t heapBefore = mallinfo2().uordblks;
+    // Heap the table adds per row: a table made and painted over the listed folder, less one made and
+    // painted over an empty folder (what every table costs whatever its rows: fonts, glyphs, icons).
+    const auto tableHeap = [&](const std::string& where, std::size_t rows) {
+        navigateAndWait(where, rows);
+        malloc_trim(0);
+        const std::size_t before = mallinfo2().uordblks;
+        auto* probe = new VirtualizedFileListView(*modelSignals, 0, window.get());
+        probe->setGeometry(window->rect());
+        probe->show();
+        PaintWatch painted(probe->tableView()->viewport());
+        painted.waitForPaint();
+        const std::size_t after = mallinfo2().uordblks;
+        delete probe;
+        return static_cast<double>(after) - static_cast<double>(before);
+    };
+    const double emptyTable = tableHeap(empty, 0);
+    const double fullTable = tableHeap(folder, static_cast<std::size_t>(files));
+    const double bytesPerRow = (fullTable - emptyTable) / files;
     auto* view = new VirtualizedFileListView(*modelSignals, 0, window.get());
     view->setGeometry(window->rect());
     view->show();
@@ -205,8 +219,6 @@ int main(int argc, char** argv)
     PaintWatch paints(table->viewport());
     paints.arm();
     paints.waitForPaint();
-    const std::size_t heapAfter = mallinfo2().uordblks;
-    const double bytesPerRow = (static_cast<double>(heapAfter) - static_cast<double>(heapBefore)) / files;
     table->setFocus();
 
     // Listing published → first paint ended.
