@@ -5,10 +5,14 @@
 // with four panes on such folders. Medians of ten runs; prints a Markdown table. Run it under an X server
 // (bench/gui/table-bench starts a private Xvfb).
 //
-//   vexo-table-bench [--files N] [--runs N]
+//   vexo-table-bench [--files N] [--runs N] [--screenshot FILE]
+//
+//   --screenshot FILE  the window as the X server shows it after the first measure, as a PNG
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -145,9 +149,12 @@ int main(int argc, char** argv)
 {
     int files = 100'000;
     int runs = 10;
+    std::string screenshot;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--files") {
+        if (option == "--screenshot") {
+            screenshot = argv[i + 1];
+        } else if (option == "--files") {
             files = std::atoi(argv[i + 1]);
         } else if (option == "--runs") {
             runs = std::atoi(argv[i + 1]);
@@ -241,6 +248,13 @@ int main(int argc, char** argv)
         spinUntil([&] { return seen && paints.ended(); });
         firstPaint.push_back(elapsedMilliseconds(published));
         QObject::disconnect(connection);
+    }
+
+    if (!screenshot.empty()) {
+        pane.selectVisibleRows({{2, 3}, {9, 1}});
+        paints.arm();
+        paints.waitForPaint();
+        window->screen()->grabWindow(window->winId()).save(QString::fromStdString(screenshot));
     }
 
     // Select-all: Ctrl+A in the table, and the pane's own, until repainted.
