@@ -52,6 +52,10 @@ VirtualizedFileListView::VirtualizedFileListView(TreskModelSignals& modelSignals
     QPalette palette = table_->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Window, Qt::transparent);
+    // The view asks the style for a row panel under each cell; with these clear it draws nothing, and the
+    // cells alone show the selection in the table's own colours.
+    palette.setColor(QPalette::Highlight, Qt::transparent);
+    palette.setColor(QPalette::AlternateBase, Qt::transparent);
     table_->setPalette(palette);
     table_->setAlternatingRowColors(false);
     table_->setShowGrid(false);
