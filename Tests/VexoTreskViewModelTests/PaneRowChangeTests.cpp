@@ -202,6 +202,46 @@ TEST(PaneRowChange, SelectionHasItsOwnRevisionAndSelectingRangesWorksLikeSelectO
     pane.watcher().stop();
 }
 
+TEST(PaneRowChange, AViewWritesTheSelectionItShowsWithoutANewTableRevisionAndReadsItBackAsRanges)
+{
+    PaneFixture fixture;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+        fixture.dir.makeFile(std::string("w/") + name, name);
+    }
+    TreskPaneState& pane = fixture.open(fixture.dir / "w");
+    pane.reload();
+    fixture.settle();
+    std::vector<std::optional<std::string>> told;
+    pane.setOnSelectionChanged([&told](const std::optional<FileEntry>& entry) {
+        told.push_back(entry ? std::optional(entry->name()) : std::nullopt);
+    });
+    const std::int64_t revision = pane.tableRevision();
+    const std::uint64_t selection = pane.selectionRevision();
+
+    TreskPaneState::IDSet ids = pane.selectionOfVisibleRows({{1, 2}, {4, 1}, {9, 2}});
+    EXPECT_EQ(ids.size(), 3u) << "rows beyond the shown ones are left out";
+    EXPECT_TRUE(pane.selectedIDs().empty()) << "making the set selects nothing yet";
+    pane.setSelectedIDs(std::move(ids));
+    EXPECT_EQ(pane.tableRevision(), revision) << "the view that wrote it shows it already";
+    EXPECT_GT(pane.selectionRevision(), selection);
+    EXPECT_EQ(told, std::vector<std::optional<std::string>>{"b"});
+    EXPECT_EQ(pane.selectedVisibleRanges(), (std::vector<RowRange>{{1, 2}, {4, 1}}));
+
+    // An id that is not among the shown rows stays selected but is no shown range.
+    TreskPaneState::IDSet withOther = pane.selectedIDs();
+    withOther.insert("/nowhere/else");
+    withOther.insert(pane.visibleEntries().idAt(3));
+    pane.setSelectedIDs(std::move(withOther));
+    EXPECT_EQ(pane.selectedIDs().size(), 5u);
+    EXPECT_EQ(pane.selectedVisibleRanges(), (std::vector<RowRange>{{1, 4}})) << "touching ranges merge";
+
+    pane.setSelectedIDs(pane.selectionOfVisibleRows({}));
+    EXPECT_TRUE(pane.selectedVisibleRanges().empty());
+    EXPECT_EQ(told.back(), std::nullopt);
+    EXPECT_EQ(pane.tableRevision(), revision);
+    pane.watcher().stop();
+}
+
 TEST(PaneRowChange, ASizeArrivingWhileTheFolderIsListedAgainWaitsAndLandsOnTheNewRows)
 {
     PaneFixture fixture;

@@ -159,6 +159,11 @@ void TreskPaneState::setSelection(IDSet ids)
 
 void TreskPaneState::selectVisibleRows(const std::vector<RowRange>& ranges)
 {
+    setSelection(selectionOfVisibleRows(ranges));
+}
+
+TreskPaneState::IDSet TreskPaneState::selectionOfVisibleRows(const std::vector<RowRange>& ranges) const
+{
     const VisibleEntries& visible = visibleEntries();
     IDSet ids = emptySelection();
     for (const RowRange& range : ranges) {
@@ -167,7 +172,33 @@ void TreskPaneState::selectVisibleRows(const std::vector<RowRange>& ranges)
             ids.insertPosition(visible.sourcePosition(i));
         }
     }
-    setSelection(std::move(ids));
+    return ids;
+}
+
+void TreskPaneState::setSelectedIDs(IDSet ids)
+{
+    storeSelection(std::move(ids));
+    callSelectionChanged(primarySelectedEntry());
+}
+
+std::vector<RowRange> TreskPaneState::selectedVisibleRanges() const
+{
+    std::vector<RowRange> ranges;
+    if (selectedIDs().empty()) {
+        return ranges;
+    }
+    const std::size_t count = visibleEntries().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!isShownRowSelected(i)) {
+            continue;
+        }
+        if (!ranges.empty() && ranges.back().first + ranges.back().count == i) {
+            ++ranges.back().count;
+        } else {
+            ranges.push_back(RowRange{i, 1});
+        }
+    }
+    return ranges;
 }
 
 void TreskPaneState::selectAll()

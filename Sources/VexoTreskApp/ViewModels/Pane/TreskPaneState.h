@@ -192,6 +192,14 @@ public:
     // Selects exactly the shown rows in the ranges (positions among the visible rows; out-of-range parts
     // ignored) and tells the selection callback, as selectOnly does.
     void selectVisibleRows(const std::vector<RowRange>& ranges);
+    // A selection of exactly the shown rows in the ranges, over the shown rows, for setSelectedIDs().
+    IDSet selectionOfVisibleRows(const std::vector<RowRange>& ranges) const;
+    // Writes a selection a view already shows (a list view's own clicks, its check boxes): stores `ids` at
+    // once and tells the selection callback. The table revision stays, so no list view re-reads it; a
+    // caller that wants them to bumps the revision.
+    void setSelectedIDs(IDSet ids);
+    // The shown rows that are selected, as ascending ranges that neither touch nor overlap.
+    std::vector<RowRange> selectedVisibleRanges() const;
     EntryRows selectedEntries() const;
     // The paths of the selected rows that are files of their own; rows inside an archive have none.
     std::vector<std::string> selectedFileURLs() const;

@@ -1,0 +1,210 @@
+#include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vexo::app {
+
+InteractiveTreskTableView::InteractiveTreskTableView(QWidget* parent)
+    : QTableView(parent)
+{
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int newSize) { keepWithinBounds(column, newSize); });
+}
+
+void InteractiveTreskTableView::setColumnBounds(int column, int minimum, int maximum)
+{
+    if (column < 0) {
+        return;
+    }
+    if (bounds_.size() <= static_cast<std::size_t>(column)) {
+        bounds_.resize(static_cast<std::size_t>(column) + 1);
+    }
+    bounds_[static_cast<std::size_t>(column)] = Bounds{minimum, maximum};
+}
+
+void InteractiveTreskTableView::keepWithinBounds(int column, int newSize)
+{
+    if (fitting_ || column < 0 || static_cast<std::size_t>(column) >= bounds_.size()) {
+        return;
+    }
+    const Bounds& limit = bounds_[static_cast<std::size_t>(column)];
+    int bounded = std::max(newSize, limit.minimum);
+    if (limit.maximum > 0) {
+        bounded = std::min(bounded, limit.maximum);
+    }
+    fitting_ = true;
+    if (bounded != newSize) {
+        horizontalHeader()->resizeSection(column, bounded);
+    }
+    fitting_ = false;
+    fitColumnsToWidth(column);
+}
+
+void InteractiveTreskTableView::fitColumnsToWidth(int keptColumn)
+{
+    if (fitting_ || !model()) {
+        return;
+    }
+    QHeaderView* header = horizontalHeader();
+    std::vector<int> shown;
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) {
+            continue;
+        }
+        total += header->sectionSize(column);
+        if (column != keptColumn) {
+            shown.push_back(column);
+        }
+    }
+    int spare = viewport()->width() - total;
+    fitting_ = true;
+    // A few rounds: a column that reaches a limit leaves its share to the others.
+    for (int round = 0; round < 4 && spare != 0 && !shown.empty(); ++round) {
+        std::vector<int> movable;
+        for (const int column : shown) {
+            const Bounds limit = static_cast<std::size_t>(column) < bounds_.size() ? bounds_[static_cast<std::size_t>(column)]
+                                                                                    : Bounds{};
+            const int size = header->sectionSize(column);
+            if ((spare > 0 && (limit.maximum == 0 || size < limit.maximum)) || (spare < 0 && size > limit.minimum)) {
+                movable.push_back(column);
+            }
+        }
+        if (movable.empty()) {
+            break;
+        }
+        const int count = static_cast<int>(movable.size());
+        int remainder = spare % count;
+        const int share = spare / count;
+        for (const int column : movable) {
+            const Bounds limit = static_cast<std::size_t>(column) < bounds_.size() ? bounds_[static_cast<std::size_t>(column)]
+                                                                                    : Bounds{};
+            int step = share;
+            if (remainder != 0) {
+                step += remainder > 0 ? 1 : -1;
+                remainder += remainder > 0 ? -1 : 1;
+            }
+            const int size = header->sectionSize(column);
+            int wanted = std::max(size + step, limit.minimum);
+            if (limit.maximum > 0) {
+                wanted = std::min(wanted, limit.maximum);
+            }
+            if (wanted != size) {
+                header->resizeSection(column, wanted);
+                spare -= wanted - size;
+            }
+        }
+    }
+    fitting_ = false;
+}
+
+bool InteractiveTreskTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        fitColumnsToWidth();
+    }
+    return QTableView::viewportEvent(event);
+}
+
+bool InteractiveTreskTableView::handledAsCheckboxClick(QMouseEvent* event)
+{
+    if (checkboxColumn_ < 0 || event->button() != Qt::LeftButton || !onCheckboxClicked) {
+        return false;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || index.column() != checkboxColumn_) {
+        return false;
+    }
+    // The box toggles the entry alone; the row selection is the model's to redo.
+    onCheckboxClicked(index.row());
+    event->accept();
+    return true;
+}
+
+void InteractiveTreskTableView::mousePressEvent(QMouseEvent* event)
+{
+    if (!handledAsCheckboxClick(event)) {
+        QTableView::mousePressEvent(event);
+    }
+}
+
+void InteractiveTreskTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!handledAsCheckboxClick(event)) {
+        QTableView::mouseDoubleClickEvent(event);
+    }
+}
+
+void InteractiveTreskTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (onKeyAction && onKeyAction(event)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void InteractiveTreskTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!onBuildContextMenu) {
+        event->ignore();
+        return;
+    }
+    const QModelIndex index = indexAt(event->pos());
+    if (QMenu* menu = onBuildContextMenu(index.isValid() ? index.row() : -1)) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
+    event->accept();
+}
+
+void InteractiveTreskTableView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    // The selection is brighter while the table has the focus.
+    viewport()->update();
+}
+
+void InteractiveTreskTableView::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void InteractiveTreskTableView::keyboardSearch(const QString& search)
+{
+    if (!model() || !typeSelectString || search.isEmpty()) {
+        return;
+    }
+    const bool continuing = typedAt_.isValid() && typedAt_.elapsed() < QApplication::keyboardInputInterval();
+    typedAt_.start();
+    typedText_ = continuing ? typedText_ + search : search;
+    const int rows = model()->rowCount();
+    if (rows == 0) {
+        return;
+    }
+    const int current = currentIndex().isValid() ? currentIndex().row() : 0;
+    // A longer text may still match the current row; a fresh one looks from the next.
+    const int start = continuing ? current : (current + 1) % rows;
+    for (int step = 0; step < rows; ++step) {
+        const int row = (start + step) % rows;
+        if (typeSelectString(row).startsWith(typedText_, Qt::CaseInsensitive)) {
+            const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+            const QModelIndex found = model()->index(row, column);
+            selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            scrollTo(found);
+            return;
+        }
+    }
+}
+
+} // namespace vexo::app

@@ -1,0 +1,94 @@
+// The details table's coordinator: builds the columns, applies the pane's row changes and table revisions to
+// the view, writes the view's selection and check boxes into the pane, sorts on header clicks and runs the
+// header's column menu.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "VexoTreskApp/ViewModels/Pane/RowChange.h"
+#include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
+#include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
+#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskCore/Models/BrowsingEnums.h"
+
+namespace vexo::app {
+
+class VirtualizedFileListView::Coordinator : public QObject {
+public:
+    // Wires itself to the table and to the pane's and the model's announcements.
+    Coordinator(VirtualizedFileListView& parent, InteractiveTreskTableView& table, TreskFileTableModel& model,
+                TreskModelSignals& modelSignals, int paneIndex);
+
+    static constexpr const char* colCheck = "col_check";
+    static constexpr const char* colName = "col_name";
+    static constexpr const char* colSize = "col_size";
+    static constexpr const char* colDate = "col_date";
+    static constexpr const char* colCreated = "col_created";
+    static constexpr const char* colKind = "col_kind";
+    static constexpr const char* colExt = "col_ext";
+    static constexpr const char* colPerms = "col_perms";
+
+    struct ColumnSpec {
+        TreskTableColumn column;
+        const char* identifier;
+        int width;
+        int minimum;
+        int maximum; // 0: none
+    };
+    static const std::array<ColumnSpec, kTreskTableColumnCount>& columnSpecs();
+    // The sort a header click asks for; none for the check box and POSIX columns.
+    static std::optional<SortField> sortField(TreskTableColumn column);
+
+    // Follows the model after a change it announced: row height, shown columns, and on a new table
+    // revision the selection and the header titles.
+    void update();
+    void syncColumnVisibility();
+    void updateHeaderArrows();
+    // A new menu of the optional columns (the caller owns it); choosing one flips it, hides or shows it at
+    // once and saves the settings.
+    QMenu* buildHeaderColumnMenu();
+    void headerClicked(int column);
+    void tableSelectionDidChange();
+    void checkboxToggled(int row);
+    void applyRowChange(const vexo::viewmodel::RowChange& change);
+
+    std::int64_t lastRevision() const { return lastRevision_; }
+    bool isSyncingSelection() const { return isSyncingSelection_; }
+    std::int64_t lastRenameNonce() const { return lastRenameNonce_; }
+
+    // Hooks of the keyboard map (handled keys return true) and the double click; nothing yet.
+    bool handleKeyDown(QKeyEvent* event);
+    void handleDoubleClick();
+
+private:
+    void syncSelectionFromModel();
+    void rememberCurrentRow();
+    void restoreCurrentRow();
+    QString text(const char* en, const char* tr) const;
+
+    VirtualizedFileListView& parent_;
+    QPointer<InteractiveTreskTableView> tableView_;
+    TreskFileTableModel& model_;
+    std::int64_t lastRevision_ = -1;
+    // The pane's rename nonce last acted on (the in-place rename).
+    std::int64_t lastRenameNonce_ = 0;
+    bool isSyncingSelection_ = false;
+    // The current row's entry, so a reset can put the current row back on it.
+    std::optional<std::string> currentEntryID_;
+    struct ShownSettings {
+        bool showFileExtensions = true;
+        bool showRelativeSizeBars = true;
+        int language = -1;
+    };
+    ShownSettings shownSettings_;
+};
+
+} // namespace vexo::app

@@ -1,0 +1,130 @@
+#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/DetailsTable/CheckboxCellView.h"
+#include "VexoTreskApp/Views/DetailsTable/NameEntryCellView.h"
+#include "VexoTreskApp/Views/DetailsTable/PlainTextCellView.h"
+#include "VexoTreskApp/Views/DetailsTable/SizeBarCellView.h"
+#include "VexoTreskApp/Views/DetailsTable/TreskTableCellPainting.h"
+#include "VexoTreskApp/Views/DetailsTable/TreskTableHeaderView.h"
+#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListCoordinator.h"
+
+namespace vexo::app {
+
+namespace {
+
+// The scroller in the table's dark look, drawn only where it is needed.
+constexpr const char* kScrollerStyle =
+    "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
+    "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 56); border-radius: 4px; min-height: 28px;"
+    " margin: 2px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }";
+
+} // namespace
+
+VirtualizedFileListView::VirtualizedFileListView(TreskModelSignals& modelSignals, int paneIndex, QWidget* parent)
+    : QWidget(parent)
+    , modelSignals_(modelSignals)
+    , paneIndex_(paneIndex)
+{
+    vexo::viewmodel::TreskStudioViewModel& studio = modelSignals_.model();
+    const TreskSettings& settings = *studio.settings;
+    model_ = new TreskFileTableModel(studio, pane(), this);
+
+    table_ = new InteractiveTreskTableView(this);
+    table_->setHorizontalHeader(new TreskTableHeaderView(table_));
+    table_->setModel(model_);
+    table_->setFrameShape(QFrame::NoFrame);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table_->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kScrollerStyle));
+    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // No ground of its own: the pane's shows through.
+    table_->setAttribute(Qt::WA_TranslucentBackground);
+    table_->viewport()->setAutoFillBackground(false);
+    table_->setAutoFillBackground(false);
+    QPalette palette = table_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Window, Qt::transparent);
+    // The view asks the style for a row panel under each cell; with these clear it draws nothing, and the
+    // cells alone show the selection in the table's own colours.
+    palette.setColor(QPalette::Highlight, Qt::transparent);
+    palette.setColor(QPalette::AlternateBase, Qt::transparent);
+    table_->setPalette(palette);
+    table_->setAlternatingRowColors(false);
+    table_->setShowGrid(false);
+    table_->setWordWrap(false);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setFocusPolicy(Qt::StrongFocus);
+    table_->setTabKeyNavigation(false);
+    table_->setCornerButtonEnabled(false);
+
+    QHeaderView* rows = table_->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize((settings.compactRowDensity ? kCompactRowHeight : kRowHeight)
+                                + TreskTableCellPainting::kRowGap);
+
+    table_->setCheckboxColumn(static_cast<int>(TreskTableColumn::check));
+    QHeaderView* header = table_->horizontalHeader();
+    header->setMinimumSectionSize(1);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    for (const auto& spec : Coordinator::columnSpecs()) {
+        const int column = static_cast<int>(spec.column);
+        table_->setColumnBounds(column, spec.minimum, spec.maximum);
+        table_->setColumnWidth(column, spec.width);
+        switch (spec.column) {
+        case TreskTableColumn::check:
+            table_->setItemDelegateForColumn(column, new CheckboxCellView(*model_, table_));
+            break;
+        case TreskTableColumn::name:
+            table_->setItemDelegateForColumn(column, new NameEntryCellView(*model_, table_));
+            break;
+        case TreskTableColumn::size:
+            table_->setItemDelegateForColumn(column, new SizeBarCellView(*model_, table_));
+            break;
+        default:
+            table_->setItemDelegateForColumn(column, new PlainTextCellView(*model_, spec.column, table_));
+            break;
+        }
+    }
+    const ExplorerColumnVisibility& columns = settings.columns;
+    table_->setColumnHidden(static_cast<int>(TreskTableColumn::check), !settings.showItemCheckboxes);
+    table_->setColumnHidden(static_cast<int>(TreskTableColumn::date), !columns.showDateModified);
+    table_->setColumnHidden(static_cast<int>(TreskTableColumn::created), !columns.showDateCreated);
+    table_->setColumnHidden(static_cast<int>(TreskTableColumn::kind), !columns.showType);
+    table_->setColumnHidden(static_cast<int>(TreskTableColumn::ext), !columns.showExtension);
+    table_->setColumnHidden(static_cast<int>(TreskTableColumn::size), !columns.showSize);
+    table_->setColumnHidden(static_cast<int>(TreskTableColumn::perms), !columns.showPosix);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(table_);
+
+    coordinator_ = new Coordinator(*this, *table_, *model_, modelSignals_, paneIndex_);
+    // The first update always selects the model's selection (the last revision starts unknown).
+    coordinator_->update();
+}
+
+VirtualizedFileListView::~VirtualizedFileListView()
+{
+    // The coordinator and the table go before the rows they read.
+    delete coordinator_;
+    delete table_;
+}
+
+vexo::viewmodel::TreskPaneState& VirtualizedFileListView::pane() const { return modelSignals_.model().pane(paneIndex_); }
+
+vexo::viewmodel::TreskStudioViewModel& VirtualizedFileListView::viewModel() const { return modelSignals_.model(); }
+
+} // namespace vexo::app

@@ -1,0 +1,311 @@
+// The details table over a real pane: mouse and check box selection into the pane, the pane's selection back
+// only with a new table revision, row heights, the column menu, header sorting, shown names, row changes
+// that keep the view's place, and the kind column during a search.
+#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+
+#include <memory>
+
+#include "Support/DetailsTableHarness.h"
+
+namespace {
+
+using vexo::app::TreskTableColumn;
+using vexo::app::VirtualizedFileListView;
+using vexo::app::test::DetailsTableHarness;
+using Coordinator = vexo::app::VirtualizedFileListView::Coordinator;
+
+QString detailsShownText(VirtualizedFileListView& view, int row, TreskTableColumn column)
+{
+    return view.tableModel()->index(row, static_cast<int>(column)).data().toString();
+}
+
+QString detailsHeaderTitle(VirtualizedFileListView& view, TreskTableColumn column)
+{
+    return view.tableModel()->headerData(static_cast<int>(column), Qt::Horizontal).toString();
+}
+
+TEST(DetailsTableSelection, MouseSelectionWritesThePaneAtOnceAndMakesItTheActivePane)
+{
+    DetailsTableHarness harness;
+    harness.model().setLayoutMode(PaneLayoutMode::dualHorizontal);
+    harness.model().focusPane(1);
+    VirtualizedFileListView& view = harness.addView();
+    const std::int64_t revision = harness.pane().tableRevision();
+    std::vector<std::optional<std::string>> inspected;
+
+    const int notes = harness.rowNamed("notes.txt");
+    DetailsTableHarness::click(view, notes);
+    EXPECT_EQ(*harness.model().activePaneIndex, 0);
+    EXPECT_EQ(harness.modelSelectedRows(), std::vector<int>{notes});
+    ASSERT_TRUE(harness.pane().primarySelectedEntry());
+    EXPECT_EQ(harness.pane().primarySelectedEntry()->name(), "notes.txt");
+    ASSERT_TRUE(*harness.model().inspectedEntry) << "the pane's selection callback inspects the entry";
+    EXPECT_EQ((*harness.model().inspectedEntry)->name(), "notes.txt");
+    EXPECT_EQ(harness.pane().tableRevision(), revision) << "the table already shows what it wrote";
+
+    const int photo = harness.rowNamed("photo.png");
+    DetailsTableHarness::click(view, photo, TreskTableColumn::size, Qt::ControlModifier);
+    std::vector<int> both{notes, photo};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(harness.modelSelectedRows(), both);
+
+    // A click below the last row selects nothing.
+    QTest::mouseClick(view.tableView()->viewport(), Qt::LeftButton, {},
+                      QPoint(40, view.tableView()->viewport()->height() - 3));
+    EXPECT_TRUE(harness.pane().selectedIDs().empty());
+    EXPECT_TRUE(DetailsTableHarness::selectedRows(view).empty());
+}
+
+TEST(DetailsTableSelection, ThePanesSelectionReachesTheTableOnlyWithANewRevision)
+{
+    DetailsTableHarness harness;
+    VirtualizedFileListView& view = harness.addView();
+    const int first = harness.rowNamed("notes.txt");
+    DetailsTableHarness::click(view, first);
+
+    // Written elsewhere without a revision: the highlight stays.
+    harness.pane().setSelectedIDs(harness.pane().selectionOfVisibleRows({{0, 2}}));
+    EXPECT_EQ(DetailsTableHarness::selectedRows(view), std::vector<int>{first});
+
+    harness.pane().bumpTableRevision();
+    EXPECT_EQ(DetailsTableHarness::selectedRows(view), (std::vector<int>{0, 1}));
+    EXPECT_EQ(view.coordinator().lastRevision(), harness.pane().tableRevision());
+
+    harness.pane().selectAll();
+    EXPECT_EQ(static_cast<int>(DetailsTableHarness::selectedRows(view).size()), view.tableModel()->rowCount());
+    EXPECT_EQ(view.tableView()->selectionModel()->selection().size(), 1) << "one range, not one per row";
+    EXPECT_EQ(harness.modelSelectedRows().size(), harness.pane().visibleEntries().size());
+}
+
+TEST(DetailsTableSelection, ACheckBoxAddsAndRemovesItsEntryAndTheTableFollowsTheModel)
+{
+    TreskPersistedState state = vexo::viewmodel::test::StudioFixture::quietState();
+    state.settings.showItemCheckboxes = true;
+    DetailsTableHarness harness(state);
+    VirtualizedFileListView& view = harness.addView();
+    ASSERT_FALSE(view.tableView()->isColumnHidden(static_cast<int>(TreskTableColumn::check)));
+    const int notes = harness.rowNamed("notes.txt");
+    const int photo = harness.rowNamed("photo.png");
+    DetailsTableHarness::click(view, notes);
+    const std::int64_t revision = harness.pane().tableRevision();
+
+    DetailsTableHarness::click(view, photo, TreskTableColumn::check);
+    std::vector<int> both{notes, photo};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(harness.modelSelectedRows(), both);
+    EXPECT_EQ(harness.pane().tableRevision(), revision + 1);
+    EXPECT_EQ(DetailsTableHarness::selectedRows(view), both) << "the table shows exactly the model's selection";
+    EXPECT_TRUE(view.tableModel()->isRowChecked(photo));
+
+    DetailsTableHarness::click(view, notes, TreskTableColumn::check);
+    EXPECT_EQ(harness.modelSelectedRows(), std::vector<int>{photo});
+    EXPECT_EQ(DetailsTableHarness::selectedRows(view), std::vector<int>{photo});
+    EXPECT_EQ(harness.pane().tableRevision(), revision + 2);
+}
+
+TEST(DetailsTableRows, CompactRowsChangeTheHeightWithoutAReload)
+{
+    DetailsTableHarness harness;
+    VirtualizedFileListView& view = harness.addView();
+    QSignalSpy resets(view.tableModel(), &QAbstractItemModel::modelReset);
+    EXPECT_EQ(view.tableView()->rowHeight(0), VirtualizedFileListView::kRowHeight + 1);
+
+    harness.model().settings.modify([](TreskSettings& settings) { settings.compactRowDensity = true; });
+    EXPECT_EQ(view.tableView()->rowHeight(0), 22) << "21 and the gap under the row";
+    harness.model().settings.modify([](TreskSettings& settings) { settings.compactRowDensity = false; });
+    EXPECT_EQ(view.tableView()->rowHeight(0), 26) << "25 and the gap under the row";
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST(DetailsTableColumns, TheColumnMenuHidesAColumnSavesTheSettingsAndTheOtherPanesFollow)
+{
+    DetailsTableHarness harness;
+    harness.model().setLayoutMode(PaneLayoutMode::dualHorizontal);
+    VirtualizedFileListView& first = harness.addView(0);
+    VirtualizedFileListView& second = harness.addView(1);
+    const int size = static_cast<int>(TreskTableColumn::size);
+    ASSERT_FALSE(first.tableView()->isColumnHidden(size));
+
+    std::unique_ptr<QMenu> menu(first.coordinator().buildHeaderColumnMenu());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 6);
+    const QStringList expected{"Date modified", "Date created", "Type", "Extension", "Size", "POSIX (chmod)"};
+    for (int i = 0; i < actions.size(); ++i) {
+        EXPECT_EQ(actions[i]->text(), expected[i]);
+    }
+    EXPECT_TRUE(actions[4]->isChecked());
+    EXPECT_FALSE(actions[1]->isChecked());
+
+    actions[4]->trigger();
+    EXPECT_TRUE(first.tableView()->isColumnHidden(size));
+    EXPECT_TRUE(second.tableView()->isColumnHidden(size));
+    harness.studio.settle();
+    harness.model().waitForPendingWrites();
+    const auto saved = harness.studio.readState();
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->settings.columns.showSize);
+
+    std::unique_ptr<QMenu> again(first.coordinator().buildHeaderColumnMenu());
+    EXPECT_FALSE(again->actions()[4]->isChecked()) << "a new menu shows the new state";
+}
+
+TEST(DetailsTableHeader, SizeSortsDescendingThenAscendingAndTheInertColumnsChangeNothing)
+{
+    TreskPersistedState state = vexo::viewmodel::test::StudioFixture::quietState();
+    state.settings.showItemCheckboxes = true;
+    DetailsTableHarness harness(state);
+    VirtualizedFileListView& view = harness.addView();
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::name), QStringLiteral("Name ▲"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::size), QStringLiteral("Size"));
+
+    DetailsTableHarness::clickHeader(view, TreskTableColumn::size);
+    EXPECT_EQ(harness.pane().activeTab().sort.field, SortField::size);
+    EXPECT_FALSE(harness.pane().activeTab().sort.ascending);
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::size), QStringLiteral("Size ▼"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::name), QStringLiteral("Name"));
+    DetailsTableHarness::clickHeader(view, TreskTableColumn::size);
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::size), QStringLiteral("Size ▲"));
+    EXPECT_TRUE(harness.pane().activeTab().sort.ascending);
+
+    const std::int64_t revision = harness.pane().tableRevision();
+    for (const TreskTableColumn column : {TreskTableColumn::perms, TreskTableColumn::check}) {
+        DetailsTableHarness::clickHeader(view, column);
+        EXPECT_EQ(harness.pane().activeTab().sort.field, SortField::size);
+        EXPECT_TRUE(harness.pane().activeTab().sort.ascending);
+        EXPECT_EQ(harness.pane().tableRevision(), revision);
+    }
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::perms), QStringLiteral("POSIX"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::check), QString());
+
+    harness.model().settings.modify([](TreskSettings& settings) { settings.language = VexoLanguage::tr; });
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::size), QStringLiteral("Boyut ▲"));
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::date), QStringLiteral("Değiştirme tarihi"));
+}
+
+TEST(DetailsTableRows, NamesDropTheLastExtensionOnlyForFilesAndMarkLinks)
+{
+    TreskPersistedState state = vexo::viewmodel::test::StudioFixture::quietState();
+    state.settings.showFileExtensions = false;
+    DetailsTableHarness harness(state);
+    harness.studio.dir.makeSymlink("home/work/latest", "notes.txt");
+    harness.pane().reload();
+    harness.studio.settle();
+    VirtualizedFileListView& view = harness.addView();
+    struct Case {
+        const char* entry;
+        const char* shown;
+    };
+    for (const Case& test : {Case{"archive.tar.gz", "archive.tar"}, Case{"photos.2024", "photos.2024"},
+                             Case{"Makefile", "Makefile"}, Case{"latest", "latest ↗"}, Case{"notes.txt", "notes"}}) {
+        const int row = harness.rowNamed(test.entry);
+        ASSERT_GE(row, 0) << test.entry;
+        EXPECT_EQ(detailsShownText(view, row, TreskTableColumn::name), QString::fromUtf8(test.shown)) << test.entry;
+    }
+    const int folder = harness.rowNamed("src");
+    EXPECT_EQ(detailsShownText(view, folder, TreskTableColumn::size), QStringLiteral("--"));
+    EXPECT_EQ(detailsShownText(view, folder, TreskTableColumn::ext), QString());
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("Makefile"), TreskTableColumn::ext), QStringLiteral("—"));
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("notes.txt"), TreskTableColumn::ext), QStringLiteral(".txt"));
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("notes.txt"), TreskTableColumn::perms), QStringLiteral("644"));
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("empty.log"), TreskTableColumn::size), QStringLiteral("0 B"));
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("notes.txt"), TreskTableColumn::date),
+              QString::fromUtf8("3/14/26, 10:30\u202fAM"));
+
+    // Turning extensions on shows them at once.
+    harness.model().settings.modify([](TreskSettings& settings) { settings.showFileExtensions = true; });
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("archive.tar.gz"), TreskTableColumn::name), QStringLiteral("archive.tar.gz"));
+}
+
+TEST(DetailsTableRows, MeasuredFolderSizesRedrawTheirRowsWithoutResettingTheView)
+{
+    DetailsTableHarness harness;
+    harness.studio.dir.makeFileOfSize("home/work/src/main.cpp", 9'000);
+    harness.pane().reload();
+    harness.studio.settle();
+    VirtualizedFileListView& view = harness.addView();
+    const int notes = harness.rowNamed("notes.txt");
+    DetailsTableHarness::click(view, notes);
+    QSignalSpy resets(view.tableModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(view.tableModel(), &QAbstractItemModel::dataChanged);
+
+    harness.pane().calculateFolderSizesNow();
+    harness.studio.settle();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(view.tableView()->currentIndex().row(), notes);
+    EXPECT_EQ(detailsShownText(view, harness.rowNamed("src"), TreskTableColumn::size), QStringLiteral("9.0 KB"));
+    EXPECT_EQ(view.tableModel()->maxVisibleEntryBytes(), 240'000);
+}
+
+TEST(DetailsTableRows, ResortingKeepsTheCurrentRowOnItsEntry)
+{
+    DetailsTableHarness harness;
+    VirtualizedFileListView& view = harness.addView();
+    DetailsTableHarness::click(view, harness.rowNamed("photo.png"));
+    DetailsTableHarness::clickHeader(view, TreskTableColumn::size);
+    EXPECT_EQ(view.tableView()->currentIndex().row(), harness.rowNamed("photo.png"));
+    EXPECT_EQ(DetailsTableHarness::selectedRows(view), std::vector<int>{harness.rowNamed("photo.png")});
+}
+
+TEST(DetailsTableSearch, TheKindColumnShowsEachResultsFolderWhileSearchResultsAreShown)
+{
+    DetailsTableHarness harness;
+    harness.studio.dir.makeFile("home/work/a/b/needle.txt", "x");
+    harness.studio.dir.makeFile("home/work/needle-top.txt", "x");
+    harness.pane().reload();
+    harness.studio.settle();
+    VirtualizedFileListView& view = harness.addView();
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::kind), QStringLiteral("Type"));
+
+    harness.pane().updateSearchSubfolders(true);
+    harness.pane().updateFilter("needle");
+    harness.studio.executor->advance(std::chrono::milliseconds(400));
+    harness.studio.settle();
+    ASSERT_TRUE(harness.pane().recursiveSearchResults());
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::kind), QStringLiteral("In Folder"));
+    const int deep = harness.rowNamed("needle.txt");
+    ASSERT_GE(deep, 0);
+    EXPECT_EQ(detailsShownText(view, deep, TreskTableColumn::kind), QStringLiteral("a/b"));
+    EXPECT_EQ(view.tableModel()->index(deep, static_cast<int>(TreskTableColumn::kind)).data(Qt::ToolTipRole).toString(),
+              QString::fromStdString(harness.folder + "/a/b/needle.txt"));
+    const int top = harness.rowNamed("needle-top.txt");
+    ASSERT_GE(top, 0);
+    EXPECT_EQ(detailsShownText(view, top, TreskTableColumn::kind), QStringLiteral("~/work"));
+
+    harness.pane().updateFilter("");
+    harness.studio.executor->advance(std::chrono::milliseconds(400));
+    harness.studio.settle();
+    EXPECT_FALSE(harness.pane().recursiveSearchResults());
+    EXPECT_EQ(detailsHeaderTitle(view, TreskTableColumn::kind), QStringLiteral("Type"));
+    const int notes = harness.rowNamed("notes.txt");
+    EXPECT_EQ(detailsShownText(view, notes, TreskTableColumn::kind),
+              QString::fromStdString(harness.pane().visibleEntries()[static_cast<std::size_t>(notes)].kindDescription()));
+}
+
+TEST(DetailsTableSearch, ResultFoldersReadRelativeToTheSearchedFolderThenHomeThenAbsolute)
+{
+    struct Case {
+        const char* url;
+        std::optional<std::string> searched;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/home/u/work/a/b/x.txt", "/home/u/work", "a/b"},
+        {"/home/u/work/x.txt", "/home/u/work", "~/work"},
+        {"/home/u/other/x.txt", "/home/u/work", "~/other"},
+        {"/srv/data/x.txt", "/home/u/work", "/srv/data"},
+        {"/home/u/work/a/x.txt", std::nullopt, "~/work/a"},
+        {"/home/user2/x.txt", std::nullopt, "/home/user2"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(vexo::app::searchResultFolderText(test.url, test.searched, "/home/u"), test.expected) << test.url;
+    }
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// Dates and counts in the locale's own forms, one formatter per style, and a new locale taking effect.
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace LocaleFormat = vexo::app::LocaleFormat;
+
+class LocaleFormatTest : public ::testing::Test {
+protected:
+    void TearDown() override { LocaleFormat::setLocale({}); }
+};
+
+TEST_F(LocaleFormatTest, DatesTakeTheLocalesStylesAndTimeZone)
+{
+    // 2026-03-14 10:30:05 UTC.
+    const vexo::Date date = vexo::Date::fromUnixSeconds(1773484205);
+    struct Case {
+        const char* locale;
+        LocaleFormat::DateTimeStyle style;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"en_US", LocaleFormat::DateTimeStyle::shortShort, "3/14/26, 10:30\u202fAM"},
+        {"en_US", LocaleFormat::DateTimeStyle::mediumShort, "Mar 14, 2026, 10:30\u202fAM"},
+        {"en_US", LocaleFormat::DateTimeStyle::longMedium, "March 14, 2026 at 10:30:05\u202fAM"},
+        {"tr_TR", LocaleFormat::DateTimeStyle::shortShort, "14.03.2026 10:30"},
+        {"de_DE", LocaleFormat::DateTimeStyle::shortShort, "14.03.26, 10:30"},
+    };
+    for (const Case& test : cases) {
+        LocaleFormat::setLocale(test.locale, "UTC");
+        EXPECT_EQ(LocaleFormat::dateTime(date, test.style), QString::fromUtf8(test.expected)) << test.locale;
+    }
+    LocaleFormat::setLocale("en_US", "Europe/Istanbul");
+    EXPECT_EQ(LocaleFormat::dateTime(date), QString::fromUtf8("3/14/26, 1:30\u202fPM"));
+}
+
+TEST_F(LocaleFormatTest, IntegersAreGroupedTheLocalesWay)
+{
+    LocaleFormat::setLocale("en_US");
+    EXPECT_EQ(LocaleFormat::groupedInteger(1234567), QStringLiteral("1,234,567"));
+    EXPECT_EQ(LocaleFormat::groupedInteger(-42), QStringLiteral("-42"));
+    LocaleFormat::setLocale("tr_TR");
+    EXPECT_EQ(LocaleFormat::groupedInteger(1234567), QStringLiteral("1.234.567"));
+}
+
+} // namespace

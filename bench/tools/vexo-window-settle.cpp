@@ -1,0 +1,105 @@
+// Watches an X screen until its picture settles: grabs the root window every 10 ms and prints the time, in
+// milliseconds since --since (CLOCK_REALTIME nanoseconds, default: the tool's start), of the last change
+// after which the picture stayed the same for --quiet ms (default 500). Used by the file manager comparison
+// to tell when a window has settled on its listing. Exits 1 when --timeout seconds (default 60) pass first.
+//
+//   vexo-window-settle [--since NS] [--quiet MS] [--interval MS] [--timeout S]
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+std::int64_t realtimeNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// FNV-1a over the picture's bytes.
+std::uint64_t pictureHash(const std::uint8_t* data, int length)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (int i = 0; i < length; ++i) {
+        hash = (hash ^ data[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::int64_t since = realtimeNanoseconds();
+    long quietMilliseconds = 500;
+    long intervalMilliseconds = 10;
+    long timeoutSeconds = 60;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view option = argv[i];
+        const long long value = std::atoll(argv[i + 1]);
+        if (option == "--since") {
+            since = value;
+        } else if (option == "--quiet") {
+            quietMilliseconds = static_cast<long>(value);
+        } else if (option == "--interval") {
+            intervalMilliseconds = static_cast<long>(value);
+        } else if (option == "--timeout") {
+            timeoutSeconds = static_cast<long>(value);
+        }
+    }
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "vexo-window-settle: no X display\n");
+        return 2;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber; ++i) {
+        xcb_screen_next(&screens);
+    }
+    const xcb_screen_t* screen = screens.data;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    bool haveFirst = false;
+    std::int64_t changedAt = since;
+    bool changedOnce = false;
+    const std::int64_t deadline = realtimeNanoseconds() + static_cast<std::int64_t>(timeoutSeconds) * 1'000'000'000;
+    while (realtimeNanoseconds() < deadline) {
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
+                          screen->height_in_pixels, ~0u),
+            nullptr);
+        const std::int64_t now = realtimeNanoseconds();
+        if (image) {
+            const std::uint64_t hash = pictureHash(xcb_get_image_data(image), xcb_get_image_data_length(image));
+            std::free(image);
+            if (!haveFirst) {
+                first = last = hash;
+                haveFirst = true;
+            } else if (hash != last) {
+                last = hash;
+                changedAt = now;
+                changedOnce = true;
+            }
+        }
+        // Settled: something was drawn since the start and nothing changed for the quiet time.
+        if (changedOnce && last != first && now - changedAt >= quietMilliseconds * 1'000'000) {
+            std::printf("%lld\n", static_cast<long long>((changedAt - since) / 1'000'000));
+            xcb_disconnect(connection);
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(intervalMilliseconds));
+    }
+    xcb_disconnect(connection);
+    return 1;
+}
