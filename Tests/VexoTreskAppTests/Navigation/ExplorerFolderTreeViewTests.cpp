@@ -120,6 +120,7 @@ TEST(ExplorerFolderTreeView, TheChevronOpensALevelAndTheLineNavigatesWithoutOpen
     fixture.model->mountedVolumes = std::vector<MountedVolumeInfo>{};
     ExplorerFolderTreeView tree(*fixture.modelSignals);
     tree.resize(204, 400);
+    tree.show();
     const std::string music = fixture.dir.makeFolder("alice/Music");
     fixture.dir.makeFolder("alice/Music/Live");
 
@@ -153,6 +154,7 @@ TEST(ExplorerFolderTreeView, TheChevronOpensALevelAndTheLineNavigatesWithoutOpen
     EXPECT_EQ(fixture.activePane().activeTab().backStack.size(), history);
     EXPECT_TRUE(tree.isActive(tree.rows().at(static_cast<std::size_t>(row))));
 
+    fixture.settle();
     // Collapsing keeps the listing: opening again shows the rows at once.
     folderTreeTestClick(tree, folderTreeTestChevron(tree, 0));
     EXPECT_EQ(tree.rows().size(), 1U);
@@ -269,6 +271,7 @@ TEST(ExplorerFolderTreeView, TheRowMenuFollowsTheLayoutAndDropsLandInTheRowsFold
     fixture.model->mountedVolumes = std::vector<MountedVolumeInfo>{};
     ExplorerFolderTreeView tree(*fixture.modelSignals);
     tree.resize(204, 400);
+    tree.show();
     tree.toggleRow(0);
     fixture.settle();
     const std::string documents = fixture.home + "/Documents";

@@ -273,6 +273,8 @@ TEST(TreskSidebarView, DropsOnFavouritesAndVolumesMoveOrCopyAndNonFileDropsAreRe
                                            sidebar.volumeCards().at(0), sidebar.volumeCards().at(1),
                                            sidebar.folderTree()->list()->viewport()};
     for (QWidget* target : targets) {
+        EXPECT_FALSE(NavigationTestModel::dragEnters(*target, text));
+        EXPECT_FALSE(NavigationTestModel::dragEnters(*target, web));
         EXPECT_FALSE(NavigationTestModel::dropMimeData(*target, text));
         EXPECT_FALSE(NavigationTestModel::dropMimeData(*target, web));
     }

@@ -54,7 +54,6 @@ struct NavigationTestModel {
         TreskPersistedState state = TreskPersistedState::defaultState();
         state.settings.showGitBadges = false;
         state.settings.autoCalculateFolderSizes = false;
-        state.settings.language = std::string(language) == "tr" ? VexoLanguage::tr : VexoLanguage::en;
         const std::string file = TreskPersistenceStore().fileURL();
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         std::ofstream(file) << state.toJson().dump(2);
@@ -63,6 +62,9 @@ struct NavigationTestModel {
         model = std::make_unique<vexo::viewmodel::TreskStudioViewModel>(
             vexo::viewmodel::StudioRuntime{executor, lanes, ports, nullptr});
         modelSignals = std::make_unique<TreskModelSignals>(*model);
+        model->settings.modify([language](TreskSettings& settings) {
+            settings.language = std::string(language) == "tr" ? VexoLanguage::tr : VexoLanguage::en;
+        });
         settle();
     }
     ~NavigationTestModel()
@@ -92,11 +94,25 @@ struct NavigationTestModel {
         data.setData(QStringLiteral("text/uri-list"), urls);
         return dropMimeData(target, data, point);
     }
+    // Qt hands a drop to the widget that took the drag's entry, so a drag carrying a file enters first;
+    // then `data` is dropped there. False when the entry or the drop was refused.
     static bool dropMimeData(QWidget& target, const QMimeData& data, QPoint point = QPoint(4, 4))
     {
+        QMimeData entering;
+        entering.setData(QStringLiteral("text/uri-list"), "file:///\r\n");
+        if (!dragEnters(target, entering, point)) {
+            return false;
+        }
         QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&target, &drop);
         return drop.isAccepted();
+    }
+    // Whether a drag carrying `data` may enter the target at `point`.
+    static bool dragEnters(QWidget& target, const QMimeData& data, QPoint point = QPoint(4, 4))
+    {
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&target, &enter);
+        return enter.isAccepted();
     }
     static QByteArray fileURL(const std::string& path)
     {

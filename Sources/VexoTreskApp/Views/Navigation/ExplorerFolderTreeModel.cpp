@@ -52,8 +52,9 @@ void ExplorerFolderTreeModel::toggleExpand(const std::string& url, bool showHidd
         return;
     }
     expandedPaths_.insert(path);
+    // `url` may belong to a row that the change just rebuilt, so the key goes on.
     emit changed();
-    loadChildrenIfNeeded(url, showHidden);
+    loadChildrenIfNeeded(path, showHidden);
 }
 
 void ExplorerFolderTreeModel::loadChildrenIfNeeded(const std::string& url, bool showHidden)

@@ -313,7 +313,8 @@ void ExplorerFolderTreeView::openRow(int row)
 
 void ExplorerFolderTreeView::toggleRow(int row)
 {
-    treeModel_->toggleExpand(rows_.at(static_cast<std::size_t>(row)).url, showHidden());
+    const std::string url = rows_.at(static_cast<std::size_t>(row)).url;
+    treeModel_->toggleExpand(url, showHidden());
 }
 
 QMenu* ExplorerFolderTreeView::makeRowMenu(int row, QWidget* parent)
