@@ -46,9 +46,13 @@ void navigationPictureVolumes(NavigationTestModel& fixture)
 // The whole column, as tall as its content.
 QImage navigationPictureOfSidebar(TreskSidebarView& sidebar)
 {
-    sidebar.widget()->adjustSize();
-    sidebar.resize(TreskSidebarView::kWidth, sidebar.widget()->sizeHint().height());
-    sidebar.widget()->resize(sidebar.viewport()->size());
+    // Rebuilt blocks ask their parents for a new layout through posted events, as on screen.
+    sidebar.show();
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        sidebar.resize(TreskSidebarView::kWidth, sidebar.widget()->sizeHint().height());
+    }
+    QCoreApplication::processEvents();
     return renderWindowPart(sidebar);
 }
 

@@ -132,6 +132,8 @@ TreskSidebarView::TreskSidebarView(TreskModelSignals& modelSignals, QWidget* par
     }
     stack->addStretch(1);
     setWidget(content);
+    // The scroll area fills its content with the palette's window colour; the column's ground shows instead.
+    content->setAutoFillBackground(false);
 
     connect(&modelSignals, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         switch (property) {
