@@ -109,6 +109,12 @@ TreskSidebarView::TreskSidebarView(TreskModelSignals& modelSignals, QWidget* par
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A thin indicator on the glass instead of the platform's grey trough.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 6px; background: transparent; margin: 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
 
@@ -223,11 +229,10 @@ void TreskSidebarView::openPlace(const VirtualLocation& location)
     model.publishLiveTile();
 }
 
-void TreskSidebarView::showMenu(QWidget* row, QMenu* menu)
+void TreskSidebarView::showMenu(QMenu* menu)
 {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(QCursor::pos());
-    Q_UNUSED(row);
 }
 
 QVBoxLayout* TreskSidebarView::clearedLayout(Block block)
@@ -325,7 +330,7 @@ void TreskSidebarView::rebuildThisPC()
         block);
     trashRow_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(trashRow_, &QWidget::customContextMenuRequested, trashRow_,
-            [this, row = trashRow_] { showMenu(row, makeTrashMenu(this)); });
+            [this] { showMenu(makeTrashMenu(this)); });
     FileDropTarget::attach(trashRow_, [this](const DropItemProviders& providers, QPoint) {
         return modelSignals_.model().handleDroppedProvidersToTrash(providers);
     });
@@ -368,7 +373,7 @@ void TreskSidebarView::rebuildFavorites()
                                [this, path] { openPlace(VirtualLocation::local(path)); }, block);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &QWidget::customContextMenuRequested, row,
-                [this, row, favorite] { showMenu(row, makeFavoriteMenu(favorite, this)); });
+                [this, favorite] { showMenu(makeFavoriteMenu(favorite, this)); });
         FileDropTarget::attach(row, [this, path](const DropItemProviders& providers, QPoint) {
             return modelSignals_.model().handleDroppedFileProviders(providers, path, false);
         });
@@ -494,7 +499,7 @@ void TreskSidebarView::rebuildWorkspaces()
                                [this, workspace] { modelSignals_.model().applyWorkspace(workspace); }, block);
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &QWidget::customContextMenuRequested, row,
-                [this, row, workspace] { showMenu(row, makeWorkspaceMenu(workspace, this)); });
+                [this, workspace] { showMenu(makeWorkspaceMenu(workspace, this)); });
         rows.push_back(row);
         layout->addWidget(row);
     }

@@ -94,7 +94,7 @@ private:
     QVBoxLayout* clearedLayout(Block block);
     QString text(std::string_view en, std::string_view tr) const;
     std::optional<std::string> currentFolder() const;
-    void showMenu(QWidget* row, QMenu* menu);
+    void showMenu(QMenu* menu);
 
     TreskModelSignals& modelSignals_;
     std::array<QWidget*, kBlockCount> blocks_{};
