@@ -107,6 +107,10 @@ void BM_ExpandHugeFolderOnTheGUIThread(benchmark::State& state)
     BenchModel bench;
     vexo::app::ExplorerFolderTreeView tree(*bench.modelSignals);
     tree.resize(204, 600);
+    // The folder shows under the home folder, so that opens first.
+    tree.treeModel().toggleExpand(tree.roots().front().url, false);
+    bench.settle();
+    const std::size_t shownBefore = tree.rows().size();
     for (auto _ : state) {
         tree.treeModel().toggleExpand(home.huge, false);
         state.PauseTiming();
@@ -115,11 +119,14 @@ void BM_ExpandHugeFolderOnTheGUIThread(benchmark::State& state)
         bench.executor->runUntilIdle();
         benchmark::DoNotOptimize(tree.rows().size());
         state.PauseTiming();
-        if (tree.rows().size() != 141) {
+        if (tree.rows().size() != shownBefore + 140) {
             state.SkipWithError("expected 140 rows under the folder");
+            break;
         }
+        // Closed and forgotten again, the home folder listed anew.
         tree.treeModel().toggleExpand(home.huge, false);
         tree.treeModel().refreshExpanded(false);
+        bench.settle();
         state.ResumeTiming();
     }
 }
