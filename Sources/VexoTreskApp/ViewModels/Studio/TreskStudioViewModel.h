@@ -287,6 +287,8 @@ public:
     // Always asks; runs in the background and cannot be undone.
     void deletePermanentlySelected();
     void emptyTrashWithConfirmation();
+    // The newest count of the Trash replaces trashItemCount once it arrives.
+    void recountTrash();
     // Records a file action that can be undone; forgets what could be redone.
     void pushUndo(UndoableFileAction action);
     // An operation that ends later takes its undo entry's place when it is asked for (which forgets what
@@ -342,6 +344,9 @@ public:
     // ---- Volumes (TreskStudioVolumes.cpp)
 
     void ejectVolume(const MountedVolumeInfo& volume);
+    // Lists the mounts on a lane (one may wait on a dead network server); the newest list replaces
+    // mountedVolumes once it arrives.
+    void refreshMountedVolumes();
     // Who ejects; none: the desktop's volume service.
     void setVolumeEjector(std::shared_ptr<VolumeEjector> ejector) { volumeEjector_ = std::move(ejector); }
 
@@ -565,7 +570,6 @@ private:
         return [this, property] { announce(property); };
     }
     void hookPane(TreskPaneState& pane);
-    void refreshMountedVolumes();
     void refreshFreeSpace(int paneIndex);
     std::string liveTileKey() const;
     // After an inspector edit worked: re-inspect, reload the active pane when asked, then the toast.
@@ -590,8 +594,6 @@ private:
     // The one step after every file operation: the visible panes list again and the Trash is counted again,
     // both off the main thread.
     void refreshAfterFileOperation();
-    // The newest count of the Trash replaces trashItemCount once it arrives.
-    void recountTrash();
     // Asks before emptying a Trash of `count` items; an empty one only tells.
     void confirmEmptyingTrash(std::int64_t count);
     // A transfer job's end, on the main thread once the engine returned.

@@ -8,6 +8,7 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskApp/Views/Navigation/TreskSidebarView.h"
 #include "VexoTreskApp/Views/Ribbon/ExplorerCommandRibbonView.h"
 #include "VexoTreskApp/Views/Window/TreskHeaderBarView.h"
 #include "VexoTreskApp/Views/Window/TreskPaneCanvasView.h"
@@ -77,6 +78,7 @@ MainTreskStudioView::MainTreskStudioView(TreskModelSignals& modelSignals, QWidge
 
     sidebar_ = viewSlot(QStringLiteral("sidebarSlot"), this);
     sidebar_->setFixedWidth(kSidebarWidth);
+    sidebar_->layout()->addWidget(new TreskSidebarView(modelSignals_, sidebar_));
     workRow->addWidget(sidebar_);
     workRow->addWidget(divider(Qt::Vertical, this));
 

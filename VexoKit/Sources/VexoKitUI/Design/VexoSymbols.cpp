@@ -115,6 +115,26 @@ QString resourceFor(const QString& name)
         {"square.grid.3x3", "grid-dots.svg"},
         {"rectangle.grid.2x2", "layout-2.svg"},
         {"rectangle.split.3x1", "columns-3.svg"},
+        // Places, drives and the folder tree of the navigation sidebar.
+        {"trash.fill", "trash-filled.svg"},
+        {"icloud.fill", "cloud-filled.svg"},
+        {"pin", "pin.svg"},
+        {"folder.fill", "folder-filled.svg"},
+        {"house.fill", "home-filled.svg"},
+        {"internaldrive.fill", "server-filled.svg"},
+        {"externaldrive.fill", "usb.svg"},
+        {"externaldrive.badge.exclamationmark", "database-exclamation.svg"},
+        {"camera.viewfinder", "screenshot.svg"},
+        {"arrow.down.circle", "circle-arrow-down.svg"},
+        {"arrow.down.circle.fill", "circle-arrow-down-filled.svg"},
+        {"externaldrive.connected.to.line.below", "network.svg"},
+        {"eject.fill", "player-eject-filled.svg"},
+        {"menubar.dock.rectangle", "layout-bottombar.svg"},
+        {"doc.fill", "file-filled.svg"},
+        {"app.badge.fill", "apps-filled.svg"},
+        {"hammer.fill", "hammer.svg"},
+        {"sparkles.rectangle.stack.fill", "sparkles-filled.svg"},
+        {"star.fill", "star-filled.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
