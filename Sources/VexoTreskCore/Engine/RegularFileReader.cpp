@@ -1,5 +1,6 @@
 #include "VexoTreskCore/Engine/RegularFileReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,10 +36,16 @@ int open(const std::string& path, OpenedFile& file, FinalLink finalLink)
 
 std::string readUpTo(int fd, std::size_t maxBytes)
 {
-    std::string data(maxBytes, '\0');
+    // The cap can be far larger than the file: the buffer grows as the reads fill it, so a small file never
+    // pays for zeroing the whole cap.
+    constexpr std::size_t kFirstStep = 64 * 1024;
+    std::string data(std::min(maxBytes, kFirstStep), '\0');
     std::size_t done = 0;
     while (done < maxBytes) {
-        const ssize_t got = ::read(fd, data.data() + done, maxBytes - done);
+        if (done == data.size()) {
+            data.resize(std::min(maxBytes, data.size() * 2));
+        }
+        const ssize_t got = ::read(fd, data.data() + done, data.size() - done);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;

@@ -1,6 +1,5 @@
 #include "VexoTreskApp/Views/QuickLook/QuickLookWindow.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -9,6 +8,12 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Views/QuickLook/QuickLookCardView.h"
@@ -24,6 +29,22 @@ void paintOn(QWidget& widget, QPalette::ColorRole role, const QColor& color)
     QPalette palette = widget.palette();
     palette.setColor(role, color);
     widget.setPalette(palette);
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (step < 0 && errno == EINTR) {
+            continue;
+        }
+        if (step <= 0) {
+            return false;
+        }
+        written += step;
+    }
+    return true;
 }
 
 } // namespace
@@ -176,32 +197,24 @@ void QuickLookWindow::showCard(const QuickLookContent& content)
 
 void QuickLookWindow::showPdf(const QuickLookContent& content)
 {
-    // The bytes were read by the loader: the document parses them from memory.
+    // The loader already read the bytes. The document parses them from an in-memory file at once: its
+    // loading from a device waits for progress notices and takes about a second even for a tiny file.
     auto* document = new QPdfDocument(this);
-    auto* buffer = new QBuffer(document);
-    buffer->setData(content.pdfBytes);
-    buffer->open(QIODevice::ReadOnly);
+    bool ready = false;
+    const vexo::fs::UniqueFd memory(::memfd_create("vexotresk-preview.pdf", MFD_CLOEXEC));
+    if (memory.valid() && writeAll(memory.get(), content.pdfBytes)) {
+        ready = document->load(QStringLiteral("/proc/self/fd/%1").arg(memory.get())) == QPdfDocument::Error::None &&
+                document->pageCount() > 0;
+    }
+    if (!ready) {
+        delete document;
+        showCard(content_);
+        return;
+    }
     pdfDocument_ = document;
-    const int generation = generation_;
-    const auto settle = [this, document, generation] {
-        if (generation != generation_ || pdfDocument_ != document) {
-            return;
-        }
-        const QPdfDocument::Status status = document->status();
-        if (status == QPdfDocument::Status::Ready && document->pageCount() > 0) {
-            pdfView_->setDocument(document);
-            stack_->setCurrentWidget(pdfView_);
-            finishShowing(QuickLookContent::Kind::pdf);
-        } else if (status == QPdfDocument::Status::Ready || status == QPdfDocument::Status::Error) {
-            pdfDocument_ = nullptr;
-            document->disconnect(this);
-            document->deleteLater();
-            showCard(content_);
-        }
-    };
-    connect(document, &QPdfDocument::statusChanged, this, settle);
-    document->load(buffer);
-    settle();
+    pdfView_->setDocument(document);
+    stack_->setCurrentWidget(pdfView_);
+    finishShowing(QuickLookContent::Kind::pdf);
 }
 
 void QuickLookWindow::finishShowing(QuickLookContent::Kind kind)
