@@ -419,8 +419,9 @@ TEST_F(ApplicationEndToEnd, TheHeaderBadgeOpensTheVersionSheetWithTheLog)
         const DesktopRect frame = desktop_->geometry(*settled);
         std::this_thread::sleep_for(300ms);
 
-        // The badge follows the bold white title. The title is the lowest band of white rows near the window's
-        // top (a menu bar may sit above the header); the badge starts a few pixels after the title's last white.
+        // The badge follows the bold white title. Near the window's top lie bands of white text: a menu bar may
+        // sit above the header and the command ribbon below it; the title, the largest text, is the tallest band.
+        // The badge starts a few pixels after the title's last white.
         const QImage screen(QString::fromStdString(desktop_->screenshot(std::string("badge-header-") + c.language)));
         ASSERT_FALSE(screen.isNull());
         const auto isWhite = [&](int x, int y) {
@@ -430,15 +431,21 @@ TEST_F(ApplicationEndToEnd, TheHeaderBadgeOpensTheVersionSheetWithTheLog)
         const int right = std::min(frame.x + 500, screen.width());
         int bandBottom = -1;
         int bandTop = -1;
-        for (int y = std::min(frame.y + 140, screen.height() - 1); y >= frame.y && bandTop < 0; --y) {
+        int runTop = -1;
+        const int lowest = std::min(frame.y + 140, screen.height() - 1);
+        for (int y = frame.y; y <= lowest + 1; ++y) {
             bool white = false;
-            for (int x = frame.x; x < right && !white; ++x) {
+            for (int x = frame.x; y <= lowest && x < right && !white; ++x) {
                 white = isWhite(x, y);
             }
-            if (white && bandBottom < 0) {
-                bandBottom = y;
-            } else if (!white && bandBottom >= 0) {
-                bandTop = y + 1;
+            if (white && runTop < 0) {
+                runTop = y;
+            } else if (!white && runTop >= 0) {
+                if (y - runTop > bandBottom - bandTop + 1 || bandBottom < 0) {
+                    bandTop = runTop;
+                    bandBottom = y - 1;
+                }
+                runTop = -1;
             }
         }
         ASSERT_GE(bandBottom, 0) << "no title found in the header";
