@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -329,6 +330,13 @@ TEST_F(QuickLookWindowTest, TheViewsLookAsTheyShould)
             EXPECT_TRUE(AppTestModel::waitFor([&] {
                 return vexo::test::pixelNear(vexo::app::test::renderWindowPart(window), QPoint(250, 200),
                                              QColor(30, 90, 200), 12);
+            }));
+        }
+        if (window.shownKind() == QuickLookKind::text) {
+            // A plain-text view lays its lines out lazily: until it has, it may show a scroll bar it will not keep.
+            EXPECT_TRUE(AppTestModel::waitFor([&] {
+                const auto* editor = window.findChild<QPlainTextEdit*>();
+                return editor && editor->isVisible() && !editor->verticalScrollBar()->isVisible();
             }));
         }
         const QImage picture = vexo::app::test::renderWindowPart(window);
