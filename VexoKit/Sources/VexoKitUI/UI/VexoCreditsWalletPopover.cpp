@@ -41,54 +41,9 @@ double unitOf(const VexoCreditAccountProfile& profile)
     return profile.creditUnitMicros <= 1 ? 1.0 : static_cast<double>(profile.creditUnitMicros);
 }
 
-QWidget* divider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, VexoGlassTokens::borderSubtle());
-    line->setPalette(palette);
-    return line;
-}
 
 } // namespace
 
-// The store's last error, as stored, on a faint danger ground.
-class VexoCreditsWalletPopover::ErrorRow : public QWidget {
-public:
-    explicit ErrorRow(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName("errorRow");
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 8, 8, 8);
-        row->setSpacing(6);
-        auto* holder = new QWidget(this);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 1, 0, 0);
-        column->addWidget(symbolLabel("exclamationmark.triangle.fill", 11, VexoGlassTokens::warning(), holder));
-        row->addWidget(holder, 0, Qt::AlignTop);
-        text_ = plainLabel(vexoSystemFont(11), VexoGlassTokens::textPrimary(), this);
-        text_->setObjectName("errorText");
-        text_->setWordWrap(true);
-        text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        row->addWidget(text_, 1, Qt::AlignTop);
-    }
-    void setText(const QString& text) { text_->setText(text); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = VexoGlassTokens::danger();
-        fill.setAlphaF(0.16f);
-        painter.fillPath(vexoContinuousRoundedRect(QRectF(rect()), 8), fill);
-    }
-
-private:
-    QLabel* text_;
-};
 
 QString VexoCreditsWalletPopover::balanceText(const VexoCreditAccountProfile& profile, VexoLanguage language)
 {
@@ -153,7 +108,7 @@ VexoCreditsWalletPopover::VexoCreditsWalletPopover(std::shared_ptr<VexoCreditsAc
     stack_->addLayout(header);
     connect(refreshIcon_, &QAbstractButton::clicked, this, [this] { refresh(); });
 
-    errorRow_ = new ErrorRow(this);
+    errorRow_ = new VexoCreditsErrorRow(8, 11, this);
     stack_->addWidget(errorRow_);
 
     connect(uiState_, &VexoLanguageAwareUIState::languageRevisionChanged, observer_, [this] { observer_->markDirty(); });
@@ -251,11 +206,11 @@ void VexoCreditsWalletPopover::rebuildAccountPart(bool connected, VexoLanguage l
                                                  store_->budgetWarnings(), language, accountPart_);
         summary_->setObjectName("budgetSummary");
         part->addWidget(summary_);
-        part->addWidget(divider(accountPart_));
+        part->addWidget(subtleDivider(accountPart_));
         auto* editor = new VexoAppBudgetEditorBlock(store_, language, accountPart_);
         editor->setObjectName("budgetEditor");
         part->addWidget(editor);
-        part->addWidget(divider(accountPart_));
+        part->addWidget(subtleDivider(accountPart_));
         link(t("Top Up ↗", "Kredi Yükle ↗"), VexoPrimaryButtonStyle{}, "topUp");
         link(t("Manage in Portal ↗", "Portalda Yönet ↗"), VexoGlassButtonStyle{false}, "managePortal");
         refreshButton_ = link(t("Refresh", "Yenile"), VexoGlassButtonStyle{false}, "refreshButton");
@@ -281,7 +236,7 @@ void VexoCreditsWalletPopover::rebuildAccountPart(bool connected, VexoLanguage l
         auto* auth = new VexoCreditsAuthBlock(store_, accentColor_, language, true, accountPart_);
         auth->setObjectName("authBlock");
         part->addWidget(auth);
-        part->addWidget(divider(accountPart_));
+        part->addWidget(subtleDivider(accountPart_));
         link(t("Top Up ↗", "Kredi Yükle ↗"), VexoGlassButtonStyle{false}, "topUp");
         link(t("Manage in Portal ↗", "Portalda Yönet ↗"), VexoGlassButtonStyle{false}, "managePortal");
         part->addWidget(links);

@@ -64,7 +64,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    class ErrorRow;
 
     void sync();
     void rebuildAccountPart(bool connected, VexoLanguage language);
@@ -99,5 +98,5 @@ private:
     QLabel* held_ = nullptr;
     VexoAppBudgetSummaryBlock* summary_ = nullptr;
     QAbstractButton* refreshButton_ = nullptr;
-    ErrorRow* errorRow_;
+    VexoCreditsErrorRow* errorRow_;
 };

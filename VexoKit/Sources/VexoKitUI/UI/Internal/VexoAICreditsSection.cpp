@@ -22,53 +22,9 @@ using namespace VexoCreditsViewParts;
 
 namespace {
 
-QWidget* tintedDivider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, VexoGlassTokens::borderSubtle());
-    line->setPalette(palette);
-    return line;
-}
 
 } // namespace
 
-// The store's last error, as stored, on a faint danger ground.
-class VexoAICreditsSection::ErrorRow : public QWidget {
-public:
-    explicit ErrorRow(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName("errorRow");
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(9, 9, 9, 9);
-        row->setSpacing(6);
-        auto* holder = new QWidget(this);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 1, 0, 0);
-        column->addWidget(symbolLabel("exclamationmark.triangle.fill", 11, VexoGlassTokens::warning(), holder));
-        row->addWidget(holder, 0, Qt::AlignTop);
-        text_ = plainLabel(vexoSystemFont(11.5), VexoGlassTokens::textPrimary(), this);
-        text_->setObjectName("errorText");
-        text_->setWordWrap(true);
-        text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        row->addWidget(text_, 1, Qt::AlignTop);
-    }
-    void setText(const QString& text) { text_->setText(text); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(vexoContinuousRoundedRect(QRectF(rect()), 8),
-                         VexoAISettingsCardParts::withOpacity(VexoGlassTokens::danger(), 0.16));
-    }
-
-private:
-    QLabel* text_;
-};
 
 VexoAICreditsSection::VexoAICreditsSection(std::shared_ptr<VexoCreditsAccountStore> store, const QColor& accentColor,
                                            VexoAIUnifiedSettingsUIState* uiState, QWidget* parent)
@@ -103,7 +59,7 @@ VexoAICreditsSection::VexoAICreditsSection(std::shared_ptr<VexoCreditsAccountSto
     stack_->addLayout(header);
     connect(refreshButton_, &QAbstractButton::clicked, this, [this] { store_->refresh(); });
 
-    errorRow_ = new ErrorRow(inner);
+    errorRow_ = new VexoCreditsErrorRow(9, 11.5, inner);
     stack_->addWidget(errorRow_);
 
     auto* card = new VexoGlassCard(16, 14, inner, this);
@@ -175,7 +131,7 @@ void VexoAICreditsSection::rebuildAccountPart(bool connected, VexoLanguage langu
         connect(spending, &QAbstractButton::clicked, this, [this, language] { store_->openBudgetsPage(language); });
         connect(signOut, &QAbstractButton::clicked, this, [this] { store_->signOut(); });
 
-        summaryDivider_ = tintedDivider(accountPart_);
+        summaryDivider_ = subtleDivider(accountPart_);
         summaryDivider_->setObjectName("summaryDivider");
         partStack_->addWidget(summaryDivider_);
         summary_ = new VexoAppBudgetSummaryBlock(store_->currentAppName(), store_->currentAppBudget(),

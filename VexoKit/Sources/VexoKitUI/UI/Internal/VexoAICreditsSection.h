@@ -12,6 +12,8 @@
 #include "VexoKit/Cloud/VexoCreditsAccountStore.h"
 #include "VexoKit/Localization/VexoLanguage.h"
 
+class VexoCreditsErrorRow;
+
 class QLabel;
 class QVBoxLayout;
 class VexoActivitySpinner;
@@ -32,7 +34,6 @@ public:
     bool showsConnectedForm() const { return builtConnected_; }
 
 private:
-    class ErrorRow;
 
     void rebuildAccountPart(bool connected, VexoLanguage language);
 
@@ -58,5 +59,5 @@ private:
     QLabel* editorChevron_ = nullptr;
     QVBoxLayout* partStack_ = nullptr;
     VexoAppBudgetEditorBlock* editor_ = nullptr;
-    ErrorRow* errorRow_;
+    VexoCreditsErrorRow* errorRow_;
 };

@@ -1,8 +1,10 @@
 #include "VexoKitUI/UI/Internal/VexoCreditsViewParts.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -163,4 +165,43 @@ QColor VexoCreditsViewParts::healthColor(VexoCreditsHealthStatus status)
         break;
     }
     return VexoGlassTokens::textMuted();
+}
+
+QWidget* VexoCreditsViewParts::subtleDivider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, VexoGlassTokens::borderSubtle());
+    line->setPalette(palette);
+    return line;
+}
+
+VexoCreditsErrorRow::VexoCreditsErrorRow(int margin, double fontSize, QWidget* parent) : QWidget(parent)
+{
+    using namespace VexoCreditsViewParts;
+    setObjectName("errorRow");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(margin, margin, margin, margin);
+    row->setSpacing(6);
+    auto* holder = new QWidget(this);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 1, 0, 0);
+    column->addWidget(symbolLabel("exclamationmark.triangle.fill", 11, VexoGlassTokens::warning(), holder));
+    row->addWidget(holder, 0, Qt::AlignTop);
+    text_ = plainLabel(vexoSystemFont(fontSize), VexoGlassTokens::textPrimary(), this);
+    text_->setObjectName("errorText");
+    text_->setWordWrap(true);
+    text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(text_, 1, Qt::AlignTop);
+}
+
+void VexoCreditsErrorRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = VexoGlassTokens::danger();
+    fill.setAlphaF(0.16f);
+    painter.fillPath(vexoContinuousRoundedRect(QRectF(rect()), 8), fill);
 }

@@ -66,6 +66,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The store's last error, as stored, on a faint danger ground, behind a warning symbol.
+class VexoCreditsErrorRow : public QWidget {
+public:
+    VexoCreditsErrorRow(int margin, double fontSize, QWidget* parent);
+    void setText(const QString& text) { text_->setText(text); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* text_;
+};
+
 namespace VexoCreditsViewParts {
 
 // The text of the pair for the language, without a key.
@@ -84,5 +97,7 @@ void setSymbol(QLabel* label, const QString& name, double size, const QColor& co
 void passClicksThrough(std::initializer_list<QWidget*> widgets);
 // The health light's colour: success, warning, danger, muted when disconnected.
 QColor healthColor(VexoCreditsHealthStatus status);
+// A one-pixel line in the subtle border colour.
+QWidget* subtleDivider(QWidget* parent);
 
 } // namespace VexoCreditsViewParts
