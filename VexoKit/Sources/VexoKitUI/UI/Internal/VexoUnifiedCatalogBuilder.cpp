@@ -274,7 +274,7 @@ std::vector<VexoUnifiedModelRowItem> buildRows(const VexoAIModelCatalogDocument&
         if (match) {
             row.localSizeBytes = match->sizeBytes;
         }
-        // The spec's own rule gives cloud for every model that is not local; asking it only for local ones
+        // A catalog model's own rule gives cloud for every model that is not local; asking it only for local ones
         // spares a case mapping per catalog model.
         row.ramFit = isLocal ? spec.ramFit(hostRamGB) : VexoAIRamFit::cloud;
         row.supportsVision = spec.capabilities.vision;
