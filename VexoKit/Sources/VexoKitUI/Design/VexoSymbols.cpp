@@ -115,6 +115,15 @@ QString resourceFor(const QString& name)
         {"square.grid.3x3", "grid-dots.svg"},
         {"rectangle.grid.2x2", "layout-2.svg"},
         {"rectangle.split.3x1", "columns-3.svg"},
+        // The pane's search bar, type strip, empty state, footer and address bar.
+        {"folder.badge.questionmark", "folder-question.svg"},
+        {"photo", "photo.svg"},
+        {"play.rectangle", "movie.svg"},
+        {"archivebox.fill", "archive-filled.svg"},
+        {"arrow.up.bin", "package-export.svg"},
+        {"hourglass", "hourglass.svg"},
+        {"chevron.left", "chevron-left.svg"},
+        {"arrow.up", "arrow-up.svg"},
         // Places, drives and the folder tree of the navigation sidebar.
         {"trash.fill", "trash-filled.svg"},
         {"icloud.fill", "cloud-filled.svg"},
