@@ -32,6 +32,7 @@ TEST(PaneSearchControlBarModel, ShowsARunningStoppedAndFinishedNameSearch)
     EXPECT_TRUE(PaneTestTree::shows(bar.stopButton(), &bar));
     EXPECT_FALSE(PaneTestTree::shows(bar.summaryLabel(), &bar));
     EXPECT_EQ(bar.liveLabel()->text(), QStringLiteral("Searching subfolders & ~/Library…"));
+    EXPECT_EQ(bar.stopButton()->text(), QStringLiteral("Stop"));
 
     // The delay has passed and the lane holds the search when the user stops it.
     tree.executor->advance(std::chrono::milliseconds(300));
@@ -133,6 +134,7 @@ TEST(PaneSearchControlBarModel, SpeaksTurkish)
     EXPECT_EQ(bar.scopeChip(Scope::subfolders)->text(), QStringLiteral("Alt Klasörler"));
     EXPECT_EQ(bar.scopeChip(Scope::contents)->text(), QStringLiteral("İçerik"));
     EXPECT_EQ(bar.liveLabel()->text(), QStringLiteral("Alt klasörler & ~/Library taranıyor…"));
+    EXPECT_EQ(bar.stopButton()->text(), QStringLiteral("Durdur"));
     tree.finishSearch();
     EXPECT_TRUE(bar.summaryLabel()->text().startsWith(QStringLiteral("✓ 2 eşleşme · ")));
 }

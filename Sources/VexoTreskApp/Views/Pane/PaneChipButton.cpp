@@ -27,7 +27,7 @@ void PaneChipButton::setState(const QString& title, const QString& symbol, bool 
     if (title == text() && symbol == symbol_ && lit == lit_) {
         return;
     }
-    const bool resized = title != text() || lit != lit_;
+    const bool resized = title != text() || lit != lit_ || symbol.isEmpty() != symbol_.isEmpty();
     setText(title);
     setAccessibleName(title);
     symbol_ = symbol;
@@ -54,8 +54,10 @@ QColor PaneChipButton::foreground() const
 QSize PaneChipButton::sizeHint() const
 {
     const QFontMetricsF metrics(titleFont());
-    const double box = symbolBox(look_.symbolPoints);
-    const double width = look_.horizontalPadding * 2 + box + look_.spacing + metrics.horizontalAdvance(text());
+    // A chip without a symbol is its title alone.
+    const double box = symbol_.isEmpty() ? 0 : symbolBox(look_.symbolPoints);
+    const double gap = symbol_.isEmpty() ? 0 : look_.spacing;
+    const double width = look_.horizontalPadding * 2 + box + gap + metrics.horizontalAdvance(text());
     const double height = look_.verticalPadding * 2 + std::max(box, metrics.height());
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
@@ -78,16 +80,19 @@ void PaneChipButton::paintEvent(QPaintEvent*)
 
     const QFont font = titleFont();
     const QFontMetricsF metrics(font);
-    const double box = symbolBox(look_.symbolPoints);
-    const double contentWidth = box + look_.spacing + metrics.horizontalAdvance(text());
+    const double box = symbol_.isEmpty() ? 0 : symbolBox(look_.symbolPoints);
+    const double gap = symbol_.isEmpty() ? 0 : look_.spacing;
+    const double contentWidth = box + gap + metrics.horizontalAdvance(text());
     double x = std::max(look_.horizontalPadding, (bounds.width() - contentWidth) / 2);
     const double centreY = bounds.center().y();
     const QColor color = foreground();
-    const QImage image = VexoSymbols::image(symbol_, box, color, devicePixelRatioF());
-    if (!image.isNull()) {
-        painter.drawImage(QPointF(std::round(x), std::round(centreY - box / 2)), image);
+    if (!symbol_.isEmpty()) {
+        const QImage image = VexoSymbols::image(symbol_, box, color, devicePixelRatioF());
+        if (!image.isNull()) {
+            painter.drawImage(QPointF(std::round(x), std::round(centreY - box / 2)), image);
+        }
     }
-    x += box + look_.spacing;
+    x += box + gap;
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRectF(x, centreY - metrics.height() / 2, bounds.width() - x, metrics.height()),

@@ -13,6 +13,7 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
+#include "VexoTreskApp/Views/Pane/PaneElidedLabel.h"
 #include "VexoTreskApp/Views/Pane/PaneLocationRules.h"
 #include "VexoTreskApp/Views/Pane/PaneSearchTexts.h"
 
@@ -99,23 +100,25 @@ PaneSearchControlBar::PaneSearchControlBar(TreskModelSignals& modelSignals, int 
     running->setSpacing(6);
     spinner_ = new VexoActivitySpinner(kSpinnerSide, VexoGlassTokens::textSecondary(), runningArea_);
     running->addWidget(spinner_, 0, Qt::AlignVCenter);
-    liveLabel_ = new QLabel(runningArea_);
+    liveLabel_ = new PaneElidedLabel(runningArea_);
     liveLabel_->setFont(vexoMonospacedFont(10.5));
     setTextColor(liveLabel_, TreskVisualStyle::cyanGlow());
     running->addWidget(liveLabel_, 0, Qt::AlignVCenter);
-    auto* stop = new VexoShapeButton(-1, withAlpha(TreskVisualStyle::warning(), 0.15), Qt::transparent, runningArea_);
-    stop->row()->setContentsMargins(6, 2, 6, 2);
-    stopText_ = new QLabel(stop);
-    stopText_->setFont(vexoSystemFont(10, QFont::DemiBold));
-    setTextColor(stopText_, TreskVisualStyle::warning());
-    stop->addContent(stopText_);
-    stop->setCursor(Qt::PointingHandCursor);
+    PaneChipButton::Look stopLook;
+    stopLook.titlePoints = 10;
+    stopLook.horizontalPadding = 6;
+    stopLook.verticalPadding = 2;
+    stopLook.litFill = withAlpha(TreskVisualStyle::warning(), 0.15);
+    stopLook.litBorder = Qt::transparent;
+    stopLook.litForeground = TreskVisualStyle::warning();
+    auto* stop = new PaneChipButton(stopLook, QString::fromStdString(vexoText("Stop", "Durdur", modelSignals.model().settings->language)),
+                                    QString(), true, runningArea_);
     connect(stop, &QAbstractButton::clicked, this, [this] { pane().stopActiveSearch(); });
     stopButton_ = stop;
     running->addWidget(stop, 0, Qt::AlignVCenter);
     row->addWidget(runningArea_, 0, Qt::AlignVCenter);
 
-    summaryLabel_ = new QLabel(this);
+    summaryLabel_ = new PaneElidedLabel(this);
     summaryLabel_->setFont(vexoMonospacedFont(10.5, QFont::Medium));
     row->addWidget(summaryLabel_, 0, Qt::AlignVCenter);
 
@@ -190,7 +193,7 @@ void PaneSearchControlBar::refresh()
     if (running) {
         liveLabel_->setText(QString::fromStdString(liveSearchOverlayLabel(
             shown.isContentSearchActive(), shown.visibleEntries().size(), shown.searchScannedEntries(), language)));
-        stopText_->setText(text("Stop", "Durdur"));
+        stopButton_->setState(text("Stop", "Durdur"), QString(), true);
         return;
     }
     const PaneSearchReport report = PaneSearchReport::of(shown);

@@ -9,7 +9,6 @@
 #include <functional>
 
 class QLabel;
-class QAbstractButton;
 class VexoActivitySpinner;
 
 namespace vexo::viewmodel {
@@ -36,7 +35,7 @@ public:
     PaneChipButton* scopeChip(Scope scope) const { return chips_[static_cast<std::size_t>(scope)]; }
     VexoActivitySpinner* spinner() const { return spinner_; }
     QLabel* liveLabel() const { return liveLabel_; }
-    QAbstractButton* stopButton() const { return stopButton_; }
+    PaneChipButton* stopButton() const { return stopButton_; }
     QLabel* summaryLabel() const { return summaryLabel_; }
 
     // Reads the pane and the settings again.
@@ -57,8 +56,7 @@ private:
     QWidget* runningArea_ = nullptr;
     VexoActivitySpinner* spinner_ = nullptr;
     QLabel* liveLabel_ = nullptr;
-    QAbstractButton* stopButton_ = nullptr;
-    QLabel* stopText_ = nullptr;
+    PaneChipButton* stopButton_ = nullptr;
     QLabel* summaryLabel_ = nullptr;
 };
 

@@ -82,7 +82,6 @@ QuickTypeFilterStrip::QuickTypeFilterStrip(TreskModelSignals& modelSignals, int 
     viewport()->setAutoFillBackground(false);
 
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(5);
@@ -108,6 +107,8 @@ QuickTypeFilterStrip::QuickTypeFilterStrip(TreskModelSignals& modelSignals, int 
     row->addWidget(searchPill_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     setWidget(content);
+    // The scroll area fills its content with the palette's window colour; the strip's own ground shows instead.
+    content->setAutoFillBackground(false);
 
     connect(&modelSignals, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
         if (index == paneIndex_ && concernsStrip(property)) {
