@@ -1,8 +1,9 @@
 // The details table on a real window: a pane listing a folder of 100,000 files (made here), measured from
 // the user's side: the listing's publication until the first paint has ended, select-all by Ctrl+A and by
 // the pane until repainted, the GUI thread's CPU time of one wheel notch and one Page Down with their paint,
-// a check box toggle with 50,000 rows selected, the heap the table adds per row, and the resident memory
-// with four panes on such folders. Medians of ten runs; prints a Markdown table. Run it under an X server
+// a check box toggle with 50,000 rows selected, the GUI thread's CPU time of the pane footer's update after
+// select-all and of the search bar's reaction to one progress report, the heap the table adds per row, and
+// the resident memory with four panes on such folders. Medians of ten runs; prints a Markdown table. Run it under an X server
 // (bench/gui/table-bench starts a private Xvfb).
 //
 //   vexo-table-bench [--files N] [--runs N] [--screenshot FILE]
@@ -43,6 +44,8 @@
 #include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
 #include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskApp/Views/Pane/PaneSearchControlBar.h"
+#include "VexoTreskApp/Views/Pane/PaneStatusFooter.h"
 
 namespace {
 
@@ -281,6 +284,61 @@ int main(int argc, char** argv)
     }
     pane.clearSelection();
 
+    // The footer's update after select-all, and the search bar's reaction to each progress report of a name
+    // search over the folder: the GUI thread's CPU time spent in their own handlers, which run between the
+    // two marks connected before and after them.
+    std::vector<double> footerUpdate;
+    std::vector<double> searchReport;
+    {
+        double handlerStart = 0;
+        bool measuring = false;
+        auto startMark = QObject::connect(modelSignals.get(), &vexo::app::TreskModelSignals::paneChanged,
+                                          [&](int index, PaneProperty) {
+                                              if (index == 0) {
+                                                  handlerStart = threadCpuMilliseconds();
+                                              }
+                                          });
+        auto* footer = new vexo::app::PaneStatusFooter(*modelSignals, 0, window.get());
+        auto* searchBar = new vexo::app::PaneSearchControlBar(*modelSignals, 0, window.get());
+        footer->setGeometry(0, 700, 1100, 26);
+        searchBar->setGeometry(0, 0, 1100, 28);
+        footer->show();
+        searchBar->show();
+        auto endMark = QObject::connect(modelSignals.get(), &vexo::app::TreskModelSignals::paneChanged,
+                                        [&](int index, PaneProperty property) {
+                                            if (index != 0 || !measuring) {
+                                                return;
+                                            }
+                                            const double spent = threadCpuMilliseconds() - handlerStart;
+                                            if (property == PaneProperty::selectedIDs) {
+                                                footerUpdate.push_back(spent);
+                                            } else if (property == PaneProperty::searchScannedEntries
+                                                       && pane.isSearchingSubfolders()) {
+                                                searchReport.push_back(spent);
+                                            }
+                                        });
+        for (int run = 0; run < runs; ++run) {
+            pane.clearSelection();
+            spinUntil([] { return true; });
+            measuring = true;
+            pane.selectAll();
+            measuring = false;
+        }
+        pane.clearSelection();
+        for (int run = 0; run < runs; ++run) {
+            measuring = true;
+            pane.updateFilter("file-" + std::to_string(run));
+            spinUntil([&] { return !pane.isSearchingSubfolders(); });
+            measuring = false;
+            pane.updateFilter("");
+            spinUntil([&] { return pane.visibleEntries().size() == static_cast<std::size_t>(files); });
+        }
+        QObject::disconnect(startMark);
+        QObject::disconnect(endMark);
+        delete searchBar;
+        delete footer;
+    }
+
     // One wheel notch and one Page Down: the GUI thread's CPU time until the paint has ended.
     std::vector<double> wheel;
     std::vector<double> pageDown;
@@ -347,6 +405,9 @@ int main(int argc, char** argv)
     std::printf("| one wheel notch: GUI-thread CPU with paint | %.2f ms | < 8 ms |\n", median(wheel));
     std::printf("| one Page Down: GUI-thread CPU with paint | %.2f ms | < 8 ms |\n", median(pageDown));
     std::printf("| check box toggle with %zu rows selected | %.1f ms | < 50 ms |\n", half, median(toggle));
+    std::printf("| pane footer's update after select-all: GUI-thread CPU | %.2f ms | < 5 ms |\n", median(footerUpdate));
+    std::printf("| search bar's reaction to one progress report (%zu reports): GUI-thread CPU | %.3f ms | < 1 ms |\n",
+                searchReport.size(), median(searchReport));
     std::printf("| heap the table adds per row | %.1f bytes | ≤ 32 bytes |\n", bytesPerRow);
     std::printf("| resident memory, four panes on %d-entry folders | %.1f MiB | stated |\n", files, fourPanes / 1024.0);
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "VexoKit/Localization/VexoText.h"
+#include "VexoKit/Platform/Utf8.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 
@@ -34,7 +35,8 @@ PaneSearchReport PaneSearchReport::of(const vexo::viewmodel::TreskPaneState& pan
 
 bool hasActiveSearchQuery(std::string_view filterQuery)
 {
-    return filterQuery.find_first_not_of(" \t\n\r\v\f") != std::string_view::npos;
+    // The same trimming the pane's search applies, so the bar shows exactly while a query counts.
+    return !vexo::utf8::trimmed(filterQuery).empty();
 }
 
 std::string searchDurationText(const std::optional<double>& seconds)

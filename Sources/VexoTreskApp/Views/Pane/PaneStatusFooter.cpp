@@ -260,8 +260,12 @@ void PaneStatusFooter::refreshCounts()
     counts_->setText(QString::fromStdString(texts.counts));
     sizes_->setVisible(!texts.sizes.empty());
     sizes_->setText(QString::fromStdString(texts.sizes));
-    sizes_->setFont(vexoMonospacedFont(11, texts.sizesAreSelection ? QFont::DemiBold : QFont::Normal));
-    setTextColor(sizes_, texts.sizesAreSelection ? TreskVisualStyle::accent() : VexoGlassTokens::textMuted());
+    // Restyled only when it changes between the selection and the total: a new font asks for a new layout.
+    if (sizesStyledAsSelection_ != texts.sizesAreSelection) {
+        sizesStyledAsSelection_ = texts.sizesAreSelection;
+        sizes_->setFont(vexoMonospacedFont(11, texts.sizesAreSelection ? QFont::DemiBold : QFont::Normal));
+        setTextColor(sizes_, texts.sizesAreSelection ? TreskVisualStyle::accent() : VexoGlassTokens::textMuted());
+    }
     freeSpace_->setVisible(!texts.freeSpace.empty());
     freeSpace_->setText(QString::fromStdString(texts.freeSpace));
 }

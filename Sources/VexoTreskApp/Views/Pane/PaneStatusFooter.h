@@ -102,6 +102,7 @@ private:
     QSlider* slider_ = nullptr;
     std::array<PaneViewPresetButton*, 4> presets_{};
     std::uint64_t countsRevision_ = 0;
+    std::optional<bool> sizesStyledAsSelection_;
 };
 
 } // namespace vexo::app
