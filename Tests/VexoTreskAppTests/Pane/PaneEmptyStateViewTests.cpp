@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Pane/PaneTestTree.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Views/Pane/PaneEmptyStateView.h"
@@ -42,6 +44,10 @@ TEST(PaneEmptyStateModel, SuggestionsForEachPlace)
 {
     using S = EmptyStateSuggestion;
     PaneTestTree tree;
+    tree.dir.makeFile("alice/Downloads/box/inner.txt", "inner");
+    const std::string archive = tree.dir / "alice/Downloads/box.zip";
+    const std::string zip = "cd '" + (tree.dir / "alice/Downloads/box") + "' && zip -qr '" + archive + "' inner.txt";
+    ASSERT_EQ(std::system(zip.c_str()), 0);
     auto& pane = tree.model->pane(0);
     PaneEmptyStateView view(*tree.modelSignals, 0);
     struct Case {
@@ -55,6 +61,7 @@ TEST(PaneEmptyStateModel, SuggestionsForEachPlace)
         // The home folder spelled with a trailing slash is still the home folder.
         {VirtualLocation::local(tree.home + "/"), {S::searchSubfolders, S::includeHiddenAndCaches, S::searchContents}},
         {VirtualLocation::smartGroup(SmartGroupKind::screenshots), {S::searchHome}},
+        {VirtualLocation::archive(archive, ""), {S::searchHome}},
         {VirtualLocation::thisPC(), {S::searchSubfolders, S::includeHiddenAndCaches, S::searchHome, S::searchContents}},
     };
     for (const Case& c : cases) {
