@@ -10,6 +10,7 @@
 #include "Pane/PaneTestTree.h"
 #include "Support/WindowTestSupport.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneEmptyStateView.h"
@@ -201,6 +202,28 @@ TEST(PanePictures, NavigationButtonEnabledAndDisabled)
     dimmed.setAlphaF(dimmed.alphaF() * 0.42f);
     EXPECT_EQ(disabled->symbolColor(), dimmed);
     EXPECT_EQ(enabled->symbolColor(), VexoGlassTokens::textPrimary());
+}
+
+TEST(PanePictures, EverySymbolThePaneNamesHasADrawing)
+{
+    const char* names[] = {"folder.badge.questionmark", "eye", "doc.text.magnifyingglass", "square.grid.2x2",
+                           "folder.fill", "photo", "doc.text", "chevron.left.forwardslash.chevron.right",
+                           "play.rectangle", "archivebox", "magnifyingglass", "folder", "house.fill", "hourglass",
+                           "chart.bar.xaxis", "arrow.up.bin", "list.bullet.rectangle", "square.grid.3x3",
+                           "rectangle.split.3x1", "archivebox.fill", "clock.arrow.circlepath",
+                           "externaldrive.badge.exclamationmark", "camera.viewfinder", "arrow.down.circle",
+                           "desktopcomputer", "chevron.left", "chevron.right", "arrow.up", "arrow.clockwise"};
+    for (const char* name : names) {
+        const QImage image = VexoSymbols::image(QString::fromLatin1(name), 16, Qt::white);
+        ASSERT_FALSE(image.isNull()) << name;
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                inked += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 3) << name;
+    }
 }
 
 // Last in the file: the sheet of every picture above, for a person to look at.
