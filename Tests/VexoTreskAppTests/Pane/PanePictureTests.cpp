@@ -22,7 +22,11 @@
 
 namespace {
 
-using namespace vexo::app;
+using vexo::app::PaneEmptyStateView;
+using vexo::app::PaneNavIconButton;
+using vexo::app::PaneSearchControlBar;
+using vexo::app::PaneStatusFooter;
+using vexo::app::QuickTypeFilterStrip;
 using vexo::app::test::PaneTestTree;
 using vexo::app::test::keepWindowPicture;
 using vexo::app::test::matchesWindowGolden;
@@ -81,10 +85,10 @@ TEST(PanePictures, SearchBarRunningAndInItsSummaryColours)
     const QImage running = panePicture(bar, kPanePictureWidth);
     keepPanePicture(running, QStringLiteral("pane-search-bar-running"));
     // The lit Subfolders chip: the accent at 0.32 over the bar's own tint; an unlit one: white at 0.06.
-    const QColor barGround = windowColorOver(windowTestGround(), TreskVisualStyle::accent(), 0.08);
+    const QColor barGround = windowColorOver(windowTestGround(), vexo::app::TreskVisualStyle::accent(), 0.08);
     const QRect lit = bar.scopeChip(PaneSearchControlBar::Scope::subfolders)->geometry();
     EXPECT_TRUE(vexo::test::pixelNear(running, QPoint(lit.left() + 4, lit.center().y()),
-                                      windowColorOver(barGround, TreskVisualStyle::accent(), 0.32)));
+                                      windowColorOver(barGround, vexo::app::TreskVisualStyle::accent(), 0.32)));
     const QRect unlit = bar.scopeChip(PaneSearchControlBar::Scope::contents)->geometry();
     EXPECT_TRUE(vexo::test::pixelNear(running, QPoint(unlit.left() + 4, unlit.center().y()),
                                       windowColorOver(barGround, Qt::white, 0.06)));
@@ -131,7 +135,7 @@ TEST(PanePictures, StripWithBothPills)
     EXPECT_TRUE(vexo::test::pixelNear(image, QPoint(2, 2), stripGround));
     const QRect docs = strip.chip(QuickTypeFilter::documents)->geometry();
     EXPECT_TRUE(vexo::test::pixelNear(image, QPoint(docs.left() + 5, docs.center().y()),
-                                      windowColorOver(stripGround, TreskVisualStyle::accent(), 0.28), 4));
+                                      windowColorOver(stripGround, vexo::app::TreskVisualStyle::accent(), 0.28), 4));
 }
 
 TEST(PanePictures, BothEmptyStates)
@@ -173,7 +177,7 @@ TEST(PanePictures, FooterOnThisPCWithASelectionAndInTheGrid)
     // The lit details preset: the accent at 0.22 in its corner.
     const QRect details = footer.presetButton(0)->geometry();
     EXPECT_TRUE(vexo::test::pixelNear(selection, details.topLeft() + QPoint(3, details.height() / 2),
-                                      windowColorOver(footerGround, TreskVisualStyle::accent(), 0.22)));
+                                      windowColorOver(footerGround, vexo::app::TreskVisualStyle::accent(), 0.22)));
 
     tree.model->pane(0).setViewMode(ViewDisplayMode::grid);
     keepPanePicture(panePicture(footer, kPanePictureWidth), QStringLiteral("pane-footer-grid"));
@@ -182,10 +186,10 @@ TEST(PanePictures, FooterOnThisPCWithASelectionAndInTheGrid)
 TEST(PanePictures, NavigationButtonEnabledAndDisabled)
 {
     QWidget holder;
-    PaneNavIconButton* enabled = navIconButton(QStringLiteral("chevron.left"), true, QStringLiteral("Back"), [] {}, &holder);
+    PaneNavIconButton* enabled = vexo::app::navIconButton(QStringLiteral("chevron.left"), true, QStringLiteral("Back"), [] {}, &holder);
     int clicks = 0;
     PaneNavIconButton* disabled
-        = navIconButton(QStringLiteral("arrow.up"), false, QStringLiteral("Up"), [&clicks] { ++clicks; }, &holder);
+        = vexo::app::navIconButton(QStringLiteral("arrow.up"), false, QStringLiteral("Up"), [&clicks] { ++clicks; }, &holder);
     enabled->move(4, 4);
     disabled->move(32, 4);
     holder.resize(60, 32);

@@ -15,7 +15,7 @@ namespace {
 
 using vexo::app::PaneSearchControlBar;
 using vexo::app::test::PaneTestTree;
-using Scope = PaneSearchControlBar::Scope;
+using SearchScope = PaneSearchControlBar::Scope;
 
 TEST(PaneSearchControlBarModel, ShowsARunningStoppedAndFinishedNameSearch)
 {
@@ -61,7 +61,7 @@ TEST(PaneSearchControlBarModel, ShowsARunningStoppedAndFinishedNameSearch)
     pane.updateFilter("notes");
     tree.settle();
     EXPECT_EQ(bar.summaryLabel()->text(), QStringLiteral("✓ 1 in current folder"));
-    EXPECT_FALSE(bar.scopeChip(Scope::subfolders)->isLit());
+    EXPECT_FALSE(bar.scopeChip(SearchScope::subfolders)->isLit());
 }
 
 TEST(PaneSearchControlBarModel, ChipsShowOnlyWhereASearchHasRoots)
@@ -84,7 +84,7 @@ TEST(PaneSearchControlBarModel, ChipsShowOnlyWhereASearchHasRoots)
         pane.updateSearchSubfolders(false);
         pane.updateFilter("zzz");
         tree.settle();
-        for (Scope scope : {Scope::subfolders, Scope::hiddenAndCaches, Scope::contents}) {
+        for (SearchScope scope : {SearchScope::subfolders, SearchScope::hiddenAndCaches, SearchScope::contents}) {
             EXPECT_EQ(PaneTestTree::shows(bar.scopeChip(scope), &bar), c.chips) << c.location.displayPath();
         }
         EXPECT_TRUE(PaneTestTree::shows(bar.summaryLabel(), &bar)) << c.location.displayPath();
@@ -99,7 +99,7 @@ TEST(PaneSearchControlBarModel, HiddenChipIsLitByTheTabOrTheSettingAndFlipsOnlyT
     PaneSearchControlBar bar(*tree.modelSignals, 0);
     pane.updateSearchSubfolders(false);
     pane.updateFilter("notes");
-    auto* hidden = bar.scopeChip(Scope::hiddenAndCaches);
+    auto* hidden = bar.scopeChip(SearchScope::hiddenAndCaches);
     EXPECT_FALSE(hidden->isLit());
     EXPECT_EQ(hidden->text(), QStringLiteral("Hidden & Caches"));
 
@@ -114,11 +114,11 @@ TEST(PaneSearchControlBarModel, HiddenChipIsLitByTheTabOrTheSettingAndFlipsOnlyT
     EXPECT_TRUE(hidden->isLit());
 
     // The other two flip the tab's flags and restart the search with them.
-    bar.scopeChip(Scope::subfolders)->click();
+    bar.scopeChip(SearchScope::subfolders)->click();
     EXPECT_TRUE(pane.activeTab().searchSubfolders);
     EXPECT_TRUE(pane.isSearchingSubfolders());
-    EXPECT_TRUE(bar.scopeChip(Scope::subfolders)->isLit());
-    bar.scopeChip(Scope::contents)->click();
+    EXPECT_TRUE(bar.scopeChip(SearchScope::subfolders)->isLit());
+    bar.scopeChip(SearchScope::contents)->click();
     EXPECT_TRUE(pane.activeTab().searchContents);
     EXPECT_TRUE(pane.isContentSearchActive());
     EXPECT_EQ(bar.liveLabel()->text(), QStringLiteral("Searching inside file contents…"));
@@ -131,8 +131,8 @@ TEST(PaneSearchControlBarModel, SpeaksTurkish)
     tree.open(0, tree.projects);
     PaneSearchControlBar bar(*tree.modelSignals, 0);
     tree.model->pane(0).updateFilter("needle");
-    EXPECT_EQ(bar.scopeChip(Scope::subfolders)->text(), QStringLiteral("Alt Klasörler"));
-    EXPECT_EQ(bar.scopeChip(Scope::contents)->text(), QStringLiteral("İçerik"));
+    EXPECT_EQ(bar.scopeChip(SearchScope::subfolders)->text(), QStringLiteral("Alt Klasörler"));
+    EXPECT_EQ(bar.scopeChip(SearchScope::contents)->text(), QStringLiteral("İçerik"));
     EXPECT_EQ(bar.liveLabel()->text(), QStringLiteral("Alt klasörler & ~/Library taranıyor…"));
     EXPECT_EQ(bar.stopButton()->text(), QStringLiteral("Durdur"));
     tree.finishSearch();

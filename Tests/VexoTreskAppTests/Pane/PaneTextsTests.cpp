@@ -14,12 +14,16 @@
 
 namespace {
 
-using namespace vexo::app;
+using vexo::app::EmptyStateSuggestion;
+using vexo::app::FooterCounts;
+using vexo::app::FooterTexts;
+using vexo::app::PaneBreadcrumb;
+using vexo::app::PaneSearchReport;
 
 class PaneTexts : public ::testing::Test {
 protected:
-    void SetUp() override { LocaleFormat::setLocale("en_US", "UTC"); }
-    void TearDown() override { LocaleFormat::setLocale({}); }
+    void SetUp() override { vexo::app::LocaleFormat::setLocale("en_US", "UTC"); }
+    void TearDown() override { vexo::app::LocaleFormat::setLocale({}); }
 };
 
 TEST_F(PaneTexts, SearchSummaryFollowsTheReport)
@@ -55,33 +59,33 @@ TEST_F(PaneTexts, SearchSummaryFollowsTheReport)
          true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(completedSearchSummaryText(c.report, c.language), c.expected) << c.name;
-        EXPECT_EQ(completedSearchSummaryWarns(c.report), c.warns) << c.name;
+        EXPECT_EQ(vexo::app::completedSearchSummaryText(c.report, c.language), c.expected) << c.name;
+        EXPECT_EQ(vexo::app::completedSearchSummaryWarns(c.report), c.warns) << c.name;
     }
 }
 
 TEST_F(PaneTexts, DurationRoundsHalvesAwayFromZero)
 {
-    EXPECT_EQ(searchDurationText(std::nullopt), "");
-    EXPECT_EQ(searchDurationText(0.0125), "13 ms");
-    EXPECT_EQ(searchDurationText(0.0), "0 ms");
-    EXPECT_EQ(searchDurationText(12.34), "12.3 s");
+    EXPECT_EQ(vexo::app::searchDurationText(std::nullopt), "");
+    EXPECT_EQ(vexo::app::searchDurationText(0.0125), "13 ms");
+    EXPECT_EQ(vexo::app::searchDurationText(0.0), "0 ms");
+    EXPECT_EQ(vexo::app::searchDurationText(12.34), "12.3 s");
 }
 
 TEST_F(PaneTexts, LiveLineSaysWhatTheSearchDoes)
 {
-    EXPECT_EQ(liveSearchOverlayLabel(true, 4, 100, VexoLanguage::en), "Searching inside file contents…");
-    EXPECT_EQ(liveSearchOverlayLabel(false, 4, 0, VexoLanguage::en), "Searching subfolders & ~/Library…");
-    EXPECT_EQ(liveSearchOverlayLabel(false, 1234, 56789, VexoLanguage::en),
+    EXPECT_EQ(vexo::app::liveSearchOverlayLabel(true, 4, 100, VexoLanguage::en), "Searching inside file contents…");
+    EXPECT_EQ(vexo::app::liveSearchOverlayLabel(false, 4, 0, VexoLanguage::en), "Searching subfolders & ~/Library…");
+    EXPECT_EQ(vexo::app::liveSearchOverlayLabel(false, 1234, 56789, VexoLanguage::en),
               "Searching subfolders… 1234 match(es) · 56,789 scanned");
-    EXPECT_EQ(liveSearchOverlayLabel(false, 3, 1500, VexoLanguage::tr), "Alt klasörlerde aranıyor… 3 eşleşme · 1,500 öğe");
+    EXPECT_EQ(vexo::app::liveSearchOverlayLabel(false, 3, 1500, VexoLanguage::tr), "Alt klasörlerde aranıyor… 3 eşleşme · 1,500 öğe");
 }
 
 TEST_F(PaneTexts, QueryIsActiveOnlyWithMoreThanWhiteSpace)
 {
-    EXPECT_FALSE(hasActiveSearchQuery(""));
-    EXPECT_FALSE(hasActiveSearchQuery("  \t\n"));
-    EXPECT_TRUE(hasActiveSearchQuery(" a "));
+    EXPECT_FALSE(vexo::app::hasActiveSearchQuery(""));
+    EXPECT_FALSE(vexo::app::hasActiveSearchQuery("  \t\n"));
+    EXPECT_TRUE(vexo::app::hasActiveSearchQuery(" a "));
 }
 
 TEST(PaneBreadcrumbsTable, CrumbsRunFromTheRootDown)
@@ -104,18 +108,18 @@ TEST(PaneBreadcrumbsTable, CrumbsRunFromTheRootDown)
           {"Photos", "/media/alice/STICK/Photos"}}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(buildLocalBreadcrumbs(c.folder, "Root FS"), c.expected) << c.folder;
+        EXPECT_EQ(vexo::app::buildLocalBreadcrumbs(c.folder, "Root FS"), c.expected) << c.folder;
     }
 }
 
 TEST(PaneBreadcrumbsTable, RootTitleIsTheRootVolumesName)
 {
-    EXPECT_EQ(rootCrumbTitle({}), "File System");
+    EXPECT_EQ(vexo::app::rootCrumbTitle({}), "File System");
     const std::vector<MountedVolumeInfo> volumes{
         MountedVolumeInfo("/media/alice/STICK", "STICK", true, false, false, "vfat", 10, 5),
         MountedVolumeInfo("/", "debian-root", false, true, false, "ext4", 100, 50)};
-    EXPECT_EQ(rootCrumbTitle(volumes), "debian-root");
-    EXPECT_EQ(buildLocalBreadcrumbs("/", rootCrumbTitle(volumes)), (std::vector<PaneBreadcrumb>{{"debian-root", "/"}}));
+    EXPECT_EQ(vexo::app::rootCrumbTitle(volumes), "debian-root");
+    EXPECT_EQ(vexo::app::buildLocalBreadcrumbs("/", vexo::app::rootCrumbTitle(volumes)), (std::vector<PaneBreadcrumb>{{"debian-root", "/"}}));
 }
 
 TEST(PaneBreadcrumbsTable, LocationSymbols)
@@ -140,12 +144,12 @@ TEST(PaneBreadcrumbsTable, LocationSymbols)
         {VirtualLocation::thisPC(), "desktopcomputer"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(iconForLocation(c.location, home), QString::fromLatin1(c.symbol)) << c.location.displayPath();
+        EXPECT_EQ(vexo::app::iconForLocation(c.location, home), QString::fromLatin1(c.symbol)) << c.location.displayPath();
     }
-    EXPECT_TRUE(hasSearchRoots(VirtualLocation::thisPC()));
-    EXPECT_TRUE(hasSearchRoots(VirtualLocation::local("/tmp")));
-    EXPECT_FALSE(hasSearchRoots(VirtualLocation::archive("/a.zip", "")));
-    EXPECT_FALSE(hasSearchRoots(VirtualLocation::smartGroup(SmartGroupKind::downloads)));
+    EXPECT_TRUE(vexo::app::hasSearchRoots(VirtualLocation::thisPC()));
+    EXPECT_TRUE(vexo::app::hasSearchRoots(VirtualLocation::local("/tmp")));
+    EXPECT_FALSE(vexo::app::hasSearchRoots(VirtualLocation::archive("/a.zip", "")));
+    EXPECT_FALSE(vexo::app::hasSearchRoots(VirtualLocation::smartGroup(SmartGroupKind::downloads)));
 }
 
 TEST(PaneFooterTable, CountsAndSizes)
@@ -167,7 +171,7 @@ TEST(PaneFooterTable, CountsAndSizes)
          {"12 öğe", "|  2 seçili (2.0 MB)", true, "|  1.0 GB boş"}},
     };
     for (const Case& c : cases) {
-        const FooterTexts texts = footerTexts(c.counts, c.language);
+        const FooterTexts texts = vexo::app::footerTexts(c.counts, c.language);
         EXPECT_EQ(texts.counts, c.expected.counts) << c.name;
         EXPECT_EQ(texts.sizes, c.expected.sizes) << c.name;
         EXPECT_EQ(texts.sizesAreSelection, c.expected.sizesAreSelection) << c.name;
@@ -185,13 +189,13 @@ FileEntry paneTextsEntry(const std::string& path, bool isDirectory, std::int64_t
 TEST(PaneFooterTable, EntryBytesCountUnmeasuredFoldersAsNothing)
 {
     FileEntry folder = paneTextsEntry("/x/folder", true, 4096);
-    EXPECT_EQ(footerEntryBytes(folder), 0);
+    EXPECT_EQ(vexo::app::footerEntryBytes(folder), 0);
     folder.setCalculatedFolderBytes(5000);
-    EXPECT_EQ(footerEntryBytes(folder), 5000);
+    EXPECT_EQ(vexo::app::footerEntryBytes(folder), 5000);
     folder.setCalculatedFolderBytes(-1);
-    EXPECT_EQ(footerEntryBytes(folder), 0);
+    EXPECT_EQ(vexo::app::footerEntryBytes(folder), 0);
     const FileEntry file = paneTextsEntry("/x/a.txt", false, 700);
-    EXPECT_EQ(footerEntryBytes(file), 700);
+    EXPECT_EQ(vexo::app::footerEntryBytes(file), 700);
 }
 
 TEST(PaneFooterTable, LitPresets)
@@ -214,7 +218,7 @@ TEST(PaneFooterTable, LitPresets)
                                           ExplorerViewPreset::extraLargeIcons, ExplorerViewPreset::columns};
     for (const Case& c : cases) {
         for (std::size_t i = 0; i < 6; ++i) {
-            EXPECT_EQ(footerPresetIsLit(presets[i], c.mode, c.iconSize), c.lit[i])
+            EXPECT_EQ(vexo::app::footerPresetIsLit(presets[i], c.mode, c.iconSize), c.lit[i])
                 << rawValue(c.mode) << " " << c.iconSize << " " << rawValue(presets[i]);
         }
     }
@@ -222,9 +226,9 @@ TEST(PaneFooterTable, LitPresets)
 
 TEST(PaneFooterTable, ExtractAllGoesToTheOppositeFolderElseBesideTheArchive)
 {
-    EXPECT_EQ(extractAllDestination("/home/alice/Downloads/a.zip", std::string("/home/alice/Desktop")),
+    EXPECT_EQ(vexo::app::extractAllDestination("/home/alice/Downloads/a.zip", std::string("/home/alice/Desktop")),
               "/home/alice/Desktop");
-    EXPECT_EQ(extractAllDestination("/home/alice/Downloads/a.zip", std::nullopt), "/home/alice/Downloads");
+    EXPECT_EQ(vexo::app::extractAllDestination("/home/alice/Downloads/a.zip", std::nullopt), "/home/alice/Downloads");
 }
 
 TEST(PaneEmptyStateTable, SuggestionsFollowTheScopeAndThePlace)
@@ -255,7 +259,7 @@ TEST(PaneEmptyStateTable, SuggestionsFollowTheScopeAndThePlace)
         tab.searchSubfolders = c.subfolders;
         tab.searchIncludeHidden = c.hidden;
         tab.searchContents = c.contents;
-        EXPECT_EQ(emptyStateSuggestions(c.hasQuery, c.roots, tab, c.home), c.expected) << c.name;
+        EXPECT_EQ(vexo::app::emptyStateSuggestions(c.hasQuery, c.roots, tab, c.home), c.expected) << c.name;
     }
 }
 
