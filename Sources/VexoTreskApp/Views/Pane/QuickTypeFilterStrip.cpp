@@ -174,7 +174,6 @@ void QuickTypeFilterStrip::refresh()
         searchPill_->setState(QString::fromStdString(vexoText("Recursive Search", "Alt Klasör Sonuçları", language)),
                               TreskVisualStyle::cyanGlow(), QStringLiteral("magnifyingglass"));
     }
-    widget()->adjustSize();
     updateGeometry();
 }
 
