@@ -1,8 +1,9 @@
 // The details table on a real window: a pane listing a folder of 100,000 files (made here), measured from
 // the user's side: the listing's publication until the first paint has ended, select-all by Ctrl+A and by
 // the pane until repainted, the GUI thread's CPU time of one wheel notch and one Page Down with their paint,
-// a check box toggle with 50,000 rows selected, the heap the table adds per row, and the resident memory
-// with four panes on such folders. Medians of ten runs; prints a Markdown table. Run it under an X server
+// a check box toggle with 50,000 rows selected, starting a drag of 10,000 selected rows (their URL list
+// built), a drop of 10,000 URLs on a folder until the transfer is started (GUI-thread CPU), the heap the
+// table adds per row, and the resident memory with four panes on such folders. Medians of ten runs; prints a Markdown table. Run it under an X server
 // (bench/gui/table-bench starts a private Xvfb).
 //
 //   vexo-table-bench [--files N] [--runs N] [--screenshot FILE]
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
@@ -42,6 +44,7 @@
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
 #include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
+#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListCoordinator.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
 
 namespace {
@@ -126,6 +129,12 @@ private:
     bool ended_ = false;
 };
 
+// Ctrl held throughout: the drops copy, so the bench's folder stays as it is.
+class CtrlHeld : public vexo::viewmodel::KeyboardModifiersPort {
+public:
+    bool isCopyModifierDown() const override { return true; }
+};
+
 void makeFolder(const std::string& folder, int files)
 {
     std::filesystem::create_directories(folder);
@@ -182,6 +191,7 @@ int main(int argc, char** argv)
     runtime.executor = executor;
     runtime.lanes = std::make_shared<ThreadedLanes>();
     runtime.ports.workspace = std::make_shared<DesktopWorkspace>();
+    runtime.ports.keyboard = std::make_shared<CtrlHeld>();
     auto model = std::make_unique<TreskStudioViewModel>(std::move(runtime));
     model->settings.modify([](TreskSettings& settings) {
         settings.showGitBadges = false;
@@ -318,6 +328,67 @@ int main(int argc, char** argv)
         toggle.push_back(elapsedMilliseconds(start));
     }
 
+    // Starting a drag of 10,000 selected rows: the rows read from the selection and their URL list built.
+    std::vector<double> dragStart;
+    const std::size_t dragged = std::min<std::size_t>(10'000, pane.visibleEntries().size());
+    pane.selectVisibleRows({{0, dragged}});
+    paints.arm();
+    paints.waitForPaint();
+    for (int run = 0; run < runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        std::vector<int> rows;
+        for (const QModelIndex& index : table->selectionModel()->selectedRows()) {
+            rows.push_back(index.row());
+        }
+        std::sort(rows.begin(), rows.end());
+        std::unique_ptr<QMimeData> data(view->coordinator().dragData(rows));
+        dragStart.push_back(elapsedMilliseconds(start));
+    }
+
+    // A drop of 10,000 URLs on a local folder of the other pane: the GUI thread's CPU time of the drop, and
+    // the wall time until the job is listed, the conflict check (on a lane) included. Each run copies into
+    // a fresh folder and waits for the copy to end.
+    std::unique_ptr<QMimeData> droppedURLs(view->coordinator().dragData([&] {
+        std::vector<int> rows(dragged);
+        for (std::size_t i = 0; i < dragged; ++i) {
+            rows[i] = static_cast<int>(i);
+        }
+        return rows;
+    }()));
+    pane.clearSelection();
+    model->setLayoutMode(PaneLayoutMode::dualHorizontal);
+    model->settings.modify([](TreskSettings& settings) { settings.askOnConflict = true; });
+    auto* dropView = new VirtualizedFileListView(*modelSignals, 1, window.get());
+    dropView->setGeometry(0, 0, 540, 360);
+    dropView->show();
+    std::vector<double> dropCPU;
+    std::vector<double> dropToJob;
+    for (int run = 0; run < runs; ++run) {
+        const std::string into = (work / ("drop-" + std::to_string(run))).string();
+        std::filesystem::create_directories(into);
+        model->pane(1).navigate(VirtualLocation::local(into), true);
+        spinUntil([&] { return !model->pane(1).isLoading(); });
+        const std::size_t jobsBefore = model->transferJobs->size();
+        vexo::app::InteractiveTreskTableView::DropProposal proposal;
+        const Clock::time_point start = Clock::now();
+        const double cpu = threadCpuMilliseconds();
+        dropView->coordinator().validateDrop(*droppedURLs, proposal);
+        dropView->coordinator().acceptDrop(*droppedURLs, proposal);
+        dropCPU.push_back(threadCpuMilliseconds() - cpu);
+        spinUntil([&] { return model->transferJobs->size() > jobsBefore; });
+        dropToJob.push_back(elapsedMilliseconds(start));
+        spinUntil([&] {
+            const auto& jobs = *model->transferJobs;
+            return jobs.size() > jobsBefore
+                   && std::none_of(jobs.begin(), jobs.end(), [](const TransferJobSnapshot& job) {
+                          return job.status().state() == TransferJobStatus::State::queued
+                                 || job.status().state() == TransferJobStatus::State::running;
+                      });
+        });
+    }
+    delete dropView;
+    model->setLayoutMode(PaneLayoutMode::single);
+
     // Four panes on folders of that size: the resident memory.
     model->setLayoutMode(PaneLayoutMode::quad);
     std::vector<VirtualizedFileListView*> others;
@@ -347,6 +418,12 @@ int main(int argc, char** argv)
     std::printf("| one wheel notch: GUI-thread CPU with paint | %.2f ms | < 8 ms |\n", median(wheel));
     std::printf("| one Page Down: GUI-thread CPU with paint | %.2f ms | < 8 ms |\n", median(pageDown));
     std::printf("| check box toggle with %zu rows selected | %.1f ms | < 50 ms |\n", half, median(toggle));
+    std::printf("| starting a drag of %zu selected rows (URL list built) | %.1f ms | < 30 ms |\n", dragged,
+                median(dragStart));
+    std::printf("| a drop of %zu URLs on a folder: GUI-thread CPU | %.1f ms | < 100 ms |\n", dragged,
+                median(dropCPU));
+    std::printf("| a drop of %zu URLs until the job is listed (conflict check included), wall | %.1f ms | stated |\n",
+                dragged, median(dropToJob));
     std::printf("| heap the table adds per row | %.1f bytes | ≤ 32 bytes |\n", bytesPerRow);
     std::printf("| resident memory, four panes on %d-entry folders | %.1f MiB | stated |\n", files, fourPanes / 1024.0);
     std::fflush(stdout);

@@ -1,0 +1,207 @@
+// The table's side of drag and drop: which rows a drag carries and its picture, where a hovering drag
+// points, the drop highlight, and the hand-over of validation and drop to the table's owner.
+#include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QPainter>
+#include <QCursor>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <algorithm>
+#include <memory>
+
+#include "VexoTreskApp/Helpers/FileDropTarget.h"
+#include "VexoTreskApp/Views/DetailsTable/TreskTableCellPainting.h"
+
+namespace vexo::app {
+
+namespace {
+
+// The tallest picture a drag shows of its rows.
+constexpr int kDragPictureRows = 6;
+
+} // namespace
+
+InteractiveTreskTableView::DropProposal InteractiveTreskTableView::proposalAt(QPoint point) const
+{
+    const int row = rowAt(point.y());
+    if (row < 0) {
+        return DropProposal{-1, DropOperation::on};
+    }
+    const int top = rowViewportPosition(row);
+    const int height = rowHeight(row);
+    // The edges Qt's item views use for above and below an item.
+    const int margin = std::clamp(static_cast<int>(height / 5.5), 2, 12);
+    if (point.y() - top < margin) {
+        return DropProposal{row, DropOperation::above};
+    }
+    if (top + height - 1 - point.y() < margin) {
+        return DropProposal{row + 1, DropOperation::above};
+    }
+    return DropProposal{row, DropOperation::on};
+}
+
+void InteractiveTreskTableView::startDrag(Qt::DropActions)
+{
+    if (!onDragData || !selectionModel()) {
+        return;
+    }
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    std::unique_ptr<QMimeData> data(onDragData(rows));
+    if (!data) {
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data.release());
+
+    // The picture: the dragged rows as the viewport shows them, at most a few.
+    QRect shown;
+    int taken = 0;
+    for (const int row : rows) {
+        const int top = rowViewportPosition(row);
+        if (top + rowHeight(row) < 0 || top > viewport()->height()) {
+            continue;
+        }
+        shown |= QRect(0, top, viewport()->width(), rowHeight(row));
+        if (++taken == kDragPictureRows) {
+            break;
+        }
+    }
+    shown &= viewport()->rect();
+    if (!shown.isEmpty()) {
+        QPixmap picture = viewport()->grab(shown);
+        QPixmap faded(picture.size());
+        faded.setDevicePixelRatio(picture.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(0.75);
+        painter.drawPixmap(0, 0, picture);
+        painter.end();
+        drag->setPixmap(faded);
+        drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - shown.topLeft());
+    }
+    // Inside the application our drop decides by Ctrl; another program chooses between the two. Whatever
+    // comes back, the rows stay: a program that moves file URLs moves the files itself.
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+void InteractiveTreskTableView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragCarriesFiles_ = event->mimeData() && FileDropTarget::carriesFileURL(*event->mimeData());
+    validateDrag(event);
+}
+
+void InteractiveTreskTableView::dragMoveEvent(QDragMoveEvent* event)
+{
+    validateDrag(event);
+    if (event->isAccepted()) {
+        // Near the top or bottom edge the rows scroll under the drag.
+        const QPoint at = event->position().toPoint();
+        const int margin = autoScrollMargin();
+        if (at.y() < margin || at.y() > viewport()->height() - margin) {
+            startAutoScroll();
+        }
+    }
+}
+
+void InteractiveTreskTableView::validateDrag(QDragMoveEvent* event)
+{
+    DropProposal proposal = proposalAt(event->position().toPoint());
+    Qt::DropAction action = Qt::IgnoreAction;
+    if (dragCarriesFiles_ && onValidateDrop && event->mimeData()) {
+        action = onValidateDrop(*event->mimeData(), proposal);
+    }
+    // An action the source does not allow is no drop at all.
+    if (action == Qt::IgnoreAction || !event->possibleActions().testFlag(action)) {
+        event->ignore();
+        setDropHighlight(std::nullopt);
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+    setDropHighlight(proposal);
+}
+
+void InteractiveTreskTableView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDropHighlight(std::nullopt);
+    stopAutoScroll();
+    event->accept();
+}
+
+void InteractiveTreskTableView::dropEvent(QDropEvent* event)
+{
+    setDropHighlight(std::nullopt);
+    stopAutoScroll();
+    DropProposal proposal = proposalAt(event->position().toPoint());
+    const QMimeData* data = event->mimeData();
+    bool taken = false;
+    if (data && onValidateDrop && onAcceptDrop && FileDropTarget::carriesFileURL(*data)) {
+        // Validated once more where it lands, so a file row gives way to the whole table as while hovering.
+        const Qt::DropAction action = onValidateDrop(*data, proposal);
+        taken = action != Qt::IgnoreAction && event->possibleActions().testFlag(action) && onAcceptDrop(*data, proposal);
+    }
+    dragCarriesFiles_ = false;
+    if (taken) {
+        // The move is ours to do; the source hears Copy so that it never deletes what it offered.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void InteractiveTreskTableView::setDropHighlight(std::optional<DropProposal> highlight)
+{
+    if (dropHighlight_ == highlight) {
+        return;
+    }
+    dropHighlight_ = highlight;
+    viewport()->update();
+}
+
+void InteractiveTreskTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    paintDropHighlight();
+}
+
+void InteractiveTreskTableView::paintDropHighlight()
+{
+    if (!dropHighlight_) {
+        return;
+    }
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = TreskTableCellPainting::focusedSelectionColor();
+    const QColor stroke = accent.lighter(150);
+    const DropProposal& place = *dropHighlight_;
+    if (place.operation == DropOperation::on && place.row >= 0) {
+        // Onto a folder row: that row, rounded, over its cells.
+        const QRect row(1, rowViewportPosition(place.row) + 1, viewport()->width() - 2,
+                        rowHeight(place.row) - TreskTableCellPainting::kRowGap - 2);
+        QColor fill = accent;
+        fill.setAlphaF(0.45f);
+        painter.setPen(QPen(stroke, 2));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(row), 5, 5);
+        return;
+    }
+    // Into the pane's folder: a frame round the whole table.
+    painter.setPen(QPen(stroke, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), 6, 6);
+}
+
+} // namespace vexo::app
