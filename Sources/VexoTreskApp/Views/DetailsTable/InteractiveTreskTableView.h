@@ -55,6 +55,8 @@ public:
     // The proposal for a point of the viewport: the middle of a row is on it, its top and bottom edges are
     // between rows, below the rows is the whole table.
     DropProposal proposalAt(QPoint point) const;
+    // The column whose cells picture the dragged rows.
+    void setDragPictureColumn(int column) { dragPictureColumn_ = column; }
     // What the table highlights while a drag hovers; nothing otherwise.
     std::optional<DropProposal> dropHighlight() const { return dropHighlight_; }
 
@@ -92,6 +94,7 @@ private:
     QString typedText_;
     QElapsedTimer typedAt_;
     std::optional<DropProposal> dropHighlight_;
+    int dragPictureColumn_ = 0;
     // Whether the drag now hovering carries a file URL, read once as it enters.
     bool dragCarriesFiles_ = false;
 };

@@ -10,7 +10,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
-#include <QCursor>
+#include <QImage>
 #include <QPainterPath>
 #include <QPixmap>
 
@@ -24,8 +24,10 @@ namespace vexo::app {
 
 namespace {
 
-// The tallest picture a drag shows of its rows.
+// The picture a drag shows of its rows: at most this many name cells, this wide, this far from the pointer.
 constexpr int kDragPictureRows = 6;
+constexpr int kDragPictureWidth = 280;
+constexpr int kDragPictureOffset = 14;
 
 } // namespace
 
@@ -65,31 +67,36 @@ void InteractiveTreskTableView::startDrag(Qt::DropActions)
     auto* drag = new QDrag(this);
     drag->setMimeData(data.release());
 
-    // The picture: the dragged rows as the viewport shows them, at most a few.
-    QRect shown;
+    // The picture: the dragged rows' name cells as the viewport shows them, at most a few, beside the
+    // pointer so that it never hides the row it points at.
+    const int left = columnViewportPosition(dragPictureColumn_);
+    const int width = std::min(columnWidth(dragPictureColumn_), kDragPictureWidth);
+    QImage picture;
     int taken = 0;
     for (const int row : rows) {
         const int top = rowViewportPosition(row);
-        if (top + rowHeight(row) < 0 || top > viewport()->height()) {
+        const int height = rowHeight(row);
+        if (top + height <= 0 || top >= viewport()->height() || width <= 0) {
             continue;
         }
-        shown |= QRect(0, top, viewport()->width(), rowHeight(row));
+        if (picture.isNull()) {
+            picture = QImage(QSize(width, height * kDragPictureRows) * devicePixelRatio(),
+                             QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(devicePixelRatio());
+            picture.fill(Qt::transparent);
+        }
+        QPainter painter(&picture);
+        painter.setOpacity(0.8);
+        painter.drawPixmap(QPoint(0, taken * height), viewport()->grab(QRect(left, top, width, height)));
         if (++taken == kDragPictureRows) {
             break;
         }
     }
-    shown &= viewport()->rect();
-    if (!shown.isEmpty()) {
-        QPixmap picture = viewport()->grab(shown);
-        QPixmap faded(picture.size());
-        faded.setDevicePixelRatio(picture.devicePixelRatio());
-        faded.fill(Qt::transparent);
-        QPainter painter(&faded);
-        painter.setOpacity(0.75);
-        painter.drawPixmap(0, 0, picture);
-        painter.end();
-        drag->setPixmap(faded);
-        drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - shown.topLeft());
+    if (taken > 0) {
+        const int height = rowHeight(rows.front());
+        const QSize shown = QSize(width, height * taken) * devicePixelRatio();
+        drag->setPixmap(QPixmap::fromImage(picture.copy(QRect(QPoint(0, 0), shown))));
+        drag->setHotSpot(QPoint(-kDragPictureOffset, -kDragPictureOffset / 2));
     }
     // Inside the application our drop decides by Ctrl; another program chooses between the two. Whatever
     // comes back, the rows stay: a program that moves file URLs moves the files itself.

@@ -70,6 +70,7 @@ VirtualizedFileListView::VirtualizedFileListView(TreskModelSignals& modelSignals
     table_->setDragEnabled(true);
     table_->setAcceptDrops(true);
     table_->setDropIndicatorShown(false);
+    table_->setDragPictureColumn(static_cast<int>(TreskTableColumn::name));
 
     QHeaderView* rows = table_->verticalHeader();
     rows->hide();

@@ -1,0 +1,282 @@
+// Drag and drop between two details tables on a real X server, driven as a user would with xdotool: a
+// press on selected rows, a move in steps, Ctrl held or not, a release over the other table. The tables sit
+// over panes 0 and 1 of a real view model on the manual executor and lanes; Ctrl is read from the X server.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Support/StudioFixture.h"
+#include "Support/XvfbDesktop.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Controllers/QtKeyboardModifiersPort.h"
+#include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
+#include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
+#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+
+namespace {
+
+using vexo::app::VirtualizedFileListView;
+using vexo::app::test::XvfbDesktop;
+using vexo::viewmodel::test::StudioFixture;
+
+// One X server for the whole run: the application object is made once, on it.
+XvfbDesktop* gDesktop = nullptr;
+
+// Two tables side by side: pane 0 on "home/left", pane 1 on "home/right".
+class TableDragDropEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gDesktop || !gDesktop->isReady()) {
+            GTEST_SKIP() << "no X server: " << (gDesktop ? gDesktop->failure() : "Xvfb is not installed");
+        }
+        vexo::test::TestDir& dir = studio_.dir;
+        left_ = dir.makeFolder("home/left");
+        right_ = dir.makeFolder("home/right");
+        for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt", "delta.txt"}) {
+            dir.makeFile(std::string("home/left/") + name, name);
+        }
+        dir.makeFolder("home/right/inbox");
+        dir.makeFile("home/right/readme.txt", "read me\n");
+
+        TreskPersistedState state = StudioFixture::quietState();
+        state.settings.askOnConflict = false;
+        studio_.writeState(state);
+        vexo::viewmodel::TreskModelPorts ports = studio_.ports.bundle();
+        ports.keyboard = std::make_shared<vexo::app::QtKeyboardModifiersPort>();
+        studio_.model = std::make_unique<vexo::viewmodel::TreskStudioViewModel>(
+            vexo::viewmodel::StudioRuntime{studio_.executor, studio_.lanes, ports, nullptr});
+        studio_.settle();
+        model().setLayoutMode(PaneLayoutMode::dualHorizontal);
+        model().pane(0).navigate(VirtualLocation::local(left_), true);
+        model().pane(1).navigate(VirtualLocation::local(right_), true);
+        studio_.settle();
+        signals_ = std::make_unique<vexo::app::TreskModelSignals>(model());
+
+        window_ = std::make_unique<QWidget>();
+        window_->setStyleSheet(QStringLiteral("background: rgb(9, 20, 44);"));
+        auto* layout = new QHBoxLayout(window_.get());
+        layout->setContentsMargins(8, 8, 8, 8);
+        layout->setSpacing(8);
+        tables_[0] = new VirtualizedFileListView(*signals_, 0, window_.get());
+        tables_[1] = new VirtualizedFileListView(*signals_, 1, window_.get());
+        layout->addWidget(tables_[0]);
+        layout->addWidget(tables_[1]);
+        window_->setGeometry(20, 20, 1100, 400);
+        window_->show();
+        ASSERT_TRUE(spinUntil([this] { return window_->isVisible() && tables_[1]->tableView()->isVisible(); }));
+        spin(300);
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        signals_.reset();
+    }
+
+    vexo::viewmodel::TreskStudioViewModel& model() { return *studio_.model; }
+
+    static void spin(int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+
+    static bool spinUntil(const std::function<bool()>& done, int milliseconds = 10'000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > milliseconds) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
+    int rowNamed(int paneIndex, const std::string& name)
+    {
+        const auto& visible = model().pane(paneIndex).visibleEntries();
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            if (visible[i].name() == name) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    void select(int paneIndex, const std::vector<std::string>& names)
+    {
+        vexo::viewmodel::TreskPaneState& pane = model().pane(paneIndex);
+        vexo::viewmodel::TreskPaneState::IDSet ids;
+        for (const std::string& name : names) {
+            ids.insert(pane.visibleEntries().idAt(static_cast<std::size_t>(rowNamed(paneIndex, name))));
+        }
+        pane.setSelectedIDs(std::move(ids));
+        pane.bumpTableRevision();
+        spin(50);
+    }
+
+    // Where a row's name sits on the screen.
+    QPoint rowOnScreen(int paneIndex, int row)
+    {
+        VirtualizedFileListView& table = *tables_[paneIndex];
+        const QRect cell = table.tableView()->visualRect(table.tableModel()->index(row, 1));
+        return table.tableView()->viewport()->mapToGlobal(QPoint(cell.left() + 60, cell.center().y()));
+    }
+
+    QPoint emptyAreaOnScreen(int paneIndex)
+    {
+        QWidget* viewport = tables_[paneIndex]->tableView()->viewport();
+        return viewport->mapToGlobal(QPoint(viewport->width() / 2, viewport->height() - 60));
+    }
+
+    // Presses at `from`, moves to `to` in steps, holds Ctrl while releasing when asked; the event loop runs
+    // meanwhile, the drag's own loop included. `whileHovering` runs once the pointer rests over `to`.
+    void dragWithMouse(QPoint from, QPoint to, bool ctrlAtRelease, const std::function<void()>& whileHovering = {})
+    {
+        QStringList script{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                           QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"),
+                           QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.2")};
+        constexpr int kSteps = 16;
+        for (int step = 1; step <= kSteps; ++step) {
+            const QPoint at = from + (to - from) * step / kSteps;
+            script << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
+                   << QStringLiteral("sleep") << QStringLiteral("0.04");
+        }
+        // A last small move over the target lets it validate where the pointer rests.
+        script << QStringLiteral("mousemove") << QString::number(to.x() + 1) << QString::number(to.y())
+               << QStringLiteral("sleep") << QStringLiteral("0.8");
+        if (ctrlAtRelease) {
+            script << QStringLiteral("keydown") << QStringLiteral("ctrl") << QStringLiteral("sleep")
+                   << QStringLiteral("0.2") << QStringLiteral("mousemove") << QString::number(to.x())
+                   << QString::number(to.y()) << QStringLiteral("sleep") << QStringLiteral("0.3");
+        }
+        script << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.3");
+        if (ctrlAtRelease) {
+            script << QStringLiteral("keyup") << QStringLiteral("ctrl");
+        }
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), script);
+        ASSERT_TRUE(xdotool.waitForStarted());
+        bool hovered = false;
+        QTimer probe;
+        probe.setInterval(50);
+        // The picture is taken once the pointer rests over the target and the highlight is drawn there.
+        const QPoint rest(to.x() + 1, to.y());
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (!hovered && whileHovering && QCursor::pos() == rest
+                && (tables_[0]->tableView()->dropHighlight() || tables_[1]->tableView()->dropHighlight())) {
+                hovered = true;
+                QTimer::singleShot(200, whileHovering);
+            }
+        });
+        probe.start();
+        ASSERT_TRUE(spinUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 30'000));
+        EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+        spin(200);
+        studio_.settle();
+        spin(100);
+    }
+
+    std::vector<std::string> jobTitles()
+    {
+        std::vector<std::string> titles;
+        for (const auto& job : *model().transferJobs) {
+            titles.push_back(job.title());
+        }
+        return titles;
+    }
+
+    StudioFixture studio_;
+    std::string left_;
+    std::string right_;
+    std::unique_ptr<vexo::app::TreskModelSignals> signals_;
+    std::unique_ptr<QWidget> window_;
+    VirtualizedFileListView* tables_[2] = {nullptr, nullptr};
+};
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+TEST_F(TableDragDropEndToEnd, ThreeRowsMoveOntoTheOtherPanesEmptyAreaAndCopyWithCtrlHeldAtRelease)
+{
+    select(0, {"alpha.txt", "beta.txt", "delta.txt"});
+    std::string frame;
+    dragWithMouse(rowOnScreen(0, rowNamed(0, "beta.txt")), emptyAreaOnScreen(1), false,
+                  [&] { frame = gDesktop->screenshot("drop-frame-round-the-table"); });
+    EXPECT_EQ(jobTitles(), std::vector<std::string>{"Move 3 → right"});
+    for (const char* name : {"alpha.txt", "beta.txt", "delta.txt"}) {
+        EXPECT_TRUE(exists(right_ + "/" + name)) << name;
+        EXPECT_FALSE(exists(left_ + "/" + name)) << name;
+    }
+    EXPECT_TRUE(exists(left_ + "/gamma.txt"));
+    EXPECT_FALSE(frame.empty());
+
+    select(1, {"alpha.txt", "beta.txt", "delta.txt"});
+    dragWithMouse(rowOnScreen(1, rowNamed(1, "alpha.txt")), emptyAreaOnScreen(0), true);
+    ASSERT_EQ(jobTitles().size(), 2U);
+    EXPECT_NE(std::find(jobTitles().begin(), jobTitles().end(), "Copy 3 → left"), jobTitles().end());
+    for (const char* name : {"alpha.txt", "beta.txt", "delta.txt"}) {
+        EXPECT_TRUE(exists(right_ + "/" + name)) << name << " stays where it was copied from";
+        EXPECT_TRUE(exists(left_ + "/" + name)) << name;
+    }
+}
+
+TEST_F(TableDragDropEndToEnd, AFolderRowTakesTheRowAFileRowGivesItToThePanesFolder)
+{
+    select(0, {"gamma.txt"});
+    std::string lit;
+    dragWithMouse(rowOnScreen(0, rowNamed(0, "gamma.txt")), rowOnScreen(1, rowNamed(1, "inbox")), false,
+                  [&] { lit = gDesktop->screenshot("drop-on-folder-row"); });
+    EXPECT_TRUE(exists(right_ + "/inbox/gamma.txt"));
+    EXPECT_FALSE(exists(left_ + "/gamma.txt"));
+    EXPECT_FALSE(lit.empty());
+
+    select(0, {"alpha.txt"});
+    dragWithMouse(rowOnScreen(0, rowNamed(0, "alpha.txt")), rowOnScreen(1, rowNamed(1, "readme.txt")), false);
+    EXPECT_TRUE(exists(right_ + "/alpha.txt"));
+    EXPECT_FALSE(exists(right_ + "/inbox/alpha.txt"));
+    EXPECT_FALSE(exists(left_ + "/alpha.txt"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<XvfbDesktop> desktop;
+    // Listing the tests needs no X server.
+    const bool listing = ::testing::GTEST_FLAG(list_tests);
+    if (!listing && !XvfbDesktop::missingProgram() && std::system("command -v xdotool > /dev/null") == 0) {
+        XvfbDesktop::Options options;
+        options.width = 1280;
+        options.height = 800;
+        options.windowManager = false;
+        options.panel = false;
+        desktop = std::make_unique<XvfbDesktop>(options);
+        gDesktop = desktop.get();
+    }
+    if (gDesktop && gDesktop->isReady()) {
+        ::setenv("DISPLAY", gDesktop->display().c_str(), 1);
+    }
+    ::setenv("QT_QPA_PLATFORM", gDesktop && gDesktop->isReady() ? "xcb" : "offscreen", 1);
+    QApplication application(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    return result;
+}
