@@ -1,18 +1,23 @@
 // Drag and drop between two details tables on a real X server, driven as a user would with xdotool: a
-// press on selected rows, a move in steps, Ctrl held or not, a release over the other table. The tables sit
-// over panes 0 and 1 of a real view model on the manual executor and lanes; Ctrl is read from the X server.
+// press on selected rows, a move in steps, Ctrl held or not, a release over the other table or over another
+// program's window (a small Qt peer that prints what it receives and drags what it is given). The tables
+// sit over panes 0 and 1 of a real view model on the manual executor and lanes; Ctrl is read from the X
+// server.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +27,7 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Controllers/QtKeyboardModifiersPort.h"
 #include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
+#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListCoordinator.h"
 #include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
 
@@ -253,6 +259,89 @@ TEST_F(TableDragDropEndToEnd, AFolderRowTakesTheRowAFileRowGivesItToThePanesFold
     EXPECT_TRUE(exists(right_ + "/alpha.txt"));
     EXPECT_FALSE(exists(right_ + "/inbox/alpha.txt"));
     EXPECT_FALSE(exists(left_ + "/alpha.txt"));
+}
+
+// The peer program: started at a place of the screen, its printed lines read as they come.
+class DropPeer {
+public:
+    // `listFile` receives the dragged paths, one a line: a name that is not UTF-8 would not survive an
+    // argument made from text.
+    DropPeer(QPoint at, const std::vector<std::string>& dragged, const std::string& listFile = {})
+    {
+        QStringList arguments{QString::number(at.x()), QString::number(at.y())};
+        if (!dragged.empty()) {
+            std::ofstream list(listFile, std::ios::binary);
+            for (const std::string& path : dragged) {
+                list << path << '\n';
+            }
+            arguments << QStringLiteral("--drag") << QString::fromStdString(listFile);
+        }
+        process_.start(QStringLiteral(VEXO_DROP_PEER), arguments);
+    }
+    ~DropPeer()
+    {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+    // Waits (running the event loop) for a line starting with `prefix`; the line without its end.
+    std::string waitForLine(const std::string& prefix, int milliseconds = 10'000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            buffer_ += process_.readAllStandardOutput();
+            qsizetype end = buffer_.indexOf('\n');
+            while (end >= 0) {
+                const std::string line = buffer_.left(end).toStdString();
+                buffer_.remove(0, end + 1);
+                if (line.rfind(prefix, 0) == 0) {
+                    return line;
+                }
+                end = buffer_.indexOf('\n');
+            }
+        }
+        return {};
+    }
+
+private:
+    QProcess process_;
+    QByteArray buffer_;
+};
+
+TEST_F(TableDragDropEndToEnd, AnotherProgramGetsOurRowsByteForByteAndItsDragLandsInOurPane)
+{
+    vexo::test::TestDir& dir = studio_.dir;
+    dir.makeFile("home/left/caf\xE9 menu.txt", "x");
+    model().pane(0).reload();
+    studio_.settle();
+    spin(100);
+
+    {
+        const QPoint peerAt(60, 460);
+        DropPeer peer(peerAt, {});
+        ASSERT_EQ(peer.waitForLine("ready"), "ready");
+        select(0, {"caf\xE9 menu.txt", "beta.txt"});
+        std::vector<int> rows{rowNamed(0, "beta.txt"), rowNamed(0, "caf\xE9 menu.txt")};
+        std::sort(rows.begin(), rows.end());
+        std::unique_ptr<QMimeData> ours(tables_[0]->coordinator().dragData(rows));
+        ASSERT_TRUE(ours);
+        dragWithMouse(rowOnScreen(0, rowNamed(0, "beta.txt")), peerAt + QPoint(200, 130), false);
+        const std::string line = peer.waitForLine("drop ");
+        EXPECT_EQ(line, "drop Copy " + ours->data(QStringLiteral("text/uri-list")).toHex().toStdString());
+        EXPECT_TRUE(exists(left_ + "/caf\xE9 menu.txt")) << "the rows stay: the other program only copies";
+    }
+
+    const std::string odd = dir.makeFile("elsewhere/r\xE9sum\xE9.txt", "cv");
+    const QPoint peerAt(60, 460);
+    DropPeer peer(peerAt, {odd}, dir / "dragged-paths");
+    ASSERT_EQ(peer.waitForLine("ready"), "ready");
+    dragWithMouse(peerAt + QPoint(200, 130), emptyAreaOnScreen(1), false);
+    // A Qt source reports the action offered while its drag hovered, Move here; the drop itself answers Copy.
+    EXPECT_EQ(peer.waitForLine("dragged "), "dragged Move");
+    EXPECT_TRUE(exists(right_ + "/r\xE9sum\xE9.txt"));
+    EXPECT_FALSE(exists(odd)) << "moved: Ctrl was not held";
+    EXPECT_NE(std::find(jobTitles().begin(), jobTitles().end(), "Move 1 → right"), jobTitles().end());
 }
 
 } // namespace
