@@ -336,12 +336,7 @@ int main(int argc, char** argv)
     paints.waitForPaint();
     for (int run = 0; run < runs; ++run) {
         const Clock::time_point start = Clock::now();
-        std::vector<int> rows;
-        for (const QModelIndex& index : table->selectionModel()->selectedRows()) {
-            rows.push_back(index.row());
-        }
-        std::sort(rows.begin(), rows.end());
-        std::unique_ptr<QMimeData> data(view->coordinator().dragData(rows));
+        std::unique_ptr<QMimeData> data(view->coordinator().dragData(table->draggedRows()));
         dragStart.push_back(elapsedMilliseconds(start));
     }
 

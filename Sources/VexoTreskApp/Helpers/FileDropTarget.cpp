@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vexo::app {
@@ -41,8 +42,8 @@ FileDropTarget::FileDropTarget(QWidget* widget, Handler handler, Acceptance acce
 
 namespace {
 
-// Calls `take` with each file URL of the list, in order, until it answers false.
-void forEachFileURL(const QMimeData& mimeData, const std::function<bool(std::string)>& take) {
+// Calls `take` with each file URL of the list and its path, in order, until it answers false.
+void forEachFileURL(const QMimeData& mimeData, const std::function<bool(std::string, std::string)>& take) {
     if (!mimeData.hasFormat(kURIListType)) return;
     // The list's raw bytes, not QMimeData::urls(): a name that is not UTF-8 must reach the model unchanged.
     const QByteArray list = mimeData.data(kURIListType);
@@ -54,7 +55,8 @@ void forEachFileURL(const QMimeData& mimeData, const std::function<bool(std::str
         start = end + 1;
         if (line.isEmpty() || line.startsWith('#')) continue;
         std::string text(line.constData(), static_cast<std::size_t>(line.size()));
-        if (FileURL::fromString(text) && !take(std::move(text))) return;
+        std::optional<std::string> path = FileURL::fromString(text);
+        if (path && !take(std::move(text), std::move(*path))) return;
     }
 }
 
@@ -62,16 +64,25 @@ void forEachFileURL(const QMimeData& mimeData, const std::function<bool(std::str
 
 std::vector<std::string> FileDropTarget::fileURLTexts(const QMimeData& mimeData) {
     std::vector<std::string> texts;
-    forEachFileURL(mimeData, [&texts](std::string text) {
+    forEachFileURL(mimeData, [&texts](std::string text, std::string) {
         texts.push_back(std::move(text));
         return true;
     });
     return texts;
 }
 
+std::vector<std::string> FileDropTarget::filePaths(const QMimeData& mimeData) {
+    std::vector<std::string> paths;
+    forEachFileURL(mimeData, [&paths](std::string, std::string path) {
+        paths.push_back(std::move(path));
+        return true;
+    });
+    return paths;
+}
+
 bool FileDropTarget::carriesFileURL(const QMimeData& mimeData) {
     bool found = false;
-    forEachFileURL(mimeData, [&found](std::string) {
+    forEachFileURL(mimeData, [&found](std::string, std::string) {
         found = true;
         return false;
     });

@@ -156,6 +156,9 @@ TEST(DetailsTableDrag, RowsLeaveAsFileURLsFromThePathsBytes)
     EXPECT_FALSE(coordinator.pasteboardURLForRow(99));
 
     const std::vector<int> rows = fixture.rowsNamed({"readme.txt", "inbox"}, 1);
+    fixture.harness.pane(1).setSelectedIDs(fixture.harness.pane(1).selectionOfVisibleRows({{0, 2}}));
+    fixture.harness.pane(1).bumpTableRevision();
+    EXPECT_EQ(fixture.destination->tableView()->draggedRows(), (std::vector<int>{0, 1}));
     std::unique_ptr<QMimeData> data(coordinator.dragData(rows));
     ASSERT_TRUE(data);
     QByteArray list;

@@ -55,6 +55,8 @@ public:
     // The proposal for a point of the viewport: the middle of a row is on it, its top and bottom edges are
     // between rows, below the rows is the whole table.
     DropProposal proposalAt(QPoint point) const;
+    // The rows a drag starting now carries: the selected ones, ascending.
+    std::vector<int> draggedRows() const;
     // The column whose cells picture the dragged rows.
     void setDragPictureColumn(int column) { dragPictureColumn_ = column; }
     // What the table highlights while a drag hovers; nothing otherwise.

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QImage>
+#include <QItemSelection>
 #include <QPainterPath>
 #include <QPixmap>
 
@@ -50,16 +51,29 @@ InteractiveTreskTableView::DropProposal InteractiveTreskTableView::proposalAt(QP
     return DropProposal{row, DropOperation::on};
 }
 
+std::vector<int> InteractiveTreskTableView::draggedRows() const
+{
+    std::vector<int> rows;
+    if (!selectionModel()) {
+        return rows;
+    }
+    // From the selection's ranges: asking row by row costs a look-up per cell of 10,000 rows.
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 void InteractiveTreskTableView::startDrag(Qt::DropActions)
 {
     if (!onDragData || !selectionModel()) {
         return;
     }
-    std::vector<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) {
-        rows.push_back(index.row());
-    }
-    std::sort(rows.begin(), rows.end());
+    const std::vector<int> rows = draggedRows();
     std::unique_ptr<QMimeData> data(onDragData(rows));
     if (!data) {
         return;

@@ -12,7 +12,6 @@
 #include "VexoTreskApp/Helpers/FileDropTarget.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskCore/Models/FileURL.h"
 
 namespace vexo::app {
 
@@ -99,12 +98,7 @@ bool VirtualizedFileListView::Coordinator::acceptDrop(const QMimeData& data, con
     if (!folder) {
         return false;
     }
-    std::vector<std::string> sources;
-    for (const std::string& text : FileDropTarget::fileURLTexts(data)) {
-        if (std::optional<std::string> path = FileURL::fromString(text)) {
-            sources.push_back(std::move(*path));
-        }
-    }
+    std::vector<std::string> sources = FileDropTarget::filePaths(data);
     if (sources.empty()) {
         return false;
     }
