@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,87 @@ TEST_F(TableDragDropEndToEnd, AnotherProgramGetsOurRowsByteForByteAndItsDragLand
     EXPECT_TRUE(exists(right_ + "/r\xE9sum\xE9.txt"));
     EXPECT_FALSE(exists(odd)) << "moved: Ctrl was not held";
     EXPECT_NE(std::find(jobTitles().begin(), jobTitles().end(), "Move 1 → right"), jobTitles().end());
+}
+
+// PCManFM-Qt in the desktop's home and on its private bus, showing `folder` as a detailed list.
+class RealFileManager {
+public:
+    RealFileManager(XvfbDesktop& desktop, const std::string& folder)
+        : desktop_(desktop)
+    {
+        const std::string config = desktop.configHome() + "/pcmanfm-qt/default";
+        std::filesystem::create_directories(config);
+        std::ofstream(config + "/settings.conf") << "[FolderView]\nMode=detailed\n[Behavior]\nSingleWindowMode=true\n";
+        pid_ = desktop.start("pcmanfm-qt", {"pcmanfm-qt", folder});
+    }
+    ~RealFileManager()
+    {
+        if (pid_ > 0) {
+            XvfbDesktop::stop(pid_);
+        }
+    }
+    // Its main window, once mapped.
+    std::optional<std::uint32_t> window()
+    {
+        std::optional<std::uint32_t> found;
+        XvfbDesktop::waitFor([&] {
+            for (const std::uint32_t candidate : desktop_.viewableWindowsOfProcess(pid_)) {
+                const vexo::app::test::DesktopRect rect = desktop_.geometry(candidate);
+                if (rect.width >= 300 && rect.height >= 200) {
+                    found = candidate;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    XvfbDesktop& desktop_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(TableDragDropEndToEnd, PCManFMQtRowsMoveInAndOurRowsArriveInItsFolder)
+{
+    if (std::system("command -v pcmanfm-qt > /dev/null") != 0) {
+        GTEST_SKIP() << "pcmanfm-qt is not installed";
+    }
+    vexo::test::TestDir& dir = studio_.dir;
+    const std::string theirs = dir.makeFolder("home/theirs");
+    dir.makeFile("home/theirs/zeta.txt", "z");
+    RealFileManager manager(*gDesktop, theirs);
+    const auto window = manager.window();
+    ASSERT_TRUE(window) << "PCManFM-Qt showed no window";
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(*window),
+                                                 QStringLiteral("20"), QStringLiteral("440")});
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(*window),
+                                                 QStringLiteral("700"), QStringLiteral("340")});
+    spin(1500);
+    gDesktop->screenshot("pcmanfm-qt-beside-our-tables");
+    // Its detailed list at 700 by 340: the first row and an empty place below it, from the window's corner.
+    const vexo::app::test::DesktopRect frame = gDesktop->geometry(*window);
+    const QPoint corner(frame.x, frame.y);
+
+    // Its row onto our other pane: moved in by us.
+    const QPoint zetaRow = corner + QPoint(182, 130);
+    dragWithMouse(zetaRow, emptyAreaOnScreen(1), false);
+    EXPECT_TRUE(exists(right_ + "/zeta.txt"));
+    EXPECT_FALSE(exists(theirs + "/zeta.txt"));
+
+    // Our row onto its folder view: it asks what to do with a menu; the first item copies.
+    select(0, {"gamma.txt"});
+    const QPoint theirEmptyArea = corner + QPoint(430, 210);
+    dragWithMouse(rowOnScreen(0, rowNamed(0, "gamma.txt")), theirEmptyArea, false);
+    spin(800);
+    gDesktop->screenshot("pcmanfm-qt-after-our-drop");
+    if (!exists(theirs + "/gamma.txt")) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    }
+    EXPECT_TRUE(spinUntil([&] { return exists(theirs + "/gamma.txt"); }));
+    EXPECT_TRUE(exists(left_ + "/gamma.txt")) << "copied: our drag never deletes its rows";
 }
 
 } // namespace
