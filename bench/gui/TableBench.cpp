@@ -2,8 +2,10 @@
 // the user's side: the listing's publication until the first paint has ended, select-all by Ctrl+A and by
 // the pane until repainted, the GUI thread's CPU time of one wheel notch and one Page Down with their paint,
 // a check box toggle with 50,000 rows selected, the GUI thread's CPU time of the pane footer's update after
-// select-all and of the search bar's reaction to one progress report, the heap the table adds per row, and
-// the resident memory with four panes on such folders. Medians of ten runs; prints a Markdown table. Run it under an X server
+// select-all and of the search bar's reaction to one progress report, starting a drag of 10,000 selected rows
+// (their URL list built), a drop of 10,000 URLs on a folder until the transfer is started (GUI-thread CPU), the
+// heap the table adds per row, and the resident memory with four panes on such folders. Medians of ten runs;
+// prints a Markdown table. Run it under an X server
 // (bench/gui/table-bench starts a private Xvfb).
 //
 //   vexo-table-bench [--files N] [--runs N] [--screenshot FILE]
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
@@ -43,6 +46,7 @@
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
 #include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
+#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListCoordinator.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
 #include "VexoTreskApp/Views/Pane/PaneSearchControlBar.h"
 #include "VexoTreskApp/Views/Pane/PaneStatusFooter.h"
@@ -129,6 +133,12 @@ private:
     bool ended_ = false;
 };
 
+// Ctrl held throughout: the drops copy, so the bench's folder stays as it is.
+class CtrlHeld : public vexo::viewmodel::KeyboardModifiersPort {
+public:
+    bool isCopyModifierDown() const override { return true; }
+};
+
 void makeFolder(const std::string& folder, int files)
 {
     std::filesystem::create_directories(folder);
@@ -185,6 +195,7 @@ int main(int argc, char** argv)
     runtime.executor = executor;
     runtime.lanes = std::make_shared<ThreadedLanes>();
     runtime.ports.workspace = std::make_shared<DesktopWorkspace>();
+    runtime.ports.keyboard = std::make_shared<CtrlHeld>();
     auto model = std::make_unique<TreskStudioViewModel>(std::move(runtime));
     model->settings.modify([](TreskSettings& settings) {
         settings.showGitBadges = false;
@@ -376,6 +387,62 @@ int main(int argc, char** argv)
         toggle.push_back(elapsedMilliseconds(start));
     }
 
+    // Starting a drag of 10,000 selected rows: the rows read from the selection and their URL list built.
+    std::vector<double> dragStart;
+    const std::size_t dragged = std::min<std::size_t>(10'000, pane.visibleEntries().size());
+    pane.selectVisibleRows({{0, dragged}});
+    paints.arm();
+    paints.waitForPaint();
+    for (int run = 0; run < runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        std::unique_ptr<QMimeData> data(view->coordinator().dragData(table->draggedRows()));
+        dragStart.push_back(elapsedMilliseconds(start));
+    }
+
+    // A drop of 10,000 URLs on a local folder of the other pane: the GUI thread's CPU time of the drop, and
+    // the wall time until the job is listed, the conflict check (on a lane) included. Each run copies into
+    // a fresh folder and waits for the copy to end.
+    std::unique_ptr<QMimeData> droppedURLs(view->coordinator().dragData([&] {
+        std::vector<int> rows(dragged);
+        for (std::size_t i = 0; i < dragged; ++i) {
+            rows[i] = static_cast<int>(i);
+        }
+        return rows;
+    }()));
+    pane.clearSelection();
+    model->setLayoutMode(PaneLayoutMode::dualHorizontal);
+    model->settings.modify([](TreskSettings& settings) { settings.askOnConflict = true; });
+    auto* dropView = new VirtualizedFileListView(*modelSignals, 1, window.get());
+    dropView->setGeometry(0, 0, 540, 360);
+    dropView->show();
+    std::vector<double> dropCPU;
+    std::vector<double> dropToJob;
+    for (int run = 0; run < runs; ++run) {
+        const std::string into = (work / ("drop-" + std::to_string(run))).string();
+        std::filesystem::create_directories(into);
+        model->pane(1).navigate(VirtualLocation::local(into), true);
+        spinUntil([&] { return !model->pane(1).isLoading(); });
+        const std::size_t jobsBefore = model->transferJobs->size();
+        vexo::app::InteractiveTreskTableView::DropProposal proposal;
+        const Clock::time_point start = Clock::now();
+        const double cpu = threadCpuMilliseconds();
+        dropView->coordinator().validateDrop(*droppedURLs, proposal);
+        dropView->coordinator().acceptDrop(*droppedURLs, proposal);
+        dropCPU.push_back(threadCpuMilliseconds() - cpu);
+        spinUntil([&] { return model->transferJobs->size() > jobsBefore; });
+        dropToJob.push_back(elapsedMilliseconds(start));
+        spinUntil([&] {
+            const auto& jobs = *model->transferJobs;
+            return jobs.size() > jobsBefore
+                   && std::none_of(jobs.begin(), jobs.end(), [](const TransferJobSnapshot& job) {
+                          return job.status().state() == TransferJobStatus::State::queued
+                                 || job.status().state() == TransferJobStatus::State::running;
+                      });
+        });
+    }
+    delete dropView;
+    model->setLayoutMode(PaneLayoutMode::single);
+
     // Four panes on folders of that size: the resident memory.
     model->setLayoutMode(PaneLayoutMode::quad);
     std::vector<VirtualizedFileListView*> others;
@@ -408,6 +475,12 @@ int main(int argc, char** argv)
     std::printf("| pane footer's update after select-all: GUI-thread CPU | %.2f ms | < 5 ms |\n", median(footerUpdate));
     std::printf("| search bar's reaction to one progress report (%zu reports): GUI-thread CPU | %.3f ms | < 1 ms |\n",
                 searchReport.size(), median(searchReport));
+    std::printf("| starting a drag of %zu selected rows (URL list built) | %.1f ms | < 30 ms |\n", dragged,
+                median(dragStart));
+    std::printf("| a drop of %zu URLs on a folder: GUI-thread CPU | %.1f ms | < 100 ms |\n", dragged,
+                median(dropCPU));
+    std::printf("| a drop of %zu URLs until the job is listed (conflict check included), wall | %.1f ms | stated |\n",
+                dragged, median(dropToJob));
     std::printf("| heap the table adds per row | %.1f bytes | ≤ 32 bytes |\n", bytesPerRow);
     std::printf("| resident memory, four panes on %d-entry folders | %.1f MiB | stated |\n", files, fourPanes / 1024.0);
     std::fflush(stdout);

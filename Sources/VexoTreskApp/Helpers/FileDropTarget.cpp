@@ -6,7 +6,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vexo::app {
@@ -38,18 +40,53 @@ FileDropTarget::FileDropTarget(QWidget* widget, Handler handler, Acceptance acce
     widget->installEventFilter(this);
 }
 
-std::vector<std::string> FileDropTarget::fileURLTexts(const QMimeData& mimeData) {
-    std::vector<std::string> texts;
-    if (!mimeData.hasFormat(kURIListType)) return texts;
+namespace {
+
+// Calls `take` with each file URL of the list and its path, in order, until it answers false.
+void forEachFileURL(const QMimeData& mimeData, const std::function<bool(std::string, std::string)>& take) {
+    if (!mimeData.hasFormat(kURIListType)) return;
     // The list's raw bytes, not QMimeData::urls(): a name that is not UTF-8 must reach the model unchanged.
     const QByteArray list = mimeData.data(kURIListType);
-    for (QByteArray line : list.split('\n')) {
-        line = line.trimmed();
+    qsizetype start = 0;
+    while (start < list.size()) {
+        qsizetype end = list.indexOf('\n', start);
+        if (end < 0) end = list.size();
+        const QByteArray line = list.sliced(start, end - start).trimmed();
+        start = end + 1;
         if (line.isEmpty() || line.startsWith('#')) continue;
         std::string text(line.constData(), static_cast<std::size_t>(line.size()));
-        if (FileURL::fromString(text)) texts.push_back(std::move(text));
+        std::optional<std::string> path = FileURL::fromString(text);
+        if (path && !take(std::move(text), std::move(*path))) return;
     }
+}
+
+}  // namespace
+
+std::vector<std::string> FileDropTarget::fileURLTexts(const QMimeData& mimeData) {
+    std::vector<std::string> texts;
+    forEachFileURL(mimeData, [&texts](std::string text, std::string) {
+        texts.push_back(std::move(text));
+        return true;
+    });
     return texts;
+}
+
+std::vector<std::string> FileDropTarget::filePaths(const QMimeData& mimeData) {
+    std::vector<std::string> paths;
+    forEachFileURL(mimeData, [&paths](std::string, std::string path) {
+        paths.push_back(std::move(path));
+        return true;
+    });
+    return paths;
+}
+
+bool FileDropTarget::carriesFileURL(const QMimeData& mimeData) {
+    bool found = false;
+    forEachFileURL(mimeData, [&found](std::string, std::string) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 viewmodel::DropItemProviders FileDropTarget::providersFor(const QMimeData& mimeData) {
@@ -71,7 +108,7 @@ bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        const bool acceptable = drag->mimeData() && !fileURLTexts(*drag->mimeData()).empty() &&
+        const bool acceptable = drag->mimeData() && carriesFileURL(*drag->mimeData()) &&
                                 (!acceptsAt_ || acceptsAt_(drag->position().toPoint()));
         if (acceptable) {
             drag->setDropAction(Qt::CopyAction);

@@ -30,6 +30,10 @@ public:
 
     // The file URLs of a drop as their texts, in list order; web links, plain text and images give none.
     static std::vector<std::string> fileURLTexts(const QMimeData& mimeData);
+    // The local paths of those file URLs, decoded, in list order.
+    static std::vector<std::string> filePaths(const QMimeData& mimeData);
+    // Whether the drop holds a file URL at all; stops at the first.
+    static bool carriesFileURL(const QMimeData& mimeData);
     // One provider per file URL, each answering its load at once with the URL text.
     static viewmodel::DropItemProviders providersFor(const QMimeData& mimeData);
 

@@ -60,6 +60,17 @@ TEST(FileDropTarget, KeepsOnlyFileURLsInListOrderAndByteForByte)
     EXPECT_TRUE(FileDropTarget::fileURLTexts(textOnly).empty());
 }
 
+TEST(FileDropTarget, GivesTheLocalPathsAsBytesAndTellsWhetherAnyFileURLIsThere)
+{
+    std::unique_ptr<QMimeData> mixed(uriList("https://example.org/x\r\nfile:///tmp/caf%E9%20menu.txt\r\n"
+                                             "file://localhost/tmp/b\r\n"));
+    EXPECT_EQ(FileDropTarget::filePaths(*mixed), (std::vector<std::string>{"/tmp/caf\xE9 menu.txt", "/tmp/b"}));
+    EXPECT_TRUE(FileDropTarget::carriesFileURL(*mixed));
+    std::unique_ptr<QMimeData> webOnly(uriList("https://example.org/x\r\n"));
+    EXPECT_FALSE(FileDropTarget::carriesFileURL(*webOnly));
+    EXPECT_TRUE(FileDropTarget::filePaths(*webOnly).empty());
+}
+
 TEST(FileDropTarget, AcceptsFileDragsWhereAllowedAndAlwaysAnswersCopy)
 {
     QWidget widget;

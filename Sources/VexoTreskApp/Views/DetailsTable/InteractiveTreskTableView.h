@@ -1,15 +1,18 @@
 // The details table's view: a QTableView whose cells paint themselves, with the table's own rules for
 // column widths (per-column minimum and maximum, the spare width shared evenly), type-select by the entry's
-// full name, the check box column's clicks, and hooks for the keyboard map and the right-click menu.
+// full name, the check box column's clicks, hooks for the keyboard map and the right-click menu, and the
+// drag source and drop target with its highlight.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QMenu;
+class QMimeData;
 
 namespace vexo::app {
 
@@ -34,6 +37,31 @@ public:
     void fitColumnsToWidth(int keptColumn = -1);
     void keyboardSearch(const QString& search) override;
 
+    // ---- Drag and drop (InteractiveTreskTableViewDragDrop.cpp)
+
+    // Where a drag hovers: onto a row (row -1: the whole table) or between rows, just before `row`.
+    enum class DropOperation { on, above };
+    struct DropProposal {
+        int row = -1;
+        DropOperation operation = DropOperation::on;
+        bool operator==(const DropProposal&) const = default;
+    };
+    // The data of a drag of these rows (ascending); null starts no drag.
+    std::function<QMimeData*(const std::vector<int>& rows)> onDragData;
+    // The action offered to a drag hovering at `proposal`, which it may retarget; IgnoreAction refuses.
+    std::function<Qt::DropAction(const QMimeData& data, DropProposal& proposal)> onValidateDrop;
+    // Performs a drop where validation put it; whether it was taken.
+    std::function<bool(const QMimeData& data, const DropProposal& proposal)> onAcceptDrop;
+    // The proposal for a point of the viewport: the middle of a row is on it, its top and bottom edges are
+    // between rows, below the rows is the whole table.
+    DropProposal proposalAt(QPoint point) const;
+    // The rows a drag starting now carries: the selected ones, ascending.
+    std::vector<int> draggedRows() const;
+    // The column whose cells picture the dragged rows.
+    void setDragPictureColumn(int column) { dragPictureColumn_ = column; }
+    // What the table highlights while a drag hovers; nothing otherwise.
+    std::optional<DropProposal> dropHighlight() const { return dropHighlight_; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -43,8 +71,18 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     // The viewport narrows when the scroller appears: the columns are fitted to it again.
     bool viewportEvent(QEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void validateDrag(QDragMoveEvent* event);
+    void setDropHighlight(std::optional<DropProposal> highlight);
+    void paintDropHighlight();
+
     bool handledAsCheckboxClick(QMouseEvent* event);
     void keepWithinBounds(int column, int newSize);
 
@@ -57,6 +95,10 @@ private:
     bool fitting_ = false;
     QString typedText_;
     QElapsedTimer typedAt_;
+    std::optional<DropProposal> dropHighlight_;
+    int dragPictureColumn_ = 0;
+    // Whether the drag now hovering carries a file URL, read once as it enters.
+    bool dragCarriesFiles_ = false;
 };
 
 } // namespace vexo::app

@@ -143,7 +143,17 @@ QVariant TreskFileTableModel::headerData(int section, Qt::Orientation orientatio
 
 Qt::ItemFlags TreskFileTableModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // A row inside an archive has no file to hand over.
+    const auto& visible = pane_.visibleEntries();
+    const auto row = static_cast<std::size_t>(index.row());
+    if (row < visible.size() && !visible[row].isVirtualArchiveEntry()) {
+        return flags | Qt::ItemIsDragEnabled;
+    }
+    return flags;
 }
 
 void TreskFileTableModel::setHeaderTitles(const std::array<QString, kTreskTableColumnCount>& titles)

@@ -87,6 +87,7 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
     table.typeSelectString = [coordinator = QPointer<Coordinator>(this)](int row) {
         return coordinator ? coordinator->model_.typeSelectString(row) : QString();
     };
+    installDragAndDrop(table);
     connect(table.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { tableSelectionDidChange(); });
     connect(table.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { rememberCurrentRow(); });
     connect(table.horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });

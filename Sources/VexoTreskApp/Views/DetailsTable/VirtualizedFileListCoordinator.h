@@ -1,9 +1,10 @@
 // The details table's coordinator: builds the columns, applies the pane's row changes and table revisions to
 // the view, writes the view's selection and check boxes into the pane, sorts on header clicks and runs the
-// header's column menu.
+// header's column menu, and is the table's drag source and drop target.
 #pragma once
 
 #include <QObject>
+#include <Qt>
 #include <QPointer>
 #include <QString>
 
@@ -68,10 +69,24 @@ public:
     bool handleKeyDown(QKeyEvent* event);
     void handleDoubleClick();
 
+    // ---- Drag and drop (VirtualizedFileListDragDrop.cpp)
+
+    using DropProposal = InteractiveTreskTableView::DropProposal;
+    // The file URL a dragged row carries: nothing for a row inside an archive or outside the rows.
+    std::optional<std::string> pasteboardURLForRow(int row) const;
+    // A drag's data: one file URL per row that gives one, as text/uri-list; null when none does.
+    QMimeData* dragData(const std::vector<int>& rows) const;
+    // The action offered while a drag hovers (a drop on a file row is retargeted to the whole table);
+    // IgnoreAction without a local folder.
+    Qt::DropAction validateDrop(const QMimeData& data, DropProposal& proposal) const;
+    // Copies or moves the drop's files into the folder row or the pane's folder; whether it was taken.
+    bool acceptDrop(const QMimeData& data, const DropProposal& proposal);
+
 private:
     void syncSelectionFromModel();
     void rememberCurrentRow();
     void restoreCurrentRow();
+    void installDragAndDrop(InteractiveTreskTableView& table);
     QString text(const char* en, const char* tr) const;
 
     VirtualizedFileListView& parent_;

@@ -66,6 +66,11 @@ VirtualizedFileListView::VirtualizedFileListView(TreskModelSignals& modelSignals
     table_->setFocusPolicy(Qt::StrongFocus);
     table_->setTabKeyNavigation(false);
     table_->setCornerButtonEnabled(false);
+    // The table's own handlers draw the drop place; Qt's indicator line stays off.
+    table_->setDragEnabled(true);
+    table_->setAcceptDrops(true);
+    table_->setDropIndicatorShown(false);
+    table_->setDragPictureColumn(static_cast<int>(TreskTableColumn::name));
 
     QHeaderView* rows = table_->verticalHeader();
     rows->hide();
