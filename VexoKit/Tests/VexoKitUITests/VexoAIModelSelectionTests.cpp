@@ -138,6 +138,42 @@ TEST(VexoAIModelSelection, ChoosingARowWritesTheWholeConfiguration)
     }
 }
 
+TEST(VexoAIModelSelection, AnOwnKeyStaysOnItsOrigin)
+{
+    const VexoAIProvider own = VexoAIProvider::openAI;
+    const struct {
+        const char* name;
+        VexoAIConfig chosen;
+        VexoAIConfig current;
+        std::optional<std::string> host;
+    } cases[] = {
+        {"same origin, other path", {own, "https://api.example/v2/chat", "m"}, {own, "https://api.example/v1/x", "m"},
+         std::nullopt},
+        {"host letter case", {own, "https://API.example/v1", "m"}, {own, "https://api.example/v1", "m"}, std::nullopt},
+        {"written default port", {own, "https://api.example:443/v1", "m"}, {own, "https://api.example/v1", "m"},
+         std::nullopt},
+        {"another host", {own, "https://other.example/v1", "m"}, {own, "https://api.example/v1", "m"},
+         std::string("other.example")},
+        {"another port", {own, "https://api.example:8443/v1", "m"}, {own, "https://api.example/v1", "m"},
+         std::string("api.example")},
+        {"plain http to the same host", {own, "http://api.example/v1", "m"}, {own, "https://api.example/v1", "m"},
+         std::string("api.example")},
+        {"a key typed under another provider", {own, "https://api.example/v1", "m"},
+         {VexoAIProvider::ollamaLocal, "https://api.example/v1", "m"}, std::string("api.example")},
+        {"an endpoint that is no address", {own, "https://api.example/v1", "m"}, {own, "api.example", "m"},
+         std::string("api.example")},
+        {"loopback by name", {own, "http://localhost:1234/v1", "m"}, {own, "https://api.example/v1", "m"}, std::nullopt},
+        {"loopback by address", {own, "http://127.0.0.1:1234/v1", "m"}, {VexoAIProvider::vexoraCredits, "x", "m"},
+         std::nullopt},
+        {"loopback IPv6", {own, "http://[::1]:8080/v1", "m"}, {own, "https://api.example/v1", "m"}, std::nullopt},
+        {"no own key involved", {VexoAIProvider::vexoraCredits, "https://gateway.example/v1", "m"},
+         {own, "https://api.example/v1", "m"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VexoAIModelSelection::foreignKeyHost(c.chosen, c.current), c.host) << c.name;
+    }
+}
+
 TEST(VexoAIModelSelection, QuickPicksAndTheActiveName)
 {
     VexoAIModelCatalogDocument empty;

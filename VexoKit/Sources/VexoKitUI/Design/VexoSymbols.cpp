@@ -144,6 +144,9 @@ QString resourceFor(const QString& name)
         {"hammer.fill", "hammer.svg"},
         {"sparkles.rectangle.stack.fill", "sparkles-filled.svg"},
         {"star.fill", "star-filled.svg"},
+        // The AI settings card's own-key and advanced sections.
+        {"checkmark.shield.fill", "shield-check-filled.svg"},
+        {"arrow.triangle.2.circlepath", "refresh.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;

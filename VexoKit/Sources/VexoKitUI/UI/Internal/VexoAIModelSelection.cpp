@@ -74,6 +74,21 @@ VexoAIConfig configForSelection(const VexoUnifiedModelRowItem& row, const VexoAI
             row.apiModelId};
 }
 
+std::optional<std::string> foreignKeyHost(const VexoAIConfig& chosen, const VexoAIConfig& current)
+{
+    if (chosen.provider != VexoAIProvider::openAI) {
+        return std::nullopt;
+    }
+    const auto parts = vexo::http::parseUrl(chosen.endpointURL);
+    if (parts && vexo::http::isLoopbackHost(parts->host)) {
+        return std::nullopt;
+    }
+    if (current.provider == VexoAIProvider::openAI && vexo::http::sameOrigin(chosen.endpointURL, current.endpointURL)) {
+        return std::nullopt;
+    }
+    return parts ? parts->host : chosen.endpointURL;
+}
+
 std::optional<VexoUnifiedModelRowItem> pick(const std::vector<VexoUnifiedModelRowItem>& rows,
                                             const std::vector<std::string>& candidates)
 {

@@ -27,6 +27,12 @@ bool isRowSelected(const VexoUnifiedModelRowItem& row, const VexoAIConfig& confi
 VexoAIConfig configForSelection(const VexoUnifiedModelRowItem& row, const VexoAIConfig& current,
                                 const VexoAIModelCatalogDocument& document);
 
+// An own key belongs to the origin it was typed for: the endpoint of the own-key provider then in force.
+// Returns the host of `chosen` when it would hand the key to any other origin (a different scheme, host or
+// port, or an own-key endpoint while another provider was in force); nothing when `chosen` keeps the key
+// where it was, runs on this machine, or is not the own-key provider.
+std::optional<std::string> foreignKeyHost(const VexoAIConfig& chosen, const VexoAIConfig& current);
+
 // The first row whose id or API name, lower-cased, equals a candidate, candidates tried in order.
 std::optional<VexoUnifiedModelRowItem> pick(const std::vector<VexoUnifiedModelRowItem>& rows,
                                             const std::vector<std::string>& candidates);
