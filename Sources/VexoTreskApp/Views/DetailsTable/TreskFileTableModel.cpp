@@ -143,7 +143,18 @@ QVariant TreskFileTableModel::headerData(int section, Qt::Orientation orientatio
 
 Qt::ItemFlags TreskFileTableModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Only the name is edited in place, and never for a row inside an archive.
+    const auto& visible = pane_.visibleEntries();
+    if (index.column() == static_cast<int>(TreskTableColumn::name) && index.row() < rowCount_
+        && static_cast<std::size_t>(index.row()) < visible.size()
+        && !visible[static_cast<std::size_t>(index.row())].isVirtualArchiveEntry()) {
+        flags |= Qt::ItemIsEditable;
+    }
+    return flags;
 }
 
 void TreskFileTableModel::setHeaderTitles(const std::array<QString, kTreskTableColumnCount>& titles)
