@@ -25,7 +25,11 @@ QColor NameEntryCellView::renameFieldBackground() { return QColor(channel(0.06),
 
 QColor NameEntryCellView::renameFieldText() { return QColor(Qt::white); }
 
-QLineEdit* NameEntryCellView::renameField() const { return qobject_cast<QLineEdit*>(field_.data()); }
+QLineEdit* NameEntryCellView::renameField() const
+{
+    // A field that has ended waits for its deletion; it is no longer the rename's.
+    return renameEnded_ ? nullptr : qobject_cast<QLineEdit*>(field_.data());
+}
 
 bool NameEntryCellView::beginInlineRename(QAbstractItemView& view, const QModelIndex& index)
 {
@@ -45,8 +49,9 @@ bool NameEntryCellView::beginInlineRename(QAbstractItemView& view, const QModelI
     const TreskTableRow* row = model_.row(index.row());
     originalDisplayedName_ = row ? row->displayName : QString::fromStdString(entry.name());
     renameEnded_ = false;
+    field_.clear();
     view.edit(index);
-    QLineEdit* field = renameField();
+    QLineEdit* field = qobject_cast<QLineEdit*>(field_.data());
     if (!field) {
         renameEnded_ = true;
         activeEntry_.reset();
@@ -166,6 +171,7 @@ void NameEntryCellView::endRename(QWidget* editor, bool commit)
     activeEntry_.reset();
     // The view closes the field and gives the table the focus back when the field had it.
     emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    field_.clear();
 }
 
 void NameEntryCellView::finishRename(const QString& typed)

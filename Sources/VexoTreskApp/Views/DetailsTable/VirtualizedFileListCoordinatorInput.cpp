@@ -140,7 +140,8 @@ void VirtualizedFileListView::Coordinator::handleDoubleClick()
         // A copy: opening a folder replaces the rows.
         const FileEntry entry = visible[static_cast<std::size_t>(row)];
         parent_.viewModel().openEntry(entry, pane);
-    } else if (pane.canGoUp()) {
+    } else if (pane.canGoUp() && pane.currentLocalDirectory() != std::optional<std::string>("/")) {
+        // The root folder has no parent folder to go to.
         pane.goUp();
     }
 }
