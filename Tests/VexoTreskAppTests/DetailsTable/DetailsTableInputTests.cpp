@@ -557,6 +557,15 @@ TEST(DetailsTableMenu, AnUnselectedRowBecomesTheOnlySelectionAndASelectedOneKeep
     }
     EXPECT_EQ(harness.modelSelectedRows(), std::vector<int>{log});
     EXPECT_EQ(DetailsTableHarness::selectedRows(view), std::vector<int>{log});
+
+    // The menu key takes the current row, wherever the pointer is.
+    view.tableView()->selectionModel()->setCurrentIndex(view.tableModel()->index(notes, 1), QItemSelectionModel::NoUpdate);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), view.tableView()->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view.tableView()->viewport(), &key);
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        menu->close();
+    }
+    EXPECT_EQ(harness.modelSelectedRows(), std::vector<int>{notes});
 }
 
 TEST(DetailsTableMenu, AMenuOpenedOnTheInactivePanesSelectedRowActsOnThatPane)

@@ -142,7 +142,7 @@ void InteractiveTreskTableView::mouseDoubleClickEvent(QMouseEvent* event)
     if (handledAsCheckboxClick(event)) {
         return;
     }
-    // The view's own handling selects the row; below the rows it clears nothing more than a click does.
+    // The view's own handling first: a double click that did not start on this row selects it as a press.
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() != Qt::LeftButton || !onDoubleClick) {
         return;
@@ -199,11 +199,8 @@ void InteractiveTreskTableView::contextMenuEvent(QContextMenuEvent* event)
     }
     if (QMenu* menu = onBuildContextMenu(row)) {
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        QPoint at = event->globalPos();
-        if (fromKeyboard && row >= 0) {
-            at = viewport()->mapToGlobal(visualRect(index).bottomLeft());
-        }
-        menu->popup(at);
+        // From the menu key the event's place is already the current row's.
+        menu->popup(event->globalPos());
     }
     event->accept();
 }
