@@ -370,6 +370,29 @@ int main(int argc, char** argv)
         pageDown.push_back(threadCpuMilliseconds() - cpu);
     }
 
+    // One Down-arrow step (the selection written to the pane, the inspector asked) and one type-select
+    // keystroke that matches no name, so it wraps over every row: the GUI thread's CPU time with the paint.
+    std::vector<double> downStep;
+    std::vector<double> typeSelect;
+    table->setFocus();
+    table->scrollToTop();
+    table->selectionModel()->setCurrentIndex(view->tableModel()->index(0, static_cast<int>(TreskTableColumn::name)),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    for (int run = 0; run < runs; ++run) {
+        paints.arm();
+        double cpu = threadCpuMilliseconds();
+        QTest::keyClick(table, Qt::Key_Down);
+        paints.waitForPaint();
+        downStep.push_back(threadCpuMilliseconds() - cpu);
+
+        // A fresh search each time, not a longer text.
+        QTest::qWait(QApplication::keyboardInputInterval() + 20);
+        cpu = threadCpuMilliseconds();
+        QTest::keyClick(table, Qt::Key_Z);
+        typeSelect.push_back(threadCpuMilliseconds() - cpu);
+    }
+    spinUntil([] { return true; });
+
     // A check box toggle with 50,000 rows selected, until repainted.
     model->settings.modify([](TreskSettings& settings) { settings.showItemCheckboxes = true; });
     table->scrollToTop();
@@ -471,6 +494,8 @@ int main(int argc, char** argv)
     std::printf("| select-all by the pane's selectAll() until repainted | %.1f ms | < 50 ms |\n", median(paneAll));
     std::printf("| one wheel notch: GUI-thread CPU with paint | %.2f ms | < 8 ms |\n", median(wheel));
     std::printf("| one Page Down: GUI-thread CPU with paint | %.2f ms | < 8 ms |\n", median(pageDown));
+    std::printf("| one Down-arrow step: GUI-thread CPU with paint | %.2f ms | < 8 ms |\n", median(downStep));
+    std::printf("| one type-select keystroke over every name | %.2f ms | < 8 ms |\n", median(typeSelect));
     std::printf("| check box toggle with %zu rows selected | %.1f ms | < 50 ms |\n", half, median(toggle));
     std::printf("| pane footer's update after select-all: GUI-thread CPU | %.2f ms | < 5 ms |\n", median(footerUpdate));
     std::printf("| search bar's reaction to one progress report (%zu reports): GUI-thread CPU | %.3f ms | < 1 ms |\n",

@@ -139,9 +139,38 @@ void InteractiveTreskTableView::mousePressEvent(QMouseEvent* event)
 
 void InteractiveTreskTableView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (!handledAsCheckboxClick(event)) {
-        QTableView::mouseDoubleClickEvent(event);
+    if (handledAsCheckboxClick(event)) {
+        return;
     }
+    // The view's own handling first: a double click that did not start on this row selects it as a press.
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton || !onDoubleClick) {
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    clickedRow_ = index.isValid() ? index.row() : -1;
+    onDoubleClick();
+    event->accept();
+}
+
+bool InteractiveTreskTableView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A bound key acts here only: a menu shortcut on the same key must not run as well.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (claimsKey && claimsKey(key)) {
+            key->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        // Tab reaches the key map before focus traversal would take it.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && onKeyAction && onKeyAction(key)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
 }
 
 void InteractiveTreskTableView::keyPressEvent(QKeyEvent* event)
@@ -159,9 +188,18 @@ void InteractiveTreskTableView::contextMenuEvent(QContextMenuEvent* event)
         event->ignore();
         return;
     }
-    const QModelIndex index = indexAt(event->pos());
-    if (QMenu* menu = onBuildContextMenu(index.isValid() ? index.row() : -1)) {
+    // The menu key acts on the current row; a click on the row under the pointer.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = fromKeyboard ? currentIndex() : indexAt(event->pos());
+    const int row = index.isValid() ? index.row() : -1;
+    if (row >= 0 && selectionModel() && !selectionModel()->isRowSelected(row, QModelIndex())) {
+        // An unselected row becomes the only selection; a selected one keeps the others with it.
+        selectionModel()->setCurrentIndex(model()->index(row, index.column()),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (QMenu* menu = onBuildContextMenu(row)) {
         menu->setAttribute(Qt::WA_DeleteOnClose);
+        // From the menu key the event's place is already the current row's.
         menu->popup(event->globalPos());
     }
     event->accept();

@@ -1,7 +1,7 @@
 // The details table's view: a QTableView whose cells paint themselves, with the table's own rules for
 // column widths (per-column minimum and maximum, the spare width shared evenly), type-select by the entry's
-// full name, the check box column's clicks, hooks for the keyboard map and the right-click menu, and the
-// drag source and drop target with its highlight.
+// full name, the check box column's clicks, hooks for the keyboard map, the double click and the
+// right-click menu, and the drag source and drop target with its highlight.
 #pragma once
 
 #include <QElapsedTimer>
@@ -22,6 +22,10 @@ public:
 
     // A key press the table's owner handles (true: handled, the table does nothing more).
     std::function<bool(QKeyEvent*)> onKeyAction;
+    // Whether the owner binds the key: such keys are claimed before menu shortcuts and focus traversal.
+    std::function<bool(QKeyEvent*)> claimsKey;
+    // A double click with the left button; the clicked row is clickedRow().
+    std::function<void()> onDoubleClick;
     // The right-click menu for the clicked row (-1 below the rows); nothing shows no menu.
     std::function<QMenu*(int row)> onBuildContextMenu;
     // A click on a row's check box.
@@ -36,6 +40,8 @@ public:
     // leaving `keptColumn` (one the user just resized) as it is.
     void fitColumnsToWidth(int keptColumn = -1);
     void keyboardSearch(const QString& search) override;
+    // The row of the last double click; -1 below the rows.
+    int clickedRow() const { return clickedRow_; }
 
     // ---- Drag and drop (InteractiveTreskTableViewDragDrop.cpp)
 
@@ -63,6 +69,7 @@ public:
     std::optional<DropProposal> dropHighlight() const { return dropHighlight_; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -92,6 +99,7 @@ private:
     };
     std::vector<Bounds> bounds_;
     int checkboxColumn_ = -1;
+    int clickedRow_ = -1;
     bool fitting_ = false;
     QString typedText_;
     QElapsedTimer typedAt_;

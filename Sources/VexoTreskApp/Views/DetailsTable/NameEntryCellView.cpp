@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/Views/DetailsTable/TreskTableCellPainting.h"
 
 namespace vexo::app {
@@ -83,6 +84,14 @@ std::vector<QRect> NameEntryCellView::badgeRects(const TreskTableRow& row, const
 void NameEntryCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (const TreskTableRow* row = model_.row(index.row())) {
+        const auto& visible = model_.pane().visibleEntries();
+        if (pendingName_ && static_cast<std::size_t>(index.row()) < visible.size()
+            && visible.idAt(static_cast<std::size_t>(index.row())) == pendingName_->first) {
+            TreskTableRow renamed = *row;
+            renamed.displayName = pendingName_->second;
+            paintCell(painter, option, renamed);
+            return;
+        }
         paintCell(painter, option, *row);
     } else {
         Painting::paintRowGround(painter, option);

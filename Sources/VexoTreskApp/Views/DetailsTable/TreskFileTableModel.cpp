@@ -146,12 +146,15 @@ Qt::ItemFlags TreskFileTableModel::flags(const QModelIndex& index) const
     if (!index.isValid()) {
         return Qt::NoItemFlags;
     }
-    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    // A row inside an archive has no file to hand over.
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // A row inside an archive has no file to hand over and no name to edit in place; only the name is edited.
     const auto& visible = pane_.visibleEntries();
     const auto row = static_cast<std::size_t>(index.row());
-    if (row < visible.size() && !visible[row].isVirtualArchiveEntry()) {
-        return flags | Qt::ItemIsDragEnabled;
+    if (index.row() < rowCount_ && row < visible.size() && !visible[row].isVirtualArchiveEntry()) {
+        flags |= Qt::ItemIsDragEnabled;
+        if (index.column() == static_cast<int>(TreskTableColumn::name)) {
+            flags |= Qt::ItemIsEditable;
+        }
     }
     return flags;
 }

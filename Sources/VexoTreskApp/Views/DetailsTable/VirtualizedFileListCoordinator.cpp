@@ -12,6 +12,7 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/DetailsTable/NameEntryCellView.h"
 #include "VexoTreskApp/Views/DetailsTable/TreskTableCellPainting.h"
 
 namespace vexo::app {
@@ -73,6 +74,8 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
 {
     const TreskSettings& settings = *parent_.viewModel().settings;
     shownSettings_ = {settings.showFileExtensions, settings.showRelativeSizeBars, static_cast<int>(settings.language)};
+    // A request made before this table existed (another tab, another view mode) is not taken up.
+    lastRenameNonce_ = parent_.pane().inlineRenameNonce();
     updateHeaderArrows();
 
     // The callbacks hold the coordinator through the table's and the signals' connections, which end with it.
@@ -84,6 +87,25 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
     table.onKeyAction = [coordinator = QPointer<Coordinator>(this)](QKeyEvent* event) {
         return coordinator && coordinator->handleKeyDown(event);
     };
+    table.claimsKey = [coordinator = QPointer<Coordinator>(this)](QKeyEvent* event) {
+        return coordinator && treskTableKeyAction(*event).has_value();
+    };
+    table.onDoubleClick = [coordinator = QPointer<Coordinator>(this)] {
+        if (coordinator) {
+            coordinator->handleDoubleClick();
+        }
+    };
+    table.onBuildContextMenu = [coordinator = QPointer<Coordinator>(this)](int row) -> QMenu* {
+        return coordinator ? coordinator->buildContextMenu(row) : nullptr;
+    };
+    if (NameEntryCellView* cell = nameCell()) {
+        cell->onCommitRename = [coordinator = QPointer<Coordinator>(this)](const FileEntry& entry,
+                                                                          const std::string& newName) {
+            if (coordinator) {
+                coordinator->parent_.viewModel().commitInPlaceRename(entry, newName);
+            }
+        };
+    }
     table.typeSelectString = [coordinator = QPointer<Coordinator>(this)](int row) {
         return coordinator ? coordinator->model_.typeSelectString(row) : QString();
     };
@@ -100,7 +122,6 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(shown->horizontalHeader()->mapToGlobal(at));
     });
-    connect(&table, &QAbstractItemView::doubleClicked, this, [this] { handleDoubleClick(); });
 
     using vexo::viewmodel::PaneProperty;
     using vexo::viewmodel::StudioProperty;
@@ -114,7 +135,7 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
         if (index != paneIndex) {
             return;
         }
-        if (property == PaneProperty::tableRevision) {
+        if (property == PaneProperty::tableRevision || property == PaneProperty::inlineRenameNonce) {
             update();
         } else if (property == PaneProperty::recursiveSearchResults) {
             model_.refreshAllRows();
@@ -126,6 +147,17 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
             update();
         } else if (property == StudioProperty::clipboardState) {
             model_.refreshAllRows();
+        } else if (property == StudioProperty::toastMessage && nameCell() && nameCell()->pendingName()) {
+            // A rename that failed brings no reload: the row shows its real name again. Asked once the toast's
+            // kind is set too.
+            QMetaObject::invokeMethod(this, [this] {
+                NameEntryCellView* cell = nameCell();
+                const auto& studio = parent_.viewModel();
+                if (cell && cell->pendingName() && studio.toastMessage->has_value() && *studio.toastIsError && tableView_) {
+                    cell->clearPendingName();
+                    tableView_->viewport()->update();
+                }
+            }, Qt::QueuedConnection);
         }
     });
 }
@@ -172,7 +204,7 @@ void VirtualizedFileListView::Coordinator::update()
         syncSelectionFromModel();
         updateHeaderArrows();
     }
-    // The in-place rename request (a new rename nonce of the pane) is taken up here once the rename exists.
+    takeUpRenameRequest();
 }
 
 void VirtualizedFileListView::Coordinator::syncColumnVisibility()
@@ -335,6 +367,10 @@ void VirtualizedFileListView::Coordinator::applyRowChange(const RowChange& chang
     }
     // Removing rows drops them from the view's selection; that is not the user's choice.
     isSyncingSelection_ = true;
+    if (NameEntryCellView* cell = nameCell()) {
+        // The rows as listed now replace a name typed in place.
+        cell->clearPendingName();
+    }
     model_.applyRowChange(change);
     if (change.isReset) {
         restoreCurrentRow();
@@ -373,8 +409,5 @@ void VirtualizedFileListView::Coordinator::restoreCurrentRow()
     }
 }
 
-bool VirtualizedFileListView::Coordinator::handleKeyDown(QKeyEvent*) { return false; }
-
-void VirtualizedFileListView::Coordinator::handleDoubleClick() {}
 
 } // namespace vexo::app

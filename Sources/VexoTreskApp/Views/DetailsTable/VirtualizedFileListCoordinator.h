@@ -1,6 +1,7 @@
 // The details table's coordinator: builds the columns, applies the pane's row changes and table revisions to
-// the view, writes the view's selection and check boxes into the pane, sorts on header clicks and runs the
-// header's column menu, and is the table's drag source and drop target.
+// the view, writes the view's selection and check boxes into the pane, sorts on header clicks, runs the
+// header's column menu, turns keys, double clicks, rename requests and right clicks into the model's
+// operations, and is the table's drag source and drop target.
 #pragma once
 
 #include <QObject>
@@ -17,10 +18,13 @@
 #include "VexoTreskApp/ViewModels/Pane/RowChange.h"
 #include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
 #include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
+#include "VexoTreskApp/Views/DetailsTable/TreskTableKeyMap.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
 #include "VexoTreskCore/Models/BrowsingEnums.h"
 
 namespace vexo::app {
+
+class NameEntryCellView;
 
 class VirtualizedFileListView::Coordinator : public QObject {
 public:
@@ -65,9 +69,13 @@ public:
     bool isSyncingSelection() const { return isSyncingSelection_; }
     std::int64_t lastRenameNonce() const { return lastRenameNonce_; }
 
-    // Hooks of the keyboard map (handled keys return true) and the double click; nothing yet.
+    // The key map: true when a binding applied (also when its action found nothing to act on).
     bool handleKeyDown(QKeyEvent* event);
+    // The table's double action, on its clicked row: opens the row's entry; below the rows goes up.
     void handleDoubleClick();
+    // The right-click menu of the pane's selection (the caller owns it); `row` is the clicked row.
+    QMenu* buildContextMenu(int row);
+    NameEntryCellView* nameCell() const;
 
     // ---- Drag and drop (VirtualizedFileListDragDrop.cpp)
 
@@ -83,6 +91,13 @@ public:
     bool acceptDrop(const QMimeData& data, const DropProposal& proposal);
 
 private:
+    void runKeyAction(TreskTableKeyAction action);
+    // This pane's primary selection opened in this pane; nothing without one.
+    void openPrimarySelection();
+    // Starts the in-place rename the pane asked for, once per request.
+    void takeUpRenameRequest();
+    // Gives the keyboard to the table of the pane that is now active, in this window.
+    void focusActivePaneTable();
     void syncSelectionFromModel();
     void rememberCurrentRow();
     void restoreCurrentRow();
