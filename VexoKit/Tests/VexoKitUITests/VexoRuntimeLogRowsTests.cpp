@@ -93,6 +93,36 @@ TEST(VexoRuntimeLogRows, RowHeightsAreThoseOfWordWrappedLabelsOfTheCellsAtEveryW
     EXPECT_EQ(rows.rowAt(QPoint(10, rows.rowRect(1).bottom() + 2)), -1);
 }
 
+// Lines broken for one width are kept for the widths they still fit; whatever order the widths come in, each
+// gives the heights and the picture of a list laid out at that width alone.
+TEST(VexoRuntimeLogRows, HeightsKeptAcrossWidthsMatchAFreshLayoutAtEachWidth)
+{
+    auto entries = rowsFixture();
+    entries.push_back(logEntry("6", "2026-12-13T07:59:00.000Z", VexoLogLevel::info, "ui",
+                               "Two words per line, then more and more of them until the line is full  "));
+    VexoRuntimeLogRows swept(kRowsAccent);
+    swept.setEntries(entries);
+    std::vector<int> widths;
+    for (int width = 700; width >= 240; width -= 3) {
+        widths.push_back(width);
+    }
+    for (int width = 241; width <= 700; width += 7) {
+        widths.push_back(width);
+    }
+    for (const int width : widths) {
+        VexoRuntimeLogRows fresh(kRowsAccent);
+        fresh.setEntries(entries);
+        ASSERT_EQ(swept.heightForWidth(width), fresh.heightForWidth(width)) << width;
+    }
+    for (const int width : {652, 300, 517}) {
+        VexoRuntimeLogRows fresh(kRowsAccent);
+        fresh.setEntries(entries);
+        fresh.resize(width, fresh.heightForWidth(width));
+        swept.resize(width, swept.heightForWidth(width));
+        EXPECT_TRUE(rowsImagesEqual(vexo::test::renderWidget(swept), vexo::test::renderWidget(fresh))) << width;
+    }
+}
+
 TEST(VexoRuntimeLogRows, TheSelectableLabelDrawsExactlyWhatThePaintedRowShows)
 {
     VexoRuntimeLogRows rows(kRowsAccent);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
@@ -21,8 +22,9 @@ constexpr int kFixedCellsWidth = VexoRuntimeLogRows::kTimeWidth + VexoRuntimeLog
 constexpr int kRowChrome = 2 * VexoRuntimeLogRows::kHorizontalPadding + kFixedCellsWidth;
 // What a row gets in the sheet at its smallest; only the size hint uses it.
 constexpr int kPreferredWidth = 652;
-// Heights for a handful of widths are enough: a layout asks for one or two.
-constexpr std::size_t kRememberedWidths = 8;
+// A scroll area asks for the heights at a row of widths a pixel apart while it fits its scroll bar in.
+constexpr std::size_t kRememberedWidths = 32;
+constexpr int kFitMargin = 2;
 
 constexpr std::array<int, 3> kFixedWidths{VexoRuntimeLogRows::kTimeWidth, VexoRuntimeLogRows::kLevelWidth,
                                           VexoRuntimeLogRows::kCategoryWidth};
@@ -76,7 +78,12 @@ struct VexoRuntimeLogRows::Row {
     std::array<QTextLayout, 4> layouts;
     // The time, level and category cells keep their widths, so their heights are known once.
     std::array<int, 3> fixedHeights{};
+    // The message's lines hold for every width from `messageFitsFrom` to `messageFitsUpTo`: narrower, a line
+    // would no longer fit; wider, a line might take the next word (never when there is one line only). Shaping
+    // is the dear part of breaking lines, so a width in that span reuses them.
     int messageHeight = 0;
+    int messageFitsFrom = 0;
+    int messageFitsUpTo = -1;
 };
 
 VexoRuntimeLogRows::VexoRuntimeLogRows(QColor accent, QWidget* parent) : QWidget(parent), accent_(accent)
@@ -105,7 +112,6 @@ void VexoRuntimeLogRows::setEntries(const std::vector<VexoLogEntry>& entries)
     setSelectableRow(-1);
     rows_.clear();
     geometries_.clear();
-    laidOutMessageWidth_ = -1;
     const std::array<QFont, 4> fonts{vexoMonospacedFont(10), vexoMonospacedFont(9.5, QFont::Bold),
                                      vexoMonospacedFont(10), messageFont()};
     const QColor category = withOpacity(accent_, 0.9);
@@ -146,13 +152,26 @@ int VexoRuntimeLogRows::messageWidthFor(int width) { return std::max(1, width - 
 
 void VexoRuntimeLogRows::breakMessages(int messageWidth) const
 {
-    if (laidOutMessageWidth_ == messageWidth) {
+    for (const auto& row : rows_) {
+        breakMessage(*row, messageWidth);
+    }
+}
+
+void VexoRuntimeLogRows::breakMessage(Row& row, int messageWidth)
+{
+    if (messageWidth >= row.messageFitsFrom && messageWidth <= row.messageFitsUpTo) {
         return;
     }
-    for (const auto& row : rows_) {
-        row->messageHeight = breakIntoLines(row->layouts[3], messageWidth);
+    QTextLayout& layout = row.layouts[3];
+    row.messageHeight = breakIntoLines(layout, messageWidth);
+    double widest = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        widest = std::max({widest, line.naturalTextWidth(), line.horizontalAdvance()});
     }
-    laidOutMessageWidth_ = messageWidth;
+    // A glyph may reach a little past its advance, and a line is checked with it: keep a margin.
+    row.messageFitsFrom = std::min(messageWidth, static_cast<int>(std::ceil(widest)) + kFitMargin);
+    row.messageFitsUpTo = layout.lineCount() <= 1 ? std::numeric_limits<int>::max() : messageWidth;
 }
 
 const VexoRuntimeLogRows::Geometry& VexoRuntimeLogRows::geometryFor(int width) const
@@ -190,7 +209,7 @@ QRect VexoRuntimeLogRows::rowRect(int row) const
 QRect VexoRuntimeLogRows::cellRect(int row, Cell cell) const
 {
     const QRect plate = rowRect(row);
-    const Row& data = *rows_.at(static_cast<std::size_t>(row));
+    Row& data = *rows_.at(static_cast<std::size_t>(row));
     int x = plate.left() + kHorizontalPadding;
     const auto index = static_cast<std::size_t>(cell);
     for (std::size_t i = 0; i < index; ++i) {
@@ -198,7 +217,7 @@ QRect VexoRuntimeLogRows::cellRect(int row, Cell cell) const
     }
     const int top = plate.top() + kVerticalPadding;
     if (cell == Cell::message) {
-        breakMessages(messageWidthFor(width()));
+        breakMessage(data, messageWidthFor(width()));
         return {x, top, messageWidthFor(width()), data.messageHeight};
     }
     return {x, top, kFixedWidths[index], data.fixedHeights[index]};

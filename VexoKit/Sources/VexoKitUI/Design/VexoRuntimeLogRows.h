@@ -76,6 +76,7 @@ private:
     const Geometry& geometryFor(int width) const;
     const Geometry& currentGeometry() const { return geometryFor(width()); }
     void breakMessages(int messageWidth) const;
+    static void breakMessage(Row& row, int messageWidth);
     void placeMessage();
     bool holdsSelection() const;
     void forwardToMessage(QMouseEvent* event);
@@ -83,8 +84,6 @@ private:
     QColor accent_;
     std::vector<std::unique_ptr<Row>> rows_;
     mutable std::map<int, Geometry> geometries_;
-    // The message lines are broken for this width.
-    mutable int laidOutMessageWidth_ = -1;
     int selectableRow_ = -1;
     QLabel* message_ = nullptr;
     // A press on a row's message outside the label: its drag is handed to the label.
