@@ -128,6 +128,8 @@ void VexoRuntimeLogRows::setEntries(const std::vector<VexoLogEntry>& entries)
             row->layouts[cell].setText(row->texts[cell]);
             row->layouts[cell].setFont(fonts[cell]);
             row->layouts[cell].setTextOption(option);
+            // Painting then draws the glyphs shaped for the lines instead of shaping the text again.
+            row->layouts[cell].setCacheEnabled(true);
         }
         for (std::size_t cell = 0; cell < 3; ++cell) {
             row->fixedHeights[cell] = breakIntoLines(row->layouts[cell], kFixedWidths[cell]);
