@@ -11,6 +11,7 @@
 #include <array>
 
 #include "TestSupport/Gui/ImageChecks.h"
+#include "DesignTestSupport.h"
 #include "VersionSheetTestSupport.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
@@ -194,6 +195,9 @@ TEST_F(VexoRuntimeLogRowsPointer, ADragSelectsTextThatStaysWhileThePointerCrosse
     QTest::mouseMove(&rows, rows.cellRect(0, RowsCell::time).center());
     EXPECT_EQ(rows.selectableRow(), 1);
     EXPECT_EQ(message->selectedText(), selected);
+    // For a person to look at: the list over the sheet's ground with the selection in the second row.
+    vexo::test::renderOver(rows, VexoProductPalettes::groundStops(VexoProductPalette::deepCobalt).middle)
+        .save(QString(VEXO_TEST_OUTPUT_DIR) + "/log-rows-selection.png");
 
     QGuiApplication::clipboard()->setText("before");
     QTest::keyClick(message, Qt::Key_C, Qt::ControlModifier);

@@ -1,6 +1,7 @@
 #include "VexoKitUI/Design/VexoRuntimeLogRows.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -75,9 +76,11 @@ void setTextColor(QWidget* widget, const QColor& color)
 struct VexoRuntimeLogRows::Row {
     std::array<QString, 4> texts;
     std::array<QColor, 4> colors;
-    std::array<QTextLayout, 4> layouts;
-    // The time, level and category cells keep their widths, so their heights are known once.
+    // The time, level and category cells keep their widths, so their lines are broken once; rows with the same
+    // text in a cell (a level, a category) share its lines.
+    std::array<std::shared_ptr<const QTextLayout>, 3> fixed;
     std::array<int, 3> fixedHeights{};
+    QTextLayout message;
     // The message's lines hold for every width from `messageFitsFrom` to `messageFitsUpTo`: narrower, a line
     // would no longer fit; wider, a line might take the next word (never when there is one line only). Shaping
     // is the dear part of breaking lines, so a width in that span reuses them.
@@ -116,6 +119,12 @@ void VexoRuntimeLogRows::setEntries(const std::vector<VexoLogEntry>& entries)
                                      vexoMonospacedFont(10), messageFont()};
     const QColor category = withOpacity(accent_, 0.9);
     const QTextOption option = wrappingOption();
+    const auto prepare = [&option](QTextLayout& layout) {
+        layout.setTextOption(option);
+        // Painting then draws the glyphs shaped for the lines instead of shaping the text again.
+        layout.setCacheEnabled(true);
+    };
+    std::array<QHash<QString, std::pair<std::shared_ptr<QTextLayout>, int>>, 3> shared;
     rows_.reserve(entries.size());
     for (const VexoLogEntry& entry : entries) {
         auto row = std::make_unique<Row>();
@@ -124,16 +133,20 @@ void VexoRuntimeLogRows::setEntries(const std::vector<VexoLogEntry>& entries)
                       "[" + QString::fromStdString(entry.category) + "]", QString::fromStdString(entry.message)};
         row->colors = {VexoGlassTokens::textMuted(), VexoVersionSheetParts::levelColor(entry.level), category,
                        VexoGlassTokens::textPrimary()};
-        for (std::size_t cell = 0; cell < 4; ++cell) {
-            row->layouts[cell].setText(row->texts[cell]);
-            row->layouts[cell].setFont(fonts[cell]);
-            row->layouts[cell].setTextOption(option);
-            // Painting then draws the glyphs shaped for the lines instead of shaping the text again.
-            row->layouts[cell].setCacheEnabled(true);
-        }
         for (std::size_t cell = 0; cell < 3; ++cell) {
-            row->fixedHeights[cell] = breakIntoLines(row->layouts[cell], kFixedWidths[cell]);
+            auto& known = shared[cell][row->texts[cell]];
+            if (!known.first) {
+                auto layout = std::make_shared<QTextLayout>(row->texts[cell], fonts[cell]);
+                prepare(*layout);
+                known = {std::move(layout), 0};
+                known.second = breakIntoLines(*known.first, kFixedWidths[cell]);
+            }
+            row->fixed[cell] = known.first;
+            row->fixedHeights[cell] = known.second;
         }
+        row->message.setText(row->texts[3]);
+        row->message.setFont(fonts[3]);
+        prepare(row->message);
         rows_.push_back(std::move(row));
     }
     updateGeometry();
@@ -164,7 +177,7 @@ void VexoRuntimeLogRows::breakMessage(Row& row, int messageWidth)
     if (messageWidth >= row.messageFitsFrom && messageWidth <= row.messageFitsUpTo) {
         return;
     }
-    QTextLayout& layout = row.layouts[3];
+    QTextLayout& layout = row.message;
     row.messageHeight = breakIntoLines(layout, messageWidth);
     double widest = 0;
     for (int i = 0; i < layout.lineCount(); ++i) {
@@ -309,7 +322,8 @@ void VexoRuntimeLogRows::paintEvent(QPaintEvent* event)
             painter.save();
             painter.setClipRect(area);
             painter.setPen(row.colors[cell]);
-            row.layouts[cell].draw(&painter, area.topLeft());
+            const QTextLayout& layout = cell == 3 ? row.message : *row.fixed[cell];
+            layout.draw(&painter, area.topLeft());
             painter.restore();
         }
     }
