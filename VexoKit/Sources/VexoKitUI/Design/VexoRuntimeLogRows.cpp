@@ -54,6 +54,17 @@ int breakIntoLines(QTextLayout& layout, double width)
     return static_cast<int>(std::ceil(y));
 }
 
+// A line that comes within a pixel of the edge may have a glyph reaching past it.
+bool mayOverflow(const QTextLayout& layout, double width)
+{
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        if (layout.lineAt(i).naturalTextWidth() > width - 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QTextOption wrappingOption()
 {
     QTextOption option(Qt::AlignLeft);
@@ -80,6 +91,9 @@ struct VexoRuntimeLogRows::Row {
     // text in a cell (a level, a category) share its lines.
     std::array<std::shared_ptr<const QTextLayout>, 3> fixed;
     std::array<int, 3> fixedHeights{};
+    // Clipping costs as much as drawing the text: only a cell whose lines may reach past its edge is clipped.
+    std::array<bool, 3> fixedClipped{};
+    bool messageClipped = false;
     QTextLayout message;
     // The message's lines hold for every width from `messageFitsFrom` to `messageFitsUpTo`: narrower, a line
     // would no longer fit; wider, a line might take the next word (never when there is one line only). Shaping
@@ -124,7 +138,12 @@ void VexoRuntimeLogRows::setEntries(const std::vector<VexoLogEntry>& entries)
         // Painting then draws the glyphs shaped for the lines instead of shaping the text again.
         layout.setCacheEnabled(true);
     };
-    std::array<QHash<QString, std::pair<std::shared_ptr<QTextLayout>, int>>, 3> shared;
+    struct Laid {
+        std::shared_ptr<QTextLayout> layout;
+        int height = 0;
+        bool clipped = false;
+    };
+    std::array<QHash<QString, Laid>, 3> shared;
     rows_.reserve(entries.size());
     for (const VexoLogEntry& entry : entries) {
         auto row = std::make_unique<Row>();
@@ -135,14 +154,15 @@ void VexoRuntimeLogRows::setEntries(const std::vector<VexoLogEntry>& entries)
                        VexoGlassTokens::textPrimary()};
         for (std::size_t cell = 0; cell < 3; ++cell) {
             auto& known = shared[cell][row->texts[cell]];
-            if (!known.first) {
-                auto layout = std::make_shared<QTextLayout>(row->texts[cell], fonts[cell]);
-                prepare(*layout);
-                known = {std::move(layout), 0};
-                known.second = breakIntoLines(*known.first, kFixedWidths[cell]);
+            if (!known.layout) {
+                known.layout = std::make_shared<QTextLayout>(row->texts[cell], fonts[cell]);
+                prepare(*known.layout);
+                known.height = breakIntoLines(*known.layout, kFixedWidths[cell]);
+                known.clipped = mayOverflow(*known.layout, kFixedWidths[cell]);
             }
-            row->fixed[cell] = known.first;
-            row->fixedHeights[cell] = known.second;
+            row->fixed[cell] = known.layout;
+            row->fixedHeights[cell] = known.height;
+            row->fixedClipped[cell] = known.clipped;
         }
         row->message.setText(row->texts[3]);
         row->message.setFont(fonts[3]);
@@ -187,6 +207,7 @@ void VexoRuntimeLogRows::breakMessage(Row& row, int messageWidth)
     // A glyph may reach a little past its advance, and a line is checked with it: keep a margin.
     row.messageFitsFrom = std::min(messageWidth, static_cast<int>(std::ceil(widest)) + kFitMargin);
     row.messageFitsUpTo = layout.lineCount() <= 1 ? std::numeric_limits<int>::max() : messageWidth;
+    row.messageClipped = mayOverflow(layout, messageWidth);
 }
 
 const VexoRuntimeLogRows::Geometry& VexoRuntimeLogRows::geometryFor(int width) const
@@ -319,12 +340,16 @@ void VexoRuntimeLogRows::paintEvent(QPaintEvent* event)
                 continue;
             }
             const QRect area = cellRect(static_cast<int>(index), static_cast<Cell>(cell));
-            painter.save();
-            painter.setClipRect(area);
+            const bool clipped = cell == 3 ? row.messageClipped : row.fixedClipped[cell];
+            if (clipped) {
+                painter.setClipRect(area);
+            }
             painter.setPen(row.colors[cell]);
             const QTextLayout& layout = cell == 3 ? row.message : *row.fixed[cell];
             layout.draw(&painter, area.topLeft());
-            painter.restore();
+            if (clipped) {
+                painter.setClipping(false);
+            }
         }
     }
 }
