@@ -159,6 +159,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&rows));
     }
 
+    void TearDown() override
+    {
+        // Later cases show their windows where this one was: the pointer must not stay over them.
+        QTest::mouseMove(&rows, QPoint(-10000, -10000));
+        rows.hide();
+    }
+
     QPoint messageStart(int row) const { return rows.cellRect(row, RowsCell::message).topLeft() + QPoint(1, 6); }
 };
 
