@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include <filesystem>
@@ -55,12 +56,9 @@ std::vector<QString> valLabelTexts(const QWidget* parent, const char* name)
     return texts;
 }
 
-QWidget* valRowAt(const VexoRuntimeLogsCard& card, int index)
-{
-    return card.rowsColumn()->layout()->itemAt(index)->widget();
-}
+using LogCell = VexoRuntimeLogRows::Cell;
 
-QString valCell(const QWidget* row, const char* name) { return row->findChild<QLabel*>(name)->text(); }
+QString valCell(const VexoRuntimeLogsCard& card, int row, LogCell cell) { return card.rows()->cellText(row, cell); }
 
 // The application's own log under the run's data folder, emptied before and after each case.
 class VersionSheetViewTest : public ::testing::Test {
@@ -144,22 +142,22 @@ TEST_F(VersionSheetViewTest, RowsShowTimeLevelCategoryAndMessageNewestFirst)
     VexoRuntimeLogsCard& card = *view->logs();
     ASSERT_EQ(card.rowCount(), 2);
     EXPECT_FALSE(card.emptyLabel()->isVisibleTo(view.get()));
-    const QWidget* newest = valRowAt(card, 0);
-    EXPECT_EQ(valCell(newest, "time"), "2026/12/");
-    EXPECT_EQ(valCell(newest, "level"), "WARN");
-    EXPECT_EQ(valCell(newest, "category"), "[<b>io</b>]");
-    EXPECT_EQ(valCell(newest, "message"), "<i>not bold</i>");
-    for (const char* name : {"time", "level", "category", "message"}) {
-        EXPECT_EQ(newest->findChild<QLabel*>(name)->textFormat(), Qt::PlainText) << name;
-    }
-    EXPECT_TRUE(newest->findChild<QLabel*>("message")->textInteractionFlags() & Qt::TextSelectableByMouse);
-    const QWidget* oldest = valRowAt(card, 1);
-    EXPECT_EQ(valCell(oldest, "time"), "08:01:02");
-    EXPECT_EQ(valCell(oldest, "level"), "DEBUG");
-    EXPECT_EQ(valCell(oldest, "category"), "[lifecycle]");
-    EXPECT_EQ(newest->findChild<QLabel*>("time")->width(), 66);
-    EXPECT_EQ(newest->findChild<QLabel*>("level")->width(), 42);
-    EXPECT_EQ(newest->findChild<QLabel*>("category")->width(), 82);
+    EXPECT_EQ(valCell(card, 0, LogCell::time), "2026/12/");
+    EXPECT_EQ(valCell(card, 0, LogCell::level), "WARN");
+    EXPECT_EQ(valCell(card, 0, LogCell::category), "[<b>io</b>]");
+    EXPECT_EQ(valCell(card, 0, LogCell::message), "<i>not bold</i>");
+    EXPECT_EQ(valCell(card, 1, LogCell::time), "08:01:02");
+    EXPECT_EQ(valCell(card, 1, LogCell::level), "DEBUG");
+    EXPECT_EQ(valCell(card, 1, LogCell::category), "[lifecycle]");
+    EXPECT_EQ(card.rows()->cellRect(0, LogCell::time).width(), 66);
+    EXPECT_EQ(card.rows()->cellRect(0, LogCell::level).width(), 42);
+    EXPECT_EQ(card.rows()->cellRect(0, LogCell::category).width(), 82);
+    // The message's text is selectable, and taken as plain text.
+    card.rows()->setSelectableRow(0);
+    const QLabel* message = card.rows()->selectableMessage();
+    EXPECT_EQ(message->text(), "<i>not bold</i>");
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(message->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
 TEST_F(VersionSheetViewTest, WarnPlusListsOnlyWarningsAndErrorsNewestFirst)
@@ -268,7 +266,7 @@ TEST_F(VersionSheetViewTest, EntriesWrittenWhileOpenAppearOnlyAfterAReloadAFilte
     logger.error("and another", "ui");
     click(view->logs()->filterButton(VexoLogLevel::error));
     EXPECT_EQ(view->logs()->rowCount(), 2);
-    EXPECT_EQ(valCell(valRowAt(*view->logs(), 0), "message"), "and another");
+    EXPECT_EQ(valCell(*view->logs(), 0, LogCell::message), "and another");
 }
 
 TEST_F(VersionSheetViewTest, AfterClearTheListIsEmptyAndNoRotatedCopyRemains)
@@ -447,24 +445,35 @@ TEST_F(VersionSheetViewTest, TheLevelCellsAreDrawnInTheirColours)
     writeLogFile(logger, entries);
     const auto view = makeView();
     ASSERT_EQ(view->logs()->rowCount(), 4);
+    VexoRuntimeLogRows& rows = *view->logs()->rows();
+    const QImage all = vexo::test::renderWidget(rows);
+    QColor plate = VexoGlassTokens::surface1();
+    plate.setAlphaF(plate.alphaF() * 0.65F);
     for (int i = 0; i < 4; ++i) {
-        QLabel* level = valRowAt(*view->logs(), i)->findChild<QLabel*>("level");
-        const QImage image = vexo::test::renderWidget(*level);
-        // The most opaque pixel lies in a glyph's stem: the colour itself, with its own alpha.
+        // The most opaque pixel of the cell lies in a glyph's stem: the level's colour laid on the row's plate.
+        const QRect cell = rows.cellRect(i, LogCell::level);
         QColor strongest(0, 0, 0, 0);
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor here = vexo::test::pixelAt(image, QPoint(x, y));
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor here = vexo::test::pixelAt(all, QPoint(x, y));
                 if (here.alpha() > strongest.alpha()) {
                     strongest = here;
                 }
             }
         }
-        const QColor expected = VexoVersionSheetParts::levelColor(levels[3 - i]);
+        QImage stem(1, 1, QImage::Format_ARGB32_Premultiplied);
+        stem.fill(Qt::transparent);
+        {
+            QPainter painter(&stem);
+            painter.fillRect(stem.rect(), plate);
+            painter.fillRect(stem.rect(), VexoVersionSheetParts::levelColor(levels[3 - i]));
+        }
+        const QColor expected = vexo::test::pixelAt(stem, QPoint(0, 0));
         EXPECT_NEAR(strongest.red(), expected.red(), 3) << i;
         EXPECT_NEAR(strongest.green(), expected.green(), 3) << i;
         EXPECT_NEAR(strongest.blue(), expected.blue(), 3) << i;
         EXPECT_NEAR(strongest.alpha(), expected.alpha(), 3) << i;
+        EXPECT_EQ(rows.cellColor(i, LogCell::level), VexoVersionSheetParts::levelColor(levels[3 - i])) << i;
     }
     EXPECT_EQ(VexoVersionSheetParts::levelColor(VexoLogLevel::debug), VexoGlassTokens::textMuted());
     EXPECT_EQ(VexoVersionSheetParts::levelColor(VexoLogLevel::info), VexoGlassTokens::success());

@@ -16,12 +16,6 @@ namespace {
 
 using VexoFeedbackSheetParts::plainLabel;
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 // One segment of the level filter: checkable, the checked one lifted on a lighter fill.
 class LevelSegment : public QAbstractButton {
 public:
@@ -83,48 +77,6 @@ protected:
 constexpr std::array<VexoLogLevel, 4> kSegmentLevels{VexoLogLevel::debug, VexoLogLevel::info, VexoLogLevel::warn,
                                                      VexoLogLevel::error};
 
-QLabel* fixedCell(const QString& text, const QFont& font, const QColor& color, int width, const char* name)
-{
-    QLabel* label = plainLabel(text, font, color, true);
-    label->setObjectName(name);
-    label->setFixedWidth(width);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-QWidget* logRow(const VexoLogEntry& entry, const QColor& accent)
-{
-    auto* row = new VexoRoundedFill(withOpacity(VexoGlassTokens::surface1(), 0.65), 6);
-    row->setObjectName("logRow");
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(6, 3, 6, 3);
-    layout->setSpacing(8);
-    const QFont mono = vexoMonospacedFont(10);
-    layout->addWidget(fixedCell(VexoVersionSheetParts::logTimeCell(QString::fromStdString(entry.timestamp)), mono,
-                                VexoGlassTokens::textMuted(), 66, "time"),
-                      0, Qt::AlignTop);
-    layout->addWidget(fixedCell(QString::fromStdString(VexoLogLevels::label(entry.level)),
-                                vexoMonospacedFont(9.5, QFont::Bold), VexoVersionSheetParts::levelColor(entry.level),
-                                42, "level"),
-                      0, Qt::AlignTop);
-    layout->addWidget(fixedCell("[" + QString::fromStdString(entry.category) + "]", mono, withOpacity(accent, 0.9),
-                                82, "category"),
-                      0, Qt::AlignTop);
-    QLabel* message = plainLabel(QString::fromStdString(entry.message), vexoSystemFont(11),
-                                 VexoGlassTokens::textPrimary(), true);
-    message->setObjectName("message");
-    // A long word (a path, say) must not widen the sheet: it is cut at the row's end instead.
-    message->setMinimumWidth(1);
-    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Its height follows the width it gets, so the policy keeps the wrapping label's height-for-width.
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    message->setSizePolicy(policy);
-    layout->addWidget(message, 1, Qt::AlignTop);
-    return row;
-}
-
 } // namespace
 
 VexoRuntimeLogsCard::VexoRuntimeLogsCard(VexoAppLogger& logger, VexoProductPalette palette, VexoLanguage language,
@@ -144,11 +96,7 @@ VexoRuntimeLogsCard::VexoRuntimeLogsCard(VexoAppLogger& logger, VexoProductPalet
     empty_->setContentsMargins(0, 8, 0, 8);
     column->addWidget(empty_);
 
-    rows_ = new QWidget;
-    rows_->setObjectName("logRows");
-    auto* rowsLayout = new QVBoxLayout(rows_);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(4);
+    rows_ = new VexoRuntimeLogRows(VexoProductPalettes::accentColor(palette_));
     column->addWidget(rows_);
 
     connect(&state_, &VexoVersionLogsViewState::entriesChanged, this, [this] { rebuildRows(); });
@@ -230,8 +178,6 @@ QAbstractButton* VexoRuntimeLogsCard::filterButton(VexoLogLevel level) const
     return segmentButtons_.at(static_cast<std::size_t>(level));
 }
 
-int VexoRuntimeLogsCard::rowCount() const { return rows_->layout()->count(); }
-
 void VexoRuntimeLogsCard::reload()
 {
     state_.setEntries(logger_.recentEntries(kListLimit, state_.selectedMinLevel()));
@@ -263,18 +209,7 @@ void VexoRuntimeLogsCard::revealLog() { logger_.revealInFinder(); }
 void VexoRuntimeLogsCard::rebuildRows()
 {
     const auto& entries = state_.entries();
-    auto* layout = rows_->layout();
-    // Rows are built whole for each new list: at most 120, and nothing in them keeps state.
-    rows_->setUpdatesEnabled(false);
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const QColor accent = VexoProductPalettes::accentColor(palette_);
-    for (const VexoLogEntry& entry : entries) {
-        layout->addWidget(logRow(entry, accent));
-    }
-    rows_->setUpdatesEnabled(true);
+    rows_->setEntries(entries);
     empty_->setVisible(entries.empty());
     rows_->setVisible(!entries.empty());
 }

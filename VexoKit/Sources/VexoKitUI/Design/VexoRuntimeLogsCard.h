@@ -14,6 +14,7 @@
 #include "VexoKit/System/VexoAppLogger.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoKitUI/Design/VexoRuntimeLogRows.h"
 #include "VexoKitUI/Design/VexoVersionLogsViewState.h"
 
 class VexoRuntimeLogsCard : public QWidget {
@@ -41,9 +42,9 @@ public:
     VexoStyledButton* folderButton() const { return folder_; }
     VexoStyledButton* clearButton() const { return clear_; }
     QLabel* emptyLabel() const { return empty_; }
-    // One row per listed entry, newest first; each holds the labels "time", "level", "category" and "message".
-    QWidget* rowsColumn() const { return rows_; }
-    int rowCount() const;
+    // One painted row per listed entry, newest first.
+    VexoRuntimeLogRows* rows() const { return rows_; }
+    int rowCount() const { return rows_->rowCount(); }
 
 private:
     QWidget* buildHeader();
@@ -64,5 +65,5 @@ private:
     VexoStyledButton* folder_ = nullptr;
     VexoStyledButton* clear_ = nullptr;
     QLabel* empty_ = nullptr;
-    QWidget* rows_ = nullptr;
+    VexoRuntimeLogRows* rows_ = nullptr;
 };
