@@ -251,7 +251,7 @@ TEST(InspectorChecksumsCard, ComputesTheCoreutilsDigestsCopiesThemAndForgetsThem
                                              detailCardsToolOutput("md5sum '" + file + "'")};
     const std::array<std::string, 3> labels{"SHA-256", "SHA-1", "MD5"};
     for (std::size_t index = 0; index < 3; ++index) {
-        EXPECT_EQ(card->hashRows()[index]->findChild<VexoTextLine*>()->text().toStdString(), digests[index]);
+        EXPECT_EQ(card->digestLines()[index]->text().toStdString(), digests[index]);
         card->copyButtons()[index]->click();
         EXPECT_EQ(InspectorTestModel::clipboardText(), digests[index]);
         EXPECT_EQ(fixture.toast(), labels[index] + " copied");
@@ -302,7 +302,10 @@ TEST(InspectorAttributesCard, CountsListsAndRemovesAttributesWithoutAsking)
     EXPECT_EQ(card->titleLabel()->text().toStdString(), "XATTR (3)");
     EXPECT_TRUE(card->emptyNote()->isHidden());
     ASSERT_EQ(card->attributeRows().size(), 3u);
-    const auto lines = [&](std::size_t row) { return card->attributeRows()[row]->findChildren<VexoTextLine*>(); };
+    const auto lines = [&](std::size_t row) {
+        const auto& pair = card->attributeLines()[row];
+        return std::array<VexoTextLine*, 2>{pair.first, pair.second};
+    };
     EXPECT_EQ(lines(0)[0]->text().toStdString(), "user.a");
     EXPECT_EQ(lines(0)[1]->text().toStdString(), "0 B · ");
     EXPECT_EQ(lines(1)[0]->text().toStdString(), "user.note");

@@ -41,6 +41,7 @@ void InspectorAttributesCard::refresh()
     }
     rows_.clear();
     removeButtons_.clear();
+    lines_.clear();
     for (const ExtendedAttributeItem& item : attributes) {
         auto* row = new QWidget(this);
         auto* layout = new QHBoxLayout(row);
@@ -67,6 +68,7 @@ void InspectorAttributesCard::refresh()
                 [this, attributeName] { modelSignals_.model().removeExtendedAttribute(attributeName); });
         rows()->addWidget(row);
         rows_.push_back(row);
+        lines_.emplace_back(name, detail);
         removeButtons_.push_back(remove);
     }
 }

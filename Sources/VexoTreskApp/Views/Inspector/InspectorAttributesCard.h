@@ -5,10 +5,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VexoTreskApp/Views/Inspector/InspectorCardFrame.h"
 #include "VexoTreskCore/Models/InspectionModels.h"
+
+class VexoTextLine;
 
 namespace vexo::app {
 
@@ -26,6 +29,8 @@ public:
     QLabel* emptyNote() const { return empty_; }
     const std::vector<QWidget*>& attributeRows() const { return rows_; }
     const std::vector<InspectorPlainButton*>& removeButtons() const { return removeButtons_; }
+    // Per row: the name line and the size-and-preview line.
+    const std::vector<std::pair<VexoTextLine*, VexoTextLine*>>& attributeLines() const { return lines_; }
 
 private:
     TreskModelSignals& modelSignals_;
@@ -33,6 +38,7 @@ private:
     QLabel* empty_ = nullptr;
     std::vector<QWidget*> rows_;
     std::vector<InspectorPlainButton*> removeButtons_;
+    std::vector<std::pair<VexoTextLine*, VexoTextLine*>> lines_;
     std::optional<std::vector<ExtendedAttributeItem>> shown_;
 };
 

@@ -147,6 +147,7 @@ QWidget* InspectorChecksumsCard::hashRow(const QString& label, const QString& di
     value->setElideMode(Qt::ElideMiddle);
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(value, 1);
+    digestLines_.push_back(value);
     auto* copy = new InspectorPlainButton(QStringLiteral("doc.on.doc"), 10, {}, vexoSystemFont(10),
                                           TreskVisualStyle::accent(), row);
     layout->addWidget(copy);
@@ -193,6 +194,7 @@ void InspectorChecksumsCard::refreshReport()
         }
         hashRows_.clear();
         copyButtons_.clear();
+        digestLines_.clear();
         if (report) {
             for (const auto& [label, digest] : {std::pair{"SHA-256", report->sha256}, std::pair{"SHA-1", report->sha1},
                                                  std::pair{"MD5", report->md5}}) {

@@ -14,6 +14,7 @@
 
 class QLineEdit;
 class VexoActivitySpinner;
+class VexoTextLine;
 
 namespace vexo::app {
 
@@ -39,6 +40,7 @@ public:
     // One per digest row: the row widget; its copy button.
     const std::vector<QWidget*>& hashRows() const { return hashRows_; }
     const std::vector<InspectorPlainButton*>& copyButtons() const { return copyButtons_; }
+    const std::vector<VexoTextLine*>& digestLines() const { return digestLines_; }
     QLineEdit* verifyField() const { return field_; }
     // Hidden when there is no verdict.
     QWidget* verdictRow() const { return verdictRow_; }
@@ -61,6 +63,7 @@ private:
     QWidget* hashBlock_ = nullptr;
     std::vector<QWidget*> hashRows_;
     std::vector<InspectorPlainButton*> copyButtons_;
+    std::vector<VexoTextLine*> digestLines_;
     std::optional<FileChecksumReport> shownReport_;
     QLineEdit* field_ = nullptr;
     QWidget* verdictRow_ = nullptr;
