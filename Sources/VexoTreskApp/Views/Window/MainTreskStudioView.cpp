@@ -8,6 +8,7 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskApp/Views/Inspector/FileInspectorPanelView.h"
 #include "VexoTreskApp/Views/Navigation/TreskSidebarView.h"
 #include "VexoTreskApp/Views/Ribbon/ExplorerCommandRibbonView.h"
 #include "VexoTreskApp/Views/Window/TreskHeaderBarView.h"
@@ -103,6 +104,7 @@ MainTreskStudioView::MainTreskStudioView(TreskModelSignals& modelSignals, QWidge
     workRow->addWidget(inspectorDivider_);
     inspector_ = viewSlot(QStringLiteral("inspectorSlot"), this);
     inspector_->setFixedWidth(kInspectorWidth);
+    inspector_->layout()->addWidget(new FileInspectorPanelView(modelSignals_, inspector_));
     workRow->addWidget(inspector_);
 
     // Last, so it lies over every other child.

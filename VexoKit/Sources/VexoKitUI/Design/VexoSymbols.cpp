@@ -147,6 +147,25 @@ QString resourceFor(const QString& name)
         // The AI settings card's own-key and advanced sections.
         {"checkmark.shield.fill", "shield-check-filled.svg"},
         {"arrow.triangle.2.circlepath", "refresh.svg"},
+        // The inspector's cards and the suite siblings' chips.
+        {"checkmark", "check.svg"},
+        {"minus", "minus.svg"},
+        {"checkmark.shield", "shield-check.svg"},
+        {"exclamationmark.shield.fill", "shield-exclamation.svg"},
+        {"arrow.triangle.turn.up.right.diamond.fill", "direction-sign-filled.svg"},
+        {"brain.head.profile", "brain.svg"},
+        {"arrow.left.arrow.right.circle.fill", "arrows-exchange.svg"},
+        {"magnifyingglass.circle.fill", "zoom-filled.svg"},
+        {"terminal.fill", "terminal-2.svg"},
+        {"arrow.triangle.branch", "git-branch.svg"},
+        {"tablecells.fill", "table-filled.svg"},
+        {"cylinder.split.1x2.fill", "database.svg"},
+        {"ruler.fill", "ruler-2.svg"},
+        {"camera.filters", "filters.svg"},
+        {"play.rectangle.on.rectangle.fill", "movie.svg"},
+        {"music.note.list", "playlist.svg"},
+        {"waveform.path", "wave-sine.svg"},
+        {"book.pages.fill", "book-filled.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
