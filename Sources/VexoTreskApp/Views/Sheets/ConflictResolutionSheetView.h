@@ -47,6 +47,7 @@ public:
     QCheckBox* rememberToggle() const { return remember_; }
     VexoStyledButton* cancelButton() const { return cancel_; }
     QAbstractButton* decisionButton(ConflictPolicy policy) const;
+    QLabel* titleLabel() const { return title_.title; }
     QLabel* explanationLabel() const { return title_.subtitle; }
     // Empty when every conflict has its card.
     QString summaryText() const;
