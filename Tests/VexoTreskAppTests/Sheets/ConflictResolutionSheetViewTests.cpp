@@ -150,7 +150,7 @@ TEST(ConflictResolutionSheet, MarksTheNewerSideOnlyMoreThanASecondApartAndTheLar
     EXPECT_EQ(sheet.card(3)->findChild<QWidget*>("sourceSide")->findChild<SheetElidedLabel*>("sideDate"), nullptr);
     const auto* date = sheet.card(3)->findChild<QWidget*>("destinationSide")->findChild<SheetElidedLabel*>("sideDate");
     ASSERT_NE(date, nullptr);
-    EXPECT_EQ(date->text(), QStringLiteral("· Mar 14, 2026, 10:30 AM"));
+    EXPECT_EQ(date->text(), QString::fromUtf8("· Mar 14, 2026, 10:30\u202fAM"));
 }
 
 TEST(ConflictResolutionSheet, FollowsTheLanguageOfTheSettings)

@@ -275,6 +275,8 @@ TEST(DirectoryDiffSheet, LooksAsDrawnInEnglishAndTurkish)
         },
         0.2,
         false,
+        {},
+        {},
     };
     fixture.model().diffReport = report;
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {

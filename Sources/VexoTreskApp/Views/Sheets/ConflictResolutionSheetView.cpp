@@ -170,11 +170,12 @@ private:
     QString subtitle_;
 };
 
-ConflictResolutionSheetView::ConflictResolutionSheetView(vexo::viewmodel::PendingConflictTransfer pending,
+ConflictResolutionSheetView::ConflictResolutionSheetView(const vexo::viewmodel::PendingConflictTransfer& pending,
                                                          vexo::viewmodel::TreskStudioViewModel& viewModel,
                                                          QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 14, kPadding, parent)
-    , pending_(std::move(pending))
+    , destination_(pending.destination)
+    , conflictCount_(pending.conflicts.size())
     , viewModel_(viewModel)
     , modelSignals_(new TreskModelSignals(viewModel, this))
 {
@@ -195,13 +196,13 @@ ConflictResolutionSheetView::ConflictResolutionSheetView(vexo::viewmodel::Pendin
     auto* list = new QVBoxLayout(listContent);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(8);
-    const std::size_t shown = std::min(pending_.conflicts.size(), kMaxCards);
+    const std::size_t shown = std::min(conflictCount_, kMaxCards);
     for (std::size_t index = 0; index < shown; ++index) {
-        QWidget* made = conflictComparisonCard(pending_.conflicts[index], listContent);
+        QWidget* made = conflictComparisonCard(pending.conflicts[index], listContent);
         cards_.push_back(made);
         list->addWidget(made);
     }
-    if (pending_.conflicts.size() > kMaxCards) {
+    if (conflictCount_ > kMaxCards) {
         summary_ = textLabel(vexoSystemFont(VexoTextStyle::caption), VexoGlassTokens::textMuted(), listContent);
         summary_->setObjectName(QStringLiteral("conflictSummary"));
         summary_->setAlignment(Qt::AlignHCenter);
@@ -276,8 +277,8 @@ void ConflictResolutionSheetView::retranslate()
 {
     const auto text = [this](std::string_view en, std::string_view tr) { return qs(viewModel_.text(en, tr)); };
     title_.title->setText(text("Replace or Skip Files", "Dosyaları Değiştir veya Atla"));
-    const std::string folder = lastComponent(pending_.destination).toStdString();
-    const std::size_t count = pending_.conflicts.size();
+    const std::string folder = lastComponent(destination_).toStdString();
+    const std::size_t count = conflictCount_;
     title_.subtitle->setText(text(fmt::format("'{}' already contains {} item(s) with the same name.", folder, count),
                                   fmt::format("'{}' klasöründe aynı ada sahip {} öğe zaten var.", folder, count)));
     if (summary_) {

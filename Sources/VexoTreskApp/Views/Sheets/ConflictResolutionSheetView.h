@@ -32,7 +32,8 @@ struct ConflictSheetState {
 
 class ConflictResolutionSheetView : public TreskSheetScaffold {
 public:
-    ConflictResolutionSheetView(vexo::viewmodel::PendingConflictTransfer pending,
+    // Keeps only what it shows of `pending`: a transfer may clash on a whole folder's worth of names.
+    ConflictResolutionSheetView(const vexo::viewmodel::PendingConflictTransfer& pending,
                                 vexo::viewmodel::TreskStudioViewModel& viewModel, QWidget* parent = nullptr);
     ~ConflictResolutionSheetView() override;
 
@@ -61,7 +62,8 @@ private:
     QWidget* conflictComparisonCard(const TransferConflictItem& conflict, QWidget* parent);
     QWidget* sideInfoColumn(bool source, const TransferConflictItem& conflict, QWidget* parent);
 
-    vexo::viewmodel::PendingConflictTransfer pending_;
+    std::string destination_;
+    std::size_t conflictCount_;
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
     TreskModelSignals* modelSignals_;
     ConflictSheetState local_;
