@@ -33,7 +33,7 @@ constexpr double kConflictSheetTime = 1773484200;
 
 vexo::Date conflictSheetDate(double offset) { return vexo::Date::fromUnixSeconds(kConflictSheetTime + offset); }
 
-TransferConflictItem conflictFile(const std::string& name, std::int64_t sourceSize, std::int64_t destinationSize,
+TransferConflictItem conflictSheetItem(const std::string& name, std::int64_t sourceSize, std::int64_t destinationSize,
                                   std::optional<double> sourceOffset, std::optional<double> destinationOffset,
                                   bool isDirectory = false)
 {
@@ -43,7 +43,7 @@ TransferConflictItem conflictFile(const std::string& name, std::int64_t sourceSi
                                 destinationOffset ? std::optional(conflictSheetDate(*destinationOffset)) : std::nullopt);
 }
 
-PendingConflictTransfer conflictTransfer(std::size_t count)
+PendingConflictTransfer conflictSheetTransfer(std::size_t count)
 {
     PendingConflictTransfer pending;
     pending.id = "8A1F0C3E-0000-4000-8000-000000000001";
@@ -52,7 +52,7 @@ PendingConflictTransfer conflictTransfer(std::size_t count)
     for (std::size_t index = 0; index < count; ++index) {
         const std::string name = "report-" + std::to_string(index + 1) + (index % 3 == 0 ? ".pdf" : ".txt");
         pending.sources.push_back("/home/user/Incoming/" + name);
-        pending.conflicts.push_back(conflictFile(name, 2048 + static_cast<std::int64_t>(index) * 512, 4096, 0.0,
+        pending.conflicts.push_back(conflictSheetItem(name, 2048 + static_cast<std::int64_t>(index) * 512, 4096, 0.0,
                                                  index % 2 == 0 ? -90.0 : 0.0));
     }
     return pending;
@@ -71,7 +71,7 @@ struct ConflictSheetFixture {
 };
 
 // The texts of the labels named `name` inside `widget`.
-QStringList labelTexts(const QWidget* widget, const QString& name)
+QStringList conflictSheetLabelTexts(const QWidget* widget, const QString& name)
 {
     QStringList texts;
     for (const QLabel* label : widget->findChildren<QLabel*>(name)) {
@@ -80,13 +80,13 @@ QStringList labelTexts(const QWidget* widget, const QString& name)
     return texts;
 }
 
-bool showsNewer(const QWidget* card, const char* side)
+bool conflictSheetShowsNewer(const QWidget* card, const char* side)
 {
     const QWidget* column = card->findChild<QWidget*>(QString::fromUtf8(side));
     return column && column->findChild<TreskStatusPill*>(QStringLiteral("newerPill")) != nullptr;
 }
 
-QLabel* sizeLabel(const QWidget* card, const char* side)
+QLabel* conflictSheetSizeLabel(const QWidget* card, const char* side)
 {
     const QWidget* column = card->findChild<QWidget*>(QString::fromUtf8(side));
     QLabel* size = column->findChild<QLabel*>(QStringLiteral("sideSize"));
@@ -105,7 +105,7 @@ TEST(ConflictResolutionSheet, ShowsAtMostTwentyFiveCardsAndSumsUpTheRest)
     };
     for (const Case& check : {Case{1, 1, {}}, Case{25, 25, {}}, Case{26, 25, QStringLiteral("+ 1 more conflicting item(s)…")},
                               Case{1000, 25, QStringLiteral("+ 975 more conflicting item(s)…")}}) {
-        ConflictResolutionSheetView sheet(conflictTransfer(check.conflicts), fixture.model());
+        ConflictResolutionSheetView sheet(conflictSheetTransfer(check.conflicts), fixture.model());
         EXPECT_EQ(sheet.cardCount(), check.cards) << check.conflicts;
         EXPECT_EQ(sheet.summaryText(), check.summary) << check.conflicts;
         EXPECT_EQ(sheet.explanationLabel()->text(),
@@ -117,13 +117,13 @@ TEST(ConflictResolutionSheet, ShowsAtMostTwentyFiveCardsAndSumsUpTheRest)
 TEST(ConflictResolutionSheet, MarksTheNewerSideOnlyMoreThanASecondApartAndTheLargerFile)
 {
     ConflictSheetFixture fixture;
-    PendingConflictTransfer pending = conflictTransfer(0);
+    PendingConflictTransfer pending = conflictSheetTransfer(0);
     pending.conflicts = {
-        conflictFile("one-second.txt", 10, 10, 1.0, 0.0),
-        conflictFile("source-newer.txt", 20, 10, 1.5, 0.0),
-        conflictFile("destination-newer.txt", 10, 20, 0.0, 1.5),
-        conflictFile("no-date.txt", 10, 10, std::nullopt, 30.0),
-        conflictFile("folder", 999, 1, 5.0, 0.0, true),
+        conflictSheetItem("one-second.txt", 10, 10, 1.0, 0.0),
+        conflictSheetItem("source-newer.txt", 20, 10, 1.5, 0.0),
+        conflictSheetItem("destination-newer.txt", 10, 20, 0.0, 1.5),
+        conflictSheetItem("no-date.txt", 10, 10, std::nullopt, 30.0),
+        conflictSheetItem("folder", 999, 1, 5.0, 0.0, true),
     };
     ConflictResolutionSheetView sheet(pending, fixture.model());
     ASSERT_EQ(sheet.cardCount(), 5);
@@ -137,14 +137,14 @@ TEST(ConflictResolutionSheet, MarksTheNewerSideOnlyMoreThanASecondApartAndTheLar
     for (int index = 0; index < 5; ++index) {
         const QWidget* card = sheet.card(index);
         const Marks& marks = expected[index];
-        EXPECT_EQ(showsNewer(card, "sourceSide"), marks.sourceNewer) << index;
-        EXPECT_EQ(showsNewer(card, "destinationSide"), marks.destinationNewer) << index;
-        EXPECT_EQ(sizeLabel(card, "sourceSide")->property("larger").toBool(), marks.sourceLarger) << index;
-        EXPECT_EQ(sizeLabel(card, "destinationSide")->property("larger").toBool(), marks.destinationLarger) << index;
-        EXPECT_EQ(sizeLabel(card, "sourceSide")->font().bold(), marks.sourceLarger) << index;
+        EXPECT_EQ(conflictSheetShowsNewer(card, "sourceSide"), marks.sourceNewer) << index;
+        EXPECT_EQ(conflictSheetShowsNewer(card, "destinationSide"), marks.destinationNewer) << index;
+        EXPECT_EQ(conflictSheetSizeLabel(card, "sourceSide")->property("larger").toBool(), marks.sourceLarger) << index;
+        EXPECT_EQ(conflictSheetSizeLabel(card, "destinationSide")->property("larger").toBool(), marks.destinationLarger) << index;
+        EXPECT_EQ(conflictSheetSizeLabel(card, "sourceSide")->font().bold(), marks.sourceLarger) << index;
     }
-    EXPECT_EQ(sizeLabel(sheet.card(1), "sourceSide")->text(), QStringLiteral("20 B"));
-    EXPECT_EQ(labelTexts(sheet.card(4), QStringLiteral("sideFolderWord")), (QStringList{"Folder", "Folder"}))
+    EXPECT_EQ(conflictSheetSizeLabel(sheet.card(1), "sourceSide")->text(), QStringLiteral("20 B"));
+    EXPECT_EQ(conflictSheetLabelTexts(sheet.card(4), QStringLiteral("sideFolderWord")), (QStringList{"Folder", "Folder"}))
         << "a folder is never marked larger, whatever its sizes";
     // A missing date leaves out that side's date text.
     EXPECT_EQ(sheet.card(3)->findChild<QWidget*>("sourceSide")->findChild<SheetElidedLabel*>("sideDate"), nullptr);
@@ -156,8 +156,8 @@ TEST(ConflictResolutionSheet, MarksTheNewerSideOnlyMoreThanASecondApartAndTheLar
 TEST(ConflictResolutionSheet, FollowsTheLanguageOfTheSettings)
 {
     ConflictSheetFixture fixture;
-    PendingConflictTransfer pending = conflictTransfer(26);
-    pending.conflicts.front() = conflictFile("folder", 1, 1, 5.0, 0.0, true);
+    PendingConflictTransfer pending = conflictSheetTransfer(26);
+    pending.conflicts.front() = conflictSheetItem("folder", 1, 1, 5.0, 0.0, true);
     ConflictResolutionSheetView sheet(pending, fixture.model());
     vexo::app::test::setSheetLanguage(fixture.model(), VexoLanguage::tr);
     EXPECT_EQ(sheet.titleLabel()->text(), QStringLiteral("Dosyaları Değiştir veya Atla"));
@@ -169,8 +169,8 @@ TEST(ConflictResolutionSheet, FollowsTheLanguageOfTheSettings)
     EXPECT_EQ(sheet.decisionButton(ConflictPolicy::keepBoth)->text(), QStringLiteral("İkisini de Koru (Adlandır)"));
     EXPECT_EQ(sheet.decisionButton(ConflictPolicy::skip)->text(), QStringLiteral("Çakışanları Atla"));
     EXPECT_EQ(sheet.cancelButton()->text(), QStringLiteral("Aktarımı İptal Et"));
-    EXPECT_EQ(labelTexts(sheet.card(0), QStringLiteral("sideHeading")), (QStringList{"KAYNAK", "HEDEF"}));
-    EXPECT_EQ(labelTexts(sheet.card(0), QStringLiteral("sideFolderWord")), (QStringList{"Klasör", "Klasör"}));
+    EXPECT_EQ(conflictSheetLabelTexts(sheet.card(0), QStringLiteral("sideHeading")), (QStringList{"KAYNAK", "HEDEF"}));
+    EXPECT_EQ(conflictSheetLabelTexts(sheet.card(0), QStringLiteral("sideFolderWord")), (QStringList{"Klasör", "Klasör"}));
     const auto* pill = sheet.card(0)->findChild<TreskStatusPill*>(QStringLiteral("newerPill"));
     ASSERT_NE(pill, nullptr);
     EXPECT_EQ(pill->text(), QStringLiteral("Daha Yeni"));
@@ -291,9 +291,9 @@ TEST(ConflictResolutionSheet, TheWindowShowsItForEachParkedTransferWithTheToggle
 TEST(ConflictResolutionSheet, LooksAsDrawnInEnglishAndTurkish)
 {
     ConflictSheetFixture fixture;
-    PendingConflictTransfer pending = conflictTransfer(26);
-    pending.conflicts[1] = conflictFile("Assets", 0, 0, 0.0, 0.0, true);
-    pending.conflicts[2] = conflictFile("a-very-long-file-name-that-does-not-fit-beside-its-folder-name.txt", 10, 10,
+    PendingConflictTransfer pending = conflictSheetTransfer(26);
+    pending.conflicts[1] = conflictSheetItem("Assets", 0, 0, 0.0, 0.0, true);
+    pending.conflicts[2] = conflictSheetItem("a-very-long-file-name-that-does-not-fit-beside-its-folder-name.txt", 10, 10,
                                         std::nullopt, std::nullopt);
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         vexo::app::test::setSheetLanguage(fixture.model(), language);

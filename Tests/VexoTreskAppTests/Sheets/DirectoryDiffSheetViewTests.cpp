@@ -20,7 +20,7 @@ using vexo::app::DirectoryDiffSheetView;
 using vexo::viewmodel::Lane;
 using vexo::viewmodel::TreskStudioViewModel;
 using vexo::viewmodel::test::StudioFixture;
-using DiffContent = DirectoryDiffSheetView::Content;
+using DiffSheetContent = DirectoryDiffSheetView::Content;
 
 constexpr double kDiffSheetOld = 1'600'000'000;
 constexpr double kDiffSheetNew = 1'700'000'000;
@@ -74,7 +74,7 @@ struct DiffSheetFixture {
     }
 };
 
-std::vector<std::string> listedPaths(const DirectoryDiffSheetView& sheet)
+std::vector<std::string> diffSheetListedPaths(const DirectoryDiffSheetView& sheet)
 {
     std::vector<std::string> paths;
     for (int row = 0; row < sheet.rows().rowCount(); ++row) {
@@ -92,7 +92,7 @@ TEST(DirectoryDiffSheet, WithoutAReportShowsOnlyTheHeaderTheMessageAndADisabledS
     EXPECT_EQ(fixture.studio.lanes->pending(Lane::userInitiated), 0u) << "showing the sheet compares nothing";
     EXPECT_FALSE(sheet->rootsRow()->isVisibleTo(sheet.get()));
     EXPECT_FALSE(sheet->filterRow()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->content(), DiffContent::empty);
+    EXPECT_EQ(sheet->content(), DiffSheetContent::empty);
     EXPECT_EQ(sheet->emptyLabel()->text(), QStringLiteral("Folders match cleanly with no differences in this filter."));
     EXPECT_FALSE(sheet->executeButton()->isEnabled());
     QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
@@ -114,15 +114,15 @@ TEST(DirectoryDiffSheet, AllIdenticalListsNothingUntilTheIdenticalPillIsChosen)
     EXPECT_EQ(sheet->pillTitle(0), QStringLiteral("All Differences (0)"));
     EXPECT_EQ(sheet->pillTitle(5), QStringLiteral("Identical (2)"));
     EXPECT_TRUE(sheet->isPillSelected(0));
-    EXPECT_EQ(sheet->content(), DiffContent::empty);
+    EXPECT_EQ(sheet->content(), DiffSheetContent::empty);
     EXPECT_TRUE(sheet->executeButton()->isEnabled());
 
     QTest::mouseClick(sheet->filterPill(5), Qt::LeftButton);
     EXPECT_EQ(fixture.model().diffStatusFilter.get(), DiffItemStatus::identical);
     EXPECT_TRUE(sheet->isPillSelected(5));
     EXPECT_FALSE(sheet->isPillSelected(0));
-    EXPECT_EQ(sheet->content(), DiffContent::list);
-    EXPECT_EQ(listedPaths(*sheet), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(sheet->content(), DiffSheetContent::list);
+    EXPECT_EQ(diffSheetListedPaths(*sheet), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(sheet->rows().data(sheet->rows().index(0), Qt::DisplayRole).toString(), QStringLiteral("Identical  a.txt"));
 }
 
@@ -137,7 +137,7 @@ TEST(DirectoryDiffSheet, FiltersByStatusAndKeepsTheFilterAcrossComparisons)
     EXPECT_EQ(titles, (QStringList{"All Differences (5)", "Only Left (1)", "Only Right (1)", "Left Newer", "Right Newer",
                                    "Identical (1)"}))
         << "no counts on the newer pills, also when they match items";
-    EXPECT_EQ(listedPaths(*sheet), (std::vector<std::string>{"different.txt", "newer-left.txt", "newer-right.txt",
+    EXPECT_EQ(diffSheetListedPaths(*sheet), (std::vector<std::string>{"different.txt", "newer-left.txt", "newer-right.txt",
                                                               "only-left.txt", "only-right.txt"}))
         << "differentContent is listed under All Differences";
     struct Case {
@@ -147,18 +147,18 @@ TEST(DirectoryDiffSheet, FiltersByStatusAndKeepsTheFilterAcrossComparisons)
     for (const Case& check : {Case{1, {"only-left.txt"}}, Case{2, {"only-right.txt"}}, Case{3, {"newer-left.txt"}},
                               Case{4, {"newer-right.txt"}}, Case{5, {"same.txt"}}}) {
         QTest::mouseClick(sheet->filterPill(check.pill), Qt::LeftButton);
-        EXPECT_EQ(listedPaths(*sheet), check.paths) << check.pill;
+        EXPECT_EQ(diffSheetListedPaths(*sheet), check.paths) << check.pill;
     }
 
     QTest::mouseClick(sheet->filterPill(1), Qt::LeftButton);
     std::filesystem::remove(fixture.left + "/only-left.txt");
     QTest::mouseClick(sheet->rescanButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet->content(), DiffContent::progress);
+    EXPECT_EQ(sheet->content(), DiffSheetContent::progress);
     EXPECT_TRUE(sheet->filterRow()->isVisibleTo(sheet.get())) << "the previous report's pills stay";
     fixture.studio.settle();
     EXPECT_TRUE(sheet->isPillSelected(1)) << "the filter outlives the comparison";
     EXPECT_EQ(sheet->pillTitle(1), QStringLiteral("Only Left (0)"));
-    EXPECT_EQ(sheet->content(), DiffContent::empty);
+    EXPECT_EQ(sheet->content(), DiffSheetContent::empty);
 }
 
 TEST(DirectoryDiffSheet, TheHashSwitchComparesAgainAtOnce)
@@ -171,12 +171,12 @@ TEST(DirectoryDiffSheet, TheHashSwitchComparesAgainAtOnce)
     QTest::mouseClick(sheet->hashSwitch(), Qt::LeftButton);
     EXPECT_TRUE(*fixture.model().diffCompareByHash);
     EXPECT_EQ(fixture.studio.lanes->pending(Lane::userInitiated), 1u);
-    EXPECT_EQ(sheet->content(), DiffContent::progress);
+    EXPECT_EQ(sheet->content(), DiffSheetContent::progress);
     EXPECT_EQ(sheet->progressLabel()->text(), QStringLiteral("Comparing folders…"));
     EXPECT_FALSE(sheet->executeButton()->isEnabled());
     fixture.studio.settle();
     EXPECT_TRUE((*fixture.model().diffReport)->comparedByHash);
-    EXPECT_EQ(sheet->content(), DiffContent::list);
+    EXPECT_EQ(sheet->content(), DiffSheetContent::list);
     EXPECT_TRUE(sheet->executeButton()->isEnabled());
 }
 
@@ -203,7 +203,7 @@ TEST(DirectoryDiffSheet, WhileASyncRunsItShowsSyncingAndOffersNoSecondSync)
     fixture.compare();
     QTest::mouseClick(sheet->executeButton(), Qt::LeftButton);
     ASSERT_TRUE(*fixture.model().isSyncingDiff);
-    EXPECT_EQ(sheet->content(), DiffContent::progress);
+    EXPECT_EQ(sheet->content(), DiffSheetContent::progress);
     EXPECT_EQ(sheet->progressLabel()->text(), QStringLiteral("Syncing folders…"));
     EXPECT_FALSE(sheet->executeButton()->isEnabled());
     EXPECT_TRUE(sheet->rescanButton()->isEnabled());
@@ -215,13 +215,13 @@ TEST(DirectoryDiffSheet, WhileASyncRunsItShowsSyncingAndOffersNoSecondSync)
     ASSERT_TRUE(fixture.studio.lanes->runJob(Lane::userInitiated, 1));
     fixture.studio.executor->runUntilIdle();
     EXPECT_EQ(sheet->progressLabel()->text(), QStringLiteral("Syncing folders…")) << "the sync still runs";
-    EXPECT_EQ(sheet->content(), DiffContent::progress);
+    EXPECT_EQ(sheet->content(), DiffSheetContent::progress);
     EXPECT_FALSE(sheet->executeButton()->isEnabled());
 
     ASSERT_TRUE(fixture.studio.lanes->runJob(Lane::userInitiated, 0));
     fixture.studio.executor->runUntilIdle();
     EXPECT_FALSE(*fixture.model().isSyncingDiff);
-    EXPECT_EQ(sheet->content(), DiffContent::progress);
+    EXPECT_EQ(sheet->content(), DiffSheetContent::progress);
     EXPECT_EQ(sheet->progressLabel()->text(), QStringLiteral("Comparing folders…")) << "the sync's closing comparison";
     fixture.studio.settle();
     EXPECT_FALSE(*fixture.model().isComparingDiff);
