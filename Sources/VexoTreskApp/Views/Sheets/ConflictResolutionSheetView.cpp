@@ -211,6 +211,9 @@ ConflictResolutionSheetView::ConflictResolutionSheetView(const vexo::viewmodel::
     }
     list->addStretch(1);
     scroll->setWidget(listContent);
+    // The scroll area fills the content it takes; the sheet's ground must show through.
+    listContent->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     column()->addWidget(scroll, 1);
 
     remember_ = new QCheckBox(this);
