@@ -11,6 +11,7 @@
 #include "SheetTestSupport.h"
 #include "Support/StudioFixture.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Views/Sheets/DirectoryDiffRowList.h"
 #include "VexoTreskApp/Views/Sheets/DirectoryDiffSheetView.h"
 
@@ -287,5 +288,25 @@ TEST(DirectoryDiffSheet, LooksAsDrawnInEnglishAndTurkish)
             language == VexoLanguage::en ? QStringLiteral("sheet-diff-en") : QStringLiteral("sheet-diff-tr");
         vexo::app::test::keepWindowPicture(image, name);
         EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, name));
+    }
+}
+
+TEST(SheetSymbols, EverySymbolTheThreeSheetsDrawIsInTheKitAndInked)
+{
+    for (const char* name :
+         {"exclamationmark.triangle.fill", "arrow.triangle.2.circlepath.circle.fill", "clock.arrow.2.circlepath",
+          "doc.on.doc.fill", "forward.end.fill", "arrow.right", "textformat.abc.dottedunderline",
+          "arrow.left.arrow.right.square.fill", "arrow.clockwise", "arrow.left.arrow.right", "checkmark.seal.fill",
+          "folder.fill", "doc.fill"}) {
+        SCOPED_TRACE(name);
+        const QImage drawn = VexoSymbols::image(QString::fromUtf8(name), 24, Qt::white);
+        ASSERT_FALSE(drawn.isNull());
+        int inked = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                inked += qAlpha(drawn.pixel(x, y)) > 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, 20);
     }
 }
