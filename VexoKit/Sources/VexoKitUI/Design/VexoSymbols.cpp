@@ -68,6 +68,13 @@ QString resourceFor(const QString& name)
         {"doc.on.doc", "copy.svg"},
         {"folder", "folder.svg"},
         {"trash", "trash.svg"},
+        // The conflict, batch rename and folder comparison sheets.
+        {"arrow.triangle.2.circlepath.circle.fill", "refresh-dot.svg"},
+        {"clock.arrow.2.circlepath", "clock-up.svg"},
+        {"doc.on.doc.fill", "copy-filled.svg"},
+        {"forward.end.fill", "player-skip-forward-filled.svg"},
+        {"arrow.right", "arrow-right.svg"},
+        {"arrow.left.arrow.right.square.fill", "arrows-exchange.svg"},
         // The right-click menus of the file lists.
         {"arrow.up.right.square", "external-link.svg"},
         {"folder.fill.badge.plus", "folder-plus.svg"},
@@ -135,13 +142,6 @@ QString resourceFor(const QString& name)
         {"hammer.fill", "hammer.svg"},
         {"sparkles.rectangle.stack.fill", "sparkles-filled.svg"},
         {"star.fill", "star-filled.svg"},
-        // The conflict, batch rename and folder comparison sheets.
-        {"arrow.triangle.2.circlepath.circle.fill", "refresh-dot.svg"},
-        {"clock.arrow.2.circlepath", "clock-up.svg"},
-        {"doc.on.doc.fill", "copy-filled.svg"},
-        {"forward.end.fill", "player-skip-forward-filled.svg"},
-        {"arrow.right", "arrow-right.svg"},
-        {"arrow.left.arrow.right.square.fill", "arrows-exchange.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
