@@ -141,10 +141,10 @@ void TreskStudioViewModel::executeDirectorySync()
     VEXO_ASSERT_MAIN_THREAD();
     // While a comparison runs, the report shown is about to be replaced; a second sync would work from the
     // report the first one is changing.
-    if (!diffReport->has_value() || *isComparingDiff || isSyncingDirectories_) {
+    if (!diffReport->has_value() || *isComparingDiff || *isSyncingDiff) {
         return;
     }
-    isSyncingDirectories_ = true;
+    isSyncingDiff = true;
     runDetachedTask(
         lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
         [report = **diffReport, mode = *diffSyncMode](std::stop_token) {
@@ -152,9 +152,9 @@ void TreskStudioViewModel::executeDirectorySync()
             return DirectoryDiffEngine::sync(report, mode);
         },
         [this](DirectorySyncResult result) {
-            isSyncingDirectories_ = false;
             // A sync may send items to the Trash.
             refreshAfterFileOperation();
+            isSyncingDiff = false;
             runDirectoryDiff();
             // Replaces a toast the fresh comparison may have shown.
             if (!result.errors.empty()) {

@@ -99,6 +99,7 @@ enum class StudioProperty {
     diffCompareByHash,
     diffSyncMode,
     diffStatusFilter,
+    isSyncingDiff,
     showNewFileSheet,
     showSaveWorkspaceSheet,
     showSettingsSheet,
@@ -214,6 +215,8 @@ public:
     Published<bool> diffCompareByHash{teller(StudioProperty::diffCompareByHash), false};
     Published<DirectorySyncMode> diffSyncMode{teller(StudioProperty::diffSyncMode), DirectorySyncMode::leftToRight};
     Published<std::optional<DiffItemStatus>> diffStatusFilter{teller(StudioProperty::diffStatusFilter)};
+    // A sync runs: a second one, or one on a report about to be replaced, would act on stale data.
+    Published<bool> isSyncingDiff{teller(StudioProperty::isSyncingDiff), false};
     Published<bool> showNewFileSheet{teller(StudioProperty::showNewFileSheet), false};
     Published<bool> showSaveWorkspaceSheet{teller(StudioProperty::showSaveWorkspaceSheet), false};
     Published<bool> showSettingsSheet{teller(StudioProperty::showSettingsSheet), false};
@@ -513,6 +516,9 @@ public:
 
     // ---- Small helpers for every concern
 
+    // The rule a launch starts with, and the one the sheet's reset restores.
+    static BatchRenameRule initialBatchRenameRule();
+
     // English or Turkish text in the language of the model's settings.
     std::string text(std::string_view en, std::string_view tr) const;
 
@@ -521,8 +527,6 @@ private:
         std::string folder;
         std::optional<std::int64_t> bytes;
     };
-
-    static BatchRenameRule initialBatchRenameRule();
 
     void announce(StudioProperty property);
     // Runs engine work on `lane`; what it throws becomes an error toast (after `onFailure`), what it returns
@@ -660,8 +664,6 @@ private:
     bool applyAfterPreview_ = false;
     // The newest comparison; an older one that ends later is dropped.
     ModelTaskSlot diffTask_;
-    // A sync is running: a second one, or one on a report about to be replaced, would act on stale data.
-    bool isSyncingDirectories_ = false;
 
     ModelTaskSlot volumesTask_;
     ModelTaskSlot trashCountTask_;

@@ -2,12 +2,26 @@
 // set, but nothing is shown for it.
 #include "VexoTreskApp/Views/Window/WindowSheetFactories.h"
 
+#include "VexoTreskApp/Views/Sheets/BatchRenameSheetView.h"
+#include "VexoTreskApp/Views/Sheets/ConflictResolutionSheetView.h"
+#include "VexoTreskApp/Views/Sheets/DirectoryDiffSheetView.h"
+
 namespace vexo::app {
 
 const WindowSheetFactories& WindowSheetFactories::standard()
 {
     static const WindowSheetFactories table = [] {
         WindowSheetFactories factories;
+        factories.set(WindowSheet::batchRename, [](const WindowSheetContext& context) -> QWidget* {
+            return new BatchRenameSheetView(context.model, context.close);
+        });
+        factories.set(WindowSheet::directoryDiff, [](const WindowSheetContext& context) -> QWidget* {
+            return new DirectoryDiffSheetView(context.model, context.close);
+        });
+        factories.set(WindowSheet::conflictResolution, [](const WindowSheetContext& context) -> QWidget* {
+            return context.pendingTransfer ? new ConflictResolutionSheetView(*context.pendingTransfer, context.model)
+                                           : nullptr;
+        });
         return factories;
     }();
     return table;

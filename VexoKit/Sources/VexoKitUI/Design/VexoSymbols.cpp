@@ -68,6 +68,13 @@ QString resourceFor(const QString& name)
         {"doc.on.doc", "copy.svg"},
         {"folder", "folder.svg"},
         {"trash", "trash.svg"},
+        // The conflict, batch rename and folder comparison sheets.
+        {"arrow.triangle.2.circlepath.circle.fill", "refresh-dot.svg"},
+        {"clock.arrow.2.circlepath", "clock-up.svg"},
+        {"doc.on.doc.fill", "copy-filled.svg"},
+        {"forward.end.fill", "player-skip-forward-filled.svg"},
+        {"arrow.right", "arrow-right.svg"},
+        {"arrow.left.arrow.right.square.fill", "arrows-exchange.svg"},
         // The right-click menus of the file lists.
         {"arrow.up.right.square", "external-link.svg"},
         {"folder.fill.badge.plus", "folder-plus.svg"},
