@@ -2,12 +2,21 @@
 // set, but nothing is shown for it.
 #include "VexoTreskApp/Views/Window/WindowSheetFactories.h"
 
+#include "VexoTreskApp/Views/Properties/ExplorerPropertiesSheetView.h"
+#include "VexoTreskApp/Views/Properties/SelectPatternSheetView.h"
+
 namespace vexo::app {
 
 const WindowSheetFactories& WindowSheetFactories::standard()
 {
     static const WindowSheetFactories table = [] {
         WindowSheetFactories factories;
+        factories.set(WindowSheet::properties, [](const WindowSheetContext& context) -> QWidget* {
+            return new ExplorerPropertiesSheetView(context.model, context.close);
+        });
+        factories.set(WindowSheet::selectPattern, [](const WindowSheetContext& context) -> QWidget* {
+            return new SelectPatternSheetView(context.model, context.close);
+        });
         return factories;
     }();
     return table;

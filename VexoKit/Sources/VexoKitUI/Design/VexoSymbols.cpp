@@ -135,6 +135,12 @@ QString resourceFor(const QString& name)
         {"hammer.fill", "hammer.svg"},
         {"sparkles.rectangle.stack.fill", "sparkles-filled.svg"},
         {"star.fill", "star-filled.svg"},
+        // The properties dialog and the select-by-pattern sheet.
+        {"lock.shield", "shield-lock.svg"},
+        {"checkmark.seal", "rosette-discount-check.svg"},
+        {"exclamationmark.shield.fill", "shield-exclamation.svg"},
+        {"arrow.down.right.and.arrow.up.left", "arrows-diagonal-minimize-2.svg"},
+        {"asterisk.circle", "circle-asterisk.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
