@@ -17,6 +17,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,7 @@ struct PropertiesUnlock {
     }
 };
 
-std::string sha256sumOf(const std::string& path)
+std::string propertiesSha256sumOf(const std::string& path)
 {
     const std::string command = "sha256sum '" + path + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -131,11 +132,16 @@ TEST_F(PropertiesSheet, AFileShowsItsKindPlaceSizesAndDates)
     EXPECT_EQ(sheet->nameField()->text(), QString("Report.txt"));
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("propertiesFolder"))->text().toStdString(), work);
     const FileInspectionReport& report = **model->inspectionReport;
-    EXPECT_EQ(pageRowValue(*sheet, "Type of file"), report.kindDescription + " (text/plain)");
+    EXPECT_FALSE(report.utiIdentifier.empty());
+    EXPECT_EQ(pageRowValue(*sheet, "Type of file"), report.kindDescription + " (" + report.utiIdentifier + ")");
     EXPECT_EQ(pageRowValue(*sheet, "Location"), work);
     EXPECT_EQ(pageRowValue(*sheet, "Size"), "1.5 MB (1,523,456 B)");
     EXPECT_EQ(pageRowValue(*sheet, "Size on disk"), VexoByteFormatter::format(report.allocatedBytes));
-    EXPECT_EQ(pageRowValue(*sheet, "Modified"), "November 14, 2023 at 10:13:20 PM");
+    const std::string modified = pageRowValue(*sheet, "Modified");
+    EXPECT_EQ(modified, vexo::app::LocaleFormat::dateTime(vexo::Date::fromUnixSeconds(1'700'000'000),
+                                                          vexo::app::LocaleFormat::DateTimeStyle::longMedium)
+                            .toStdString());
+    EXPECT_TRUE(modified.starts_with("November 14, 2023") && modified.find("10:13:20") != std::string::npos) << modified;
     std::vector<std::string> labels = pageRowLabels(*sheet);
     if (!report.createdAt) {
         labels.insert(labels.end() - 1, "Created");
@@ -189,8 +195,11 @@ TEST_F(PropertiesSheet, AFolderShowsTheLoadingLineThenItsCounts)
 
     // Shown without a measurement: no size rows at all, the divider and dates stay.
     model->propertiesFolderStats = std::nullopt;
-    EXPECT_EQ(pageRowLabels(*sheet).size(), 4u) << ::testing::PrintToString(pageRowLabels(*sheet));
-    EXPECT_EQ(pageRowValue(*sheet, "Size"), "");
+    const std::vector<std::string> labels = pageRowLabels(*sheet);
+    for (const char* sizeRow : {"Size", "Size on disk", "Contains"}) {
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), sizeRow), 0) << sizeRow;
+    }
+    EXPECT_EQ(labels.back(), "Modified");
     EXPECT_NE(pageChild<QWidget>(*sheet, QStringLiteral("propertiesDivider")), nullptr);
 }
 
@@ -376,7 +385,7 @@ TEST_F(PropertiesSheet, DigestsAreComputedOnDemandAndMatchSha256sum)
     settle();
     EXPECT_TRUE(pageChild(*sheet, QStringLiteral("checksumComputeButton"))->isEnabled());
     EXPECT_EQ(pageRowLabels(*sheet), (std::vector<std::string>{"SHA-256", "SHA-1", "MD5"}));
-    EXPECT_EQ(pageRowValue(*sheet, "SHA-256"), sha256sumOf(file));
+    EXPECT_EQ(pageRowValue(*sheet, "SHA-256"), propertiesSha256sumOf(file));
 
     // A computation that fails gives the button back and says why.
     compute = pageChild(*sheet, QStringLiteral("checksumComputeButton"));

@@ -132,18 +132,21 @@ TEST_F(SelectPatternSheet, ExamplesOnlyFillTheFieldAndCancelKeepsSelectionAndTex
     EXPECT_EQ(selectedNames(), std::vector<std::string>{"c.txt"});
     EXPECT_TRUE(*model->showSelectPatternSheet);
 
+    // Typing in the middle keeps the cursor where the typing is.
     typeInto(sheet->patternField(), "*.t");
-    QTest::keyClick(sheet->patternField(), Qt::Key_X);
-    EXPECT_EQ(sheet->patternField()->cursorPosition(), 4);
+    sheet->patternField()->setCursorPosition(2);
+    QTest::keyClick(sheet->patternField(), Qt::Key_Z);
+    EXPECT_EQ(sheet->patternField()->text(), QString("*.zt"));
+    EXPECT_EQ(sheet->patternField()->cursorPosition(), 3);
     button(*sheet, "selectPatternCancel")->click();
     EXPECT_EQ(closeCount, 1);
     EXPECT_FALSE(*model->showSelectPatternSheet);
     EXPECT_EQ(selectedNames(), std::vector<std::string>{"c.txt"});
-    EXPECT_EQ(*model->selectPatternDraft, "*.tx");
+    EXPECT_EQ(*model->selectPatternDraft, "*.zt");
 
     model->showSelectPatternSheet = true;
     auto reopened = makePatternSheet();
-    EXPECT_EQ(reopened->patternField()->text(), QString("*.tx"));
+    EXPECT_EQ(reopened->patternField()->text(), QString("*.zt"));
     setLanguage(VexoLanguage::tr);
     EXPECT_EQ(button(*reopened, "selectPatternCancel")->text(), QString("İptal"));
     EXPECT_EQ(button(*reopened, "selectPatternApply")->text(), QString("Eşleşenleri Seç"));
