@@ -45,6 +45,15 @@ FileInspectionReport pictureReport(bool isDirectory)
     return report;
 }
 
+// Lays out what waits to be laid out (a tab's new width, a value's new height), then pictures it.
+QImage renderSettled(QWidget& widget)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    return renderWindowPart(widget);
+}
+
 struct PropertiesPictures : PropertiesSheetFixture {
     void showReport(bool isDirectory)
     {
@@ -74,7 +83,7 @@ TEST_F(PropertiesPictures, ThePagesOfAFileAndAFolderInBothLanguages)
             auto sheet = makeSheet();
             for (const auto& [tab, pageName] : pages) {
                 selectTab(*sheet, tab);
-                const QImage image = renderWindowPart(*sheet);
+                const QImage image = renderSettled(*sheet);
                 const QString name = QStringLiteral("properties-%1-%2-%3")
                                          .arg(pageName, isDirectory ? "folder" : "file", language);
                 keepWindowPicture(image, name);
@@ -90,13 +99,13 @@ TEST_F(PropertiesPictures, TheEmptySheetAndThePatternSheetInBothLanguages)
         setLanguage(std::string(language) == "tr" ? VexoLanguage::tr : VexoLanguage::en);
         model->inspectEntry(std::nullopt);
         auto sheet = makeSheet();
-        const QImage empty = renderWindowPart(*sheet);
+        const QImage empty = renderSettled(*sheet);
         keepWindowPicture(empty, QStringLiteral("properties-empty-%1").arg(language));
         EXPECT_TRUE(matchesWindowGolden(empty, QStringLiteral("properties-empty-%1").arg(language)));
 
         SelectPatternSheetView pattern(*model, [] {});
         pattern.show();
-        const QImage picture = renderWindowPart(pattern);
+        const QImage picture = renderSettled(pattern);
         keepWindowPicture(picture, QStringLiteral("select-pattern-%1").arg(language));
         EXPECT_TRUE(matchesWindowGolden(picture, QStringLiteral("select-pattern-%1").arg(language)));
     }

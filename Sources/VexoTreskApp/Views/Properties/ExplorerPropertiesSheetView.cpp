@@ -309,6 +309,8 @@ void ExplorerPropertiesSheetView::rebuildPage()
     }
     stack->addStretch();
     scrollArea_->setWidget(page);
+    // The scroll area fills what it is given; the page lies on the dialog's ground.
+    page->setAutoFillBackground(false);
     page_ = page;
     scrollArea_->verticalScrollBar()->setValue(scroll);
 }
