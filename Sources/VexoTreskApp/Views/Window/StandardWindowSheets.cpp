@@ -5,6 +5,8 @@
 #include "VexoTreskApp/Views/Sheets/BatchRenameSheetView.h"
 #include "VexoTreskApp/Views/Sheets/ConflictResolutionSheetView.h"
 #include "VexoTreskApp/Views/Sheets/DirectoryDiffSheetView.h"
+#include "VexoTreskApp/Views/Properties/ExplorerPropertiesSheetView.h"
+#include "VexoTreskApp/Views/Properties/SelectPatternSheetView.h"
 
 namespace vexo::app {
 
@@ -21,6 +23,12 @@ const WindowSheetFactories& WindowSheetFactories::standard()
         factories.set(WindowSheet::conflictResolution, [](const WindowSheetContext& context) -> QWidget* {
             return context.pendingTransfer ? new ConflictResolutionSheetView(*context.pendingTransfer, context.model)
                                            : nullptr;
+        });
+        factories.set(WindowSheet::properties, [](const WindowSheetContext& context) -> QWidget* {
+            return new ExplorerPropertiesSheetView(context.model, context.close);
+        });
+        factories.set(WindowSheet::selectPattern, [](const WindowSheetContext& context) -> QWidget* {
+            return new SelectPatternSheetView(context.model, context.close);
         });
         return factories;
     }();

@@ -173,6 +173,11 @@ QString resourceFor(const QString& name)
         {"music.note.list", "playlist.svg"},
         {"waveform.path", "wave-sine.svg"},
         {"book.pages.fill", "book-filled.svg"},
+        // The properties dialog and the select-by-pattern sheet.
+        {"lock.shield", "shield-lock.svg"},
+        {"checkmark.seal", "rosette-discount-check.svg"},
+        {"arrow.down.right.and.arrow.up.left", "arrows-diagonal-minimize-2.svg"},
+        {"asterisk.circle", "circle-asterisk.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
