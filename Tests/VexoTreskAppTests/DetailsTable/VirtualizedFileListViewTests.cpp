@@ -309,3 +309,51 @@ TEST(DetailsTableSearch, ResultFoldersReadRelativeToTheSearchedFolderThenHomeThe
 }
 
 } // namespace
+
+TEST(DetailsTableTypeSelect, MatchesTheFullNameFromTheGivenRowOnIgnoringCaseAndWrapping)
+{
+    DetailsTableHarness harness;
+    harness.studio.dir.makeFile("home/work/Ärger.md", "");
+    harness.studio.dir.makeFile("home/work/\xC5\xBFtrings.txt", ""); // a long s, which folds to "s"
+    harness.pane().reload();
+    harness.studio.settle();
+    VirtualizedFileListView& view = harness.addView();
+    const auto& model = *view.tableModel();
+    const int notes = harness.rowNamed("notes.txt");
+    const int photo = harness.rowNamed("photo.png");
+    const int photos = harness.rowNamed("photos.2024");
+    const int umlaut = harness.rowNamed("Ärger.md");
+    const int longS = harness.rowNamed("\xC5\xBFtrings.txt");
+    ASSERT_GE(umlaut, 0);
+    ASSERT_GE(longS, 0);
+
+    struct Case {
+        const char* typed;
+        int start;
+        int expected;
+    };
+    const Case cases[] = {
+        {"notes", 0, notes},
+        {"NoTeS.T", 0, notes},                   // the extension is part of the name even where it is not shown
+        {"photo", photo, photo},                 // the start row itself counts
+        {"photos", photo, photos},
+        {"ärg", 0, umlaut},                      // typed text beyond ASCII
+        {"ÄRGER", umlaut, umlaut},
+        {"st", 0, longS},                        // an ASCII text can match a name that is not
+        {"zz", 0, -1},
+        {"notes.txt and more", 0, -1},           // longer than every name
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(model.typeSelectRow(QString::fromUtf8(c.typed), c.start), c.expected) << c.typed;
+    }
+    // From any row the search wraps round to the one match.
+    const int rows = model.rowCount();
+    for (int start = 0; start < rows; ++start) {
+        EXPECT_EQ(model.typeSelectRow(QStringLiteral("makef"), start), harness.rowNamed("Makefile")) << start;
+    }
+
+    // Typing into the table moves the current row there.
+    view.tableView()->setFocus();
+    QTest::keyClicks(view.tableView(), QStringLiteral("mak"));
+    EXPECT_EQ(view.tableView()->currentIndex().row(), harness.rowNamed("Makefile"));
+}

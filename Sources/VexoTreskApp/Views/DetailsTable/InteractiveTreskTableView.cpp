@@ -220,7 +220,7 @@ void InteractiveTreskTableView::focusOutEvent(QFocusEvent* event)
 
 void InteractiveTreskTableView::keyboardSearch(const QString& search)
 {
-    if (!model() || !typeSelectString || search.isEmpty()) {
+    if (!model() || !typeSelectRow || search.isEmpty()) {
         return;
     }
     const bool continuing = typedAt_.isValid() && typedAt_.elapsed() < QApplication::keyboardInputInterval();
@@ -233,16 +233,14 @@ void InteractiveTreskTableView::keyboardSearch(const QString& search)
     const int current = currentIndex().isValid() ? currentIndex().row() : 0;
     // A longer text may still match the current row; a fresh one looks from the next.
     const int start = continuing ? current : (current + 1) % rows;
-    for (int step = 0; step < rows; ++step) {
-        const int row = (start + step) % rows;
-        if (typeSelectString(row).startsWith(typedText_, Qt::CaseInsensitive)) {
-            const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-            const QModelIndex found = model()->index(row, column);
-            selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            scrollTo(found);
-            return;
-        }
+    const int row = typeSelectRow(typedText_, start);
+    if (row < 0 || row >= rows) {
+        return;
     }
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const QModelIndex found = model()->index(row, column);
+    selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(found);
 }
 
 } // namespace vexo::app

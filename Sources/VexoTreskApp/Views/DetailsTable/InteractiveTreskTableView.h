@@ -30,8 +30,9 @@ public:
     std::function<QMenu*(int row)> onBuildContextMenu;
     // A click on a row's check box.
     std::function<void(int row)> onCheckboxClicked;
-    // The text type-select matches for a row.
-    std::function<QString(int row)> typeSelectString;
+    // The row type-select lands on: the first from `start` on, wrapping, whose text starts with `typed`
+    // ignoring case; -1: none.
+    std::function<int(const QString& typed, int start)> typeSelectRow;
 
     void setCheckboxColumn(int column) { checkboxColumn_ = column; }
     // Limits of a column's width; 0 as maximum: none.

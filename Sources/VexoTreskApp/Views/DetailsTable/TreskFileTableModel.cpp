@@ -89,13 +89,67 @@ bool TreskFileTableModel::isRowChecked(int row) const
     return pane_.selectedIDs().contains(visible.idAt(static_cast<std::size_t>(row)));
 }
 
-QString TreskFileTableModel::typeSelectString(int row) const
+namespace {
+
+enum class PrefixAnswer { matches, differs, unsure };
+
+// Compares the name's bytes with a lower-cased ASCII text, as long as the name's bytes are ASCII too; a
+// byte of a longer character leaves the answer to a full comparison (a few letters fold to ASCII).
+PrefixAnswer asciiPrefixAnswer(const std::string& name, const std::string& lowerAscii)
+{
+    for (std::size_t i = 0; i < lowerAscii.size(); ++i) {
+        if (i >= name.size()) {
+            return PrefixAnswer::differs;
+        }
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte >= 0x80) {
+            return PrefixAnswer::unsure;
+        }
+        const char folded = (byte >= 'A' && byte <= 'Z') ? static_cast<char>(byte - 'A' + 'a') : static_cast<char>(byte);
+        if (folded != lowerAscii[i]) {
+            return PrefixAnswer::differs;
+        }
+    }
+    return PrefixAnswer::matches;
+}
+
+} // namespace
+
+int TreskFileTableModel::typeSelectRow(const QString& typed, int start) const
 {
     const auto& visible = pane_.visibleEntries();
-    if (row < 0 || row >= rowCount_ || static_cast<std::size_t>(row) >= visible.size()) {
-        return {};
+    const int rows = std::min(rowCount_, static_cast<int>(visible.size()));
+    if (rows <= 0 || typed.isEmpty()) {
+        return -1;
     }
-    return QString::fromStdString(visible[static_cast<std::size_t>(row)].name());
+    // Most typing is ASCII: then a name is judged on its bytes, without making a string of it.
+    std::string lowerAscii;
+    bool typedIsAscii = true;
+    for (const QChar character : typed) {
+        if (character.unicode() >= 0x80) {
+            typedIsAscii = false;
+            break;
+        }
+        lowerAscii.push_back(static_cast<char>(character.toLower().unicode()));
+    }
+    start = ((start % rows) + rows) % rows;
+    for (int step = 0; step < rows; ++step) {
+        const int row = (start + step) % rows;
+        const std::string& name = visible[static_cast<std::size_t>(row)].name();
+        if (typedIsAscii) {
+            const PrefixAnswer answer = asciiPrefixAnswer(name, lowerAscii);
+            if (answer == PrefixAnswer::matches) {
+                return row;
+            }
+            if (answer == PrefixAnswer::differs) {
+                continue;
+            }
+        }
+        if (QString::fromStdString(name).startsWith(typed, Qt::CaseInsensitive)) {
+            return row;
+        }
+    }
+    return -1;
 }
 
 QVariant TreskFileTableModel::data(const QModelIndex& index, int role) const

@@ -46,8 +46,8 @@ public:
     const TreskTableRow* row(int row) const;
     // Whether the row's entry is in the pane's selection (the check box column).
     bool isRowChecked(int row) const;
-    // The entry's full name, for type-select.
-    QString typeSelectString(int row) const;
+    // The first row from `start` on, wrapping, whose full name starts with `typed` ignoring case; -1: none.
+    int typeSelectRow(const QString& typed, int start) const;
     // The largest size among the shown rows, kept for each publication of them.
     std::int64_t maxVisibleEntryBytes() const { return maxVisibleEntryBytes_; }
     bool showsRelativeSizeBars() const { return showRelativeSizeBars_; }

@@ -106,8 +106,8 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
             }
         };
     }
-    table.typeSelectString = [coordinator = QPointer<Coordinator>(this)](int row) {
-        return coordinator ? coordinator->model_.typeSelectString(row) : QString();
+    table.typeSelectRow = [coordinator = QPointer<Coordinator>(this)](const QString& typed, int start) {
+        return coordinator ? coordinator->model_.typeSelectRow(typed, start) : -1;
     };
     installDragAndDrop(table);
     connect(table.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { tableSelectionDidChange(); });
