@@ -213,7 +213,6 @@ ConflictResolutionSheetView::ConflictResolutionSheetView(const vexo::viewmodel::
     scroll->setWidget(listContent);
     // The scroll area fills the content it takes; the sheet's ground must show through.
     listContent->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     column()->addWidget(scroll, 1);
 
     remember_ = new QCheckBox(this);
