@@ -20,6 +20,7 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/FileDropTarget.h"
+#include "VexoTreskApp/Helpers/SmartGroupSymbols.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Navigation/ExplorerFolderTreeView.h"
 #include "VexoTreskApp/Views/Navigation/TreskSidebarPlaceRow.h"
@@ -63,23 +64,6 @@ QString workspaceSymbol(PaneLayoutMode mode)
         return QStringLiteral("rectangle.split.2x2");
     }
     return QStringLiteral("rectangle");
-}
-
-QString smartGroupSymbol(SmartGroupKind kind)
-{
-    switch (kind) {
-    case SmartGroupKind::recentToday:
-        return QStringLiteral("clock.arrow.circlepath");
-    case SmartGroupKind::largeFiles:
-        return QStringLiteral("externaldrive.badge.exclamationmark");
-    case SmartGroupKind::screenshots:
-        return QStringLiteral("camera.viewfinder");
-    case SmartGroupKind::downloads:
-        return QStringLiteral("arrow.down.circle");
-    case SmartGroupKind::developerRepos:
-        return QStringLiteral("chevron.left.forwardslash.chevron.right");
-    }
-    return {};
 }
 
 // A caption with its buttons at the trailing end.

@@ -2,6 +2,7 @@
 
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/StandardPath.h"
+#include "VexoTreskApp/Helpers/SmartGroupSymbols.h"
 
 namespace vexo::app {
 
@@ -43,18 +44,7 @@ QString iconForLocation(const VirtualLocation& location, const std::string& home
         return QStringLiteral("archivebox.fill");
     }
     if (const auto* smart = location.getIf<VirtualLocation::SmartGroup>()) {
-        switch (smart->kind) {
-        case SmartGroupKind::recentToday:
-            return QStringLiteral("clock.arrow.circlepath");
-        case SmartGroupKind::largeFiles:
-            return QStringLiteral("externaldrive.badge.exclamationmark");
-        case SmartGroupKind::screenshots:
-            return QStringLiteral("camera.viewfinder");
-        case SmartGroupKind::downloads:
-            return QStringLiteral("arrow.down.circle");
-        case SmartGroupKind::developerRepos:
-            return QStringLiteral("chevron.left.forwardslash.chevron.right");
-        }
+        return smartGroupSymbol(smart->kind);
     }
     return QStringLiteral("desktopcomputer");
 }
