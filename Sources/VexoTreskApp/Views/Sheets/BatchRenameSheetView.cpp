@@ -195,7 +195,6 @@ BatchRenameSheetView::BatchRenameSheetView(vexo::viewmodel::TreskStudioViewModel
     previewList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     previewList_->viewport()->setAutoFillBackground(false);
     previewList_->setAutoFillBackground(false);
-    previewList_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     column()->addWidget(previewList_, 1);
 
     reset_ = secondaryButton(QString(), this);

@@ -230,7 +230,6 @@ DirectoryDiffSheetView::DirectoryDiffSheetView(vexo::viewmodel::TreskStudioViewM
     rowList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rowList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     rowList_->viewport()->setAutoFillBackground(false);
-    rowList_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     contentStack_->addWidget(rowList_);
 
     auto* emptyPage = new QWidget(contentStack_);

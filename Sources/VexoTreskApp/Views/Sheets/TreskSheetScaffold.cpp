@@ -6,6 +6,7 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoKitUI/Design/VexoUnifiedTitlebar.h"
 
 namespace vexo::app {
 
@@ -15,6 +16,8 @@ TreskSheetScaffold::TreskSheetScaffold(QSize size, int columnSpacing, int paddin
     , column_(new QVBoxLayout(this))
 {
     setFixedSize(size);
+    // The dark palette the sheet's window has, also when the sheet is drawn on its own.
+    setPalette(VexoUnifiedTitlebar::darkPalette());
     ground_->setGeometry(rect());
     ground_->lower();
     column_->setContentsMargins(padding, padding, padding, padding);

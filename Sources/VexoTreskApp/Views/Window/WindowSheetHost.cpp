@@ -150,6 +150,9 @@ void WindowSheetHost::present(WindowSheet sheet)
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setObjectName(QStringLiteral("windowSheet"));
     dialog->setWindowTitle(anchor_->window()->windowTitle());
+    // A dialog is a window of its own and inherits no palette: it takes the studio window's dark one, so
+    // scroll bars, pickers and fields match the sheet's ground.
+    dialog->setPalette(anchor_->window()->palette());
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
