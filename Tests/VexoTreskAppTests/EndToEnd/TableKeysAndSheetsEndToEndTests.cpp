@@ -322,4 +322,98 @@ TEST_F(TableKeysEndToEnd, RenameNavigateCopyTrashAndTheRowMenuAsAPersonDrivesThe
     ASSERT_TRUE(status.has_value());
 }
 
+class FileSheetsEndToEnd : public StudioOnDesktop {
+protected:
+    // The sheet over the studio window: a window of the same title at the sheet's fixed size.
+    std::optional<std::uint32_t> sheetOfSize(int width, int height) const
+    {
+        std::optional<std::uint32_t> found;
+        XvfbDesktop::waitFor([&] {
+            for (const std::uint32_t window : desktop_->visibleWindowsNamed(kStudioTitle)) {
+                const DesktopRect rect = desktop_->geometry(window);
+                if (rect.width == width && rect.height == height) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+};
+
+// F5 onto a folder that holds the same names, with asking on conflict turned on: the conflict sheet comes up
+// over the window, "Keep Both (Rename)" is clicked and the copies land beside the originals as "name (2).txt".
+// The batch rename and folder comparison sheets, opened by their menu keys, are shown for a person to look at.
+TEST_F(FileSheetsEndToEnd, KeepBothFromTheConflictSheetAndTheOtherSheetsOverTheWindow)
+{
+    writeSettings(R"({"language":"en","defaultViewMode":"list","askOnConflict":true,"conflictPolicy":"overwrite"})");
+    writeFile(home() + "/one.txt", "home one\n");
+    writeFile(home() + "/two.txt", "home two\n");
+    writeFile(downloads() + "/one.txt", "downloads one\n");
+    writeFile(downloads() + "/two.txt", "downloads two\n");
+    const auto window = startStudio("app-sheets");
+    ASSERT_TRUE(window.has_value());
+    const DesktopRect frame = desktop_->geometry(*window);
+    const PaneSpan first = paneSpan(frame, 0);
+    xdotool({"mousemove", std::to_string((first.left + first.right) / 2), std::to_string(frame.y + frame.height * 3 / 4),
+             "click", "1"});
+    std::this_thread::sleep_for(300ms);
+
+    // Both files, by typing the first and extending down to the second.
+    type("one");
+    std::this_thread::sleep_for(500ms);
+    key("shift+Down");
+    std::this_thread::sleep_for(500ms);
+    shot("conflict-selection");
+    key("F5");
+    const auto sheet = sheetOfSize(610, 500);
+    ASSERT_TRUE(sheet.has_value());
+    std::this_thread::sleep_for(600ms);
+    shot("conflict-sheet");
+    // Nothing is copied while the sheet asks.
+    EXPECT_EQ(readWhole(downloads() + "/one.txt"), "downloads one\n");
+    EXPECT_FALSE(std::filesystem::exists(downloads() + "/one (2).txt"));
+
+    // "Keep Both (Rename)" is the first button of the second row of decisions, above the button row.
+    const DesktopRect rect = desktop_->geometry(*sheet);
+    xdotool({"mousemove", std::to_string(rect.x + rect.width / 4), std::to_string(rect.y + rect.height - 86)});
+    std::this_thread::sleep_for(300ms);
+    shot("conflict-sheet-keep-both-hovered");
+    xdotool({"click", "1"});
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] {
+        return std::filesystem::exists(downloads() + "/one (2).txt") && std::filesystem::exists(downloads() + "/two (2).txt");
+    }));
+    EXPECT_EQ(readWhole(downloads() + "/one (2).txt"), "home one\n");
+    EXPECT_EQ(readWhole(downloads() + "/two (2).txt"), "home two\n");
+    EXPECT_EQ(readWhole(downloads() + "/one.txt"), "downloads one\n");
+    EXPECT_EQ(readWhole(downloads() + "/two.txt"), "downloads two\n");
+    EXPECT_EQ(readWhole(home() + "/one.txt"), "home one\n");
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->visibleWindowsNamed(kStudioTitle).size() == 1; }));
+    std::this_thread::sleep_for(600ms);
+    shot("after-keep-both");
+
+    // The other sheets of file operations, from the main menu's keys, closed again with Escape.
+    const struct {
+        const char* keys;
+        int width;
+        int height;
+        const char* name;
+    } sheets[] = {{"ctrl+shift+r", 780, 540, "batch-rename-sheet"}, {"ctrl+alt+d", 840, 560, "directory-diff-sheet"}};
+    for (const auto& other : sheets) {
+        SCOPED_TRACE(other.name);
+        key(other.keys);
+        const auto opened = sheetOfSize(other.width, other.height);
+        std::this_thread::sleep_for(800ms);
+        shot(other.name);
+        ASSERT_TRUE(opened.has_value());
+        key("Escape");
+        EXPECT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->visibleWindowsNamed(kStudioTitle).size() == 1; }));
+        std::this_thread::sleep_for(300ms);
+    }
+
+    const auto status = XvfbDesktop::stop(app_, 15s);
+    ASSERT_TRUE(status.has_value());
+}
+
 } // namespace table_keys_e2e
