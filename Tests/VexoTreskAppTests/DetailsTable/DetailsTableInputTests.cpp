@@ -321,6 +321,31 @@ TEST(DetailsTableKeys, ABoundKeyThatIsAlsoAMenuShortcutActsOnce)
     window.setMenuBar(nullptr);
 }
 
+// Type-select leaves the current cell in a shown column (the check column, the first, is hidden here), so
+// Down moves on from the found row and Shift+Down extends from it, as after a click.
+TEST(DetailsTableKeys, ArrowsMoveOnFromARowFoundByTyping)
+{
+    InputHarness harness;
+    VirtualizedFileListView& view = harness.addView();
+    ASSERT_TRUE(view.tableView()->isColumnHidden(static_cast<int>(TreskTableColumn::check)));
+    const int found = harness.rowNamed("archive.tar.gz");
+    ASSERT_GE(found, 0);
+    ASSERT_LT(found + 2, static_cast<int>(harness.pane().visibleEntries().size()));
+    // No current cell, as in the window after a click below the rows gave the table the keys.
+    view.tableView()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    QTest::keyClicks(view.tableView(), QStringLiteral("archive"));
+    harness.studio.settle();
+    EXPECT_EQ(harness.modelSelectedRows(), std::vector<int>{found});
+    EXPECT_FALSE(view.tableView()->isColumnHidden(view.tableView()->currentIndex().column()));
+
+    InputHarness::press(view, Qt::Key_Down);
+    harness.studio.settle();
+    EXPECT_EQ(harness.modelSelectedRows(), std::vector<int>{found + 1});
+    InputHarness::press(view, Qt::Key_Down, Qt::ShiftModifier);
+    harness.studio.settle();
+    EXPECT_EQ(harness.modelSelectedRows(), (std::vector<int>{found + 1, found + 2}));
+}
+
 TEST(DetailsTableDoubleClick, ARowOpensBelowTheRowsGoesUpAndAtTheRootNothingHappens)
 {
     InputHarness harness;

@@ -237,8 +237,13 @@ void InteractiveTreskTableView::keyboardSearch(const QString& search)
     if (row < 0 || row >= rows) {
         return;
     }
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-    const QModelIndex found = model()->index(row, column);
+    // The arrow keys move from the current cell only when its column is shown.
+    int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    const QHeaderView* header = horizontalHeader();
+    for (int visual = 0; (column < 0 || isColumnHidden(column)) && visual < header->count(); ++visual) {
+        column = header->logicalIndex(visual);
+    }
+    const QModelIndex found = model()->index(row, std::max(column, 0));
     selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(found);
 }
