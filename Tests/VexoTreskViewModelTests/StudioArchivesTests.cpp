@@ -2,7 +2,7 @@
 // through a private preview folder, and cleaning macOS junk, all with the real archive tools.
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -224,13 +224,16 @@ TEST(StudioArchives, AnOpenedEntryLandsInAPrivateFolderUnderANameNobodyMadeFirst
     EXPECT_EQ(info.st_mode & 07777, 0700u);
 
     if (::geteuid() == 0) {
+        // The forked child only makes system calls: another thread of this process may have held an allocator
+        // lock at the fork, and the child would wait for it forever.
+        const std::string entry = folder + "/docs/readme.txt";
         const int status = vexo::test::runAsNobody(fixture.dir.path(), [&] {
-            DIR* listing = ::opendir(folder.c_str());
-            if (listing != nullptr) {
-                ::closedir(listing);
+            const int listing = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (listing >= 0) {
+                ::close(listing);
                 return false;
             }
-            return !exists(folder + "/docs/readme.txt") || ::access((folder + "/docs/readme.txt").c_str(), R_OK) != 0;
+            return ::access(entry.c_str(), R_OK) != 0;
         });
         EXPECT_EQ(status, 0) << "another user can neither list nor read it";
     }

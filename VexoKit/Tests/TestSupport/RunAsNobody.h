@@ -15,7 +15,8 @@ inline constexpr unsigned kNobody = 65534;
 
 // Runs `body` in a forked child that has dropped to nobody; the child's exit status (0 when body returned
 // true, 100 when the privileges could not be dropped, 101 when body threw). The test folder `root` is
-// opened to others first so that the child can reach inside it.
+// opened to others first so that the child can reach inside it. In a process with other threads the body
+// must only make system calls: a lock another thread held at the fork (the allocator's) stays held in the child.
 inline int runAsNobody(const std::string& root, const std::function<bool()>& body)
 {
     ::chmod(root.c_str(), 0755);
