@@ -178,6 +178,13 @@ QString resourceFor(const QString& name)
         {"checkmark.seal", "rosette-discount-check.svg"},
         {"arrow.down.right.and.arrow.up.left", "arrows-diagonal-minimize-2.svg"},
         {"asterisk.circle", "circle-asterisk.svg"},
+        // The pane's tab bar and search box.
+        {"plus", "plus.svg"},
+        {"pin.slash", "pinned-off.svg"},
+        {"xmark.square", "square-x.svg"},
+        {"arrow.right.to.line", "arrow-bar-to-right.svg"},
+        {"eye.fill", "eye-filled.svg"},
+        {"eye.slash", "eye-off.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
