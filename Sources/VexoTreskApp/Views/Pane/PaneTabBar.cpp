@@ -68,12 +68,13 @@ PaneTabBar::PaneTabBar(TreskModelSignals& modelSignals, int paneIndex, QWidget* 
 
     strip_ = new TabStripScrollArea(this);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     chipRow_ = new QHBoxLayout(content);
     chipRow_->setContentsMargins(0, 0, 0, 0);
     chipRow_->setSpacing(4);
     chipRow_->addStretch(1);
     strip_->setWidget(content);
+    // The scroll area fills its content with the palette's window colour; the bar's own ground shows instead.
+    content->setAutoFillBackground(false);
     row->addWidget(strip_, 1, Qt::AlignVCenter);
 
     newTab_ = new PaneNewTabButton(this);
