@@ -261,32 +261,6 @@ void TreskPaneView::refreshRows()
     typeStripDivider_->setVisible(withStrip);
 }
 
-PanePresentation TreskPaneView::chooseContent() const
-{
-    const TreskPaneState& shown = pane();
-    const auto& tab = shown.activeTab();
-    if (tab.location.getIf<VirtualLocation::ThisPC>() != nullptr && !hasActiveSearchQuery()) {
-        return PanePresentation::thisPCDashboard;
-    }
-    if (shown.errorMessage()) {
-        return PanePresentation::error;
-    }
-    if (!shown.visibleEntries().empty() || shown.isLoading() || shown.isSearchingSubfolders()) {
-        if (tab.groupBy != ExplorerGroupBy::none) {
-            return PanePresentation::grouped;
-        }
-        switch (tab.viewMode) {
-        case ViewDisplayMode::list:
-            return PanePresentation::details;
-        case ViewDisplayMode::grid:
-            return PanePresentation::grid;
-        case ViewDisplayMode::columns:
-            return PanePresentation::columns;
-        }
-    }
-    return PanePresentation::empty;
-}
-
 QWidget* TreskPaneView::makePresentation(PanePresentation kind)
 {
     switch (kind) {
@@ -315,7 +289,7 @@ QWidget* TreskPaneView::makePresentation(PanePresentation kind)
 void TreskPaneView::refreshContent()
 {
     ++contentRevision_;
-    const PanePresentation kind = chooseContent();
+    const PanePresentation kind = choosePanePresentation(PaneContentFacts::of(pane()));
     if (!hasPresentation_ || kind != presentationKind_) {
         presentationKind_ = kind;
         hasPresentation_ = true;

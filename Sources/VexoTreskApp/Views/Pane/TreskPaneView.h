@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "VexoTreskApp/Views/Pane/PanePresentation.h"
+
 namespace vexo::viewmodel {
 class TreskPaneState;
 class TreskStudioViewModel;
@@ -25,9 +27,6 @@ class PaneStatusFooter;
 class PaneTabBar;
 class QuickTypeFilterStrip;
 class TreskModelSignals;
-
-// What the content area shows, in the order it is decided.
-enum class PanePresentation { thisPCDashboard, error, details, grouped, grid, columns, empty };
 
 class TreskPaneView : public QWidget {
 public:
@@ -78,7 +77,6 @@ private:
     // The pane became the active one: the keys follow when they were in another pane's content.
     void takeKeysFromOtherPane();
     QWidget* makePresentation(PanePresentation kind);
-    PanePresentation chooseContent() const;
 
     TreskModelSignals& modelSignals_;
     int paneIndex_;
