@@ -122,6 +122,8 @@ std::optional<std::string> PaneTabBar::tabFolder(const std::string& tabID) const
 void PaneTabBar::refresh()
 {
     const TreskPaneState& shown = pane();
+    newTab_->setToolTip(QString::fromStdString(
+        vexoText("New Tab (Ctrl+T)", "Yeni Sekme (Ctrl+T)", modelSignals_.model().settings->language)));
     const std::vector<TreskTabItem>& tabs = shown.tabs();
     const bool several = tabs.size() >= 2;
     while (chips_.size() > tabs.size()) {
@@ -166,10 +168,27 @@ void PaneTabBar::refresh()
     strip_->updateGeometry();
     if (shown.activeTabID() != shownActiveTabID_) {
         shownActiveTabID_ = shown.activeTabID();
-        if (PaneTabChip* active = chipFor(shownActiveTabID_)) {
-            strip_->ensureWidgetVisible(active, 0, 0);
-        }
+        revealActiveChipLater();
     }
+}
+
+void PaneTabBar::revealActiveChipLater()
+{
+    // Once the strip has laid out the chips it was just given.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (PaneTabChip* active = chipFor(shownActiveTabID_)) {
+                strip_->ensureWidgetVisible(active, 0, 0);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void PaneTabBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    revealActiveChipLater();
 }
 
 void PaneTabBar::selectTab(const std::string& tabID)

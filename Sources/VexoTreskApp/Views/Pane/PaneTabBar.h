@@ -41,12 +41,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     vexo::viewmodel::TreskPaneState& pane() const;
     void selectTab(const std::string& tabID);
     void closeTab(const std::string& tabID);
     void addNewTab();
+    void revealActiveChipLater();
     // The local folder the tab shows, if it shows one.
     std::optional<std::string> tabFolder(const std::string& tabID) const;
 
