@@ -86,6 +86,8 @@ ExplorerSearchBox::ExplorerSearchBox(TreskModelSignals& modelSignals, int paneIn
     field_->setAutoFillBackground(false);
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A click or the search command puts the keys here; a window that opens keeps them in the lists.
+    field_->setFocusPolicy(Qt::ClickFocus);
     // The user's edits (and committed input-method text) only: a text set from the model is not an edit.
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { pane().updateFilter(text.toStdString()); });
     row->addWidget(field_, 1, Qt::AlignVCenter);

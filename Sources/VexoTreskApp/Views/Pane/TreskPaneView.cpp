@@ -250,6 +250,8 @@ QWidget* TreskPaneView::presentation() const { return content_->presentation(); 
 
 PaneLoadingCapsule* TreskPaneView::loadingCapsule() const { return content_->loadingCapsule(); }
 
+QWidget* TreskPaneView::completionSlot() const { return content_->completionSlot(); }
+
 void TreskPaneView::refreshRows()
 {
     const TreskPaneState& shown = pane();

@@ -54,6 +54,8 @@ public:
     PanePresentation presentationKind() const { return presentationKind_; }
     QWidget* presentation() const;
     PaneLoadingCapsule* loadingCapsule() const;
+    // The topmost layer of the content, under the address row, for the path-completion list.
+    QWidget* completionSlot() const;
     PaneStatusFooter* statusFooter() const { return footer_; }
     // How often the content was chosen again; a keystroke that leaves the choice alone adds one, and never
     // a new presentation.
