@@ -1,8 +1,9 @@
 // What a keystroke in the search box costs the GUI thread on a pane of 100,000 entries: the model's own
-// filter alone, then the same with the pane's frame over it (rows, content choice, capsule; the presentation
-// left as an empty place so only the frame is counted), then with the details table as well. The frame's
-// share is the second minus the first; goal under 1 ms, as it does no work per row. Offscreen, in a
-// temporary home, on the manual executor so nothing else runs meanwhile.
+// filter alone, then the same with the pane's frame over it (rows, content choice, capsule, and the rows'
+// own widgets: the footer sums the shown rows' sizes, the rest reads flags; the presentation left as an
+// empty place so only the frame is counted), then with the details table as well. The frame's share is the
+// second minus the first; goal under 1 ms. Offscreen, in a temporary home, on the manual executor so nothing
+// else runs meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
