@@ -178,6 +178,12 @@ QString resourceFor(const QString& name)
         {"checkmark.seal", "rosette-discount-check.svg"},
         {"arrow.down.right.and.arrow.up.left", "arrows-diagonal-minimize-2.svg"},
         {"asterisk.circle", "circle-asterisk.svg"},
+        // The bottom drawer's shelf, transfers and terminal tabs.
+        {"tray.full.fill", "inbox-filled.svg"},
+        {"plus", "plus.svg"},
+        {"arrow.down.doc", "file-download.svg"},
+        {"xmark.circle", "circle-x.svg"},
+        {"stop.circle.fill", "circle-stop-filled.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
