@@ -182,6 +182,13 @@ TEST(DrawerShelf, DropsTakeFileURLsOnlyAndAnswerWithACopy)
         EXPECT_EQ(*model.toastMessage, check.toast) << check.name;
     }
     EXPECT_EQ(shelf.cards().size(), 2u);
+    // Cards made while the drawer is on screen show at once, in a row as high as they are.
+    fixture.drawer->show();
+    fixture.model().addURLsToShelf({fixture.work});
+    ASSERT_EQ(shelf.cards().size(), 3u);
+    EXPECT_TRUE(shelf.cards().back()->isVisible());
+    EXPECT_EQ(shelf.cardsArea()->maximumHeight(), shelf.cards().back()->sizeHint().height());
+    model.removeShelfItem(fixture.work);
     EXPECT_EQ(fixture.drawer->tabButton(BottomDrawerTab::shelf)->text(), "Drop Shelf (2)");
     EXPECT_TRUE(shelf.copyButton()->isEnabled());
     EXPECT_FALSE(shelf.clearButton()->isHidden());

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -200,10 +202,15 @@ void ShelfDrawerTab::rebuildCards()
         connect(card, &ShelfCardView::removeRequested, this,
                 [this](const QString& url) { modelSignals_.model().removeShelfItem(url.toStdString()); });
         cardsLayout_->insertWidget(static_cast<int>(cards_.size()), card, 0, Qt::AlignVCenter);
+        // Shown now, not on the layout's queued show, so the row's height below counts it.
+        card->show();
         cards_.push_back(card);
     }
-    cardsRow_->adjustSize();
-    cardsArea_->setFixedHeight(cardsRow_->sizeHint().height());
+    int rowHeight = 0;
+    for (const ShelfCardView* card : cards_) {
+        rowHeight = std::max(rowHeight, card->sizeHint().height());
+    }
+    cardsArea_->setFixedHeight(rowHeight);
 
     const std::uint64_t generation = ++shelfGeneration_;
     folderFlagsKnown_ = isEmpty;

@@ -313,8 +313,13 @@ void TerminalDrawerTab::appendEntry(std::size_t index)
         QString::fromStdString(fmt::format("exit {}", line.exitCode)),
         charFormat(vexoMonospacedFont(9.5), line.exitCode == 0 ? TreskVisualStyle::success() : TreskVisualStyle::danger()));
     cursor.insertBlock(outputFormat());
-    cursor.insertText(QString::fromStdString(line.output),
-                      charFormat(vexoMonospacedFont(11), VexoGlassTokens::textPrimary()));
+    // One block for the whole output, its lines kept apart by line separators: the document's cost of
+    // cutting the oldest entry grows with its block count, and a full history holds 40 outputs of up to
+    // 12,000 characters.
+    QString output = QString::fromStdString(line.output);
+    output.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    output.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    cursor.insertText(output, charFormat(vexoMonospacedFont(11), VexoGlassTokens::textPrimary()));
 }
 
 void TerminalDrawerTab::dropFrontEntries(std::size_t count)
