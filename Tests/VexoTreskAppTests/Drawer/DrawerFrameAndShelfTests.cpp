@@ -132,6 +132,10 @@ TEST(DrawerFrame, TheWindowShowsTheDrawerUnderThePanesWhileTheModelSaysSo)
     EXPECT_FALSE(window.drawerSlot()->isVisible());
     fixture.model().showBottomDrawer = true;
     EXPECT_TRUE(drawer->isVisible());
+    fixture.model().bottomDrawerTab = BottomDrawerTab::transfers;
+    QApplication::processEvents();
+    EXPECT_EQ(drawer->height(), drawer->sizeHint().height()) << "the panes take the rest";
+    vexo::app::test::keepWindowPicture(vexo::app::test::renderWindowPart(window), QStringLiteral("drawer-in-window"));
     QTest::mouseClick(drawer->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(window.drawerSlot()->isVisible());
 }
