@@ -193,7 +193,10 @@ void ShelfDrawerTab::rebuildCards()
 
     // Every card at once: the shelf is short, and a card is cheap without disk work.
     for (ShelfCardView* card : cards_) {
-        delete card;
+        // Later, not now: a card's own remove button may be the one whose click is still being handled.
+        cardsLayout_->removeWidget(card);
+        card->hide();
+        card->deleteLater();
     }
     cards_.clear();
     for (const std::string& path : shelf) {

@@ -82,7 +82,10 @@ void TransfersDrawerTab::refresh()
     }
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (present.count(it->first) == 0) {
-            delete it->second;
+            // Later, not now: the list may change while one of the row's own clicks is being handled.
+            column_->removeWidget(it->second);
+            it->second->hide();
+            it->second->deleteLater();
             it = rows_.erase(it);
         } else {
             ++it;
