@@ -192,6 +192,37 @@ TEST(MenuBarTreskPopover, WithoutFavouritesTheCaptionStandsAlone)
     EXPECT_EQ(fixture.studio.lanes->pendingWrites(), 0u);
 }
 
+// Pixels of the row's 14-point symbol frame that carry the accent's blue.
+int popoverAccentPixelsInSymbolFrame(const QImage& image)
+{
+    int count = 0;
+    const int left = vexo::app::MenuBarFavoriteRow::kHorizontalPadding;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = left; x < left + vexo::app::MenuBarFavoriteRow::kSymbolFrame; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += pixel.blue() > pixel.red() + 80 && pixel.green() > 120 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(MenuBarTreskPopover, AFavouritesSymbolIsItsOwnAndAnUnknownNameDrawsNothing)
+{
+    struct Case {
+        const char* symbol;
+        bool drawn;
+    };
+    for (const Case& check : {Case{"house.fill", true}, Case{"hammer.fill", true}, Case{"no.such.symbol", false},
+                              Case{"", false}}) {
+        SCOPED_TRACE(check.symbol);
+        vexo::app::MenuBarFavoriteRow row(QStringLiteral("<b>Plain</b>"), QString::fromUtf8(check.symbol));
+        row.resize(300, row.sizeHint().height());
+        const QImage image = vexo::app::test::renderWindowPart(row);
+        EXPECT_EQ(popoverAccentPixelsInSymbolFrame(image) > 10, check.drawn);
+        EXPECT_EQ(row.accessibleName(), QStringLiteral("<b>Plain</b>")) << "names are never markup";
+    }
+}
+
 TEST(MenuBarTreskPopover, LooksInEnglishAndTurkish)
 {
     PopoverFixture fixture;

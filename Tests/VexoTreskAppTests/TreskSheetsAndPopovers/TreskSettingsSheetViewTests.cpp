@@ -114,13 +114,25 @@ TEST(TreskSettingsSheet, WrittenOnlyControlsReachTheStateFileWithDone)
     auto sheet = fixture.makeSheet();
     const TreskSettings before = fixture.savedSettings();
 
-    emit sheet->enterKeyPicker()->activated(1);
-    emit sheet->conflictPolicyPicker()->activated(2);
-    clickSettingsSwitch(sheet->askOnConflictBox());
-    for (SettingsSwitch which : {SettingsSwitch::compactRows, SettingsSwitch::fileExtensions,
-                                 SettingsSwitch::browseArchives, SettingsSwitch::packagesInline,
-                                 SettingsSwitch::autoFolderSizes, SettingsSwitch::confirmTrash}) {
-        clickSettingsSwitch(sheet->switchBox(which));
+    // Each written only: the model has it at once, the state file not, and no pane lists again.
+    const std::vector<std::function<void()>> controls = {
+        [&] { emit sheet->enterKeyPicker()->activated(1); },
+        [&] { emit sheet->conflictPolicyPicker()->activated(2); },
+        [&] { clickSettingsSwitch(sheet->askOnConflictBox()); },
+        [&] { clickSettingsSwitch(sheet->switchBox(SettingsSwitch::compactRows)); },
+        [&] { clickSettingsSwitch(sheet->switchBox(SettingsSwitch::fileExtensions)); },
+        [&] { clickSettingsSwitch(sheet->switchBox(SettingsSwitch::browseArchives)); },
+        [&] { clickSettingsSwitch(sheet->switchBox(SettingsSwitch::packagesInline)); },
+        [&] { clickSettingsSwitch(sheet->switchBox(SettingsSwitch::autoFolderSizes)); },
+        [&] { clickSettingsSwitch(sheet->switchBox(SettingsSwitch::confirmTrash)); },
+    };
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+        const TreskSettings inMemory = model.settings.get();
+        controls[index]();
+        EXPECT_NE(model.settings.get(), inMemory) << index;
+        EXPECT_EQ(fixture.studio.lanes->pendingWrites(), 0u) << index;
+        EXPECT_EQ(fixture.savedSettings(), before) << "nothing is saved yet: " << index;
+        EXPECT_EQ(fixture.studio.lanes->pending(Lane::userInitiated), 0u) << "no pane lists again: " << index;
     }
     const TreskSettings& now = model.settings.get();
     EXPECT_EQ(now.enterKeyBehavior, EnterKeyBehavior::classicMacRename);
@@ -132,9 +144,9 @@ TEST(TreskSettingsSheet, WrittenOnlyControlsReachTheStateFileWithDone)
     EXPECT_TRUE(now.treatPackagesAsFolders);
     EXPECT_TRUE(now.autoCalculateFolderSizes);
     EXPECT_FALSE(now.confirmBeforeDelete);
-    EXPECT_EQ(fixture.studio.lanes->pendingWrites(), 0u);
-    EXPECT_EQ(fixture.studio.lanes->pending(Lane::userInitiated), 0u) << "no pane lists again";
-    EXPECT_EQ(fixture.savedSettings(), before) << "nothing is saved yet";
+    EXPECT_EQ(sheet->enterKeyPicker()->currentIndex(), 1);
+    EXPECT_EQ(sheet->conflictPolicyPicker()->currentIndex(), 2);
+    EXPECT_TRUE(sheet->switchBox(SettingsSwitch::compactRows)->isChecked());
 
     QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
     EXPECT_EQ(fixture.closed, 1);
