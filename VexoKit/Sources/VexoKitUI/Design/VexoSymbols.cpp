@@ -178,6 +178,8 @@ QString resourceFor(const QString& name)
         {"checkmark.seal", "rosette-discount-check.svg"},
         {"arrow.down.right.and.arrow.up.left", "arrows-diagonal-minimize-2.svg"},
         {"asterisk.circle", "circle-asterisk.svg"},
+        // The settings sheet; the tray popover draws the layouts named above.
+        {"gearshape.fill", "settings-filled.svg"},
         // The bottom drawer's shelf, transfers and terminal tabs.
         {"tray.full.fill", "inbox-filled.svg"},
         {"plus", "plus.svg"},
