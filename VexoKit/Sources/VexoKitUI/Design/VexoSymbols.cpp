@@ -180,6 +180,12 @@ QString resourceFor(const QString& name)
         {"asterisk.circle", "circle-asterisk.svg"},
         // The settings sheet; the tray popover draws the layouts named above.
         {"gearshape.fill", "settings-filled.svg"},
+        // The bottom drawer's shelf, transfers and terminal tabs.
+        {"tray.full.fill", "inbox-filled.svg"},
+        {"plus", "plus.svg"},
+        {"arrow.down.doc", "file-download.svg"},
+        {"xmark.circle", "circle-x.svg"},
+        {"stop.circle.fill", "circle-stop-filled.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
