@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
-#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -18,6 +17,7 @@
 #include "VexoKitUI/Design/Emblems/VexoEmblemRenderer.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/TreskSheetsAndPopovers/MenuBarTreskPopoverView.h"
 
 namespace vexo::app {
 
@@ -127,19 +127,16 @@ void MenuBarTreskController::togglePopover()
     popover->setObjectName(QStringLiteral("MenuBarTreskPopover"));
     popover->setFixedSize(kPopupWidth, kPopupHeight);
     auto* layout = new QVBoxLayout(popover);
-    auto* open = new QPushButton(QString::fromStdString(viewModel_.text("Open Studio", "Stüdyoyu Aç")), popover);
-    open->setObjectName(QStringLiteral("OpenStudioButton"));
-    layout->addStretch();
-    layout->addWidget(open);
-    layout->addStretch();
-    QObject::connect(open, &QPushButton::clicked, this, [this] {
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Every action of the content ends here: the popup goes first, then the studio window comes forward.
+    layout->addWidget(new MenuBarTreskPopoverView(viewModel_, [this] {
         if (popover_) {
             popover_->close();
         }
         if (onOpenStudio_) {
             onOpenStudio_();
         }
-    });
+    }, popover));
     QObject::connect(popover, &QObject::destroyed, this, [this] { popoverDidClose(); });
     popover_ = popover;
 

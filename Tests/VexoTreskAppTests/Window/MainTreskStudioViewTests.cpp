@@ -8,6 +8,7 @@
 #include "Support/WindowTestSupport.h"
 #include "VexoKit/Utilities/RawValueEnum.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Views/Drawer/TreskBottomDrawerView.h"
 #include "VexoTreskApp/Views/Window/MainTreskStudioView.h"
 #include "VexoTreskApp/Views/Window/TreskHeaderBarView.h"
 #include "VexoTreskApp/Views/Window/TreskPaneCanvasView.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using vexo::app::MainTreskStudioView;
+using vexo::app::TreskBottomDrawerView;
 using vexo::app::TreskModelSignals;
 using vexo::app::TreskPaneCanvasView;
 using vexo::app::test::AppTestModel;
@@ -192,15 +194,15 @@ TEST_F(StudioViewTest, TheDrawerGoesUnderTheCanvasAndTheInspectorAtTheFarRight)
     EXPECT_TRUE(view.drawerSlot()->isHidden());
     EXPECT_TRUE(view.inspectorSlot()->isHidden());
 
-    // Stands in for the drawer's view, which has a height of its own.
-    auto* drawerContent = new QWidget;
-    drawerContent->setFixedHeight(180);
-    view.drawerSlot()->layout()->addWidget(drawerContent);
+    // The drawer's view has a height of its own: its tab bar over a content area of fixed height.
+    const auto* drawerView = view.drawerSlot()->findChild<TreskBottomDrawerView*>();
+    ASSERT_NE(drawerView, nullptr);
     fixture.model().showBottomDrawer = true;
     settle();
     const QRect drawer = inView(view.drawerSlot());
     const QRect canvasOverDrawer = inView(canvas());
-    EXPECT_EQ(drawer.height(), 180);
+    EXPECT_EQ(drawer.height(), drawerView->sizeHint().height());
+    EXPECT_GT(drawer.height(), TreskBottomDrawerView::kContentHeight);
     EXPECT_EQ(drawer.left(), canvasOverDrawer.left());
     EXPECT_EQ(drawer.width(), canvasOverDrawer.width());
     EXPECT_EQ(drawer.top(), canvasOverDrawer.bottom() + 2);

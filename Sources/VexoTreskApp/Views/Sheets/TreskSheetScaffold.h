@@ -24,6 +24,10 @@ public:
 
     QVBoxLayout* column() const { return column_; }
 
+    // Runs when the window dismisses the sheet itself (Escape, its close button), before the host writes
+    // the sheet's driver back; a sheet with steps of its own on closing puts them here.
+    virtual void aboutToBeDismissed() {}
+
     struct TitleRow {
         QHBoxLayout* row = nullptr;
         QLabel* symbol = nullptr;

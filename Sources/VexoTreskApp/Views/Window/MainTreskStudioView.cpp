@@ -7,6 +7,7 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/Drawer/TreskBottomDrawerView.h"
 #include "VexoTreskApp/Views/Inspector/FileInspectorPanelView.h"
 #include "VexoTreskApp/Views/Navigation/TreskSidebarView.h"
 #include "VexoTreskApp/Views/Pane/TreskPaneView.h"
@@ -96,6 +97,7 @@ MainTreskStudioView::MainTreskStudioView(TreskModelSignals& modelSignals, QWidge
     drawerDivider_ = divider(Qt::Horizontal, this);
     centre->addWidget(drawerDivider_);
     drawer_ = viewSlot(QStringLiteral("drawerSlot"), this);
+    drawer_->layout()->addWidget(new TreskBottomDrawerView(modelSignals_, drawer_));
     centre->addWidget(drawer_);
     workRow->addLayout(centre, 1);
 

@@ -7,6 +7,7 @@
 #include "VexoTreskApp/Views/Sheets/DirectoryDiffSheetView.h"
 #include "VexoTreskApp/Views/Properties/ExplorerPropertiesSheetView.h"
 #include "VexoTreskApp/Views/Properties/SelectPatternSheetView.h"
+#include "VexoTreskApp/Views/TreskSheetsAndPopovers/TreskSettingsSheetView.h"
 
 namespace vexo::app {
 
@@ -29,6 +30,9 @@ const WindowSheetFactories& WindowSheetFactories::standard()
         });
         factories.set(WindowSheet::selectPattern, [](const WindowSheetContext& context) -> QWidget* {
             return new SelectPatternSheetView(context.model, context.close);
+        });
+        factories.set(WindowSheet::settings, [](const WindowSheetContext& context) -> QWidget* {
+            return new TreskSettingsSheetView(context.model, context.close);
         });
         return factories;
     }();

@@ -5,6 +5,7 @@
 
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/Sheets/TreskSheetScaffold.h"
 
 namespace vexo::app {
 
@@ -159,8 +160,9 @@ void WindowSheetHost::present(WindowSheet sheet)
     presented_ = sheet;
     presentedIdentity_ = itemIdentity(sheet);
     dialog_ = dialog;
-    if (QWidget* view = factories_.factory(sheet)(context)) {
-        layout->addWidget(view);
+    view_ = factories_.factory(sheet)(context);
+    if (view_) {
+        layout->addWidget(view_);
     }
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         if (dialog == dialog_) {
@@ -189,6 +191,7 @@ void WindowSheetHost::dismissDialog()
     presented_.reset();
     presentedIdentity_.clear();
     dialog_ = nullptr;
+    view_ = nullptr;
     if (dialog) {
         dialog->disconnect(this);
         dialog->hide();
@@ -202,6 +205,9 @@ void WindowSheetHost::dialogFinished()
         return;
     }
     const WindowSheet sheet = *presented_;
+    if (auto* scaffold = dynamic_cast<TreskSheetScaffold*>(view_.data())) {
+        scaffold->aboutToBeDismissed();
+    }
     dismissDialog();
     writeBack(sheet);
     scheduleRefresh();

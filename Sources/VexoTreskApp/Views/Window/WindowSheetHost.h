@@ -52,6 +52,8 @@ private:
     std::optional<WindowSheet> presented_;
     std::string presentedIdentity_;
     QPointer<QDialog> dialog_;
+    // The sheet's view inside the dialog.
+    QPointer<QWidget> view_;
     bool refreshQueued_ = false;
 };
 

@@ -178,8 +178,15 @@ QString resourceFor(const QString& name)
         {"checkmark.seal", "rosette-discount-check.svg"},
         {"arrow.down.right.and.arrow.up.left", "arrows-diagonal-minimize-2.svg"},
         {"asterisk.circle", "circle-asterisk.svg"},
-        // The pane's tab bar and search box.
+        // The settings sheet; the tray popover draws the layouts named above.
+        {"gearshape.fill", "settings-filled.svg"},
+        // The bottom drawer's shelf, transfers and terminal tabs.
+        {"tray.full.fill", "inbox-filled.svg"},
         {"plus", "plus.svg"},
+        {"arrow.down.doc", "file-download.svg"},
+        {"xmark.circle", "circle-x.svg"},
+        {"stop.circle.fill", "circle-stop-filled.svg"},
+        // The pane's tab bar and search box.
         {"pin.slash", "pinned-off.svg"},
         {"xmark.square", "square-x.svg"},
         {"arrow.right.to.line", "arrow-bar-to-right.svg"},
