@@ -12,6 +12,7 @@
 
 #include "Pane/PaneTestTree.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Pane/PaneSymbolButton.h"
 
@@ -99,10 +100,12 @@ TEST(ExplorerSearchBoxModel, TheHiddenFilesButtonIsLitWhileHiddenFilesShowAndSti
     ExplorerSearchBox box(*tree.modelSignals, 0);
     vexo::app::PaneSymbolButton* hidden = box.scopeButton(Scope::includeHidden);
     EXPECT_EQ(hidden->symbolName(), QStringLiteral("eye.slash"));
+    EXPECT_TRUE(VexoSymbols::contains(hidden->symbolName()));
     EXPECT_EQ(hidden->symbolColor(), VexoGlassTokens::textMuted());
 
     tree.model->settings.modify([](TreskSettings& settings) { settings.showHiddenFiles = true; });
     EXPECT_EQ(hidden->symbolName(), QStringLiteral("eye.fill"));
+    EXPECT_TRUE(VexoSymbols::contains(hidden->symbolName()));
     EXPECT_EQ(hidden->symbolColor(), vexo::app::TreskVisualStyle::cyanGlow());
     hidden->click();
     EXPECT_TRUE(pane.activeTab().searchIncludeHidden);

@@ -108,6 +108,11 @@ TEST(PaneTabBarModel, APinnedTabAmongThreeAndClosingOthersKeepsEveryPinnedTab)
     EXPECT_EQ(tabMenuTitles(*menu), (std::vector<std::string>{"Unpin Tab", "Duplicate Tab", "Open in Opposite Pane", "—",
                                                               "Close Other Tabs", "Close Tabs to the Right"}));
 
+    // Every entry carries its symbol.
+    for (QAction* action : menu->actions()) {
+        EXPECT_TRUE(action->isSeparator() || !action->icon().isNull()) << action->text().toStdString();
+    }
+
     ASSERT_TRUE(chooseTabMenuEntry(bar, pinned, "Close Other Tabs"));
     EXPECT_EQ(tabTitles(pane), (std::vector<std::string>{"Projects", "Empty"}));
     ASSERT_EQ(tree.model->closedTabs->size(), 2u);
