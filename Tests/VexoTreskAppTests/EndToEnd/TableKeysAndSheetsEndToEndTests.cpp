@@ -146,15 +146,24 @@ bool isRenameFieldGround(const QColor& pixel)
     return std::abs(pixel.red() - 17) <= 2 && std::abs(pixel.green() - 44) <= 2 && std::abs(pixel.blue() - 85) <= 2;
 }
 
-// Pixels of the rename field's ground in the upper half of a pane, where the rows of these small folders lie.
-int renameFieldPixels(const std::string& screenshot, const DesktopRect& frame, int pane)
+// Pixels of the rename field's ground in the upper half of a pane, where the rows of these small folders lie,
+// that were of another colour in `baseline` (taken before the field opened): the pane's own ground over the
+// window's gradient meets the same colour here and there.
+int renameFieldPixels(const std::string& screenshot, const std::string& baseline, const DesktopRect& frame, int pane)
 {
     const QImage image(QString::fromStdString(screenshot));
+    const QImage before(QString::fromStdString(baseline));
     const PaneSpan span = paneSpan(frame, pane);
     int count = 0;
     for (int y = frame.y + frame.height * 14 / 100; y < frame.y + frame.height / 2 && y < image.height(); ++y) {
         for (int x = span.left; x < span.right && x < image.width(); ++x) {
-            count += isRenameFieldGround(image.pixelColor(x, y)) ? 1 : 0;
+            const QColor now = image.pixelColor(x, y);
+            // The gradient's dithering moves a pixel by a step or two between shots; the field changes it more.
+            const QColor was = before.valid(x, y) ? before.pixelColor(x, y) : QColor(Qt::black);
+            const bool changed = std::abs(now.red() - was.red()) + std::abs(now.green() - was.green())
+                                     + std::abs(now.blue() - was.blue())
+                                 > 8;
+            count += isRenameFieldGround(now) && changed ? 1 : 0;
         }
     }
     return count;
@@ -221,10 +230,11 @@ TEST_F(TableKeysEndToEnd, RenameNavigateCopyTrashAndTheRowMenuAsAPersonDrivesThe
     // replaces the stem only.
     type("alp");
     std::this_thread::sleep_for(500ms);
+    const std::string beforeRename = shot("before-rename");
     key("F2");
     std::this_thread::sleep_for(600ms);
     const std::string field = shot("rename-field");
-    EXPECT_GT(renameFieldPixels(field, frame, 0), 500) << field;
+    EXPECT_GT(renameFieldPixels(field, beforeRename, frame, 0), 500) << field;
     type("renamed");
     shot("rename-field-typed");
     key("Return");
@@ -232,18 +242,19 @@ TEST_F(TableKeysEndToEnd, RenameNavigateCopyTrashAndTheRowMenuAsAPersonDrivesThe
     EXPECT_FALSE(std::filesystem::exists(home() + "/alpha.txt"));
     EXPECT_EQ(readWhole(home() + "/renamed.txt"), "alpha\n");
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(renameFieldPixels(shot("renamed"), frame, 0), 0);
+    EXPECT_EQ(renameFieldPixels(shot("renamed"), beforeRename, frame, 0), 0);
 
     // Escape ends an edit without a rename, whatever was typed.
     type("ren");
     std::this_thread::sleep_for(500ms);
+    const std::string beforeCancel = shot("before-rename-cancel");
     key("F2");
     std::this_thread::sleep_for(400ms);
     type("zzz");
     shot("rename-cancel-typed");
     key("Escape");
     std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(renameFieldPixels(shot("rename-cancelled"), frame, 0), 0);
+    EXPECT_EQ(renameFieldPixels(shot("rename-cancelled"), beforeCancel, frame, 0), 0);
     EXPECT_TRUE(std::filesystem::exists(home() + "/renamed.txt"));
     EXPECT_FALSE(std::filesystem::exists(home() + "/zzz.txt"));
     EXPECT_FALSE(std::filesystem::exists(home() + "/zzz"));

@@ -7,10 +7,10 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
 #include "VexoTreskApp/Views/Drawer/TreskBottomDrawerView.h"
 #include "VexoTreskApp/Views/Inspector/FileInspectorPanelView.h"
 #include "VexoTreskApp/Views/Navigation/TreskSidebarView.h"
+#include "VexoTreskApp/Views/Pane/TreskPaneView.h"
 #include "VexoTreskApp/Views/Ribbon/ExplorerCommandRibbonView.h"
 #include "VexoTreskApp/Views/Window/TreskHeaderBarView.h"
 #include "VexoTreskApp/Views/Window/TreskPaneCanvasView.h"
@@ -89,10 +89,9 @@ MainTreskStudioView::MainTreskStudioView(TreskModelSignals& modelSignals, QWidge
     centre->setSpacing(0);
     canvas_ = new TreskPaneCanvasView(modelSignals_, this);
     canvas_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // Each pane shows its rows in the details table (the pane's own view, with its bars, will hold it).
     for (int index = 0; index < 4; ++index) {
         QWidget* slot = canvas_->paneSlot(index);
-        slot->layout()->addWidget(new VirtualizedFileListView(modelSignals_, index, slot));
+        slot->layout()->addWidget(new TreskPaneView(modelSignals_, index, slot));
     }
     centre->addWidget(canvas_, 1);
     drawerDivider_ = divider(Qt::Horizontal, this);

@@ -186,6 +186,12 @@ QString resourceFor(const QString& name)
         {"arrow.down.doc", "file-download.svg"},
         {"xmark.circle", "circle-x.svg"},
         {"stop.circle.fill", "circle-stop-filled.svg"},
+        // The pane's tab bar and search box.
+        {"pin.slash", "pinned-off.svg"},
+        {"xmark.square", "square-x.svg"},
+        {"arrow.right.to.line", "arrow-bar-to-right.svg"},
+        {"eye.fill", "eye-filled.svg"},
+        {"eye.slash", "eye-off.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;

@@ -1,0 +1,361 @@
+#include "VexoTreskApp/Views/Pane/TreskPaneView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "VexoKit/Localization/VexoText.h"
+#include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/TreskVisualStyle.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
+#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskApp/Views/Pane/ExplorerSearchBox.h"
+#include "VexoTreskApp/Views/Pane/PaneChipButton.h"
+#include "VexoTreskApp/Views/Pane/PaneClickFocusFilter.h"
+#include "VexoTreskApp/Views/Pane/PaneContentArea.h"
+#include "VexoTreskApp/Views/Pane/PaneEmptyStateView.h"
+#include "VexoTreskApp/Views/Pane/PaneErrorStateView.h"
+#include "VexoTreskApp/Views/Pane/PaneLoadingCapsule.h"
+#include "VexoTreskApp/Views/Pane/PaneSearchControlBar.h"
+#include "VexoTreskApp/Views/Pane/PaneSearchTexts.h"
+#include "VexoTreskApp/Views/Pane/PaneStatusFooter.h"
+#include "VexoTreskApp/Views/Pane/PaneTabBar.h"
+#include "VexoTreskApp/Views/Pane/QuickTypeFilterStrip.h"
+
+namespace vexo::app {
+
+using vexo::viewmodel::PaneProperty;
+using vexo::viewmodel::StudioProperty;
+using vexo::viewmodel::TreskPaneState;
+
+namespace {
+
+QColor withAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+// A one-pixel line across the pane in the subtle border colour.
+QWidget* paneDivider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, VexoGlassTokens::borderSubtle());
+    line->setPalette(palette);
+    line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return line;
+}
+
+// An empty place that the view of another area fills.
+QWidget* presentationSlot(const QString& name)
+{
+    auto* slot = new QWidget;
+    slot->setObjectName(name);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return slot;
+}
+
+// The active pane's border, over everything and deaf to the mouse.
+class PaneActiveBorder : public QWidget {
+public:
+    explicit PaneActiveBorder(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void setActive(bool active)
+    {
+        if (active != active_) {
+            active_ = active;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!active_) {
+            return;
+        }
+        QPainter painter(this);
+        const double width = TreskPaneView::kActiveBorderWidth;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(withAlpha(TreskVisualStyle::accent(), TreskPaneView::kActiveBorderOpacity), width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2));
+    }
+
+private:
+    bool active_ = false;
+};
+
+bool concernsRows(PaneProperty property)
+{
+    switch (property) {
+    case PaneProperty::tabs:
+    case PaneProperty::activeTabID:
+    case PaneProperty::visibleEntries:
+    case PaneProperty::isSearchingSubfolders:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool concernsContent(PaneProperty property)
+{
+    switch (property) {
+    case PaneProperty::tabs:
+    case PaneProperty::activeTabID:
+    case PaneProperty::errorMessage:
+    case PaneProperty::visibleEntries:
+    case PaneProperty::isLoading:
+    case PaneProperty::isSearchingSubfolders:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool concernsCapsule(PaneProperty property)
+{
+    switch (property) {
+    case PaneProperty::isLoading:
+    case PaneProperty::isSearchingSubfolders:
+    case PaneProperty::isContentSearchActive:
+    case PaneProperty::searchScannedEntries:
+    case PaneProperty::visibleEntries:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWidget* parent)
+    : QWidget(parent)
+    , modelSignals_(modelSignals)
+    , paneIndex_(paneIndex)
+{
+    setObjectName(QStringLiteral("paneView%1").arg(paneIndex));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    tabBar_ = new PaneTabBar(modelSignals_, paneIndex_, this);
+    column->addWidget(tabBar_);
+    column->addWidget(paneDivider(this));
+
+    auto* addressRow = new QWidget(this);
+    auto* address = new QHBoxLayout(addressRow);
+    address->setContentsMargins(8, 5, 8, 5);
+    address->setSpacing(6);
+    addressSlot_ = new QWidget(addressRow);
+    addressSlot_->setObjectName(QStringLiteral("addressSlot"));
+    addressSlot_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* slotRow = new QHBoxLayout(addressSlot_);
+    slotRow->setContentsMargins(0, 0, 0, 0);
+    slotRow->setSpacing(6);
+    address->addWidget(addressSlot_, 1);
+    searchBox_ = new ExplorerSearchBox(modelSignals_, paneIndex_, addressRow);
+    address->addWidget(searchBox_, 0, Qt::AlignVCenter);
+    column->addWidget(addressRow);
+    column->addWidget(paneDivider(this));
+
+    searchBar_ = new PaneSearchControlBar(modelSignals_, paneIndex_, this);
+    column->addWidget(searchBar_);
+    searchBarDivider_ = paneDivider(this);
+    column->addWidget(searchBarDivider_);
+    typeStrip_ = new QuickTypeFilterStrip(modelSignals_, paneIndex_, this);
+    column->addWidget(typeStrip_);
+    typeStripDivider_ = paneDivider(this);
+    column->addWidget(typeStripDivider_);
+
+    content_ = new PaneContentArea(this);
+    column->addWidget(content_, 1);
+    connect(content_->loadingCapsule()->stopButton(), &QAbstractButton::clicked, this,
+            [this] { pane().stopActiveSearch(); });
+    PaneClickFocusFilter::watch(content_, [this] { viewModel().focusPane(paneIndex_); });
+
+    column->addWidget(paneDivider(this));
+    footer_ = new PaneStatusFooter(modelSignals_, paneIndex_, this);
+    column->addWidget(footer_);
+
+    border_ = new PaneActiveBorder(this);
+
+    connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
+        if (index != paneIndex_) {
+            return;
+        }
+        if (concernsRows(property)) {
+            refreshRows();
+        }
+        if (concernsContent(property)) {
+            refreshContent();
+        }
+        if (concernsCapsule(property)) {
+            refreshCapsule();
+        }
+        if (property == PaneProperty::searchFocusNonce) {
+            focusSearchField();
+        }
+    });
+    connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
+        if (property == StudioProperty::activePaneIndex) {
+            refreshMarking();
+            if (isActivePane()) {
+                takeKeysFromOtherPane();
+            }
+        } else if (property == StudioProperty::settings) {
+            refreshCapsule();
+        }
+    });
+    refreshRows();
+    refreshContent();
+    refreshCapsule();
+    refreshMarking();
+}
+
+TreskPaneView::~TreskPaneView() = default;
+
+TreskPaneState& TreskPaneView::pane() const { return modelSignals_.model().pane(paneIndex_); }
+
+vexo::viewmodel::TreskStudioViewModel& TreskPaneView::viewModel() const { return modelSignals_.model(); }
+
+bool TreskPaneView::hasActiveSearchQuery() const { return vexo::app::hasActiveSearchQuery(pane().activeTab().filterQuery); }
+
+std::string TreskPaneView::liveSearchOverlayLabel() const
+{
+    const TreskPaneState& shown = pane();
+    return vexo::app::liveSearchOverlayLabel(shown.isContentSearchActive(), shown.visibleEntries().size(),
+                                             shown.searchScannedEntries(), viewModel().settings->language);
+}
+
+bool TreskPaneView::isSearchFocused() const { return searchBox_->field()->hasFocus(); }
+
+bool TreskPaneView::isActivePane() const { return *viewModel().activePaneIndex == paneIndex_; }
+
+QWidget* TreskPaneView::presentation() const { return content_->presentation(); }
+
+PaneLoadingCapsule* TreskPaneView::loadingCapsule() const { return content_->loadingCapsule(); }
+
+QWidget* TreskPaneView::completionSlot() const { return content_->completionSlot(); }
+
+void TreskPaneView::refreshRows()
+{
+    const TreskPaneState& shown = pane();
+    const bool withSearchBar = PaneSearchControlBar::isShown(shown);
+    searchBar_->setVisible(withSearchBar);
+    searchBarDivider_->setVisible(withSearchBar);
+    const bool withStrip = QuickTypeFilterStrip::isShown(shown);
+    typeStrip_->setVisible(withStrip);
+    typeStripDivider_->setVisible(withStrip);
+}
+
+QWidget* TreskPaneView::makePresentation(PanePresentation kind)
+{
+    switch (kind) {
+    case PanePresentation::thisPCDashboard:
+        return presentationSlot(QStringLiteral("thisPCDashboardSlot"));
+    case PanePresentation::error:
+        return new PaneErrorStateView;
+    case PanePresentation::details: {
+        auto* list = new VirtualizedFileListView(modelSignals_, paneIndex_);
+        // Focus given to the presentation lands in the table.
+        list->setFocusProxy(list->tableView());
+        return list;
+    }
+    case PanePresentation::grouped:
+        return presentationSlot(QStringLiteral("groupedPresentationSlot"));
+    case PanePresentation::grid:
+        return presentationSlot(QStringLiteral("iconGridSlot"));
+    case PanePresentation::columns:
+        return presentationSlot(QStringLiteral("millerColumnsSlot"));
+    case PanePresentation::empty:
+        return new PaneEmptyStateView(modelSignals_, paneIndex_);
+    }
+    return nullptr;
+}
+
+void TreskPaneView::refreshContent()
+{
+    ++contentRevision_;
+    const PanePresentation kind = choosePanePresentation(PaneContentFacts::of(pane()));
+    if (!hasPresentation_ || kind != presentationKind_) {
+        presentationKind_ = kind;
+        hasPresentation_ = true;
+        const bool keysWereHere = PaneClickFocusFilter::contentAreaHolding(QApplication::focusWidget()) == content_;
+        content_->setPresentation(makePresentation(kind));
+        if (keysWereHere) {
+            // The keys stay in the pane when what it shows changes under them.
+            content_->presentation()->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    if (kind == PanePresentation::error) {
+        static_cast<PaneErrorStateView*>(content_->presentation())
+            ->setMessage(QString::fromStdString(pane().errorMessage().value_or(std::string())));
+    }
+}
+
+void TreskPaneView::refreshCapsule()
+{
+    const TreskPaneState& shown = pane();
+    const bool searching = shown.isSearchingSubfolders();
+    const bool shownCapsule = shown.isLoading() || searching;
+    PaneLoadingCapsule* capsule = content_->loadingCapsule();
+    if (shownCapsule) {
+        const VexoLanguage language = viewModel().settings->language;
+        capsule->setState(searching, searching ? QString::fromStdString(liveSearchOverlayLabel()) : QString(),
+                          QString::fromStdString(vexoText("Stop", "Durdur", language)));
+    }
+    if (capsule->isVisibleTo(content_) != shownCapsule) {
+        capsule->setVisible(shownCapsule);
+    }
+    content_->arrangeLayers();
+}
+
+void TreskPaneView::refreshMarking()
+{
+    const bool active = isActivePane();
+    if (active != active_) {
+        active_ = active;
+        update();
+    }
+    static_cast<PaneActiveBorder*>(border_)->setActive(active_);
+}
+
+void TreskPaneView::focusSearchField() { searchBox_->field()->setFocus(Qt::ShortcutFocusReason); }
+
+void TreskPaneView::takeKeysFromOtherPane()
+{
+    QWidget* holder = PaneClickFocusFilter::contentAreaHolding(QApplication::focusWidget());
+    if (holder != nullptr && holder != content_ && content_->presentation() != nullptr) {
+        content_->presentation()->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void TreskPaneView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), withAlpha(Qt::black, active_ ? kActiveGroundOpacity : kInactiveGroundOpacity));
+}
+
+void TreskPaneView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    border_->setGeometry(rect());
+    border_->raise();
+}
+
+} // namespace vexo::app
