@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "VexoKit/Localization/VexoText.h"
+#include "VexoKitUI/Design/VexoUnifiedTitlebar.h"
 
 namespace vexo::app {
 
@@ -30,6 +31,9 @@ NetworkCredentialsDialog::NetworkCredentialsDialog(const vexo::mounts::PasswordR
 {
     setObjectName(QStringLiteral("networkCredentials"));
     setWindowTitle(QStringLiteral("VexoTresk"));
+    // A window of its own inherits no palette: it takes the studio window's dark one, like the sheets.
+    setPalette(VexoUnifiedTitlebar::darkPalette());
+    setAutoFillBackground(true);
     if (parent) {
         setWindowModality(Qt::WindowModal);
     }
