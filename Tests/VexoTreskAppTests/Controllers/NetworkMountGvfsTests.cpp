@@ -73,7 +73,7 @@ std::string randomSecret()
     return secret;
 }
 
-bool installed(const char* path) { return ::access(path, X_OK) == 0; }
+bool gvfsToolInstalled(const char* path) { return ::access(path, X_OK) == 0; }
 
 // Why these tests cannot run here, or empty when they can.
 std::string missingPiece()
@@ -83,7 +83,7 @@ std::string missingPiece()
     }
     for (const char* program : {"/usr/libexec/gvfsd", "/usr/libexec/gvfsd-ftp", "/usr/libexec/gvfsd-dav",
                                 "/usr/bin/rclone", "/usr/bin/python3", "/usr/bin/gio"}) {
-        if (!installed(program)) {
+        if (!gvfsToolInstalled(program)) {
             return std::string(program) + " is not installed";
         }
     }
