@@ -110,24 +110,6 @@ bool isFolderFollowingLinks(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Linux handlers register some of these schemes under other names.
-std::string forTheDesktopOpener(const std::string& address)
-{
-    const std::size_t schemeEnd = address.find("://");
-    const std::string scheme = vexo::pathtext::asciiLowercased(address.substr(0, schemeEnd));
-    const std::string rest = address.substr(schemeEnd);
-    if (scheme == "cifs") {
-        return "smb" + rest;
-    }
-    if (scheme == "webdav") {
-        return "dav" + rest;
-    }
-    if (scheme == "webdavs") {
-        return "davs" + rest;
-    }
-    return address;
-}
-
 } // namespace
 
 void TreskStudioViewModel::runEmbeddedTerminalCommand()
@@ -247,7 +229,7 @@ std::optional<std::string> TreskStudioViewModel::connectToNetworkServer(const st
         vexo::mounts::wipe(password);
     } else {
         // Web addresses go to the desktop's handler.
-        runtime_.ports.workspace->openURL(forTheDesktopOpener(shown));
+        runtime_.ports.workspace->openURL(shown);
     }
     vexo::mounts::wipe(*normalized);
     showToast(text("Connecting to " + shown + "…", shown + " bağlantısı açılıyor…"), false);
