@@ -13,6 +13,7 @@
 #include "Support/StudioFixture.h"
 #include "VexoKit/Platform/NetworkMount.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Views/TreskSheetsAndPopovers/ConnectToServerSheetView.h"
 #include "VexoTreskApp/Views/TreskSheetsAndPopovers/RecentServerRowButton.h"
 #include "VexoTreskApp/Views/Window/WindowSheetFactories.h"
@@ -75,6 +76,9 @@ TEST(ConnectServerSheet, OpensOnSmbAndRefusesItWithoutAHost)
     EXPECT_FALSE(sheet->errorLabel()->isVisibleTo(sheet.get()));
     EXPECT_FALSE(sheet->recentSection()->isVisibleTo(sheet.get()));
     EXPECT_EQ(sheet->size(), QSize(500, 320));
+    for (const char* symbol : {"externaldrive.connected.to.line.below.fill", "server.rack"}) {
+        EXPECT_TRUE(VexoSymbols::contains(QString::fromUtf8(symbol))) << symbol;
+    }
 
     QTest::mouseClick(sheet->connectButton(), Qt::LeftButton);
     EXPECT_EQ(fixture.closes, 0);

@@ -74,7 +74,8 @@ TEST(NewFileSheet, StartsFromTheFirstBuiltInTemplateAndAChipReplacesWhatWasTyped
     ASSERT_EQ(sheet.chips().size(), FileTemplate::builtInTemplates().size());
     EXPECT_TRUE(sheet.chips().front()->isSelected());
     EXPECT_FALSE(sheet.chips()[1]->isSelected());
-    // Every built-in symbol has a drawing.
+    // The title's and every built-in template's symbol have a drawing.
+    EXPECT_TRUE(VexoSymbols::contains(QStringLiteral("doc.badge.plus")));
     for (const FileTemplate& each : FileTemplate::builtInTemplates()) {
         EXPECT_TRUE(VexoSymbols::contains(QString::fromStdString(each.symbolName()))) << each.symbolName();
     }
