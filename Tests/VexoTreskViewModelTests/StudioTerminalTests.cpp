@@ -335,39 +335,50 @@ TEST(StudioTerminal, OverlappingCommandsKeepTheFlagUntilTheLastEndsAndTearDownSt
     EXPECT_TRUE(TerminalFixture::isGone(sleeper));
 }
 
-TEST(StudioServers, AddressesAreNormalizedKeptNewestFirstAndOpenedWithoutTheirPassword)
+TEST(StudioServers, AddressesAreNormalizedKeptNewestFirstAndMountedWithoutTheirPassword)
 {
     TerminalFixture fixture;
     TreskStudioViewModel& model = fixture.studio();
     auto& opened = fixture.ports.workspace->calls;
+    auto& mounts = fixture.ports.networkMount->calls;
 
     EXPECT_EQ(model.connectToNetworkServer("  fileserver "), std::nullopt);
     EXPECT_EQ(*model.recentServerURLs, std::vector<std::string>{"smb://fileserver"});
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened.back().kind, "openURL");
-    EXPECT_EQ(opened.back().targets, std::vector<std::string>{"smb://fileserver"});
+    ASSERT_EQ(mounts.size(), 1u);
+    EXPECT_EQ(mounts.back().url, "smb://fileserver");
+    EXPECT_EQ(mounts.back().typedPassword, "");
+    EXPECT_TRUE(opened.empty()) << "a share is mounted in process, not handed to an opener";
     EXPECT_EQ(*model.toastMessage, "Connecting to smb://fileserver…");
     EXPECT_FALSE(*model.toastIsError);
 
-    // Linux handlers know these schemes by other names; the list and the toast keep the typed one.
+    // The volume service knows these schemes by other names; the list and the toast keep the typed one.
     EXPECT_EQ(model.connectToNetworkServer("cifs://nas/share"), std::nullopt);
-    EXPECT_EQ(opened.back().targets, std::vector<std::string>{"smb://nas/share"});
+    EXPECT_EQ(mounts.back().url, "smb://nas/share");
     EXPECT_EQ(model.connectToNetworkServer("WebDAV://dav.example/files"), std::nullopt);
-    EXPECT_EQ(opened.back().targets, std::vector<std::string>{"dav://dav.example/files"});
+    EXPECT_EQ(mounts.back().url, "dav://dav.example/files");
     EXPECT_EQ(model.recentServerURLs->front(), "WebDAV://dav.example/files");
+    // Web pages still go to the desktop's opener.
+    EXPECT_EQ(model.connectToNetworkServer("https://portal.example/files"), std::nullopt);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.back().targets, std::vector<std::string>{"https://portal.example/files"});
+    EXPECT_EQ(mounts.size(), 3u);
 
     // The same address again moves to the front, once.
     model.connectToNetworkServer("smb://fileserver");
     EXPECT_EQ(*model.recentServerURLs,
-              (std::vector<std::string>{"smb://fileserver", "WebDAV://dav.example/files", "cifs://nas/share"}));
+              (std::vector<std::string>{"smb://fileserver", "https://portal.example/files",
+                                        "WebDAV://dav.example/files", "cifs://nas/share"}));
 
-    // The password never reaches the list, the toast, the log or the opener; the user name stays.
+    // The password never reaches the list, the toast, the log or the service's URI; it only answers the
+    // service's first question, decoded. The user name stays.
     model.connectToNetworkServer("smb://me:s3cr%40t@nas:445/private");
     EXPECT_EQ(model.recentServerURLs->front(), "smb://me@nas:445/private");
-    EXPECT_EQ(opened.back().targets, std::vector<std::string>{"smb://me@nas:445/private"});
+    EXPECT_EQ(mounts.back().url, "smb://me@nas:445/private");
+    EXPECT_EQ(mounts.back().typedPassword, "s3cr@t");
     EXPECT_EQ(*model.toastMessage, "Connecting to smb://me@nas:445/private…");
     model.connectToNetworkServer("sftp://ops:@jump");
     EXPECT_EQ(model.recentServerURLs->front(), "sftp://ops@jump");
+    EXPECT_EQ(mounts.back().url, "sftp://ops@jump");
     bool logged = false;
     for (const VexoLogEntry& entry : model.logger().recentEntries(50, VexoLogLevel::debug)) {
         EXPECT_EQ(entry.message.find("s3cr"), std::string::npos) << entry.message;
@@ -375,14 +386,14 @@ TEST(StudioServers, AddressesAreNormalizedKeptNewestFirstAndOpenedWithoutTheirPa
     }
     EXPECT_TRUE(logged);
 
-    // Refused: the sheet's text, nothing kept or opened.
-    const std::size_t calls = opened.size();
+    // Refused: the sheet's text, nothing kept, opened or mounted.
+    const std::size_t calls = opened.size() + mounts.size();
     const std::vector<std::string> before = *model.recentServerURLs;
     EXPECT_EQ(model.connectToNetworkServer("gopher://old.example"),
               "Enter a valid smb://, nfs://, afp://, or sftp:// address.");
     model.settings.modify([](TreskSettings& value) { value.language = VexoLanguage::tr; });
     EXPECT_EQ(model.connectToNetworkServer("   "), "Geçerli bir smb://, nfs://, afp:// veya sftp:// adresi girin.");
-    EXPECT_EQ(opened.size(), calls);
+    EXPECT_EQ(opened.size() + mounts.size(), calls);
     EXPECT_EQ(*model.recentServerURLs, before);
 
     // At most ten, newest first: the eleventh distinct address drops the oldest.
@@ -393,6 +404,37 @@ TEST(StudioServers, AddressesAreNormalizedKeptNewestFirstAndOpenedWithoutTheirPa
     EXPECT_EQ(model.recentServerURLs->front(), "smb://host11");
     EXPECT_EQ(model.recentServerURLs->back(), "smb://host2");
     EXPECT_EQ(*model.toastMessage, "smb://host11 bağlantısı açılıyor…");
+}
+
+TEST(StudioServers, OnlyAFailedMountAddsAnErrorToast)
+{
+    TerminalFixture fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    auto& mount = *fixture.ports.networkMount;
+    using vexo::mounts::MountOutcome;
+
+    struct Case {
+        MountOutcome outcome;
+        const char* message;
+        const char* toast;
+        bool isError;
+    };
+    const Case cases[] = {
+        {MountOutcome::mounted, "", "Connecting to ftp://me@files…", false},
+        {MountOutcome::alreadyMounted, "Location is already mounted", "Connecting to ftp://me@files…", false},
+        {MountOutcome::cancelled, "", "Connecting to ftp://me@files…", false},
+        {MountOutcome::failed, "Connection refused", "Could not connect to ftp://me@files: Connection refused", true},
+    };
+    for (const Case& each : cases) {
+        model.connectToNetworkServer("ftp://me:pw@files");
+        mount.finish(each.outcome, each.message);
+        EXPECT_EQ(*model.toastMessage, each.toast);
+        EXPECT_EQ(*model.toastIsError, each.isError);
+    }
+    model.settings.modify([](TreskSettings& value) { value.language = VexoLanguage::tr; });
+    model.connectToNetworkServer("ftp://me:pw@files");
+    mount.finish(MountOutcome::failed, "Connection refused");
+    EXPECT_EQ(*model.toastMessage, "ftp://me@files bağlantısı kurulamadı: Connection refused");
 }
 
 TEST(StudioTrashDrops, DroppedFilesGoToTheTrashWithoutAskingAndAWebLinkTrashesNothing)

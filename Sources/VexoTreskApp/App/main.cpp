@@ -30,6 +30,7 @@
 #include "VexoTreskApp/App/TerminationSignals.h"
 #include "VexoTreskApp/App/VexoTreskAppDelegate.h"
 #include "VexoTreskApp/Controllers/QtAlertPort.h"
+#include "VexoTreskApp/Controllers/QtNetworkMountPort.h"
 #include "VexoTreskApp/Controllers/QtKeyboardModifiersPort.h"
 #include "VexoTreskApp/Controllers/QtPasteboardPort.h"
 #include "VexoTreskApp/Controllers/QtSharePort.h"
@@ -110,6 +111,8 @@ int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int
     runtime.ports.alerts = alerts;
     runtime.ports.sharing = sharing;
     runtime.ports.keyboard = std::make_shared<vexo::app::QtKeyboardModifiersPort>();
+    auto networkMount = std::make_shared<vexo::app::QtNetworkMountPort>();
+    runtime.ports.networkMount = networkMount;
     auto delegate = std::make_shared<vexo::app::VexoTreskAppDelegate>(std::move(runtime));
     std::weak_ptr<vexo::app::VexoTreskAppDelegate> weakDelegate = delegate;
     // A question is asked over the studio window, which comes up first; sharing anchors only to a shown one.
@@ -126,6 +129,16 @@ int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int
         auto strong = weakDelegate.lock();
         auto* controller = strong ? strong->studioWindowController() : nullptr;
         return controller ? controller->window() : nullptr;
+    });
+    // Credentials are asked over the studio window, in the interface's language.
+    networkMount->setWindowProvider([weakDelegate]() -> QWidget* {
+        auto strong = weakDelegate.lock();
+        auto* controller = strong ? strong->studioWindowController() : nullptr;
+        return controller ? controller->window() : nullptr;
+    });
+    networkMount->setLanguageProvider([weakDelegate] {
+        auto strong = weakDelegate.lock();
+        return strong ? strong->viewModel().settings.get().language : VexoLanguages::current();
     });
     sharing->setLanguageProvider([weakDelegate] {
         auto strong = weakDelegate.lock();

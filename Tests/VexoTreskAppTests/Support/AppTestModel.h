@@ -19,13 +19,15 @@ namespace vexo::app::test {
 
 class AppTestModel {
 public:
-    AppTestModel()
+    // `networkMount`: the port that mounts shares; none, nothing mounts.
+    explicit AppTestModel(std::shared_ptr<vexo::viewmodel::NetworkMountPort> networkMount = nullptr)
     {
         using namespace vexo::viewmodel;
         StudioRuntime runtime;
         runtime.executor = executor_;
         runtime.lanes = lanes_;
         runtime.ports.workspace = std::make_shared<DesktopWorkspace>();
+        runtime.ports.networkMount = std::move(networkMount);
         model_ = std::make_unique<TreskStudioViewModel>(std::move(runtime));
     }
     ~AppTestModel()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,6 +104,29 @@ public:
     bool copyModifierDown = false;
 };
 
+class FakeNetworkMount : public NetworkMountPort {
+public:
+    struct Call {
+        std::string url;
+        std::string typedPassword;
+        std::function<void(vexo::mounts::MountResult)> completion;
+    };
+    void mount(const std::string& url, std::string typedPassword,
+               std::function<void(vexo::mounts::MountResult)> completion) override
+    {
+        calls.push_back({url, std::move(typedPassword), std::move(completion)});
+    }
+    // Answers the oldest waiting mount as the service would, on the test's (main) thread.
+    void finish(vexo::mounts::MountOutcome outcome, std::string message = {})
+    {
+        Call call = std::move(calls.at(answered++));
+        call.completion({outcome, std::move(message)});
+    }
+
+    std::vector<Call> calls;
+    std::size_t answered = 0;
+};
+
 // Every port a fake, kept typed so tests can script and read them.
 struct FakeModelPorts {
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
@@ -110,8 +134,9 @@ struct FakeModelPorts {
     std::shared_ptr<FakeAlerts> alerts = std::make_shared<FakeAlerts>();
     std::shared_ptr<FakeSharing> sharing = std::make_shared<FakeSharing>();
     std::shared_ptr<FakeKeyboard> keyboard = std::make_shared<FakeKeyboard>();
+    std::shared_ptr<FakeNetworkMount> networkMount = std::make_shared<FakeNetworkMount>();
 
-    TreskModelPorts bundle() const { return {workspace, pasteboard, alerts, sharing, keyboard}; }
+    TreskModelPorts bundle() const { return {workspace, pasteboard, alerts, sharing, keyboard, networkMount}; }
 };
 
 } // namespace vexo::viewmodel::test

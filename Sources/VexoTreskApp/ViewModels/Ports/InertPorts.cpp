@@ -34,6 +34,16 @@ public:
     bool isCopyModifierDown() const override { return false; }
 };
 
+// Nothing mounts; the completion never runs, as for a service that never answers.
+class InertNetworkMount : public NetworkMountPort {
+public:
+    void mount(const std::string&, std::string typedPassword,
+               std::function<void(vexo::mounts::MountResult)>) override
+    {
+        vexo::mounts::wipe(typedPassword);
+    }
+};
+
 } // namespace
 
 TreskModelPorts withInertFallbacks(TreskModelPorts ports)
@@ -52,6 +62,9 @@ TreskModelPorts withInertFallbacks(TreskModelPorts ports)
     }
     if (!ports.keyboard) {
         ports.keyboard = std::make_shared<InertKeyboard>();
+    }
+    if (!ports.networkMount) {
+        ports.networkMount = std::make_shared<InertNetworkMount>();
     }
     return ports;
 }

@@ -7,7 +7,7 @@
 namespace vexo::viewmodel {
 
 // The ports given, each missing one replaced by an inert one: nothing opens, the clipboard stays empty,
-// sharing is unavailable, the copy modifier is up, and every question is answered with its safe button
+// sharing is unavailable, the copy modifier is up, nothing mounts, and every question is answered with its safe button
 // (the second: nothing is deleted or moved that the user was to confirm).
 TreskModelPorts withInertFallbacks(TreskModelPorts ports);
 

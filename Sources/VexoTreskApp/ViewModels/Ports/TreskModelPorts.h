@@ -2,9 +2,12 @@
 // reaches nothing graphical and tests can answer from a script.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "VexoKit/Platform/NetworkMount.h"
 
 namespace vexo::viewmodel {
 
@@ -66,12 +69,23 @@ public:
     virtual bool isCopyModifierDown() const = 0;
 };
 
+class NetworkMountPort {
+public:
+    virtual ~NetworkMountPort() = default;
+    // Mounts `url` (a volume-service URI without a password) off the main thread, asking for credentials
+    // as the service needs them; `typedPassword` answers the first question only. `completion` runs on the
+    // main thread once the service answered.
+    virtual void mount(const std::string& url, std::string typedPassword,
+                       std::function<void(vexo::mounts::MountResult)> completion) = 0;
+};
+
 struct TreskModelPorts {
     std::shared_ptr<WorkspacePort> workspace;
     std::shared_ptr<PasteboardPort> pasteboard;
     std::shared_ptr<AlertPort> alerts;
     std::shared_ptr<SharePort> sharing;
     std::shared_ptr<KeyboardModifiersPort> keyboard;
+    std::shared_ptr<NetworkMountPort> networkMount;
 };
 
 } // namespace vexo::viewmodel

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "VexoKit/Platform/LoginShell.h"
+#include "VexoKit/Platform/NetworkMount.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/StandardPath.h"
@@ -109,50 +110,6 @@ bool isFolderFollowingLinks(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The address without the password of its user part ("smb://me:secret@host" → "smb://me@host"): a
-// handler's arguments can be read by every local user, and the handler asks for the password itself.
-std::string withoutPassword(const std::string& address)
-{
-    const std::size_t schemeEnd = address.find("://");
-    if (schemeEnd == std::string::npos) {
-        return address;
-    }
-    const std::size_t authorityStart = schemeEnd + 3;
-    const std::size_t authorityEnd = address.find_first_of("/?#", authorityStart);
-    const std::size_t authorityLength
-        = (authorityEnd == std::string::npos ? address.size() : authorityEnd) - authorityStart;
-    const std::string_view authority = std::string_view(address).substr(authorityStart, authorityLength);
-    const std::size_t at = authority.rfind('@');
-    if (at == std::string_view::npos) {
-        return address;
-    }
-    const std::size_t colon = authority.substr(0, at).find(':');
-    if (colon == std::string_view::npos) {
-        return address;
-    }
-    std::string stripped = address;
-    stripped.erase(authorityStart + colon, at - colon);
-    return stripped;
-}
-
-// Linux handlers register some of these schemes under other names.
-std::string forTheDesktopOpener(const std::string& address)
-{
-    const std::size_t schemeEnd = address.find("://");
-    const std::string scheme = vexo::pathtext::asciiLowercased(address.substr(0, schemeEnd));
-    const std::string rest = address.substr(schemeEnd);
-    if (scheme == "cifs") {
-        return "smb" + rest;
-    }
-    if (scheme == "webdav") {
-        return "dav" + rest;
-    }
-    if (scheme == "webdavs") {
-        return "davs" + rest;
-    }
-    return address;
-}
-
 } // namespace
 
 void TreskStudioViewModel::runEmbeddedTerminalCommand()
@@ -242,13 +199,14 @@ void TreskStudioViewModel::appendTerminalLine(const std::string& command, const 
 std::optional<std::string> TreskStudioViewModel::connectToNetworkServer(const std::string& address)
 {
     VEXO_ASSERT_MAIN_THREAD();
-    const std::optional<std::string> normalized = QuickTextEditorEngine::normalizedServerURL(address);
+    std::optional<std::string> normalized = QuickTextEditorEngine::normalizedServerURL(address);
     if (!normalized) {
         return text("Enter a valid smb://, nfs://, afp://, or sftp:// address.",
                     "Geçerli bir smb://, nfs://, afp:// veya sftp:// adresi girin.");
     }
-    // The password stays out of the list, the toast (and so the log) and the opener's arguments.
-    const std::string shown = withoutPassword(*normalized);
+    // The password stays out of the list, the toast (and so the log), the opener's arguments and the URI
+    // the volume service sees; it only answers the service's first question.
+    const std::string shown = vexo::mounts::withoutPassword(*normalized);
     recentServerURLs.modify([&shown](std::vector<std::string>& addresses) {
         std::erase(addresses, shown);
         addresses.insert(addresses.begin(), shown);
@@ -256,8 +214,24 @@ std::optional<std::string> TreskStudioViewModel::connectToNetworkServer(const st
             addresses.resize(kMaxRecentServers);
         }
     });
-    // The desktop's handler mounts the share and asks for credentials; what it does is not awaited.
-    runtime_.ports.workspace->openURL(forTheDesktopOpener(shown));
+    if (const std::optional<std::string> uri = vexo::mounts::gioMountURI(*normalized)) {
+        std::string password = vexo::mounts::passwordIn(*normalized);
+        runtime_.ports.networkMount->mount(
+            *uri, std::move(password), [this, alive = lifetime_.weak(), shown](vexo::mounts::MountResult result) {
+                // Mounted or already there: the connecting toast said it all; a cancel needs no word.
+                if (alive.expired() || result.outcome != vexo::mounts::MountOutcome::failed) {
+                    return;
+                }
+                showToast(text("Could not connect to " + shown + ": " + result.message,
+                               shown + " bağlantısı kurulamadı: " + result.message),
+                          true);
+            });
+        vexo::mounts::wipe(password);
+    } else {
+        // Web addresses go to the desktop's handler.
+        runtime_.ports.workspace->openURL(shown);
+    }
+    vexo::mounts::wipe(*normalized);
     showToast(text("Connecting to " + shown + "…", shown + " bağlantısı açılıyor…"), false);
     return std::nullopt;
 }

@@ -7,6 +7,10 @@
 #include "VexoTreskApp/Views/Sheets/DirectoryDiffSheetView.h"
 #include "VexoTreskApp/Views/Properties/ExplorerPropertiesSheetView.h"
 #include "VexoTreskApp/Views/Properties/SelectPatternSheetView.h"
+#include "VexoTreskApp/Views/TreskSheetsAndPopovers/ConnectToServerSheetView.h"
+#include "VexoTreskApp/Views/TreskSheetsAndPopovers/InlineRenameSheetView.h"
+#include "VexoTreskApp/Views/TreskSheetsAndPopovers/NewFileTemplateSheetView.h"
+#include "VexoTreskApp/Views/TreskSheetsAndPopovers/SaveWorkspaceSheetView.h"
 #include "VexoTreskApp/Views/TreskSheetsAndPopovers/TreskSettingsSheetView.h"
 
 namespace vexo::app {
@@ -33,6 +37,18 @@ const WindowSheetFactories& WindowSheetFactories::standard()
         });
         factories.set(WindowSheet::settings, [](const WindowSheetContext& context) -> QWidget* {
             return new TreskSettingsSheetView(context.model, context.close);
+        });
+        factories.set(WindowSheet::newFile, [](const WindowSheetContext& context) -> QWidget* {
+            return new NewFileTemplateSheetView(context.model, context.close);
+        });
+        factories.set(WindowSheet::inlineRename, [](const WindowSheetContext& context) -> QWidget* {
+            return new InlineRenameSheetView(context.model);
+        });
+        factories.set(WindowSheet::saveWorkspace, [](const WindowSheetContext& context) -> QWidget* {
+            return new SaveWorkspaceSheetView(context.model, context.close);
+        });
+        factories.set(WindowSheet::connectServer, [](const WindowSheetContext& context) -> QWidget* {
+            return new ConnectToServerSheetView(context.model, context.close, context.serverPrefixes);
         });
         return factories;
     }();

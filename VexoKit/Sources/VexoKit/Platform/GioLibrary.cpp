@@ -62,6 +62,22 @@ Loaded load()
     ok &= resolve(handle, "g_mount_eject_with_operation_finish", f.mountEjectWithOperationFinish, e);
     ok &= resolve(handle, "g_mount_unmount_with_operation", f.mountUnmountWithOperation, e);
     ok &= resolve(handle, "g_mount_unmount_with_operation_finish", f.mountUnmountWithOperationFinish, e);
+    ok &= resolve(handle, "g_file_new_for_uri", f.fileNewForUri, e);
+    ok &= resolve(handle, "g_file_mount_enclosing_volume", f.fileMountEnclosingVolume, e);
+    ok &= resolve(handle, "g_file_mount_enclosing_volume_finish", f.fileMountEnclosingVolumeFinish, e);
+    ok &= resolve(handle, "g_mount_operation_new", f.mountOperationNew, e);
+    ok &= resolve(handle, "g_mount_operation_set_username", f.mountOperationSetUsername, e);
+    ok &= resolve(handle, "g_mount_operation_set_password", f.mountOperationSetPassword, e);
+    ok &= resolve(handle, "g_mount_operation_set_domain", f.mountOperationSetDomain, e);
+    ok &= resolve(handle, "g_mount_operation_set_anonymous", f.mountOperationSetAnonymous, e);
+    ok &= resolve(handle, "g_mount_operation_set_password_save", f.mountOperationSetPasswordSave, e);
+    ok &= resolve(handle, "g_mount_operation_set_choice", f.mountOperationSetChoice, e);
+    ok &= resolve(handle, "g_mount_operation_reply", f.mountOperationReply, e);
+    ok &= resolve(handle, "g_signal_connect_data", f.signalConnectData, e);
+    ok &= resolve(handle, "g_cancellable_new", f.cancellableNew, e);
+    ok &= resolve(handle, "g_cancellable_cancel", f.cancellableCancel, e);
+    ok &= resolve(handle, "g_io_error_quark", f.ioErrorQuark, e);
+    ok &= resolve(handle, "g_get_user_runtime_dir", f.getUserRuntimeDir, e);
     // Kept loaded even when incomplete: a GLib already in the process must not be unloaded under its users.
     loaded.complete = ok;
     return loaded;

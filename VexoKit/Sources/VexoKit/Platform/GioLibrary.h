@@ -31,6 +31,22 @@ struct Functions {
     decltype(&::g_mount_eject_with_operation_finish) mountEjectWithOperationFinish;
     decltype(&::g_mount_unmount_with_operation) mountUnmountWithOperation;
     decltype(&::g_mount_unmount_with_operation_finish) mountUnmountWithOperationFinish;
+    decltype(&::g_file_new_for_uri) fileNewForUri;
+    decltype(&::g_file_mount_enclosing_volume) fileMountEnclosingVolume;
+    decltype(&::g_file_mount_enclosing_volume_finish) fileMountEnclosingVolumeFinish;
+    decltype(&::g_mount_operation_new) mountOperationNew;
+    decltype(&::g_mount_operation_set_username) mountOperationSetUsername;
+    decltype(&::g_mount_operation_set_password) mountOperationSetPassword;
+    decltype(&::g_mount_operation_set_domain) mountOperationSetDomain;
+    decltype(&::g_mount_operation_set_anonymous) mountOperationSetAnonymous;
+    decltype(&::g_mount_operation_set_password_save) mountOperationSetPasswordSave;
+    decltype(&::g_mount_operation_set_choice) mountOperationSetChoice;
+    decltype(&::g_mount_operation_reply) mountOperationReply;
+    decltype(&::g_signal_connect_data) signalConnectData;
+    decltype(&::g_cancellable_new) cancellableNew;
+    decltype(&::g_cancellable_cancel) cancellableCancel;
+    decltype(&::g_io_error_quark) ioErrorQuark;
+    decltype(&::g_get_user_runtime_dir) getUserRuntimeDir;
 };
 
 // The entry points, or nullptr when GIO cannot be loaded (then `loadError()` says why). Thread-safe; GIO is
