@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class VexoGroundBackground;
@@ -23,6 +24,10 @@ public:
     TreskSheetScaffold(QSize size, int columnSpacing, int padding = kPadding, QWidget* parent = nullptr);
 
     QVBoxLayout* column() const { return column_; }
+
+    // Asked when Escape would dismiss the sheet through its window; false keeps the sheet open. Without a
+    // hook Escape dismisses it.
+    void setDismissalHook(std::function<bool()> hook) { dismissalHook_ = std::move(hook); }
 
     struct TitleRow {
         QHBoxLayout* row = nullptr;
@@ -53,8 +58,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::function<bool()> dismissalHook_;
     VexoGroundBackground* ground_;
     QVBoxLayout* column_;
 };

@@ -7,6 +7,7 @@
 #include "VexoTreskApp/Views/Sheets/DirectoryDiffSheetView.h"
 #include "VexoTreskApp/Views/Properties/ExplorerPropertiesSheetView.h"
 #include "VexoTreskApp/Views/Properties/SelectPatternSheetView.h"
+#include "VexoTreskApp/Views/QuickEditSheetView/QuickEditSheetView.h"
 
 namespace vexo::app {
 
@@ -29,6 +30,10 @@ const WindowSheetFactories& WindowSheetFactories::standard()
         });
         factories.set(WindowSheet::selectPattern, [](const WindowSheetContext& context) -> QWidget* {
             return new SelectPatternSheetView(context.model, context.close);
+        });
+        factories.set(WindowSheet::quickEdit, [](const WindowSheetContext& context) -> QWidget* {
+            return context.document ? new QuickEditSheetView(*context.document, context.model, context.close)
+                                    : nullptr;
         });
         return factories;
     }();
