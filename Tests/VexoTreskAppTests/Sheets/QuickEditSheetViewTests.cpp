@@ -15,6 +15,7 @@
 #include "Support/StudioFixture.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/MonospaceCodeTextView.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/QuickEditFindBar.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/QuickEditSheetParts.h"
@@ -333,6 +334,33 @@ TEST(QuickEditSheet, FindsWrapsReplacesAndReplacesAllInOneStep)
     EXPECT_EQ(sheet->local().text(), QStringLiteral("dog dog\ndog dog\n"));
     sheet->editor()->undo();
     EXPECT_EQ(sheet->local().text(), QStringLiteral("Cat cat\ndog CAT\n")) << "one step back undoes every replacement";
+}
+
+TEST(QuickEditSheet, PaintsTheCaretTheDotAndTheEditorsGroundInTheirColours)
+{
+    QuickEditFixture fixture("notes.txt", "x");
+    auto sheet = fixture.makeSheet();
+    activate(*sheet);
+    sheet->editor()->setFocus();
+    typeAtEnd(*sheet, QStringLiteral("    "));
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet->editor()->caretShown());
+    const QImage image = vexo::app::test::renderSheet(*sheet);
+    const QPoint editorOrigin = sheet->editor()->viewport()->mapTo(sheet.get(), QPoint(0, 0));
+    const QRect caret = sheet->editor()->cursorRect().translated(editorOrigin);
+    EXPECT_EQ(image.pixel(caret.left(), caret.center().y()), MonospaceCodeTextView::caretColor().rgb());
+    const QPoint dot = sheet->dirtyDot()->mapTo(sheet.get(), sheet->dirtyDot()->rect().center());
+    EXPECT_EQ(QColor(image.pixel(dot)), vexo::app::TreskVisualStyle::warning());
+    // Far from the text, the editor's ground: black at 0.36 over the sheet's own.
+    QWidget* frame = sheet->editor()->parentWidget();
+    const QPoint inside = frame->mapTo(sheet.get(), QPoint(frame->width() / 2, frame->height() - 20));
+    frame->hide();
+    const QColor sheetGround(vexo::app::test::renderSheet(*sheet).pixel(inside));
+    const QColor expected = vexo::app::test::windowColorOver(sheetGround, QColor(0, 0, 0), 0.36);
+    const QColor painted(image.pixel(inside));
+    EXPECT_NEAR(painted.red(), expected.red(), 1);
+    EXPECT_NEAR(painted.green(), expected.green(), 1);
+    EXPECT_NEAR(painted.blue(), expected.blue(), 1);
 }
 
 TEST(QuickEditSheet, LooksAsDrawnCleanDirtyWithABannerAndWithTheFindBar)
