@@ -59,7 +59,7 @@ struct QuickEditFixture {
 };
 
 // Shown as the active window, so that the sheet's keys reach it as they would on screen.
-void activate(QWidget& sheet)
+void activateQuickEditSheet(QWidget& sheet)
 {
     sheet.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
@@ -67,7 +67,7 @@ void activate(QWidget& sheet)
     QApplication::processEvents();
 }
 
-void typeAtEnd(QuickEditSheetView& sheet, const QString& text)
+void typeAtQuickEditEnd(QuickEditSheetView& sheet, const QString& text)
 {
     sheet.editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(sheet.editor(), text);
@@ -110,7 +110,7 @@ TEST(QuickEditSheet, TheCountsFollowTypingOncePerTurn)
     QuickEditFixture fixture("notes.txt", "a\nb\n");
     auto sheet = fixture.makeSheet();
     EXPECT_EQ(sheet->statusLabel()->text(), QStringLiteral("3 lines · 4 chars · UTF-8"));
-    typeAtEnd(*sheet, QStringLiteral("cd"));
+    typeAtQuickEditEnd(*sheet, QStringLiteral("cd"));
     QTest::keyClick(sheet->editor(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(sheet->statusLabel()->text(), QStringLiteral("4 lines · 7 chars · UTF-8"));
@@ -195,7 +195,7 @@ TEST(QuickEditSheet, InvalidJSONShowsTheReasonAndChangesNothing)
     EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
 
     vexo::app::test::setSheetLanguage(fixture.model(), VexoLanguage::tr);
-    typeAtEnd(*sheet, QStringLiteral(" "));
+    typeAtQuickEditEnd(*sheet, QStringLiteral(" "));
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
     EXPECT_TRUE(sheet->errorBanner()->isVisibleTo(sheet.get())) << "typing does not clear the banner";
     sheet->formatJSON();
@@ -207,10 +207,10 @@ TEST(QuickEditSheet, CtrlSFromTheEditorSavesAndKeepsTheSheetOpen)
 {
     QuickEditFixture fixture("notes.txt", "line one\r\nline two\r\n");
     auto sheet = fixture.makeSheet();
-    activate(*sheet);
+    activateQuickEditSheet(*sheet);
     sheet->editor()->setFocus();
     sheet->local().setErrorBanner(QStringLiteral("earlier failure"));
-    typeAtEnd(*sheet, QStringLiteral("three"));
+    typeAtQuickEditEnd(*sheet, QStringLiteral("three"));
     QTest::keyClick(sheet->editor(), Qt::Key_Return);
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
 
@@ -223,7 +223,7 @@ TEST(QuickEditSheet, CtrlSFromTheEditorSavesAndKeepsTheSheetOpen)
     EXPECT_TRUE(fixture.model().quickEditDocument->has_value()) << "the sheet stays open";
     EXPECT_EQ(fixture.model().toastMessage->value_or(""), "Saved notes.txt");
     EXPECT_FALSE(sheet->editor()->toPlainText().contains(QChar(u's'), Qt::CaseSensitive)) << "Ctrl+S typed nothing";
-    typeAtEnd(*sheet, QStringLiteral("!"));
+    typeAtQuickEditEnd(*sheet, QStringLiteral("!"));
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
 }
 
@@ -231,7 +231,7 @@ TEST(QuickEditSheet, AFailedSaveShowsTheSystemsMessageAndKeepsTheDot)
 {
     QuickEditFixture fixture("notes.txt", "old");
     auto sheet = fixture.makeSheet();
-    typeAtEnd(*sheet, QStringLiteral(" and new"));
+    typeAtQuickEditEnd(*sheet, QStringLiteral(" and new"));
     // Something that is no file now stands at the path; no privilege writes over it.
     std::filesystem::remove(fixture.file);
     std::filesystem::create_directory(fixture.file);
@@ -259,7 +259,7 @@ TEST(QuickEditSheet, CloseWithUnsavedChangesWritesNothing)
     QApplication::processEvents();
     auto* sheet = vexo::app::test::hostedSheet<QuickEditSheetView>(host);
     ASSERT_NE(sheet, nullptr);
-    typeAtEnd(*sheet, QStringLiteral(" changed"));
+    typeAtQuickEditEnd(*sheet, QStringLiteral(" changed"));
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet));
     QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
     QApplication::processEvents();
@@ -282,7 +282,7 @@ TEST(QuickEditSheet, EscapeClosesOnlyTheFindBarAndTheWindowsCloseButtonClosesThe
     host.dialog()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.dialog()));
     sheet->editor()->setFocus();
-    typeAtEnd(*sheet, QStringLiteral(" gamma"));
+    typeAtQuickEditEnd(*sheet, QStringLiteral(" gamma"));
 
     QTest::keyClick(sheet->editor(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(sheet->findBar()->isVisibleTo(sheet));
@@ -340,9 +340,9 @@ TEST(QuickEditSheet, PaintsTheCaretTheDotAndTheEditorsGroundInTheirColours)
 {
     QuickEditFixture fixture("notes.txt", "x");
     auto sheet = fixture.makeSheet();
-    activate(*sheet);
+    activateQuickEditSheet(*sheet);
     sheet->editor()->setFocus();
-    typeAtEnd(*sheet, QStringLiteral("    "));
+    typeAtQuickEditEnd(*sheet, QStringLiteral("    "));
     QApplication::processEvents();
     ASSERT_TRUE(sheet->editor()->caretShown());
     const QImage image = vexo::app::test::renderSheet(*sheet);
@@ -385,7 +385,7 @@ TEST(QuickEditSheet, LooksAsDrawnCleanDirtyWithABannerAndWithTheFindBar)
         vexo::app::test::setSheetLanguage(fixture.model(), picture.language);
         auto sheet = fixture.makeSheet();
         if (picture.dirtyWithBanner) {
-            typeAtEnd(*sheet, QStringLiteral("oops"));
+            typeAtQuickEditEnd(*sheet, QStringLiteral("oops"));
             sheet->formatJSON();
         }
         if (picture.findBar) {

@@ -112,7 +112,7 @@ QuickEditSheetView::QuickEditSheetView(const LoadedQuickDocument& document,
     banner_->hide();
     column()->addWidget(banner_);
 
-    local_->configureQuietly([this](QTextDocument& document) { editor_ = new MonospaceCodeTextView(document, this); });
+    local_->configureQuietly([this](QTextDocument& working) { editor_ = new MonospaceCodeTextView(working, this); });
     column()->addWidget(new QuickEditEditorFrame(editor_, this), 1);
 
     findBar_ = new QuickEditFindBar(
