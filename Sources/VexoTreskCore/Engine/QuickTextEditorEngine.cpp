@@ -23,6 +23,7 @@
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 #include "VexoTreskCore/Engine/RegularFileReader.h"
+#include "VexoTreskCore/Engine/TextFileRewriter.h"
 #include "VexoTreskCore/Engine/LegacyTextDecoding.h"
 
 QuickEditorError::QuickEditorError(Kind kind, std::int64_t size, std::string message)
@@ -136,16 +137,15 @@ void save(const std::string& text, const std::string& url)
     if (exists && !S_ISREG(info.st_mode)) {
         throw std::system_error(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, std::generic_category(), "open failed");
     }
-    const unsigned mode = exists ? (info.st_mode & 07777) : 0644;
+    // The whole text is checked before anything on disk changes.
     if (!vexo::utf8::isValid(text)) {
         throw FileOperationError::operationFailed("UTF-8 encoding failed");
     }
-    vexo::atomicfile::write(target, text, mode & 0777);
     if (exists) {
-        // Ownership first: a change of owner clears the set-ID bits that the mode then restores.
-        [[maybe_unused]] const int owned = ::lchown(target.c_str(), info.st_uid, info.st_gid);
+        TextFileRewriter::rewrite(target, text);
+    } else {
+        vexo::atomicfile::write(target, text, 0644);
     }
-    [[maybe_unused]] const int moded = ::chmod(target.c_str(), mode);
 }
 
 std::string prettyFormatJSON(const std::string& text)

@@ -51,9 +51,10 @@ inline constexpr std::size_t kNulSniffWindow = 8192;
 // Reads a regular file (through a link, never a FIFO or device) of at most 4 MiB. Throws QuickEditorError
 // or std::system_error.
 LoadedQuickDocument load(const std::string& url);
-// Writes the text atomically; through a link the link's target is written. The file keeps its mode (and,
-// when we may, its owner); a new file gets 0644. Throws FileOperationError ("UTF-8 encoding failed") or
-// std::system_error.
+// Writes the text back; through a link the link's target is written. A file the caller may not write is
+// refused ("Permission denied"). The file keeps its owner, mode, extended attributes, ACL and hard links:
+// replaced atomically where a new inode keeps them all, rewritten in place otherwise. A new file gets 0644.
+// Throws FileOperationError ("UTF-8 encoding failed") or std::system_error.
 void save(const std::string& text, const std::string& url);
 // Pretty-printed with sorted keys and one final line feed; fragments are written back as they are.
 // Throws QuickEditorError::invalidJSON.

@@ -1,5 +1,7 @@
 #include "VexoTreskApp/Views/Sheets/TreskSheetScaffold.h"
 
+#include <QKeyEvent>
+
 #include <cmath>
 
 #include "VexoKitUI/Design/HuevaneTheme.h"
@@ -28,6 +30,17 @@ void TreskSheetScaffold::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     ground_->setGeometry(rect());
+}
+
+void TreskSheetScaffold::keyPressEvent(QKeyEvent* event)
+{
+    // What no control inside took reaches the sheet before its window, which would close on Escape.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && dismissalHook_
+        && !dismissalHook_()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 TreskSheetScaffold::TitleRow TreskSheetScaffold::addTitleRow(const QString& symbolName, const QColor& symbolColor,

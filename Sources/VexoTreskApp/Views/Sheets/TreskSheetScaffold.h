@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class VexoGroundBackground;
@@ -27,6 +28,10 @@ public:
     // Runs when the window dismisses the sheet itself (Escape, its close button), before the host writes
     // the sheet's driver back; a sheet with steps of its own on closing puts them here.
     virtual void aboutToBeDismissed() {}
+
+    // Asked when Escape would dismiss the sheet through its window; false keeps the sheet open. Without a
+    // hook Escape dismisses it.
+    void setDismissalHook(std::function<bool()> hook) { dismissalHook_ = std::move(hook); }
 
     struct TitleRow {
         QHBoxLayout* row = nullptr;
@@ -57,8 +62,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::function<bool()> dismissalHook_;
     VexoGroundBackground* ground_;
     QVBoxLayout* column_;
 };

@@ -7,6 +7,7 @@
 #include "VexoTreskApp/Views/Sheets/DirectoryDiffSheetView.h"
 #include "VexoTreskApp/Views/Properties/ExplorerPropertiesSheetView.h"
 #include "VexoTreskApp/Views/Properties/SelectPatternSheetView.h"
+#include "VexoTreskApp/Views/QuickEditSheetView/QuickEditSheetView.h"
 #include "VexoTreskApp/Views/TreskSheetsAndPopovers/ConnectToServerSheetView.h"
 #include "VexoTreskApp/Views/TreskSheetsAndPopovers/InlineRenameSheetView.h"
 #include "VexoTreskApp/Views/TreskSheetsAndPopovers/NewFileTemplateSheetView.h"
@@ -49,6 +50,10 @@ const WindowSheetFactories& WindowSheetFactories::standard()
         });
         factories.set(WindowSheet::connectServer, [](const WindowSheetContext& context) -> QWidget* {
             return new ConnectToServerSheetView(context.model, context.close, context.serverPrefixes);
+        });
+        factories.set(WindowSheet::quickEdit, [](const WindowSheetContext& context) -> QWidget* {
+            return context.document ? new QuickEditSheetView(*context.document, context.model, context.close)
+                                    : nullptr;
         });
         return factories;
     }();

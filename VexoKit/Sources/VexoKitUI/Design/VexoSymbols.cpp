@@ -109,6 +109,8 @@ QString resourceFor(const QString& name)
         {"folder.badge.plus", "folder-plus.svg"},
         {"doc.badge.gearshape", "file-settings.svg"},
         {"doc.text", "file-text.svg"},
+        {"doc.text.fill", "document-lines-filled.svg"},
+        {"square.and.arrow.down", "tray-arrow-down.svg"},
         {"doc.richtext", "file-description.svg"},
         {"curlybraces", "braces.svg"},
         {"chevron.left.forwardslash.chevron.right", "code.svg"},

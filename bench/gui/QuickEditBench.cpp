@@ -1,0 +1,174 @@
+// What the quick edit sheet costs the GUI thread on a 4 MiB text, offscreen, each step ending with the sheet
+// painted: the sheet shown from the document's arrival (goal under 150 ms), one keystroke with the line
+// and character counts brought up to date (16 ms), and Replace All of 100,000 matches (500 ms). The shown
+// case also reports how much the process grew for the sheet.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/QuickEditSheetView/MonospaceCodeTextView.h"
+#include "VexoTreskApp/Views/QuickEditSheetView/QuickEditSheetView.h"
+
+namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "QuickEditBench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// HOME and the XDG folders in a temporary folder.
+struct QuickEditBenchHome {
+    std::string root;
+
+    QuickEditBenchHome()
+    {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/vexo-quick-edit-bench-XXXXXX";
+        root = ::mkdtemp(pattern.data());
+        const std::string home = root + "/alice";
+        for (const char* folder : {"", "/.local/share", "/.config", "/.cache"}) {
+            std::filesystem::create_directories(home + folder);
+        }
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    }
+    ~QuickEditBenchHome()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
+struct QuickEditBenchModel {
+    std::shared_ptr<VexoManualExecutor> executor = std::make_shared<VexoManualExecutor>();
+    std::shared_ptr<vexo::viewmodel::ManualLanes> lanes = std::make_shared<vexo::viewmodel::ManualLanes>();
+    std::unique_ptr<vexo::viewmodel::TreskStudioViewModel> model;
+
+    QuickEditBenchModel()
+    {
+        application();
+        static QuickEditBenchHome home;
+        model = std::make_unique<vexo::viewmodel::TreskStudioViewModel>(
+            vexo::viewmodel::StudioRuntime{executor, lanes, {}, nullptr});
+        while (lanes->runAll() + executor->runUntilIdle() > 0) {
+        }
+    }
+    ~QuickEditBenchModel() { model->tearDown(); }
+};
+
+// Just under 4 MiB of short code-like lines with Turkish letters, "needle" once in each: 100,000 of them.
+const LoadedQuickDocument& bigDocument()
+{
+    static const LoadedQuickDocument document = [] {
+        LoadedQuickDocument made{"/home/alice/notes/big.txt", {}, "UTF-8", false};
+        const std::string line = "    let needle = çalışma(\"v\", 42); // x\n";
+        while (made.text.size() + line.size() <= 4'194'304 - line.size()) {
+            made.text += line;
+        }
+        return made;
+    }();
+    return document;
+}
+
+long residentKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void paint(QWidget& widget)
+{
+    static QImage canvas(800, 600, QImage::Format_ARGB32_Premultiplied);
+    widget.render(&canvas);
+}
+
+void BM_SheetShownFor4MiBText(benchmark::State& state)
+{
+    QuickEditBenchModel bench;
+    const LoadedQuickDocument& document = bigDocument();
+    long growth = 0;
+    for (auto _ : state) {
+        const long before = residentKiB();
+        auto sheet = std::make_unique<vexo::app::QuickEditSheetView>(document, *bench.model, [] {});
+        sheet->show();
+        QApplication::processEvents();
+        paint(*sheet);
+        state.PauseTiming();
+        growth = residentKiB() - before;
+        benchmark::DoNotOptimize(sheet->statusLabel()->text());
+        // Taking the sheet down is not part of showing it.
+        sheet.reset();
+        state.ResumeTiming();
+    }
+    state.counters["textMiB"] = static_cast<double>(document.text.size()) / 1048576.0;
+    state.counters["growthMiB"] = static_cast<double>(growth) / 1024.0;
+}
+BENCHMARK(BM_SheetShownFor4MiBText)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeWithCountsIn4MiBText(benchmark::State& state)
+{
+    QuickEditBenchModel bench;
+    vexo::app::QuickEditSheetView sheet(bigDocument(), *bench.model, [] {});
+    sheet.show();
+    QApplication::processEvents();
+    MonospaceCodeTextView* editor = sheet.editor();
+    QTextCursor middle(editor->document());
+    middle.setPosition(editor->document()->characterCount() / 2);
+    editor->setTextCursor(middle);
+    bool type = true;
+    for (auto _ : state) {
+        // A letter, then a backspace, so the text stays the same size.
+        QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                        type ? QStringLiteral("a") : QString());
+        QApplication::sendEvent(editor, &press);
+        type = !type;
+        QApplication::processEvents();
+        paint(sheet);
+    }
+    state.counters["lines"] = static_cast<double>(sheet.local().counts().lines);
+}
+BENCHMARK(BM_KeystrokeWithCountsIn4MiBText)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceAll100000Matches(benchmark::State& state)
+{
+    QuickEditBenchModel bench;
+    vexo::app::QuickEditSheetView sheet(bigDocument(), *bench.model, [] {});
+    sheet.show();
+    QApplication::processEvents();
+    bool forth = true;
+    const qsizetype matches = sheet.local().text().count(QStringLiteral("needle"));
+    for (auto _ : state) {
+        sheet.replaceAll(forth ? QStringLiteral("needle") : QStringLiteral("pin"),
+                         forth ? QStringLiteral("pin") : QStringLiteral("needle"), Qt::CaseSensitive);
+        forth = !forth;
+        QApplication::processEvents();
+        paint(sheet);
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+}
+BENCHMARK(BM_ReplaceAll100000Matches)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
