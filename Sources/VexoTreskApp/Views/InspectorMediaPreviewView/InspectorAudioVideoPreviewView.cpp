@@ -51,7 +51,7 @@ InspectorAudioVideoPreviewView::InspectorAudioVideoPreviewView(QWidget* parent)
     });
     connect(controller_, &MediaPreviewPlayerController::changed, this, &InspectorAudioVideoPreviewView::refresh);
     connect(controller_, &MediaPreviewPlayerController::playerChanged, this,
-            [this] { video_->setPlayer(controller_->player()); });
+            [this] { video_->setPlayer(controller_->isVideo() ? controller_->player() : nullptr); });
     refresh();
 }
 

@@ -47,8 +47,6 @@ void MediaPreviewPlayerController::load(const QString& url)
     auto* audio = new QAudioOutput(player.get());
     audio->setMuted(isMuted_);
     player->setAudioOutput(audio);
-    // The backend reads the file on its own threads; the player starts paused.
-    player->setSource(QUrl::fromLocalFile(url));
     player_ = std::move(player);
     ++playerGeneration_;
 
@@ -82,7 +80,11 @@ void MediaPreviewPlayerController::load(const QString& url)
             },
             Qt::QueuedConnection);
     });
+    // The surface takes the player's picture before the file is set: a video output added to a pipeline
+    // that is already prerolling can leave the pipeline running without its clock.
     emit playerChanged();
+    // The backend reads the file on its own threads; the player starts paused.
+    player_->setSource(QUrl::fromLocalFile(url));
     emit changed();
 }
 
