@@ -63,6 +63,7 @@ TEST(InspectorMediaPreviewPictures, ThePdfCardOnItsPagesAndFailed)
     const char* names[] = {"inspector-pdf-first", "inspector-pdf-middle", "inspector-pdf-last"};
     for (int index = 0; index < 3; ++index) {
         SCOPED_TRACE(index);
+        ASSERT_TRUE(vexo::app::test::waitForPdfPage(view->controller()));
         fixture.layOut();
         const QImage image = renderWindowPart(card);
         pictures.push_back(image);

@@ -25,6 +25,7 @@ namespace {
 using vexo::app::InspectorPDFPreviewView;
 using vexo::app::PDFPreviewController;
 using vexo::app::test::threePdfColours;
+using vexo::app::test::waitForPdfPage;
 using vexo::app::test::writeColouredPdf;
 
 // A view shown in a window of the inspector's column width.
@@ -42,6 +43,13 @@ struct PdfViewHarness {
     {
         window->show();
         QCoreApplication::processEvents();
+        waitForPage();
+    }
+    void waitForPage() const { ASSERT_TRUE(waitForPdfPage(view->controller())); }
+    void next() const
+    {
+        view->nextButton()->click();
+        waitForPage();
     }
     std::string label() const { return view->pageLabel()->text().toStdString(); }
     bool previousEnabled() const { return view->previousButton()->isEnabled(); }
@@ -97,7 +105,7 @@ TEST(InspectorPDFPreview, StepsThroughThreePagesWithTheRightButtonsEnabled)
         EXPECT_EQ(h.previousEnabled(), pages[index].previous);
         EXPECT_EQ(h.nextEnabled(), pages[index].next);
         EXPECT_TRUE(pdfColourNear(h.pageColour(), threePdfColours()[index]));
-        h.view->nextButton()->click();
+        h.next();
     }
     // The last page stays the last; a step past it draws nothing again.
     int redraws = 0;
@@ -138,11 +146,14 @@ TEST(InspectorPDFPreview, ANewFileStartsAtItsFirstPage)
     const std::string second = writeColouredPdf((h.dir.path() + "/second.pdf"), {QColor(250, 200, 0), QColor(0, 0, 0)});
     h.view->setURL(QString::fromStdString(first));
     h.show();
-    h.view->nextButton()->click();
-    h.view->nextButton()->click();
+    h.next();
+    h.next();
     EXPECT_EQ(h.label(), "3 / 3 pages");
     h.view->setURL(QString::fromStdString(second));
     EXPECT_EQ(h.label(), "1 / 2 pages");
+    // The old file's page is not shown meanwhile.
+    EXPECT_EQ(h.view->controller().renderedPageIndex(), -1);
+    h.waitForPage();
     EXPECT_TRUE(pdfColourNear(h.pageColour(), QColor(250, 200, 0)));
 }
 
@@ -151,7 +162,7 @@ TEST(InspectorPDFPreview, ComingOnScreenAgainKeepsThePageAndAWindowRestoreIsNoAp
     PdfViewHarness h;
     h.view->setURL(QString::fromStdString(writeColouredPdf((h.dir.path() + "/three.pdf"), threePdfColours())));
     h.show();
-    h.view->nextButton()->click();
+    h.next();
     const QImage before = h.view->controller().renderedPage();
     h.view->hide();
     h.view->show();
@@ -182,7 +193,7 @@ TEST(InspectorPDFPreview, ALoadAfterAFailureTriesAgain)
     // Same URL: the view coming on screen again opens it now.
     h.view->hide();
     h.view->show();
-    QCoreApplication::processEvents();
+    h.waitForPage();
     EXPECT_EQ(h.label(), "1 / 3 pages");
     EXPECT_TRUE(h.view->picture()->isVisible());
 }

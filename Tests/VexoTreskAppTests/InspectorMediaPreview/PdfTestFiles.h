@@ -6,7 +6,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSignalSpy>
 #include <QString>
+
+#include "VexoTreskApp/Views/InspectorMediaPreviewView/PDFPreviewController.h"
 
 #include <string>
 #include <vector>
@@ -31,5 +34,18 @@ inline std::string writeColouredPdf(const std::string& path, const std::vector<Q
 
 // Red, green, blue.
 inline std::vector<QColor> threePdfColours() { return {QColor(220, 30, 30), QColor(30, 200, 60), QColor(40, 60, 230)}; }
+
+// Waits until the picture of the current page has arrived from the renderer's thread; whether it did.
+inline bool waitForPdfPage(const PDFPreviewController& controller)
+{
+    QSignalSpy changes(&controller, &PDFPreviewController::changed);
+    for (int round = 0; round < 50; ++round) {
+        if (!controller.hasDocument() || controller.renderedPageIndex() == controller.currentPageIndex()) {
+            return true;
+        }
+        changes.wait(200);
+    }
+    return false;
+}
 
 } // namespace vexo::app::test

@@ -164,13 +164,13 @@ void MediaPreviewPlayerController::scheduleUpdate(double reportedSeconds)
         this,
         [weak, generation, reportedSeconds] {
             if (weak && weak->playerGeneration_ == generation) {
-                weak->applyUpdate(reportedSeconds);
+                weak->applyPeriodicUpdate(reportedSeconds);
             }
         },
         Qt::QueuedConnection);
 }
 
-void MediaPreviewPlayerController::applyUpdate(double reportedSeconds)
+void MediaPreviewPlayerController::applyPeriodicUpdate(double reportedSeconds)
 {
     double time = currentTime_;
     if (std::isfinite(reportedSeconds) && reportedSeconds >= 0) {

@@ -44,6 +44,10 @@ public:
     // The mute button.
     void toggleMute();
 
+    // The periodic update for a time the player reported: the position when it is a time, the duration
+    // once the player knows it, and whether it plays. The observers run it on a later turn.
+    void applyPeriodicUpdate(double reportedSeconds);
+
     // mp4, mov, m4v, mkv, avi and webm, in any case.
     static bool isVideoExtension(const QString& extension);
 
@@ -58,7 +62,6 @@ private:
     // Runs the periodic update on a later turn for the time the player reports now.
     void scheduleUpdate();
     void scheduleUpdate(double reportedSeconds);
-    void applyUpdate(double reportedSeconds);
     void applyEndOfPlayback();
     void setPublished(bool isPlaying, double currentTime, double duration);
 

@@ -22,25 +22,34 @@ void PDFPreviewController::load(const QString& url)
     document_ = PdfPageSource::open(url);
     totalPages_ = document_ ? document_->pageCount() : 0;
     currentPageIndex_ = 0;
+    // Nothing of the previous file stays on screen.
+    renderedPage_ = QImage();
+    renderedPageIndex_ = -1;
     renderCurrentPage();
 }
 
 void PDFPreviewController::renderCurrentPage()
 {
-    renderedPage_ = QImage();
-    if (document_) {
-        const QSizeF points = document_->pageSize(static_cast<int>(currentPageIndex_));
-        if (!points.isEmpty()) {
-            // The page's own shape within 520 × 680 points, as a thumbnail of that size would be.
-            const double scale = std::min(kMaxPageWidth / points.width(), kMaxPageHeight / points.height());
-            const QSize pixels(std::max(1, static_cast<int>(std::lround(points.width() * scale * devicePixelRatio_))),
-                               std::max(1, static_cast<int>(std::lround(points.height() * scale * devicePixelRatio_))));
-            renderedPage_ = document_->render(static_cast<int>(currentPageIndex_), pixels);
-            if (!renderedPage_.isNull()) {
-                renderedPage_.setDevicePixelRatio(devicePixelRatio_);
-            }
-        }
+    const QSizeF points = document_ ? document_->pageSize(static_cast<int>(currentPageIndex_)) : QSizeF();
+    if (points.isEmpty()) {
+        renderedPage_ = QImage();
+        renderedPageIndex_ = -1;
+        emit changed();
+        return;
     }
+    // The page's own shape within 520 × 680 points, as a thumbnail of that size would be.
+    const double scale = std::min(kMaxPageWidth / points.width(), kMaxPageHeight / points.height());
+    const double ratio = devicePixelRatio_;
+    const QSize pixels(std::max(1, static_cast<int>(std::lround(points.width() * scale * ratio))),
+                       std::max(1, static_cast<int>(std::lround(points.height() * scale * ratio))));
+    document_->requestPage(static_cast<int>(currentPageIndex_), pixels, [this, ratio](int index, QImage image) {
+        renderedPage_ = std::move(image);
+        renderedPageIndex_ = renderedPage_.isNull() ? -1 : index;
+        if (!renderedPage_.isNull()) {
+            renderedPage_.setDevicePixelRatio(ratio);
+        }
+        emit changed();
+    });
     emit changed();
 }
 

@@ -1,5 +1,6 @@
 // The PDF preview's state: the open document, the page shown and its picture. Opens a file once per URL and
-// draws only the current page, fitted into 520 × 680 points.
+// draws only the current page, fitted into 520 × 680 points; the drawing runs off the GUI thread, since a
+// scanned page takes hundreds of milliseconds, and the newest page asked for wins.
 #pragma once
 
 #include <QImage>
@@ -23,8 +24,11 @@ public:
 
     std::int64_t currentPageIndex() const { return currentPageIndex_; }
     std::int64_t totalPages() const { return totalPages_; }
-    // Null while there is no picture.
+    // Null while there is no picture. Pages are drawn off the GUI thread: after a step the previous page's
+    // picture stays until the new one arrives.
     const QImage& renderedPage() const { return renderedPage_; }
+    // The page the picture shows; -1 with none.
+    std::int64_t renderedPageIndex() const { return renderedPageIndex_; }
     const std::optional<QString>& loadedURL() const { return loadedURL_; }
     bool hasDocument() const { return document_ != nullptr; }
 
@@ -48,6 +52,7 @@ private:
     std::int64_t currentPageIndex_ = 0;
     std::int64_t totalPages_ = 0;
     QImage renderedPage_;
+    std::int64_t renderedPageIndex_ = -1;
     std::optional<QString> loadedURL_;
     std::unique_ptr<PdfPageSource> document_;
     double devicePixelRatio_ = 1;

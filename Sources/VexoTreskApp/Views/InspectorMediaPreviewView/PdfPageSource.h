@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace vexo::app {
@@ -18,8 +19,9 @@ public:
     virtual int pageCount() const = 0;
     // The page's crop box in points; empty for an index the document does not have.
     virtual QSizeF pageSize(int index) const = 0;
-    // The page drawn to exactly `pixels`, on white; a null image for an index the document does not have.
-    virtual QImage render(int index, const QSize& pixels) const = 0;
+    // Draws the page to exactly `pixels` off the GUI thread (a scanned page takes hundreds of milliseconds);
+    // `ready` runs on the GUI thread with the picture of the newest request only, older ones are dropped.
+    virtual void requestPage(int index, const QSize& pixels, std::function<void(int index, QImage image)> ready) = 0;
 
     // The document of a local file, opened synchronously; nothing when it cannot be read as a PDF.
     static std::unique_ptr<PdfPageSource> open(const QString& path);
