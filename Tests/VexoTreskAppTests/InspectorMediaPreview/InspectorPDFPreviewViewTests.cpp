@@ -13,6 +13,7 @@
 #include "Support/InspectorTestModel.h"
 #include "TestSupport/Gui/ImageChecks.h"
 #include "TestSupport/TestDir.h"
+#include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Views/Inspector/InspectorMediaSlot.h"
 #include "VexoTreskApp/Views/Inspector/InspectorPreviewCard.h"
 #include "VexoTreskApp/Views/InspectorMediaPreviewView/InspectorMediaGlyphButton.h"
@@ -230,6 +231,19 @@ TEST(InspectorPDFPreview, TheInspectorHandsItsSlotTheFileAndTheLanguage)
     fixture.inspect(second);
     EXPECT_EQ(fixture.panel->previewCard()->mediaSlot()->pdfView(), view);
     EXPECT_EQ(view->pageLabel()->text().toStdString(), "1 / 1 sayfa");
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspectorMediaPreviewSymbols, EverySymbolThePreviewsDrawIsInTheKit)
+{
+    for (const char* name : {"chevron.left", "chevron.right", "play.circle.fill", "pause.circle.fill",
+                             "speaker.wave.2.fill", "speaker.slash.fill", "play.fill", "pause.fill"}) {
+        EXPECT_TRUE(VexoSymbols::contains(QString::fromLatin1(name))) << name;
+        EXPECT_FALSE(VexoSymbols::image(QString::fromLatin1(name), 12, Qt::white).isNull()) << name;
+    }
 }
 
 } // namespace

@@ -26,7 +26,6 @@ EmbeddedAVPlayerView::EmbeddedAVPlayerView(QWidget* parent)
     setObjectName(QStringLiteral("embeddedVideoSurface"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     // The sink hands frames from the backend's thread; they are queued to this one.
     connect(sink_, &QVideoSink::videoFrameChanged, this, &EmbeddedAVPlayerView::setFrame, Qt::QueuedConnection);
 
