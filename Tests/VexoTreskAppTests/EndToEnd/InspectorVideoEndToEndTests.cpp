@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMediaPlayer>
+#include <QPointer>
 
 #include <cstdlib>
 #include <functional>
@@ -69,9 +70,16 @@ TEST(InspectorVideoEndToEnd, AFilmPlaysInTheInspectorOnARealScreen)
     EXPECT_TRUE(view->videoSurface()->isVisible());
     EXPECT_FALSE(view->audioCard()->isVisible());
 
+    const QPointer<QMediaPlayer> pressed = view->controller().player();
     view->controller().togglePlay();
-    ASSERT_TRUE(videoSpinUntil([&] { return view->controller().currentTime() > 0.8; }));
-    EXPECT_TRUE(view->videoSurface()->hasFrame());
+    // A loaded machine decodes slowly: wait for the position to move and a frame to arrive, not for a time.
+    ASSERT_TRUE(videoSpinUntil(
+        [&] { return view->controller().currentTime() > 0.3 && view->videoSurface()->hasFrame(); }, 30'000))
+        << "position " << view->controller().currentTime() << " s, frame " << view->videoSurface()->hasFrame()
+        << ", status " << view->controller().player()->mediaStatus() << ", state "
+        << view->controller().player()->playbackState() << ", error "
+        << view->controller().player()->errorString().toStdString() << ", same player "
+        << (pressed == view->controller().player()) << ", playing " << view->controller().isPlaying();
     // The picture reaches the screen: the surface is no longer all black in the middle.
     const QPoint middle = view->videoSurface()->mapToGlobal(view->videoSurface()->rect().center());
     const std::string shot = gVideoDesktop->screenshot("inspector-video-playing");

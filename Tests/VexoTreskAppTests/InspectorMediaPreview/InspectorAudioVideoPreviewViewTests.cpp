@@ -200,6 +200,24 @@ TEST_F(InspectorAudioVideoPreview, TheEndReturnsToTheStartAndTheNextPressPlaysFr
     EXPECT_TRUE(h.controller().isPlaying());
 }
 
+TEST_F(InspectorAudioVideoPreview, APressWhileTheFileIsStillOpeningPlaysOnceItIsOpen)
+{
+    MediaPreviewPlayerController controller;
+    controller.load(QString::fromStdString(files.wav));
+    // No turn of the event loop yet: the backend is still opening the file.
+    EXPECT_EQ(controller.player()->mediaStatus(), QMediaPlayer::LoadingMedia);
+    controller.togglePlay();
+    QSignalSpy changes(&controller, &MediaPreviewPlayerController::changed);
+    QElapsedTimer timer;
+    timer.start();
+    while (controller.currentTime() <= 0.2 && timer.elapsed() < 8000) {
+        changes.wait(500);
+    }
+    EXPECT_GT(controller.currentTime(), 0.2);
+    EXPECT_TRUE(controller.isPlaying());
+    EXPECT_EQ(controller.player()->playbackState(), QMediaPlayer::PlayingState);
+}
+
 TEST_F(InspectorAudioVideoPreview, MutingSurvivesAChangeOfFile)
 {
     MediaViewHarness h;

@@ -64,7 +64,12 @@ TEST(InspectorMediaPreviewPictures, ThePdfCardOnItsPagesAndFailed)
     for (int index = 0; index < 3; ++index) {
         SCOPED_TRACE(index);
         ASSERT_TRUE(vexo::app::test::waitForPdfPage(view->controller()));
-        fixture.layOut();
+        // The picture came from the renderer's thread: its size hint climbs one widget per turn. The panel
+        // grows to its content, so no scroll bar narrows the card.
+        for (int round = 0; round < 4; ++round) {
+            fixture.picture();
+        }
+        EXPECT_EQ(card.height(), card.sizeHint().height());
         const QImage image = renderWindowPart(card);
         pictures.push_back(image);
         EXPECT_TRUE(matchesWindowGolden(image, QString::fromLatin1(names[index])));
@@ -80,8 +85,8 @@ TEST(InspectorMediaPreviewPictures, ThePdfCardOnItsPagesAndFailed)
     // opens, as the card would hand it the next PDF.
     card.mediaSlot()->setSource(QString::fromStdString(fixture.home + "/gone.pdf"), {});
     // A change of size hint climbs one widget per turn of the event loop, through the slot and the card.
-    for (int round = 0; round < 10; ++round) {
-        fixture.layOut();
+    for (int round = 0; round < 4; ++round) {
+        fixture.picture();
     }
     EXPECT_EQ(card.height(), card.sizeHint().height());
     EXPECT_EQ(view->pageLabel()->text().toStdString(), "0 / 0 pages");
