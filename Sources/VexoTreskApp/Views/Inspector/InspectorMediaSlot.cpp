@@ -1,11 +1,9 @@
 #include "VexoTreskApp/Views/Inspector/InspectorMediaSlot.h"
 
-#include <QFileInfo>
-#include <QPainter>
+#include <QVBoxLayout>
 
-#include "VexoKitUI/Design/HuevaneTheme.h"
-#include "VexoKitUI/Design/VexoDesignGeometry.h"
-#include "VexoTreskApp/Helpers/TreskIconCache.h"
+#include "VexoTreskApp/Views/InspectorMediaPreviewView/InspectorAudioVideoPreviewView.h"
+#include "VexoTreskApp/Views/InspectorMediaPreviewView/InspectorPDFPreviewView.h"
 
 namespace vexo::app {
 
@@ -13,8 +11,16 @@ InspectorMediaSlot::InspectorMediaSlot(Kind kind, QWidget* parent)
     : QWidget(parent)
     , kind_(kind)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFixedHeight(kHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (kind_ == Kind::pdf) {
+        pdf_ = new InspectorPDFPreviewView(this);
+        column->addWidget(pdf_);
+    } else {
+        media_ = new InspectorAudioVideoPreviewView(this);
+        column->addWidget(media_);
+    }
 }
 
 void InspectorMediaSlot::setSource(const QString& path, const QString& summary)
@@ -25,24 +31,18 @@ void InspectorMediaSlot::setSource(const QString& path, const QString& summary)
     path_ = path;
     summary_ = summary;
     ++sourceChanges_;
-    update();
+    if (pdf_ != nullptr) {
+        pdf_->setURL(path);
+    } else {
+        media_->setSummary(summary);
+        media_->setURL(path);
+    }
 }
 
-void InspectorMediaSlot::paintEvent(QPaintEvent*)
+void InspectorMediaSlot::setLanguage(VexoLanguage language)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // No disk access: the icon of the extension's type.
-    const QString extension = QFileInfo(path_).suffix().toLower();
-    const QIcon icon = TreskIconCache::shared().icon(path_, extension, false, false, true);
-    const QRect iconRect((width() - kIconSide) / 2, summary_.isEmpty() ? (height() - kIconSide) / 2 : 2, kIconSide,
-                         kIconSide);
-    icon.paint(&painter, iconRect);
-    if (!summary_.isEmpty()) {
-        painter.setFont(vexoMonospacedFont(10));
-        painter.setPen(VexoGlassTokens::textSecondary());
-        painter.drawText(QRect(0, iconRect.bottom() + 4, width(), height() - iconRect.bottom() - 4),
-                         Qt::AlignHCenter | Qt::AlignTop, summary_);
+    if (pdf_ != nullptr) {
+        pdf_->setLanguage(language);
     }
 }
 

@@ -75,6 +75,7 @@ void InspectorPreviewCard::rebuild(const FileInspectionReport& report)
     const auto* mediaPreview = std::get_if<FilePreviewKind::Media>(&report.preview.value);
     if (media_ != nullptr && ((pdf != nullptr && media_->kind() == InspectorMediaSlot::Kind::pdf) ||
                               (mediaPreview != nullptr && media_->kind() == InspectorMediaSlot::Kind::media))) {
+        media_->setLanguage(model.settings->language);
         media_->setSource(path, mediaPreview ? QString::fromStdString(mediaPreview->summary) : QString());
         return;
     }
@@ -139,6 +140,7 @@ void InspectorPreviewCard::rebuild(const FileInspectionReport& report)
                 }
             } else if constexpr (std::is_same_v<Case, FilePreviewKind::Pdf>) {
                 media_ = new InspectorMediaSlot(InspectorMediaSlot::Kind::pdf, body_);
+                media_->setLanguage(model.settings->language);
                 media_->setSource(path, {});
                 column->addWidget(media_);
             } else if constexpr (std::is_same_v<Case, FilePreviewKind::Media>) {

@@ -197,6 +197,13 @@ QString resourceFor(const QString& name)
         {"arrow.right.to.line", "arrow-bar-to-right.svg"},
         {"eye.fill", "eye-filled.svg"},
         {"eye.slash", "eye-off.svg"},
+        // The inspector's PDF pages and its sound and film player.
+        {"play.circle.fill", "circle-play-filled.svg"},
+        {"pause.circle.fill", "circle-pause-filled.svg"},
+        {"play.fill", "player-play-filled.svg"},
+        {"pause.fill", "player-pause-filled.svg"},
+        {"speaker.wave.2.fill", "volume.svg"},
+        {"speaker.slash.fill", "volume-off.svg"},
     };
     const auto it = files.find(name);
     return it == files.end() ? QString() : ":/vexo/symbols/" + *it;
