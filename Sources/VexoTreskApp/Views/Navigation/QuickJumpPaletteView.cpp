@@ -147,7 +147,7 @@ QuickJumpPaletteView::QuickJumpPaletteView(TreskStudioViewModel& viewModel, std:
     scroll->setWidget(rowsHost_);
     column->addWidget(scroll, 1);
 
-    connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { queryEdited(text); });
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { queryEdited(text); });
     connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(escape_, &QAbstractButton::clicked, this, [this] {
         if (onClose_) {
