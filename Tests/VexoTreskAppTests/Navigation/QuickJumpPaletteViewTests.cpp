@@ -208,7 +208,10 @@ TEST(QuickJumpPalette, TheSheetHostPresentsItAndEscapeClosesIt)
     QCoreApplication::processEvents();
     ASSERT_TRUE(host.dialog());
     EXPECT_EQ(host.presentedSheet(), vexo::app::WindowSheet::quickJump);
-    auto* palette = host.dialog()->findChild<QuickJumpPaletteView*>();
+    QuickJumpPaletteView* palette = nullptr;
+    for (QWidget* child : host.dialog()->findChildren<QWidget*>()) {
+        palette = palette ? palette : dynamic_cast<QuickJumpPaletteView*>(child);
+    }
     ASSERT_TRUE(palette);
     EXPECT_EQ(palette->size(), QSize(560, 400));
     EXPECT_TRUE(palette->queryField()->text().isEmpty());

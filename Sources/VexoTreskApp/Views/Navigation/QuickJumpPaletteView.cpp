@@ -49,7 +49,11 @@ protected:
         painter.fillPath(shape, QColor(0, 0, 0, qRound(255 * 0.32)));
         painter.setPen(QPen(vexoWithOpacity(TreskVisualStyle::accent(), 0.55), 1));
         painter.drawPath(shape);
-        const QImage bolt = VexoSymbols::image(QStringLiteral("bolt.horizontal.circle.fill"), 18,
+        // The kit draws the bolt without a filled variant of its own.
+        static const QString name = VexoSymbols::contains(QStringLiteral("bolt.horizontal.circle.fill"))
+            ? QStringLiteral("bolt.horizontal.circle.fill")
+            : QStringLiteral("bolt.horizontal.circle");
+        const QImage bolt = VexoSymbols::image(name, 18,
                                                TreskVisualStyle::cyanGlow(), devicePixelRatioF());
         painter.drawImage(QPointF(12, (height() - 18) / 2.0), bolt);
     }
@@ -145,6 +149,7 @@ QuickJumpPaletteView::QuickJumpPaletteView(TreskStudioViewModel& viewModel, std:
     rowsLayout_->setSpacing(4);
     rowsLayout_->addStretch(1);
     scroll->setWidget(rowsHost_);
+    rowsHost_->setAutoFillBackground(false); // setWidget fills it; the palette's ground shows through
     column->addWidget(scroll, 1);
 
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { queryEdited(text); });

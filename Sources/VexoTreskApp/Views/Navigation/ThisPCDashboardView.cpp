@@ -76,8 +76,11 @@ std::vector<Widget*> childrenOf(const QWidget* content)
 {
     std::vector<Widget*> found;
     if (content) {
-        for (Widget* child : content->findChildren<Widget*>()) {
-            found.push_back(child);
+        // The tiles carry no meta-object of their own, so the type is told apart here.
+        for (QWidget* child : content->findChildren<QWidget*>()) {
+            if (auto* widget = dynamic_cast<Widget*>(child)) {
+                found.push_back(widget);
+            }
         }
     }
     return found;
@@ -216,6 +219,7 @@ void ThisPCDashboardView::rebuild()
     column->addStretch(1);
 
     setWidget(content); // deletes the content built before
+    content->setAutoFillBackground(false); // setWidget fills it; the pane's ground shows through
     content_ = content;
     verticalScrollBar()->setValue(scrolled);
 }
