@@ -12,6 +12,7 @@
 #include "Support/WindowTestSupport.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
+#include "VexoTreskApp/Views/Navigation/ComputerName.h"
 #include "VexoTreskApp/Views/Navigation/QuickJumpPaletteView.h"
 #include "VexoTreskApp/Views/Navigation/ThisPCDashboardView.h"
 #include "VexoTreskApp/Views/Navigation/ThisPCDriveTile.h"
@@ -71,6 +72,7 @@ TEST(ThisPCPictures, DashboardWithoutFavouritesWithAFullARORAndAnUnmeasuredVolum
     EXPECT_TRUE(vexo::test::pixelNear(image, inSliver, vexo::app::TreskVisualStyle::accent(), 8));
     const QPoint pastSliver = tiles[3]->mapTo(&dashboard, QPointF(shareBar.left() + 8, shareBar.center().y()).toPoint());
     EXPECT_FALSE(vexo::test::pixelNear(image, pastSliver, vexo::app::TreskVisualStyle::accent(), 40));
+    ThisPCDashboardView::setMachineInfoPath(vexo::app::kMachineInfoPath);
 }
 
 TEST(ThisPCPictures, PaletteWithAnEmptyQueryAndWithPathCompletions)
@@ -98,6 +100,7 @@ TEST(ThisPCPictures, PaletteWithAnEmptyQueryAndWithPathCompletions)
     image = renderWindowPart(palette);
     keepWindowPicture(image, QStringLiteral("quick-jump-completions"));
     EXPECT_TRUE(matchesWindowGolden(image, QStringLiteral("quick-jump-completions")));
+    ThisPCDashboardView::setMachineInfoPath(vexo::app::kMachineInfoPath);
 }
 
 } // namespace

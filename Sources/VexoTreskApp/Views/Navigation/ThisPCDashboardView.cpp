@@ -218,7 +218,12 @@ void ThisPCDashboardView::rebuild()
     }
     column->addStretch(1);
 
-    setWidget(content); // deletes the content built before
+    // A rebuild may come while a tile of the old content is still handling its event.
+    if (QWidget* old = takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    setWidget(content);
     content->setAutoFillBackground(false); // setWidget fills it; the pane's ground shows through
     content_ = content;
     verticalScrollBar()->setValue(scrolled);
