@@ -63,6 +63,9 @@ TEST(ExplorerPathCompletion, Cases)
     EXPECT_TRUE(pathAutocompleteSuggestions("  \n", false, 8).empty());
     EXPECT_EQ(names(pathAutocompleteSuggestions("~/Doc", false, 8)), (std::vector<std::string>{"docs-old", "Documents"}));
     EXPECT_EQ(pathAutocompleteSuggestions(" ~/Doc ", false, 1).size(), 1u);
+    // "~/" lists the home folder's own subfolders, not the home folder as a completion of its parent.
+    EXPECT_EQ(names(pathAutocompleteSuggestions("~/", false, 8)),
+              (std::vector<std::string>{"docs-old", "Documents", "Downloads"}));
     const auto dotFolders = names(pathAutocompleteSuggestions("~/.", false, 8));
     EXPECT_NE(std::find(dotFolders.begin(), dotFolders.end(), ".cache"), dotFolders.end());
     EXPECT_NE(std::find(dotFolders.begin(), dotFolders.end(), ".config"), dotFolders.end());

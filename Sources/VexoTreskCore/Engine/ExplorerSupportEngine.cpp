@@ -122,7 +122,8 @@ std::vector<std::string> pathAutocompleteSuggestions(const std::string& text, bo
     const std::string expanded = vexo::standardpath::expandingTilde(trimmed);
     std::string parent;
     std::string prefix;
-    if (expanded.back() == '/') {
+    // "~/" expands to the home folder without its slash, yet asks for its subfolders.
+    if (expanded.back() == '/' || trimmed.back() == '/') {
         parent = expanded;
     } else {
         parent = vexo::pathtext::deletingLastPathComponent(expanded);

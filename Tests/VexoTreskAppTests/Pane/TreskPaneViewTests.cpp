@@ -105,7 +105,7 @@ TEST(TreskPaneViewModel, ThisPCShowsTheDashboardUntilAQueryThatIsMoreThanBlanks)
     tree.open(0, VirtualLocation::thisPC());
     TreskPaneView view(*tree.modelSignals, 0);
     EXPECT_EQ(view.presentationKind(), PanePresentation::thisPCDashboard);
-    EXPECT_EQ(view.presentation()->objectName(), QStringLiteral("thisPCDashboardSlot"));
+    EXPECT_EQ(view.presentation()->objectName(), QStringLiteral("thisPCDashboard"));
     EXPECT_FALSE(shown(view.searchControlBar(), &view));
     EXPECT_FALSE(shown(view.typeFilterStrip(), &view));
 

@@ -13,6 +13,7 @@
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskApp/Views/Navigation/ThisPCDashboardView.h"
 #include "VexoTreskApp/Views/Pane/ExplorerSearchBox.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneClickFocusFilter.h"
@@ -267,7 +268,7 @@ QWidget* TreskPaneView::makePresentation(PanePresentation kind)
 {
     switch (kind) {
     case PanePresentation::thisPCDashboard:
-        return presentationSlot(QStringLiteral("thisPCDashboardSlot"));
+        return new ThisPCDashboardView(modelSignals_, paneIndex_);
     case PanePresentation::error:
         return new PaneErrorStateView;
     case PanePresentation::details: {

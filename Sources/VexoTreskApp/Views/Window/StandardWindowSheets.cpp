@@ -2,6 +2,7 @@
 // set, but nothing is shown for it.
 #include "VexoTreskApp/Views/Window/WindowSheetFactories.h"
 
+#include "VexoTreskApp/Views/Navigation/QuickJumpPaletteView.h"
 #include "VexoTreskApp/Views/Sheets/BatchRenameSheetView.h"
 #include "VexoTreskApp/Views/Sheets/ConflictResolutionSheetView.h"
 #include "VexoTreskApp/Views/Sheets/DirectoryDiffSheetView.h"
@@ -54,6 +55,9 @@ const WindowSheetFactories& WindowSheetFactories::standard()
         factories.set(WindowSheet::quickEdit, [](const WindowSheetContext& context) -> QWidget* {
             return context.document ? new QuickEditSheetView(*context.document, context.model, context.close)
                                     : nullptr;
+        });
+        factories.set(WindowSheet::quickJump, [](const WindowSheetContext& context) -> QWidget* {
+            return new QuickJumpPaletteView(context.model, context.close);
         });
         return factories;
     }();
