@@ -188,13 +188,19 @@ int GroupedListDelegate::rowHeight()
     return static_cast<int>(std::ceil(std::max(line, 17.0) + 10)) + kRowSpacing;
 }
 
+QRectF GroupedListDelegate::rowArea(const QRect& item)
+{
+    // The tree sets its own viewport margins, so the list's inset is kept here.
+    return QRectF(item).adjusted(kInset, 0, -kInset, -kRowSpacing);
+}
+
 QRectF GroupedListDelegate::checkboxRect(const QRectF& row) { return QRectF(row.left() + 8, row.center().y() - 7, 14, 14); }
 
 QSize GroupedListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     if (!index.parent().isValid()) {
         // The header, with the space between sections above it (none above the first) and under it.
-        const int above = index.row() == 0 ? 0 : kSectionSpacing;
+        const int above = index.row() == 0 ? kInset : kSectionSpacing;
         return QSize(100, above + GroupedPainting::kHeaderHeight + kHeaderBodySpacing);
     }
     return QSize(100, rowHeight());
@@ -204,8 +210,8 @@ void GroupedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 {
     const auto* model = static_cast<const GroupedListModel*>(index.model());
     if (const FileEntryGroup* group = model->groupAt(index)) {
-        const int above = index.row() == 0 ? 0 : kSectionSpacing;
-        const QRectF header(option.rect.left(), option.rect.top() + above, option.rect.width(),
+        const int above = index.row() == 0 ? kInset : kSectionSpacing;
+        const QRectF header(option.rect.left() + kInset, option.rect.top() + above, option.rect.width() - 2 * kInset,
                             GroupedPainting::kHeaderHeight);
         GroupedPainting::paintHeader(*painter, header, *group, owner_.collapseState().isCollapsed(group->id));
         return;
@@ -217,7 +223,7 @@ void GroupedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool selected = isSelected(owner_, *entry);
-    const QRectF row = QRectF(option.rect).adjusted(0, 0, 0, -kRowSpacing);
+    const QRectF row = GroupedListDelegate::rowArea(option.rect);
     painter->fillPath(vexoContinuousRoundedRect(row, 6), selected ? withOpacity(TreskVisualStyle::accent(), 0.24)
                                                                   : QColor(255, 255, 255, qRound(255 * 0.03)));
     const double midY = row.center().y();
@@ -275,7 +281,6 @@ GroupedListTree::GroupedListTree(GroupedExplorerView& owner, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setViewportMargins(kInset, kInset, kInset, kInset);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAllColumnsShowFocus(false);
     setStyleSheet(QStringLiteral("QTreeView { background: transparent; border: none; }"));
@@ -357,7 +362,7 @@ void GroupedListTree::clickedAt(const QModelIndex& index)
         return;
     }
     const FileEntry entry = *clicked;
-    const QRectF row = QRectF(visualRect(index)).adjusted(0, 0, 0, -kRowSpacing);
+    const QRectF row = GroupedListDelegate::rowArea(visualRect(index));
     if (owner_.viewModel().settings->showItemCheckboxes
         && GroupedListDelegate::checkboxRect(row).adjusted(-4, -4, 4, 4).contains(lastPress_)) {
         owner_.toggleSelect(entry);

@@ -53,6 +53,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static int rowHeight();
+    // The painted row inside the item's rectangle: inset from the sides, the spacing under it left out.
+    static QRectF rowArea(const QRect& item);
     // Where a row's checkbox is, in the row's rectangle.
     static QRectF checkboxRect(const QRectF& row);
 
