@@ -116,7 +116,7 @@ void groupedFirstPaint(benchmark::State& state, ViewDisplayMode mode)
         vexo::app::GroupedExplorerView view(*bench.modelSignals, 0);
         view.resize(900, 700);
         view.show();
-        view.repaint();
+        benchmark::DoNotOptimize(view.grab());
         state.PauseTiming();
         groupedBytes = 0;
         for (const FileEntryGroup& group : view.groups()) {
@@ -127,6 +127,17 @@ void groupedFirstPaint(benchmark::State& state, ViewDisplayMode mode)
     state.counters["groupedViewBytes"] = static_cast<double>(groupedBytes);
     state.counters["plainListBytes"] = static_cast<double>(bench.model->pane(0).visibleEntries().memoryBytes());
 }
+
+// The pane's grouping alone, the share of the first paints above that is not the view's.
+void BM_GroupingOnly(benchmark::State& state)
+{
+    application();
+    ColumnsBenchModel bench(ViewDisplayMode::list, ExplorerGroupBy::kindCategory);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench.model->pane(0).groupedEntries(VexoLanguage::en));
+    }
+}
+BENCHMARK(BM_GroupingOnly)->Unit(benchmark::kMillisecond);
 
 void BM_GroupedListFirstPaint(benchmark::State& state) { groupedFirstPaint(state, ViewDisplayMode::list); }
 BENCHMARK(BM_GroupedListFirstPaint)->Unit(benchmark::kMillisecond);
@@ -147,7 +158,7 @@ void groupToggle(benchmark::State& state, ViewDisplayMode mode)
     const std::string group = view.groups().front().id;
     for (auto _ : state) {
         view.toggleGroup(group);
-        view.repaint();
+        benchmark::DoNotOptimize(view.grab());
     }
 }
 
@@ -168,7 +179,7 @@ void BM_MillerCurrentColumnFirstPaint(benchmark::State& state)
         vexo::app::FileMillerColumnsView view(*bench.modelSignals, 0);
         view.resize(900, 700);
         view.show();
-        view.repaint();
+        benchmark::DoNotOptimize(view.grab());
         state.PauseTiming();
         laneListings = bench.lanes->pending(vexo::viewmodel::Lane::userInitiated) - before;
         {
@@ -194,7 +205,7 @@ void BM_MillerScrollStep(benchmark::State& state)
     int step = 0;
     for (auto _ : state) {
         bar->setValue((++step % 2 == 0) ? bar->value() - bar->singleStep() * 3 : bar->value() + bar->singleStep() * 3);
-        view.currentColumn()->viewport()->repaint();
+        benchmark::DoNotOptimize(view.currentColumn()->viewport()->grab());
     }
 }
 BENCHMARK(BM_MillerScrollStep)->Unit(benchmark::kMillisecond);

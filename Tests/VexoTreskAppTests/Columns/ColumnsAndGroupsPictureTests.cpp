@@ -26,7 +26,7 @@ using vexo::app::test::renderWindowPart;
 using vexo::app::test::windowColorOver;
 using vexo::app::test::windowTestGround;
 
-QImage shownPicture(QWidget& widget, QSize size, PaneTestTree& tree)
+QImage columnsShownPicture(QWidget& widget, QSize size, PaneTestTree& tree)
 {
     widget.resize(size);
     widget.show();
@@ -43,7 +43,7 @@ void keepColumnsPicture(const QImage& image, const QString& name)
     EXPECT_TRUE(matchesWindowGolden(image, name));
 }
 
-bool closeTo(const QColor& a, const QColor& b, int tolerance = 3)
+bool columnsPictureCloseTo(const QColor& a, const QColor& b, int tolerance = 3)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
@@ -54,7 +54,7 @@ TEST(ColumnsAndGroupsPictures, MillerColumnsWithMarkedParentAndPreview)
     PaneTestTree tree;
     tree.open(0, tree.projects);
     FileMillerColumnsView view(*tree.modelSignals, 0);
-    QImage hint = shownPicture(view, QSize(720, 300), tree);
+    QImage hint = columnsShownPicture(view, QSize(720, 300), tree);
     keepColumnsPicture(hint, QStringLiteral("miller-columns-hint"));
 
     QListView* current = view.currentColumn();
@@ -69,7 +69,7 @@ TEST(ColumnsAndGroupsPictures, MillerColumnsWithMarkedParentAndPreview)
     ASSERT_GE(subRow, 0);
     QTest::mouseClick(current->viewport(), Qt::LeftButton, Qt::NoModifier,
                       current->visualRect(current->model()->index(subRow, 0)).center());
-    const QImage picture = shownPicture(view, QSize(720, 300), tree);
+    const QImage picture = columnsShownPicture(view, QSize(720, 300), tree);
     keepColumnsPicture(picture, QStringLiteral("miller-columns-preview"));
 
     // The marked parent row: accent at 0.24 over the parent column's black at 0.14.
@@ -79,12 +79,12 @@ TEST(ColumnsAndGroupsPictures, MillerColumnsWithMarkedParentAndPreview)
     const QRect row = parent->visualRect(parent->model()->index(marked, 0));
     const QPoint probe = parent->viewport()->mapTo(&view, QPoint(row.right() - 4, row.center().y()));
     const QColor parentGround = windowColorOver(windowTestGround(), QColor(0, 0, 0), 0.14);
-    EXPECT_TRUE(closeTo(picture.pixelColor(probe), windowColorOver(parentGround, vexo::app::TreskVisualStyle::accent(), 0.24)))
+    EXPECT_TRUE(columnsPictureCloseTo(picture.pixelColor(probe), windowColorOver(parentGround, vexo::app::TreskVisualStyle::accent(), 0.24)))
         << picture.pixelColor(probe).name().toStdString();
     // The selected current row: accent at 0.25 over the pane's own ground.
     const QRect selected = current->visualRect(current->model()->index(subRow, 0));
     const QPoint selectedProbe = current->viewport()->mapTo(&view, QPoint(selected.right() - 30, selected.center().y()));
-    EXPECT_TRUE(closeTo(picture.pixelColor(selectedProbe),
+    EXPECT_TRUE(columnsPictureCloseTo(picture.pixelColor(selectedProbe),
                         windowColorOver(windowTestGround(), vexo::app::TreskVisualStyle::accent(), 0.25)))
         << picture.pixelColor(selectedProbe).name().toStdString();
 }
@@ -104,7 +104,7 @@ TEST(ColumnsAndGroupsPictures, GroupedListWithCheckboxesAndSizes)
         }
     }
     GroupedExplorerView view(*tree.modelSignals, 0);
-    const QImage picture = shownPicture(view, QSize(560, 300), tree);
+    const QImage picture = columnsShownPicture(view, QSize(560, 300), tree);
     keepColumnsPicture(picture, QStringLiteral("grouped-list-checkboxes"));
 }
 
@@ -124,7 +124,7 @@ TEST(ColumnsAndGroupsPictures, GroupedGridAtThreeIconSizes)
             }
         }
         GroupedExplorerView view(*tree.modelSignals, 0);
-        const QImage picture = shownPicture(view, QSize(560, 420), tree);
+        const QImage picture = columnsShownPicture(view, QSize(560, 420), tree);
         keepColumnsPicture(picture, QStringLiteral("grouped-grid-%1").arg(static_cast<int>(size)));
         ASSERT_NE(view.gridView(), nullptr);
         EXPECT_GT(view.gridView()->lastPaintedTiles(), 0);

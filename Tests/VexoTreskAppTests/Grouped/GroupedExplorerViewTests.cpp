@@ -23,8 +23,8 @@ using vexo::app::GroupedListTree;
 using vexo::app::test::PaneTestTree;
 
 // Projects grouped by kind in pane 0, shown in the view mode asked for.
-struct GroupedTree : PaneTestTree {
-    explicit GroupedTree(ViewDisplayMode mode = ViewDisplayMode::list, const char* language = "en")
+struct GroupedViewTree : PaneTestTree {
+    explicit GroupedViewTree(ViewDisplayMode mode = ViewDisplayMode::list, const char* language = "en")
         : PaneTestTree(language)
     {
         open(0, projects);
@@ -50,14 +50,14 @@ struct GroupedTree : PaneTestTree {
 struct ShownGroupedView {
     GroupedExplorerView view;
 
-    explicit ShownGroupedView(GroupedTree& tree, QSize size = QSize(640, 480))
+    explicit ShownGroupedView(GroupedViewTree& tree, QSize size = QSize(640, 480))
         : view(*tree.modelSignals, 0)
     {
         view.resize(size);
         view.show();
         QCoreApplication::processEvents();
     }
-    void clickRow(GroupedTree& tree, const std::string& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+    void clickRow(GroupedViewTree& tree, const std::string& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                   std::optional<int> x = std::nullopt)
     {
         GroupedListTree* list = view.listView();
@@ -82,7 +82,7 @@ TEST(GroupedExplorerBodies, ViewModeChoosesRowsOrTiles)
     };
     for (const Case c : {Case{ViewDisplayMode::list, false}, Case{ViewDisplayMode::columns, false},
                          Case{ViewDisplayMode::grid, true}}) {
-        GroupedTree tree(c.mode);
+        GroupedViewTree tree(c.mode);
         // The pane's frame shows the grouped view for any grouping, the columns mode included.
         vexo::app::TreskPaneView paneView(*tree.modelSignals, 0);
         auto* grouped = dynamic_cast<GroupedExplorerView*>(paneView.presentation());
@@ -94,7 +94,7 @@ TEST(GroupedExplorerBodies, ViewModeChoosesRowsOrTiles)
 
 TEST(GroupedExplorerCollapse, KeepsTheSelectionAndSurvivesALanguageChange)
 {
-    GroupedTree tree;
+    GroupedViewTree tree;
     ShownGroupedView shown(tree);
     GroupedExplorerView& view = shown.view;
     ASSERT_GE(view.groups().size(), 2u);
@@ -133,7 +133,7 @@ TEST(GroupedExplorerGrid, ColumnWidthsFollowTheIconSize)
         int maximum;
     };
     for (const Case c : {Case{40, 86, 110}, Case{80, 114, 138}, Case{132, 160, 184}}) {
-        GroupedTree tree(ViewDisplayMode::grid);
+        GroupedViewTree tree(ViewDisplayMode::grid);
         tree.model->settings.modify([&c](TreskSettings& settings) { settings.gridIconSize = c.iconSize; });
         tree.settle();
         EXPECT_EQ(GroupedExplorerView::minimumColumnWidth(static_cast<int>(c.iconSize)), c.minimum);
@@ -153,7 +153,7 @@ TEST(GroupedExplorerGrid, ColumnWidthsFollowTheIconSize)
 
 TEST(GroupedExplorerSelection, CheckboxesAndCtrlClicks)
 {
-    GroupedTree tree;
+    GroupedViewTree tree;
     ShownGroupedView shown(tree);
     auto& pane = tree.model->pane(0);
     int told = 0;
@@ -195,7 +195,7 @@ TEST(GroupedExplorerSelection, CheckboxesAndCtrlClicks)
 
 TEST(GroupedExplorerRows, FolderSizeShowsDashesUntilMeasured)
 {
-    GroupedTree tree;
+    GroupedViewTree tree;
     ShownGroupedView shown(tree);
     EXPECT_EQ(GroupedExplorerView::sizeText(tree.entryNamed("sub")), QStringLiteral("--"));
     EXPECT_EQ(GroupedExplorerView::sizeText(tree.entryNamed("notes.txt")),
@@ -215,7 +215,7 @@ TEST(GroupedExplorerRows, FolderSizeShowsDashesUntilMeasured)
 
 TEST(GroupedExplorerRows, GroupsAreMadeOnlyWhenTheirInputsChange)
 {
-    GroupedTree tree;
+    GroupedViewTree tree;
     ShownGroupedView shown(tree);
     const int groupings = shown.view.groupingCount();
     for (int round = 0; round < 3; ++round) {
@@ -232,11 +232,11 @@ TEST(GroupedExplorerRows, GroupsAreMadeOnlyWhenTheirInputsChange)
 
 TEST(GroupedExplorerMenus, OnlyGridTilesHaveTheItemMenu)
 {
-    GroupedTree listTree;
+    GroupedViewTree listTree;
     ShownGroupedView list(listTree);
     EXPECT_EQ(list.view.listView()->contextMenuPolicy(), Qt::PreventContextMenu);
 
-    GroupedTree gridTree(ViewDisplayMode::grid);
+    GroupedViewTree gridTree(ViewDisplayMode::grid);
     ShownGroupedView grid(gridTree);
     GroupedGridView* tiles = grid.view.gridView();
     const QRect tile = tiles->tileRect(gridTree.entryNamed("notes.txt").id());
@@ -257,7 +257,7 @@ TEST(GroupedExplorerMenus, OnlyGridTilesHaveTheItemMenu)
 TEST(GroupedExplorerOpening, DoubleClicksOpenRowsAndTiles)
 {
     for (ViewDisplayMode mode : {ViewDisplayMode::list, ViewDisplayMode::grid}) {
-        GroupedTree tree(mode);
+        GroupedViewTree tree(mode);
         ShownGroupedView shown(tree);
         const std::string id = tree.entryNamed("sub").id();
         QWidget* surface = mode == ViewDisplayMode::grid ? shown.view.gridView()->viewport()
