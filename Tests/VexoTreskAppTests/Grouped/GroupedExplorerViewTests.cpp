@@ -254,6 +254,40 @@ TEST(GroupedExplorerMenus, OnlyGridTilesHaveTheItemMenu)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+TEST(GroupedExplorerGit, RowsGroupByTheirStatusInARealRepository)
+{
+    GroupedViewTree tree;
+    const std::string repo = tree.dir.makeFolder("alice/repo");
+    tree.dir.makeFile("alice/repo/kept.txt", "one");
+    tree.dir.makeFile("alice/repo/changed.txt", "one");
+    const std::string git = "cd '" + repo + "' && git init -q && git -c user.name=t -c user.email=t@t add . && "
+                            "git -c user.name=t -c user.email=t@t commit -qm start";
+    ASSERT_EQ(std::system(git.c_str()), 0);
+    tree.dir.makeFile("alice/repo/changed.txt", "two");
+    tree.dir.makeFile("alice/repo/new.txt", "new");
+    tree.model->settings.modify([](TreskSettings& settings) { settings.showGitBadges = true; });
+    tree.open(0, repo);
+    auto& pane = tree.model->pane(0);
+    pane.setViewMode(ViewDisplayMode::list);
+    pane.updateGroupBy(ExplorerGroupBy::gitStatus);
+    tree.settle();
+    ShownGroupedView shown(tree);
+    // Groups in the order their first row comes in the pane's name order.
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    for (const FileEntryGroup& group : shown.view.groups()) {
+        std::vector<std::string> names;
+        for (const FileEntry& entry : group.entries) {
+            names.push_back(entry.name());
+        }
+        groups.emplace_back(group.title, names);
+    }
+    EXPECT_EQ(groups, (std::vector<std::pair<std::string, std::vector<std::string>>>{
+                          {"Modified (M)", {"changed.txt"}}, {"Clean / Committed", {"kept.txt"}},
+                          {"Untracked (?)", {"new.txt"}}}));
+    // The rows are in the tree under their headers.
+    EXPECT_TRUE(shown.view.listView()->rowRect(pane.visibleEntries()[0].id()).isValid());
+}
+
 TEST(GroupedExplorerOpening, DoubleClicksOpenRowsAndTiles)
 {
     for (ViewDisplayMode mode : {ViewDisplayMode::list, ViewDisplayMode::grid}) {
