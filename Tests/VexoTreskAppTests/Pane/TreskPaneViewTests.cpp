@@ -292,7 +292,7 @@ TEST(TreskPaneViewModel, APresentationIsMadeOnlyWhenTheChoiceChanges)
     EXPECT_EQ(view.presentationKind(), PanePresentation::columns);
     pane.updateGroupBy(ExplorerGroupBy::kindCategory);
     EXPECT_EQ(view.presentationKind(), PanePresentation::grouped);
-    EXPECT_EQ(view.presentation()->objectName(), QStringLiteral("groupedPresentationSlot"));
+    EXPECT_EQ(view.presentation()->objectName(), QStringLiteral("groupedExplorer"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(table.isNull());
 }

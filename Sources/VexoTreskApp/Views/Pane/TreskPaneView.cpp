@@ -11,6 +11,8 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/Columns/FileMillerColumnsView.h"
+#include "VexoTreskApp/Views/Grouped/GroupedExplorerView.h"
 #include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
 #include "VexoTreskApp/Views/Navigation/ThisPCDashboardView.h"
@@ -278,11 +280,11 @@ QWidget* TreskPaneView::makePresentation(PanePresentation kind)
         return list;
     }
     case PanePresentation::grouped:
-        return presentationSlot(QStringLiteral("groupedPresentationSlot"));
+        return new GroupedExplorerView(modelSignals_, paneIndex_);
     case PanePresentation::grid:
         return presentationSlot(QStringLiteral("iconGridSlot"));
     case PanePresentation::columns:
-        return presentationSlot(QStringLiteral("millerColumnsSlot"));
+        return new FileMillerColumnsView(modelSignals_, paneIndex_);
     case PanePresentation::empty:
         return new PaneEmptyStateView(modelSignals_, paneIndex_);
     }
