@@ -13,6 +13,7 @@
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskApp/Views/IconGrid/FileIconGridView.h"
 #include "VexoTreskApp/Views/Pane/ExplorerSearchBox.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneClickFocusFilter.h"
@@ -279,7 +280,7 @@ QWidget* TreskPaneView::makePresentation(PanePresentation kind)
     case PanePresentation::grouped:
         return presentationSlot(QStringLiteral("groupedPresentationSlot"));
     case PanePresentation::grid:
-        return presentationSlot(QStringLiteral("iconGridSlot"));
+        return new FileIconGridView(modelSignals_, paneIndex_);
     case PanePresentation::columns:
         return presentationSlot(QStringLiteral("millerColumnsSlot"));
     case PanePresentation::empty:
