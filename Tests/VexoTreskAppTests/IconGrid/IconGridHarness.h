@@ -8,11 +8,21 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Support/NavigationTestModel.h"
+#include "TestSupport/EnvironmentOverride.h"
+#include "TestSupport/TestDir.h"
+#include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskCore/Models/TreskPersistedState.h"
+#include "VexoTreskCore/Services/TreskPersistenceStore.h"
 #include "VexoKitUI/Design/VexoAppKitMainMenu.h"
 #include "VexoTreskApp/App/TreskMainMenu.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
@@ -21,7 +31,29 @@
 
 namespace vexo::app::test {
 
-struct IconGridHarness : NavigationTestModel {
+// Answers every question with its first button and counts the questions.
+struct IconGridAlerts : vexo::viewmodel::AlertPort {
+    int asked = 0;
+    bool ask(const vexo::viewmodel::AlertRequest&) override
+    {
+        ++asked;
+        return true;
+    }
+};
+
+struct IconGridHarness {
+    vexo::VexoMainThreadMark onMainThread;
+    ::vexo::test::TestDir dir;
+    std::string home = dir.makeFolder("alice");
+    ::vexo::test::EnvironmentOverride homeVariable{"HOME", home.c_str()};
+    ::vexo::test::EnvironmentOverride dataHome{"XDG_DATA_HOME", dir.makeFolder("alice/.local/share").c_str()};
+    ::vexo::test::EnvironmentOverride configHome{"XDG_CONFIG_HOME", dir.makeFolder("alice/.config").c_str()};
+    ::vexo::test::EnvironmentOverride cacheHome{"XDG_CACHE_HOME", dir.makeFolder("alice/.cache").c_str()};
+    std::shared_ptr<VexoManualExecutor> executor = std::make_shared<VexoManualExecutor>();
+    std::shared_ptr<vexo::viewmodel::ManualLanes> lanes = std::make_shared<vexo::viewmodel::ManualLanes>();
+    std::shared_ptr<IconGridAlerts> alerts = std::make_shared<IconGridAlerts>();
+    std::unique_ptr<vexo::viewmodel::TreskStudioViewModel> model;
+    std::unique_ptr<TreskModelSignals> modelSignals;
     std::string folder;
     vexo::app::TreskMainMenuDescription description;
     std::unique_ptr<VexoAppMenuController> controller;
@@ -30,8 +62,23 @@ struct IconGridHarness : NavigationTestModel {
 
     // The folder "alice/Grid" holds `names` (a trailing "/" makes a folder) and pane 0 shows it as a grid.
     explicit IconGridHarness(const std::vector<std::string>& names, const char* language = "en")
-        : NavigationTestModel(language)
     {
+        for (const char* place : {"alice/Downloads", "alice/Desktop", "alice/Documents"}) {
+            dir.makeFolder(place);
+        }
+        TreskPersistedState state = TreskPersistedState::defaultState();
+        state.settings.showGitBadges = false;
+        state.settings.autoCalculateFolderSizes = false;
+        state.settings.language = std::string(language) == "tr" ? VexoLanguage::tr : VexoLanguage::en;
+        const std::string file = TreskPersistenceStore().fileURL();
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::ofstream(file) << state.toJson().dump(2);
+        vexo::viewmodel::TreskModelPorts ports;
+        ports.alerts = alerts;
+        model = std::make_unique<vexo::viewmodel::TreskStudioViewModel>(
+            vexo::viewmodel::StudioRuntime{executor, lanes, ports, nullptr});
+        modelSignals = std::make_unique<TreskModelSignals>(*model);
+        settle();
         LocaleFormat::setLocale("en_US", "UTC");
         folder = dir.makeFolder("alice/Grid");
         for (const std::string& name : names) {
@@ -54,6 +101,19 @@ struct IconGridHarness : NavigationTestModel {
         window.reset();
         controller.reset();
         LocaleFormat::setLocale({});
+        model->tearDown();
+        model->waitForPendingWrites();
+        modelSignals.reset();
+        model.reset();
+    }
+    IconGridHarness(const IconGridHarness&) = delete;
+    IconGridHarness& operator=(const IconGridHarness&) = delete;
+
+    // Runs the lanes and the executor until neither has anything left.
+    void settle()
+    {
+        while (lanes->runAll() + static_cast<std::size_t>(executor->runUntilIdle()) > 0) {
+        }
     }
 
     vexo::viewmodel::TreskPaneState& pane(int index = 0) { return model->pane(index); }

@@ -139,12 +139,11 @@ protected:
             return false;
         }
         // A key the grid let through travels up to the focused widget's parents, through this filter each
-        // time: it is judged once.
-        if (key == lastKey_ && key->timestamp() == lastTimestamp_) {
+        // time: it is judged once, at the widget that received it first.
+        QWidget* first = QApplication::focusWidget();
+        if (widget != (first && first->window() == window_ ? first : window_.data())) {
             return false;
         }
-        lastKey_ = key;
-        lastTimestamp_ = key->timestamp();
         return owner_.handleKeyEvent(*key, pane_, viewModel_);
     }
 
@@ -153,8 +152,6 @@ private:
     Pane& pane_;
     StudioModel& viewModel_;
     QPointer<QWidget> window_;
-    const QKeyEvent* lastKey_ = nullptr;
-    quint64 lastTimestamp_ = 0;
 };
 
 IconGridInteractionModel::IconGridInteractionModel(QObject* parent)
