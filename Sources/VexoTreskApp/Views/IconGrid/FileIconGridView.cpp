@@ -47,6 +47,7 @@ constexpr const char* kScrollerStyle =
     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }";
 constexpr int kScrollerWidth = 10;
+constexpr int kTrailingAreaMinimum = 120;
 
 const QString kFileURLListType = QStringLiteral("text/uri-list");
 
@@ -151,6 +152,21 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+
+    // Below the last row lies a clear area that scrolls with the tiles and takes background clicks.
+    void updateGeometries() override
+    {
+        QListView::updateGeometries();
+        QScrollBar* bar = verticalScrollBar();
+        const int trailing = std::max(viewport()->height() / 4, kTrailingAreaMinimum);
+        if (model() && model()->rowCount() > 0) {
+            const int contentBottom = contentsSize().height();
+            const int maximum = std::max(0, contentBottom + trailing - viewport()->height());
+            if (bar->maximum() != maximum) {
+                bar->setRange(0, maximum);
+            }
+        }
+    }
 
     bool viewportEvent(QEvent* event) override
     {
