@@ -140,6 +140,23 @@ protected:
     }
     std::string shot(const std::string& name) const { return desktop_->screenshot("icon-grid-" + name); }
 
+    // A sheet over the studio window: a window of the studio's title and the sheet's size.
+    std::optional<std::uint32_t> sheetOfSize(int width, int height) const
+    {
+        std::optional<std::uint32_t> found;
+        XvfbDesktop::waitFor([&] {
+            for (const std::uint32_t window : desktop_->visibleWindowsNamed(kGridStudioTitle)) {
+                const DesktopRect rect = desktop_->geometry(window);
+                if (rect.width == width && rect.height == height) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
     std::unique_ptr<XvfbDesktop> desktop_;
 };
 
@@ -249,6 +266,47 @@ TEST_F(IconGridOnDesktop, TypeCopyUndoCreateDragSearchAndQuitAsAPersonDrivesThem
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->processesOf(kGridApp).empty(); }, 15s));
     ASSERT_TRUE(std::filesystem::exists(state));
     EXPECT_NE(readGridFile(state).find("\"defaultViewMode\""), std::string::npos);
+}
+
+// The same F5 with asking on conflict: the conflict sheet comes up over the window and nothing is copied until
+// "Keep Both (Rename)" is clicked.
+TEST_F(IconGridOnDesktop, CopyWithAConflictAsksFirst)
+{
+    writeState(R"({"language":"en","defaultViewMode":"grid","askOnConflict":true,"conflictPolicy":"overwrite"})");
+    const std::string a = desktop_->home() + "/A";
+    const std::string b = desktop_->home() + "/B";
+    writeGridFile(a + "/notes.md", "# notes\n");
+    writeGridFile(a + "/Report.pdf", "%PDF-1.4 not really\n");
+    writeGridFile(b + "/Report.pdf", "the other one\n");
+
+    const auto dual = desktop_->run({kGridCli, "dual", a, b}, 40s);
+    ASSERT_EQ(dual.exitCode, 0) << dual.output;
+    const auto window = settledStudio();
+    ASSERT_TRUE(window.has_value());
+    xdotool({"windowactivate", "--sync", std::to_string(*window)});
+    std::this_thread::sleep_for(1500ms);
+    const DesktopRect frame = desktop_->geometry(*window);
+
+    clickAt(emptySpot(frame, 0));
+    type("rep");
+    std::this_thread::sleep_for(400ms);
+    key("F5");
+    const auto sheet = sheetOfSize(610, 500);
+    ASSERT_TRUE(sheet.has_value());
+    std::this_thread::sleep_for(600ms);
+    shot("conflict-sheet");
+    EXPECT_FALSE(std::filesystem::exists(b + "/Report (2).pdf"));
+    EXPECT_EQ(readGridFile(b + "/Report.pdf"), "the other one\n");
+
+    // "Keep Both (Rename)" is the first button of the second row of decisions, above the button row.
+    const DesktopRect rect = desktop_->geometry(*sheet);
+    xdotool({"mousemove", std::to_string(rect.x + rect.width / 4), std::to_string(rect.y + rect.height - 86), "click",
+             "1"});
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return std::filesystem::exists(b + "/Report (2).pdf"); }));
+    EXPECT_EQ(readGridFile(b + "/Report (2).pdf"), "%PDF-1.4 not really\n");
+    EXPECT_EQ(readGridFile(b + "/Report.pdf"), "the other one\n");
+    std::this_thread::sleep_for(600ms);
+    shot("kept-both");
 }
 
 } // namespace icon_grid_e2e
