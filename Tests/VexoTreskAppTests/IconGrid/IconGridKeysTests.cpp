@@ -3,6 +3,7 @@
 // moving end, the type-ahead on the model's clock, and another window keeping its own keys.
 #include <QLineEdit>
 #include <QListView>
+#include <QUrl>
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "IconGrid/IconGridHarness.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
+#include "VexoTreskApp/Views/QuickLook/QuickLookWindow.h"
 
 namespace icon_grid_keys_tests {
 
@@ -297,23 +299,39 @@ TEST(IconGridKeys, TypeAheadFollowsTheModelsClock)
     EXPECT_EQ(h.grid->interaction().anchorEntryID(), h.folder + "/notes.md");
 }
 
-TEST(IconGridKeys, AnotherWindowKeepsItsKeys)
+// Two files for the Quick Look window of the test below.
+struct GridQuickLookItems : vexo::app::QuickLookDataSource {
+    std::vector<std::string> paths;
+    int numberOfPreviewItems(const vexo::app::QuickLookWindow&) const override { return static_cast<int>(paths.size()); }
+    std::optional<QUrl> previewPanel(const vexo::app::QuickLookWindow&, int at) const override
+    {
+        if (at < 0 || at >= static_cast<int>(paths.size())) {
+            return std::nullopt;
+        }
+        return QUrl::fromLocalFile(QString::fromStdString(paths[static_cast<std::size_t>(at)]));
+    }
+};
+
+TEST(IconGridKeys, TheQuickLookWindowKeepsItsKeys)
 {
     IconGridHarness h(kKeyGridNames);
     h.show();
     h.clickTile(h.indexOf("alpha.txt"));
-    // A window of its own, as Quick Look is: its arrows and Space are its own.
-    QWidget other;
-    auto* field = new QListView(&other);
-    other.resize(200, 200);
-    other.show();
-    other.activateWindow();
-    field->setFocus();
+    GridQuickLookItems items;
+    items.paths = {h.folder + "/alpha.txt", h.folder + "/beta.txt"};
+    vexo::app::QuickLookWindow quickLook;
+    quickLook.setDataSource(&items);
+    quickLook.showAtFirstItem();
     QApplication::processEvents();
-    QTest::keyClick(field, Qt::Key_Down);
-    QTest::keyClick(field, Qt::Key_Space);
+    QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == &quickLook
+                          ? QApplication::focusWidget()
+                          : static_cast<QWidget*>(&quickLook);
+    QTest::keyClick(target, Qt::Key_Right);
+    QApplication::processEvents();
+    EXPECT_EQ(quickLook.currentPreviewItemIndex(), 1);
+    QTest::keyClick(target, Qt::Key_Down);
     h.settle();
-    expectSelection(h, {"alpha.txt"}, "keys in another window");
+    expectSelection(h, {"alpha.txt"}, "arrows in the Quick Look window");
 }
 
 TEST(IconGridKeys, MonitorLivesWhileTheGridIsShown)
