@@ -16,6 +16,7 @@
 #include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
 #include "VexoTreskApp/Views/Navigation/ThisPCDashboardView.h"
+#include "VexoTreskApp/Views/IconGrid/FileIconGridView.h"
 #include "VexoTreskApp/Views/Pane/ExplorerSearchBox.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneClickFocusFilter.h"
@@ -282,7 +283,7 @@ QWidget* TreskPaneView::makePresentation(PanePresentation kind)
     case PanePresentation::grouped:
         return new GroupedExplorerView(modelSignals_, paneIndex_);
     case PanePresentation::grid:
-        return presentationSlot(QStringLiteral("iconGridSlot"));
+        return new FileIconGridView(modelSignals_, paneIndex_);
     case PanePresentation::columns:
         return new FileMillerColumnsView(modelSignals_, paneIndex_);
     case PanePresentation::empty:
