@@ -15,6 +15,7 @@
 #include "DrawerTestSupport.h"
 #include "Support/ArchiveTools.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoTreskApp/Views/Drawer/DiskSpaceAnalyzerDrawerView.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskApp/Views/Drawer/DrawerTabButton.h"
 #include "VexoTreskApp/Views/Drawer/ShelfCardView.h"
