@@ -152,7 +152,7 @@ TEST(DrawerDiskUsage, BarsAndSegmentsHaveTheirMinimumsAndFillTheTrackFromAWholeS
     bar.resize(400, 10);
     QImage picture(bar.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::black);
-    bar.render(&picture);
+    bar.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     const QColor first = DiskSpaceAnalyzerDrawerView::segmentColor(0);
     const QColor second = DiskSpaceAnalyzerDrawerView::segmentColor(1);
     EXPECT_EQ(picture.pixelColor(100, 5).rgb(), first.rgb());

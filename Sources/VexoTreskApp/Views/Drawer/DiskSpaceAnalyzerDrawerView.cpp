@@ -92,12 +92,13 @@ DiskSpaceAnalyzerDrawerView::DiskSpaceAnalyzerDrawerView(TreskModelSignals& mode
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->viewport()->setAutoFillBackground(false);
     auto* rowsHost = new QWidget;
-    rowsHost->setAutoFillBackground(false);
     rowColumn_ = new QVBoxLayout(rowsHost);
     rowColumn_->setContentsMargins(12, 0, 12, 0);
     rowColumn_->setSpacing(4);
     rowColumn_->addStretch(1);
     scroll_->setWidget(rowsHost);
+    // The scroll area turns its widget's fill on; the drawer's ground shows through instead.
+    rowsHost->setAutoFillBackground(false);
     reportColumn->addWidget(scroll_, 1);
     column->addWidget(report_, 1);
 
@@ -215,6 +216,7 @@ void DiskSpaceAnalyzerDrawerView::refreshButton()
     const bool analyzing = *model.isAnalyzingDiskUsage;
     analyze_->setEnabled(!analyzing && model.activePane().currentLocalDirectory().has_value());
     spinner_->setVisible(analyzing);
+    analyze_->setSymbolName(analyzing ? QString() : QStringLiteral("chart.pie.fill"));
     analyze_->setText(analyzing ? QString()
                                 : QString::fromStdString(vexoText("Analyze Active Folder", "Aktif Klasörü Analiz Et",
                                                                   model.settings->language)));

@@ -47,7 +47,11 @@ DuplicatesDrawerTab::DuplicatesDrawerTab(TreskModelSignals& modelSignals, QWidge
     header->addWidget(scan_, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
-    hint_ = new QLabel(this);
+    // The hint sits at the top of the list's place; the space under it stays empty.
+    hintBox_ = new QWidget(this);
+    auto* hintColumn = new QVBoxLayout(hintBox_);
+    hintColumn->setContentsMargins(0, 0, 0, 0);
+    hint_ = new QLabel(hintBox_);
     hint_->setTextFormat(Qt::PlainText);
     hint_->setWordWrap(true);
     hint_->setFont(vexoSystemFont(VexoTextStyle::caption));
@@ -56,7 +60,9 @@ DuplicatesDrawerTab::DuplicatesDrawerTab(TreskModelSignals& modelSignals, QWidge
     QPalette hintPalette = hint_->palette();
     hintPalette.setColor(QPalette::WindowText, VexoGlassTokens::textMuted());
     hint_->setPalette(hintPalette);
-    column->addWidget(hint_);
+    hintColumn->addWidget(hint_);
+    hintColumn->addStretch(1);
+    column->addWidget(hintBox_, 1);
 
     groups_ = new DuplicateGroupListModel(modelSignals_.model(), this);
     list_ = new QListView(this);
@@ -141,6 +147,7 @@ void DuplicatesDrawerTab::refreshScanning()
     scan_->setEnabled(!scanning);
     // The indicator stands in for the label while a scan runs.
     spinner_->setVisible(scanning);
+    scan_->setSymbolName(scanning ? QString() : QStringLiteral("magnifyingglass"));
     scan_->setText(scanning ? QString()
                             : QString::fromStdString(vexoText("Scan Folder", "Klasörü Tara", model.settings->language)));
     scan_->updateGeometry();
@@ -154,7 +161,7 @@ void DuplicatesDrawerTab::reloadGroups()
     groups_->reload();
     list_->verticalScrollBar()->setValue(scroll);
     const bool empty = modelSignals_.model().duplicateGroups->empty();
-    hint_->setVisible(empty);
+    hintBox_->setVisible(empty);
     list_->setVisible(!empty);
 }
 

@@ -40,6 +40,7 @@ private:
     QLabel* title_ = nullptr;
     VexoStyledButton* scan_ = nullptr;
     VexoActivitySpinner* spinner_ = nullptr;
+    QWidget* hintBox_ = nullptr;
     QLabel* hint_ = nullptr;
     QListView* list_ = nullptr;
     DuplicateGroupListModel* groups_ = nullptr;
