@@ -303,3 +303,18 @@ TEST(DrawerDiskUsage, ThisPCASmartGroupOrAnArchiveDisablesTheButton)
     model.activePaneIndex = 1;
     EXPECT_FALSE(fixture.panel().analyzeButton()->isEnabled());
 }
+
+TEST(DrawerDiskUsage, AFolderThatCannotBeListedShowsAnEmptyReportWithItsName)
+{
+    DiskUsageTabFixture fixture;
+    const std::string gone = fixture.studio.dir.makeFolder("home/work/gone");
+    fixture.studio.dir.makeFileOfSize("home/work/gone/inside.bin", 5000);
+    fixture.model().pane(0).navigate(VirtualLocation::local(gone), true);
+    fixture.settle();
+    // Removed under the pane: the analysis cannot list it (a permission failure cannot be seen as root).
+    std::filesystem::remove_all(gone);
+    fixture.analyze();
+    EXPECT_EQ(fixture.panel().rootLabel()->text().toStdString(), "gone — 0 B");
+    EXPECT_EQ(fixture.panel().countsLabel()->text().toStdString().rfind("(0 items · ", 0), 0u);
+    EXPECT_TRUE(fixture.panel().emptyLabel()->isVisible());
+}
