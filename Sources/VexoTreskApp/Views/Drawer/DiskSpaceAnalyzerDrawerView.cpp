@@ -205,7 +205,9 @@ void DiskSpaceAnalyzerDrawerView::refreshReport()
         rows_[position]->setVisible(false);
     }
     shownRows_ = count;
-    bar_->setItems(hasItems ? report->items : std::vector<DiskUsageBreakdownItem>());
+    // Not a conditional expression: that would copy the whole report to keep eight of its items.
+    static const std::vector<DiskUsageBreakdownItem> none;
+    bar_->setItems(hasItems ? report->items : none);
     report_->setVisible(hasItems);
     emptyBox_->setVisible(!hasItems);
 }
