@@ -153,6 +153,37 @@ TEST(StudioDuplicates, TrashingAGroupKeepsItsFirstFile)
     EXPECT_EQ(fixture.lanes->pending(Lane::fileOperations), 0u);
 }
 
+TEST(StudioDuplicates, AGroupBeingTrashedIsPublishedAndASecondTrashOfItQueuesNothing)
+{
+    Tools fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    fixture.makeCopy("home/work/p-1.bin", 'p');
+    fixture.makeCopy("home/work/p-2.bin", 'p');
+    fixture.makeCopy("home/work/r-1.bin", 'r');
+    fixture.makeCopy("home/work/r-2.bin", 'r');
+    const std::vector<DuplicateGroup> groups = fixture.scanWork();
+    ASSERT_EQ(groups.size(), 2u);
+    int announcements = 0;
+    const ObserverToken token = model.addObserver([&](StudioProperty property) {
+        announcements += property == StudioProperty::duplicateGroupsBeingTrashed ? 1 : 0;
+    });
+
+    model.trashDuplicateKeepingFirst(groups[0]);
+    model.trashDuplicateKeepingFirst(groups[0]);
+    EXPECT_EQ(*model.duplicateGroupsBeingTrashed, (std::set<std::string>{groups[0].id()}));
+    EXPECT_EQ(fixture.lanes->pending(Lane::fileOperations), 1u);
+    // Another group is free to go meanwhile.
+    model.trashDuplicateKeepingFirst(groups[1]);
+    EXPECT_EQ(model.duplicateGroupsBeingTrashed->size(), 2u);
+    EXPECT_EQ(fixture.lanes->pending(Lane::fileOperations), 2u);
+
+    fixture.settle();
+    EXPECT_TRUE(model.duplicateGroupsBeingTrashed->empty());
+    EXPECT_TRUE(model.duplicateGroups->empty());
+    EXPECT_EQ(Tools::trashedNames().size(), 2u);
+    EXPECT_EQ(announcements, 4);
+}
+
 TEST(StudioDuplicates, TrashedCopiesAreCountedInTheTrash)
 {
     Tools fixture;

@@ -16,6 +16,7 @@
 #include "Support/ArchiveTools.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
+#include "VexoTreskApp/Views/Drawer/DiskSpaceAnalyzerDrawerView.h"
 #include "VexoTreskApp/Views/Drawer/DrawerTabButton.h"
 #include "VexoTreskApp/Views/Drawer/ShelfCardView.h"
 #include "VexoTreskApp/Views/Drawer/ShelfDrawerTab.h"

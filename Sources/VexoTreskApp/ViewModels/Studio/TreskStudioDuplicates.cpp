@@ -97,9 +97,10 @@ void TreskStudioViewModel::scanDuplicatesInActiveFolder(bool recursive)
 void TreskStudioViewModel::trashDuplicateKeepingFirst(const DuplicateGroup& group)
 {
     VEXO_ASSERT_MAIN_THREAD();
-    if (group.files().size() < 2) {
+    if (group.files().size() < 2 || duplicateGroupsBeingTrashed->count(group.id()) != 0) {
         return;
     }
+    duplicateGroupsBeingTrashed.modify([&](std::set<std::string>& ids) { ids.insert(group.id()); });
     // Each file is read again before it goes: on the file-operations lane, after the moves asked before.
     const UndoHistory::Ticket undoPlace = reserveUndoPlace();
     runDetachedTask(
@@ -130,6 +131,7 @@ void TreskStudioViewModel::trashDuplicateKeepingFirst(const DuplicateGroup& grou
                     shown = DuplicateGroup(shown.sha256(), shown.fileSize(), std::move(remaining));
                 }
             });
+            duplicateGroupsBeingTrashed.modify([&](std::set<std::string>& ids) { ids.erase(group.id()); });
             refreshAfterFileOperation();
             if (!outcome.changedFiles.empty()) {
                 showToast(vexo::pathtext::lastPathComponent(outcome.changedFiles.front()) + ": "

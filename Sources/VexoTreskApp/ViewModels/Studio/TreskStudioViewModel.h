@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,7 @@ enum class StudioProperty {
     isRunningTerminalCommand,
     duplicateGroups,
     isScanningDuplicates,
+    duplicateGroupsBeingTrashed,
     diskUsageReport,
     isAnalyzingDiskUsage,
     quickEditDocument,
@@ -200,6 +202,9 @@ public:
     Published<bool> isRunningTerminalCommand{teller(StudioProperty::isRunningTerminalCommand), false};
     Published<std::vector<DuplicateGroup>> duplicateGroups{teller(StudioProperty::duplicateGroups)};
     Published<bool> isScanningDuplicates{teller(StudioProperty::isScanningDuplicates), false};
+    // Ids of the groups whose copies are being checked and trashed; a group is in it from the press until
+    // the model has applied the outcome, so a second press cannot queue a second trash.
+    Published<std::set<std::string>> duplicateGroupsBeingTrashed{teller(StudioProperty::duplicateGroupsBeingTrashed)};
     Published<std::optional<DiskUsageReport>> diskUsageReport{teller(StudioProperty::diskUsageReport)};
     Published<bool> isAnalyzingDiskUsage{teller(StudioProperty::isAnalyzingDiskUsage), false};
     Published<std::optional<LoadedQuickDocument>> quickEditDocument{teller(StudioProperty::quickEditDocument)};
@@ -392,7 +397,7 @@ public:
     // The newest scan's groups are the ones shown; the groups of the previous scan stay until then.
     void scanDuplicatesInActiveFolder(bool recursive);
     // Trashes the group's other copies once each is found unchanged since the scan, and only while the
-    // first, the one kept, is unchanged too.
+    // first, the one kept, is unchanged too. Does nothing while that group is already being trashed.
     void trashDuplicateKeepingFirst(const DuplicateGroup& group);
     void analyzeActiveFolderDiskUsage();
     void trashSingleURLFromAnalyzer(const std::string& url);

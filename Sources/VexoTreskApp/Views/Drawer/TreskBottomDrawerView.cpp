@@ -12,8 +12,9 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
-#include "VexoTreskApp/Views/Drawer/DrawerPlaceholderPages.h"
+#include "VexoTreskApp/Views/Drawer/DiskSpaceAnalyzerDrawerView.h"
 #include "VexoTreskApp/Views/Drawer/DrawerTabButton.h"
+#include "VexoTreskApp/Views/Drawer/DuplicatesDrawerTab.h"
 #include "VexoTreskApp/Views/Drawer/ShelfDrawerTab.h"
 #include "VexoTreskApp/Views/Drawer/TerminalDrawerTab.h"
 #include "VexoTreskApp/Views/Drawer/TransfersDrawerTab.h"
@@ -93,8 +94,8 @@ TreskBottomDrawerView::TreskBottomDrawerView(TreskModelSignals& modelSignals, QW
     transfers_ = new TransfersDrawerTab(modelSignals_);
     transfersScroll_->setWidget(transfers_);
     transfers_->setAutoFillBackground(false);
-    duplicates_ = makeDuplicatesDrawerPage(modelSignals_, content_);
-    diskUsage_ = makeDiskUsageDrawerPage(modelSignals_, content_);
+    duplicates_ = new DuplicatesDrawerTab(modelSignals_, content_);
+    diskUsage_ = new DiskSpaceAnalyzerDrawerView(modelSignals_, content_);
     content_->addWidget(shelf_);
     content_->addWidget(terminal_);
     content_->addWidget(transfersScroll_);

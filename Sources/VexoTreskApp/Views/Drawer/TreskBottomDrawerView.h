@@ -15,6 +15,8 @@ class QScrollArea;
 
 namespace vexo::app {
 
+class DiskSpaceAnalyzerDrawerView;
+class DuplicatesDrawerTab;
 class DrawerTabButton;
 class ShelfDrawerTab;
 class TerminalDrawerTab;
@@ -39,8 +41,8 @@ public:
     TransfersDrawerTab* transfersContent() const { return transfers_; }
     QScrollArea* transfersScrollArea() const { return transfersScroll_; }
     TerminalDrawerTab* terminalContent() const { return terminal_; }
-    QWidget* duplicatesContent() const { return duplicates_; }
-    QWidget* diskUsageContent() const { return diskUsage_; }
+    DuplicatesDrawerTab* duplicatesContent() const { return duplicates_; }
+    DiskSpaceAnalyzerDrawerView* diskUsageContent() const { return diskUsage_; }
 
 private:
     DrawerTabButton* drawerTabButton(vexo::viewmodel::BottomDrawerTab tab, const QString& symbol);
@@ -56,8 +58,8 @@ private:
     TerminalDrawerTab* terminal_ = nullptr;
     TransfersDrawerTab* transfers_ = nullptr;
     QScrollArea* transfersScroll_ = nullptr;
-    QWidget* duplicates_ = nullptr;
-    QWidget* diskUsage_ = nullptr;
+    DuplicatesDrawerTab* duplicates_ = nullptr;
+    DiskSpaceAnalyzerDrawerView* diskUsage_ = nullptr;
 };
 
 } // namespace vexo::app
