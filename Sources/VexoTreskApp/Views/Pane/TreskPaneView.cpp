@@ -57,17 +57,6 @@ QWidget* paneDivider(QWidget* parent)
     return line;
 }
 
-// An empty place that the view of another area fills.
-QWidget* presentationSlot(const QString& name)
-{
-    auto* slot = new QWidget;
-    slot->setObjectName(name);
-    auto* layout = new QVBoxLayout(slot);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return slot;
-}
-
 // The active pane's border, over everything and deaf to the mouse.
 class PaneActiveBorder : public QWidget {
 public:
