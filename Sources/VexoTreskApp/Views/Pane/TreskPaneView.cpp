@@ -14,6 +14,7 @@
 #include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
 #include "VexoTreskApp/Views/Pane/ExplorerSearchBox.h"
+#include "VexoTreskApp/Views/Pane/PaneAddressBar.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneClickFocusFilter.h"
 #include "VexoTreskApp/Views/Pane/PaneContentArea.h"
@@ -187,6 +188,7 @@ TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWi
     connect(content_->loadingCapsule()->stopButton(), &QAbstractButton::clicked, this,
             [this] { pane().stopActiveSearch(); });
     PaneClickFocusFilter::watch(content_, [this] { viewModel().focusPane(paneIndex_); });
+    addressSlot_->layout()->addWidget(new PaneAddressBar(modelSignals_, paneIndex_, content_->completionSlot(), addressSlot_));
 
     column->addWidget(paneDivider(this));
     footer_ = new PaneStatusFooter(modelSignals_, paneIndex_, this);
