@@ -29,23 +29,6 @@ using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 
-namespace {
-
-// Menus read "&" as a mnemonic mark; display paths show it as written.
-std::string menuText(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text) {
-        escaped += c;
-        if (c == '&') {
-            escaped += '&';
-        }
-    }
-    return escaped;
-}
-
-} // namespace
-
 PaneAddressBar::PaneAddressBar(TreskModelSignals& modelSignals, int paneIndex, QWidget* completionSlot,
                                QWidget* parent)
     : QWidget(parent)
@@ -255,7 +238,7 @@ void PaneAddressBar::fillRecentPagesMenu(QMenu& menu)
         const std::size_t shown = std::min<std::size_t>(backStack.size(), kRecentPagesLimit);
         for (std::size_t step = 0; step < shown; ++step) {
             const VirtualLocation location = backStack[backStack.size() - 1 - step];
-            addContextItem(menu, menuText(location.displayPath()), nullptr, [&model, index, location] {
+            addContextItem(menu, location.displayPath(), nullptr, [&model, index, location] {
                 model.focusPane(index);
                 model.pane(index).navigate(location, true);
             });

@@ -36,9 +36,6 @@ QColor faded(QColor color, double opacity)
     return color;
 }
 
-// Menus read "&" as a mnemonic mark; names from disk and paths show it as written.
-QString menuText(const std::string& text) { return QString::fromStdString(text).replace('&', QStringLiteral("&&")); }
-
 // The crumbs' strip: wide as its content while there is room, scrolled to its end when there is not.
 class CrumbScrollArea : public QScrollArea {
 public:
@@ -275,9 +272,8 @@ void PaneBreadcrumbBar::fillSubfolderMenu(QMenu& menu, const std::string& folder
                 return;
             }
             for (const std::string& path : folders) {
-                addContextItem(*shown, menuText(vexo::utf8::decodeLossy(vexo::pathtext::lastPathComponent(path)))
-                                           .toStdString(),
-                               "folder.fill", [&model, paneIndex, path] {
+                // The item writes a "&" of the name as text, not as a mnemonic mark.
+                addContextItem(*shown, vexo::utf8::decodeLossy(vexo::pathtext::lastPathComponent(path)), "folder.fill", [&model, paneIndex, path] {
                                    model.focusPane(paneIndex);
                                    model.pane(paneIndex).navigate(VirtualLocation::local(path), true);
                                });
