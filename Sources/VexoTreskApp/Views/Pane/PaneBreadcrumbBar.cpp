@@ -48,8 +48,8 @@ public:
         setWidgetResizable(false);
         setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     }
     QSize sizeHint() const override
     {
@@ -203,6 +203,8 @@ void PaneBreadcrumbBar::rebuild()
 
     QWidget* old = scroll_->takeWidget();
     scroll_->setWidget(strip_);
+    // The scroll area fills what it holds with the window colour; the crumbs sit on the bar's own ground.
+    strip_->setAutoFillBackground(false);
     strip_->resize(strip_->sizeHint().width(), kHeight);
     scroll_->updateGeometry();
     if (old != nullptr) {
