@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,16 @@ struct FrameTree : PaneTestTree {
 
 // The free space of the machine's disk is no part of a golden.
 void pinFreeSpace(TreskPaneView& view) { view.statusFooter()->freeSpaceLabel()->setText(QStringLiteral("|  12 GB free")); }
+// The crumbs spell the test's temporary folder, which differs on every run; the address row has goldens of
+// its own, so here the bar is shown without them.
+void pinCrumbs(TreskPaneView& view)
+{
+    if (QWidget* bar = view.findChild<QWidget*>(QStringLiteral("breadcrumbBar"))) {
+        if (QScrollArea* crumbs = bar->findChild<QScrollArea*>()) {
+            crumbs->hide();
+        }
+    }
+}
 
 TEST(PaneFramePictures, ThePaneActiveAndInactive)
 {
@@ -93,10 +104,12 @@ TEST(PaneFramePictures, ThePaneActiveAndInactive)
     const QSize size(620, 400);
     framePicture(first, size);
     pinFreeSpace(first);
+    pinCrumbs(first);
     const QImage active = framePicture(first, size);
     keepFramePicture(active, QStringLiteral("pane-frame-active"));
     const QImage inactive = framePicture(second, size);
     pinFreeSpace(second);
+    pinCrumbs(second);
     keepFramePicture(framePicture(second, size), QStringLiteral("pane-frame-inactive"));
 
     // The border's middle line: the accent at 0.45 over the active ground; none on the inactive pane.

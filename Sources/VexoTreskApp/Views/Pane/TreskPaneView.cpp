@@ -18,6 +18,7 @@
 #include "VexoTreskApp/Views/Navigation/ThisPCDashboardView.h"
 #include "VexoTreskApp/Views/IconGrid/FileIconGridView.h"
 #include "VexoTreskApp/Views/Pane/ExplorerSearchBox.h"
+#include "VexoTreskApp/Views/Pane/PaneAddressBar.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneClickFocusFilter.h"
 #include "VexoTreskApp/Views/Pane/PaneContentArea.h"
@@ -180,6 +181,7 @@ TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWi
     connect(content_->loadingCapsule()->stopButton(), &QAbstractButton::clicked, this,
             [this] { pane().stopActiveSearch(); });
     PaneClickFocusFilter::watch(content_, [this] { viewModel().focusPane(paneIndex_); });
+    addressSlot_->layout()->addWidget(new PaneAddressBar(modelSignals_, paneIndex_, content_->completionSlot(), addressSlot_));
 
     column->addWidget(paneDivider(this));
     footer_ = new PaneStatusFooter(modelSignals_, paneIndex_, this);

@@ -74,6 +74,8 @@ QString resourceFor(const QString& name)
         {"doc.on.doc.fill", "copy-filled.svg"},
         {"forward.end.fill", "player-skip-forward-filled.svg"},
         {"arrow.right", "arrow-right.svg"},
+        {"arrow.left", "arrow-left.svg"},
+        {"return", "corner-down-left.svg"},
         {"arrow.left.arrow.right.square.fill", "arrows-exchange.svg"},
         // The right-click menus of the file lists.
         {"arrow.up.right.square", "external-link.svg"},

@@ -1,0 +1,306 @@
+#include "VexoTreskApp/Views/Pane/PaneBreadcrumbBar.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <functional>
+#include <utility>
+
+#include "VexoKit/Localization/VexoText.h"
+#include "VexoKit/Platform/PathComponents.h"
+#include "VexoKit/Platform/Utf8.h"
+#include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/ContextMenuPresentation.h"
+#include "VexoTreskApp/Helpers/FileDropTarget.h"
+#include "VexoTreskApp/Helpers/TreskVisualStyle.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/Pane/PaneBreadcrumbs.h"
+#include "VexoTreskApp/Views/Pane/PaneCrumbButton.h"
+#include "VexoTreskApp/Views/Pane/PaneMenuSymbolButton.h"
+#include "VexoTreskCore/Engine/ExplorerSupportEngine.h"
+
+namespace vexo::app {
+
+namespace {
+
+QColor faded(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+// The crumbs' strip: wide as its content while there is room, scrolled to its end when there is not.
+class CrumbScrollArea : public QScrollArea {
+public:
+    explicit CrumbScrollArea(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(false);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override
+    {
+        return widget() != nullptr ? QSize(widget()->sizeHint().width(), PaneBreadcrumbBar::kHeight) : QSize();
+    }
+    QSize minimumSizeHint() const override { return {0, PaneBreadcrumbBar::kHeight}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (widget() != nullptr) {
+            widget()->resize(widget()->sizeHint().width(), height());
+        }
+        horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
+    }
+};
+
+// The free end of the bar: its whole rectangle takes the click that starts editing.
+class AddressFiller : public QWidget {
+public:
+    AddressFiller(std::function<void()> clicked, QWidget* parent)
+        : QWidget(parent)
+        , clicked_(std::move(clicked))
+    {
+        setObjectName(QStringLiteral("breadcrumbFiller"));
+        setMinimumWidth(PaneBreadcrumbBar::kFillerMinimumWidth);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setCursor(Qt::IBeamCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            clicked_();
+        }
+        event->accept();
+    }
+
+private:
+    std::function<void()> clicked_;
+};
+
+PaneCrumbButton::Look textLook(const QColor& color, QFont::Weight weight)
+{
+    PaneCrumbButton::Look look;
+    look.font = vexoSystemFont(11.5, weight);
+    look.color = color;
+    return look;
+}
+
+} // namespace
+
+PaneBreadcrumbBar::PaneBreadcrumbBar(TreskModelSignals& modelSignals, int paneIndex, QWidget* parent)
+    : QWidget(parent)
+    , modelSignals_(modelSignals)
+    , paneIndex_(paneIndex)
+{
+    setObjectName(QStringLiteral("breadcrumbBar"));
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    scroll_ = new CrumbScrollArea(this);
+    row->addWidget(scroll_);
+    filler_ = new AddressFiller([this] { startEditing(); }, this);
+    row->addWidget(filler_, 1);
+    refresh();
+}
+
+void PaneBreadcrumbBar::refresh()
+{
+    const auto& model = modelSignals_.model();
+    const VirtualLocation& location = model.pane(paneIndex_).currentLocation();
+    const std::string key = std::to_string(location.value().index()) + '\n' + location.displayPath() + '\n'
+                            + std::to_string(static_cast<int>(model.settings->language)) + '\n'
+                            + rootCrumbTitle(*model.mountedVolumes);
+    if (key != shownKey_ || strip_ == nullptr) {
+        shownKey_ = key;
+        rebuild();
+    }
+}
+
+void PaneBreadcrumbBar::rebuild()
+{
+    auto& model = modelSignals_.model();
+    const int paneIndex = paneIndex_;
+    const VexoLanguage language = model.settings->language;
+    const VirtualLocation location = model.pane(paneIndex).currentLocation();
+    const QString thisPCTitle = QString::fromStdString(vexoText("This PC", "Bu Bilgisayar", language));
+
+    pieces_.clear();
+    subfolderButtons_.clear();
+    strip_ = new QWidget;
+    strip_->setAutoFillBackground(false);
+    stripLayout_ = new QHBoxLayout(strip_);
+    stripLayout_->setContentsMargins(4, 0, 4, 0);
+    stripLayout_->setSpacing(1);
+
+    PaneCrumbButton::Look rootLook;
+    rootLook.symbol = iconForLocation(location);
+    rootLook.symbolPoints = 11.5;
+    rootLook.font = vexoSystemFont(11.5);
+    rootLook.color = TreskVisualStyle::cyanGlow();
+    rootLook.padding = QMargins(5, 2, 5, 2);
+    root_ = new PaneCrumbButton(QString(), rootLook, strip_);
+    root_->setObjectName(QStringLiteral("breadcrumbRoot"));
+    root_->setToolTip(thisPCTitle);
+    root_->setAccessibleName(thisPCTitle);
+    connect(root_, &QAbstractButton::clicked, this, [&model, paneIndex] {
+        model.focusPane(paneIndex);
+        model.pane(paneIndex).navigate(VirtualLocation::thisPC(), true);
+    });
+    stripLayout_->addWidget(root_, 0, Qt::AlignVCenter);
+
+    auto addLabel = [this](const QString& title, PaneCrumbButton::Look look) {
+        auto* label = new PaneCrumbButton(title, look, strip_);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        stripLayout_->addWidget(label, 0, Qt::AlignVCenter);
+        pieces_.push_back(label);
+    };
+
+    if (const auto* local = location.getIf<VirtualLocation::Local>()) {
+        addCrumbs(local->url, rootCrumbTitle(*model.mountedVolumes));
+    } else if (const auto* archive = location.getIf<VirtualLocation::Archive>()) {
+        PaneCrumbButton::Look look = textLook(TreskVisualStyle::cyanGlow(), QFont::DemiBold);
+        look.symbol = QStringLiteral("archivebox.fill");
+        const std::string name = vexo::utf8::decodeLossy(vexo::pathtext::lastPathComponent(archive->archiveURL));
+        auto* button = new PaneCrumbButton(QString::fromStdString(name), look, strip_);
+        button->setObjectName(QStringLiteral("archiveButton"));
+        const std::string container = vexo::pathtext::deletingLastPathComponent(archive->archiveURL);
+        // Leaves the focus where it is: the archive's folder opens in this pane, active or not.
+        connect(button, &QAbstractButton::clicked, this, [&model, paneIndex, container] {
+            model.pane(paneIndex).navigate(VirtualLocation::local(container), true);
+        });
+        stripLayout_->addWidget(button, 0, Qt::AlignVCenter);
+        pieces_.push_back(button);
+        if (!archive->innerPath.empty()) {
+            PaneCrumbButton::Look inner = textLook(Qt::white, QFont::Normal);
+            inner.font = vexoMonospacedFont(11.5);
+            addLabel(QStringLiteral("/ ") + QString::fromStdString(vexo::utf8::decodeLossy(archive->innerPath)), inner);
+        }
+    } else if (const auto* smart = location.getIf<VirtualLocation::SmartGroup>()) {
+        addLabel(QString::fromStdString(title(smart->kind, language)),
+                 textLook(TreskVisualStyle::cyanGlow(), QFont::DemiBold));
+    } else {
+        addLabel(thisPCTitle, textLook(Qt::white, QFont::DemiBold));
+    }
+
+    QWidget* old = scroll_->takeWidget();
+    scroll_->setWidget(strip_);
+    // The scroll area fills what it holds with the window colour; the crumbs sit on the bar's own ground.
+    strip_->setAutoFillBackground(false);
+    strip_->resize(strip_->sizeHint().width(), kHeight);
+    scroll_->updateGeometry();
+    if (old != nullptr) {
+        old->hide();
+        // Later: the click that led here may still be running inside one of its buttons.
+        old->deleteLater();
+    }
+}
+
+void PaneBreadcrumbBar::addCrumbs(const std::string& folder, const std::string& rootTitle)
+{
+    auto& model = modelSignals_.model();
+    const int paneIndex = paneIndex_;
+    const std::vector<PaneBreadcrumb> crumbs = buildLocalBreadcrumbs(folder, rootTitle);
+    for (std::size_t index = 0; index < crumbs.size(); ++index) {
+        const bool last = index + 1 == crumbs.size();
+        PaneCrumbButton::Look look
+            = textLook(last ? QColor(Qt::white) : VexoGlassTokens::textSecondary(), last ? QFont::DemiBold : QFont::Normal);
+        if (last) {
+            look.fill = faded(Qt::white, 0.11);
+        }
+        const std::string target = crumbs[index].url;
+        auto* crumb = new PaneCrumbButton(QString::fromStdString(vexo::utf8::decodeLossy(crumbs[index].title)), look,
+                                          strip_);
+        crumb->setCursor(Qt::PointingHandCursor);
+        connect(crumb, &QAbstractButton::clicked, this, [&model, paneIndex, target] {
+            model.focusPane(paneIndex);
+            model.pane(paneIndex).navigate(VirtualLocation::local(target), true);
+        });
+        FileDropTarget::attach(crumb, [&model, target](const vexo::viewmodel::DropItemProviders& providers, QPoint) {
+            return model.handleDroppedFileProviders(providers, target, false);
+        });
+        stripLayout_->addWidget(crumb, 0, Qt::AlignVCenter);
+        pieces_.push_back(crumb);
+
+        auto* chevron = new PaneMenuSymbolButton(QStringLiteral("chevron.right"), 8.5, VexoGlassTokens::textMuted(),
+                                                 QSize(14, 20), strip_);
+        QMenu* menu = chevron->menu();
+        applyContextMenuStyle(*menu);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, target] { fillSubfolderMenu(*menu, target); });
+        connect(menu, &QMenu::aboutToHide, this, [this] { menuTicket_.reset(); });
+        stripLayout_->addWidget(chevron, 0, Qt::AlignVCenter);
+        subfolderButtons_.push_back(chevron);
+    }
+}
+
+void PaneBreadcrumbBar::fillSubfolderMenu(QMenu& menu, const std::string& folder)
+{
+    auto& model = modelSignals_.model();
+    const int paneIndex = paneIndex_;
+    menu.clear();
+    QAction* waiting = menu.addAction(QStringLiteral("…"));
+    waiting->setEnabled(false);
+    const bool showHidden = model.settings->showHiddenFiles;
+    QPointer<QMenu> shown = &menu;
+    menuTicket_ = askFolderQuery(
+        model, [folder, showHidden] { return ExplorerSupportEngine::listSubfolders(folder, showHidden, kSubfolderLimit); },
+        [&model, paneIndex, shown](std::vector<std::string> folders) {
+            if (shown.isNull()) {
+                return;
+            }
+            shown->clear();
+            const VexoLanguage language = model.settings->language;
+            if (folders.empty()) {
+                shown->addAction(QString::fromStdString(vexoText("No subfolders", "Alt klasör yok", language)))
+                    ->setEnabled(false);
+                return;
+            }
+            for (const std::string& path : folders) {
+                // The item writes a "&" of the name as text, not as a mnemonic mark.
+                addContextItem(*shown, vexo::utf8::decodeLossy(vexo::pathtext::lastPathComponent(path)), "folder.fill", [&model, paneIndex, path] {
+                                   model.focusPane(paneIndex);
+                                   model.pane(paneIndex).navigate(VirtualLocation::local(path), true);
+                               });
+            }
+        });
+}
+
+void PaneBreadcrumbBar::startEditing()
+{
+    auto& model = modelSignals_.model();
+    model.focusPane(paneIndex_);
+    auto& pane = model.pane(paneIndex_);
+    pane.setEditablePathText(pane.currentLocation().displayPath());
+    pane.setEditingPath(true);
+}
+
+void PaneBreadcrumbBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    painter.fillPath(vexoContinuousRoundedRect(bounds, kCornerRadius), faded(Qt::black, kGroundOpacity));
+    painter.setPen(QPen(VexoGlassTokens::borderSubtle(), kBorderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(vexoInsideBorderPath(bounds, kCornerRadius, kBorderWidth));
+}
+
+} // namespace vexo::app

@@ -1,0 +1,46 @@
+#include "VexoTreskApp/Views/Pane/PaneGitPillButton.h"
+
+#include "VexoTreskApp/Helpers/TreskStatusPill.h"
+#include "VexoTreskApp/Helpers/TreskVisualStyle.h"
+
+namespace vexo::app {
+
+PaneGitPillButton::PaneGitPillButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("gitPill"));
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    pill_ = new TreskStatusPill(QString(), TreskVisualStyle::success(), QStringLiteral("arrow.triangle.branch"), this);
+    pill_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString PaneGitPillButton::pillText(const std::string& branchName, std::int64_t dirtyCount)
+{
+    const QString branch = QString::fromStdString(branchName);
+    return dirtyCount < 1 ? branch : branch + QStringLiteral(" •") + QString::number(dirtyCount);
+}
+
+void PaneGitPillButton::setReport(const std::string& branchName, std::int64_t dirtyCount)
+{
+    const QString text = pillText(branchName, dirtyCount);
+    pill_->setState(text, dirtyCount < 1 ? TreskVisualStyle::success() : TreskVisualStyle::warning(),
+                    QStringLiteral("arrow.triangle.branch"));
+    setText(text);
+    setAccessibleName(text);
+    updateGeometry();
+    pill_->resize(pill_->sizeHint());
+}
+
+QSize PaneGitPillButton::sizeHint() const { return pill_->sizeHint(); }
+
+void PaneGitPillButton::paintEvent(QPaintEvent*) {}
+
+void PaneGitPillButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    const QSize size = pill_->sizeHint();
+    pill_->setGeometry(0, (height() - size.height()) / 2, size.width(), size.height());
+}
+
+} // namespace vexo::app

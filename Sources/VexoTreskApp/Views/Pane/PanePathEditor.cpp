@@ -1,0 +1,86 @@
+#include "VexoTreskApp/Views/Pane/PanePathEditor.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <utility>
+
+#include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoTreskApp/Helpers/TreskVisualStyle.h"
+#include "VexoTreskApp/Views/Pane/PaneSymbolButton.h"
+
+namespace vexo::app {
+
+namespace {
+
+QColor faded(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}
+
+} // namespace
+
+PanePathEditor::PanePathEditor(std::function<void(const QString&)> edited, std::function<void()> commit,
+                               std::function<void()> leave, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pathEditor"));
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(5);
+
+    auto* symbol = new PaneSymbolButton(QStringLiteral("folder.fill"), 11, TreskVisualStyle::cyanGlow(), this);
+    symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(symbol, 0, Qt::AlignVCenter);
+
+    field_ = new QLineEdit(this);
+    field_->setObjectName(QStringLiteral("pathField"));
+    field_->setFrame(false);
+    field_->setFont(vexoMonospacedFont(12));
+    field_->setPlaceholderText(QStringLiteral("/path/to/folder"));
+    QPalette palette = field_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, VexoGlassTokens::textMuted());
+    field_->setPalette(palette);
+    field_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"));
+    row->addWidget(field_, 1, Qt::AlignVCenter);
+    connect(field_, &QLineEdit::textEdited, this, [edited = std::move(edited)](const QString& text) { edited(text); });
+    connect(field_, &QLineEdit::returnPressed, this, [commit] { commit(); });
+
+    commit_ = new PaneSymbolButton(QStringLiteral("return"), 10.5, TreskVisualStyle::cyanGlow(), this);
+    commit_->setObjectName(QStringLiteral("pathCommitButton"));
+    connect(commit_, &QAbstractButton::clicked, this, [commit = std::move(commit)] { commit(); });
+    row->addWidget(commit_, 0, Qt::AlignVCenter);
+
+    leave_ = new PaneSymbolButton(QStringLiteral("xmark"), 10, VexoGlassTokens::textMuted(), this);
+    leave_->setObjectName(QStringLiteral("pathLeaveButton"));
+    connect(leave_, &QAbstractButton::clicked, this, [leave = std::move(leave)] { leave(); });
+    row->addWidget(leave_, 0, Qt::AlignVCenter);
+}
+
+void PanePathEditor::setText(const QString& text)
+{
+    if (field_->text() != text) {
+        field_->setText(text);
+    }
+}
+
+void PanePathEditor::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    painter.fillPath(vexoContinuousRoundedRect(bounds, kCornerRadius), faded(Qt::black, kGroundOpacity));
+    painter.setPen(QPen(faded(TreskVisualStyle::accent(), kBorderOpacity), kBorderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(vexoInsideBorderPath(bounds, kCornerRadius, kBorderWidth));
+}
+
+} // namespace vexo::app

@@ -1,0 +1,44 @@
+// The address row in edit mode: a folder symbol, a frameless monospaced field bound to the pane's
+// editablePathText, the button that commits and the one that leaves edit mode with the text kept. Return
+// commits; Escape is left alone, and starting to edit takes no focus.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+
+namespace vexo::app {
+
+class PaneSymbolButton;
+
+class PanePathEditor : public QWidget {
+public:
+    // `edited`: the user changed the text; `commit`: Return or the commit button; `leave`: the close button.
+    PanePathEditor(std::function<void(const QString&)> edited, std::function<void()> commit,
+                   std::function<void()> leave, QWidget* parent = nullptr);
+
+    // Shows the model's text; leaves the caret alone when it is already shown.
+    void setText(const QString& text);
+
+    QLineEdit* field() const { return field_; }
+    PaneSymbolButton* commitButton() const { return commit_; }
+    PaneSymbolButton* leaveButton() const { return leave_; }
+
+    static constexpr int kHeight = 26;
+    static constexpr double kCornerRadius = 7;
+    static constexpr double kGroundOpacity = 0.38;
+    static constexpr double kBorderOpacity = 0.75;
+    static constexpr double kBorderWidth = 1.1;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLineEdit* field_ = nullptr;
+    PaneSymbolButton* commit_ = nullptr;
+    PaneSymbolButton* leave_ = nullptr;
+};
+
+} // namespace vexo::app
