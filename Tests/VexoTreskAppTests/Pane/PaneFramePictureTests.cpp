@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "Pane/PaneTestTree.h"
 #include "Support/WindowTestSupport.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Pane/ExplorerSearchBox.h"
 #include "VexoTreskApp/Views/Pane/PaneContentArea.h"
@@ -178,7 +180,12 @@ TEST(PaneFramePictures, CapsuleWithTheLiveLine)
     framePicture(view, QSize(620, 400));
     auto* capsule = view.loadingCapsule();
     ASSERT_TRUE(capsule->isVisible());
-    const QImage picture = framePicture(*capsule, capsule->sizeHint());
+    QImage picture = framePicture(*capsule, capsule->sizeHint());
+    {
+        // The spinner turns on a timer: cover it, so the picture does not depend on when it was taken.
+        QPainter painter(&picture);
+        painter.fillRect(capsule->spinner()->geometry(), Qt::black);
+    }
     keepFramePicture(picture, QStringLiteral("pane-loading-capsule"));
     EXPECT_TRUE(vexo::test::pixelNear(picture, QPoint(picture.width() / 2, 1),
                                       windowColorOver(windowTestGround(), Qt::black, 0.72), 24));
