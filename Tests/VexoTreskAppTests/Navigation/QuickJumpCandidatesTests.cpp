@@ -146,7 +146,7 @@ TEST(QuickJumpCandidates, ShortListsAreNotCutAndRecentFoldersAreListedOnce)
     EXPECT_EQ(quickJumpCandidates(jumpListSources(), "/data/r", {}).size(), 18U);
 }
 
-TEST(QuickJumpCandidates, HomeShorteningReplacesEveryOccurrence)
+TEST(QuickJumpCandidates, HomeShorteningTakesOnlyALeadingHomeFolder)
 {
     struct Case {
         std::string path;
@@ -155,9 +155,9 @@ TEST(QuickJumpCandidates, HomeShorteningReplacesEveryOccurrence)
     const std::vector<Case> cases = {
         {"/home/alice", "~"},
         {"/home/alice/Documents", "~/Documents"},
-        {"/backup/home/alice/old", "/backup~/old"},
-        {"/home/alice/home/alice", "~~"},
-        {"/home/alicex", "~x"},
+        {"/backup/home/alice/old", "/backup/home/alice/old"},
+        {"/home/alice/home/alice", "~/home/alice"},
+        {"/home/alicex", "/home/alicex"},
         {"/srv", "/srv"},
     };
     for (const Case& c : cases) {

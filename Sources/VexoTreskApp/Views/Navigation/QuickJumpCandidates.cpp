@@ -6,6 +6,7 @@
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/Pane/PanePathCommit.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 
@@ -51,18 +52,8 @@ QuickJumpSources QuickJumpSources::of(const vexo::viewmodel::TreskStudioViewMode
 
 std::string quickJumpHomeShortened(const std::string& path, const std::string& home)
 {
-    if (home.empty()) {
-        return path;
-    }
-    std::string result;
-    std::size_t from = 0;
-    for (std::size_t at = path.find(home); at != std::string::npos; at = path.find(home, from)) {
-        result.append(path, from, at - from);
-        result += '~';
-        from = at + home.size();
-    }
-    result.append(path, from, std::string::npos);
-    return result;
+    // Only a leading home folder: with home "/home/al", "/home/alice" is not "~ice".
+    return abbreviatingHomeFolder(path, home);
 }
 
 std::string quickJumpTrimmed(const std::string& query)
