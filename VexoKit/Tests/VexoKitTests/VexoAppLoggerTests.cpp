@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include "VexoKit/Platform/Uuid.h"
 #include "VexoKit/System/LogRedaction.h"
 #include "VexoKit/System/VexoAppLogger.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 namespace {
 
@@ -239,6 +241,7 @@ TEST_F(VexoAppLoggerTest, FirstLineCreatesTheFolderAndAnOwnerOnlyFileHoldingExac
 {
     VexoAppLogger logger("Vexo Tresk", dir / "deep/missing/logs", 0, 5, fixedVersion());
     logger.info("VexoTresk v2.3.4 (57) launched (Debian GNU/Linux 12)", "lifecycle");
+    ASSERT_TRUE(logger.flush());
 
     const std::string text = dir.readFile("deep/missing/logs/vexo-tresk.log");
     ASSERT_FALSE(text.empty());
@@ -300,6 +303,7 @@ TEST_F(VexoAppLoggerTest, RotatesOnlyOnceTheFileHasReachedTheLimit)
         VexoAppLogger logger("Vexo Tresk", local / "logs", VexoAppLogger::kDefaultMaxFileBytes, 5, fixedVersion());
         local.makeFileOfSize("logs/vexo-tresk.log", c.existingSize);
         logger.info("next", "test");
+        ASSERT_TRUE(logger.flush());
 
         const std::string current = logger.currentLogFileURL();
         EXPECT_EQ(local.exists("logs/vexo-tresk.log.1"), c.rotates) << c.existingSize;
@@ -336,6 +340,7 @@ TEST_F(VexoAppLoggerTest, RotationShiftsTheCopiesAndDropsTheOldest)
             local.makeFile("logs/vexo-tresk.log." + std::to_string(number), content);
         }
         logger.info("next", "test");
+        ASSERT_TRUE(logger.flush());
         for (int number = 1; number <= 8; ++number) {
             const std::string name = "logs/vexo-tresk.log." + std::to_string(number);
             const auto expected = c.after.find(number);
@@ -439,6 +444,7 @@ TEST_F(VexoAppLoggerTest, FailedWriteLosesTheLineReportsOnStandardErrorAndStaysU
 
         ::testing::internal::CaptureStderr();
         logger.error("lost line", "test");
+        logger.flush();
         const std::string captured = ::testing::internal::GetCapturedStderr();
         const std::string prefix = "[VexoAppLogger:Failing App] write failed: ";
         EXPECT_EQ(captured.rfind(prefix, 0), 0u) << c.name << ": " << captured;
@@ -448,6 +454,7 @@ TEST_F(VexoAppLoggerTest, FailedWriteLosesTheLineReportsOnStandardErrorAndStaysU
         std::filesystem::remove_all(local / c.blocker);
         ::testing::internal::CaptureStderr();
         logger.info("kept line", "test");
+        logger.flush();
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
         const auto entries = logger.recentEntries(10, VexoLogLevel::debug);
         ASSERT_EQ(entries.size(), 1u) << c.name;
@@ -481,6 +488,7 @@ TEST_F(VexoAppLoggerTest, ConcurrentWritersKeepEveryLineIntactAcrossRotations)
         thread.join();
     }
     reader.join();
+    ASSERT_TRUE(logger.flush());
 
     // Oldest file first: the highest copy number down to the current file.
     std::vector<std::string> files;
@@ -527,4 +535,90 @@ TEST_F(VexoAppLoggerTest, ConcurrentWritersKeepEveryLineIntactAcrossRotations)
         }
     }
     EXPECT_EQ(total, kThreads * kLinesPerThread);
+}
+
+TEST_F(VexoAppLoggerTest, LinesGoThroughOneWriterThatDropsTheOldestWhenItFallsBehind)
+{
+    constexpr std::size_t kCapacity = 8;
+    VexoAppLogger logger("Vexo Tresk", dir / "logs", 0, 5, fixedVersion(), kCapacity);
+    logger.info("before", "test");
+    // A read the writer is busy with holds it, as a hung disk would.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<std::thread::id> writerThread;
+    logger.recentEntriesAsync(1, VexoLogLevel::debug, [&writerThread, released](std::vector<VexoLogEntry>) {
+        writerThread.set_value(std::this_thread::get_id());
+        released.wait();
+    });
+    EXPECT_NE(writerThread.get_future().get(), std::this_thread::get_id());
+    {
+        // Logging never waits for the writer, not even from the main thread.
+        const vexo::VexoMainThreadMark mainThread;
+        for (int line = 0; line < 13; ++line) {
+            logger.info("line " + std::to_string(line), "test");
+        }
+        EXPECT_FALSE(logger.flush(std::chrono::milliseconds(20)));
+    }
+    release.set_value();
+    ASSERT_TRUE(logger.flush());
+
+    std::vector<std::string> messages;
+    for (const std::string& line : linesOf(dir.readFile("logs/vexo-tresk.log"))) {
+        if (const auto decoded = VexoLogEntry::fromJsonLine(line)) {
+            messages.push_back(decoded->message);
+        }
+    }
+    const std::vector<std::string> expected{
+        "before",
+        "5 log line(s) dropped: they came faster than the log could be written",
+        "line 5", "line 6", "line 7", "line 8", "line 9", "line 10", "line 11", "line 12",
+    };
+    EXPECT_EQ(messages, expected);
+}
+
+TEST_F(VexoAppLoggerTest, ReadsAndClearingWaitForTheLinesLoggedBefore)
+{
+    VexoAppLogger logger = makeLogger();
+    for (int line = 0; line < 200; ++line) {
+        logger.info("line " + std::to_string(line), "test");
+    }
+    std::promise<std::vector<VexoLogEntry>> read;
+    logger.recentEntriesAsync(1, VexoLogLevel::debug,
+                              [&read](std::vector<VexoLogEntry> entries) { read.set_value(std::move(entries)); });
+    const auto newest = read.get_future().get();
+    ASSERT_EQ(newest.size(), 1u);
+    EXPECT_EQ(newest[0].message, "line 199");
+
+    std::promise<std::string> exported;
+    logger.exportPlainTextAsync(2, VexoLogLevel::debug, [&exported](std::string text) { exported.set_value(text); });
+    const std::string text = exported.get_future().get();
+    EXPECT_NE(text.find("line 198\n"), std::string::npos) << text;
+
+    logger.info("cleared away", "test");
+    std::promise<void> cleared;
+    logger.clearAsync([&cleared] { cleared.set_value(); });
+    cleared.get_future().wait();
+    EXPECT_FALSE(dir.exists("logs/vexo-tresk.log"));
+}
+
+TEST(VexoAppLoggerDeathTest, ReadingTheLogOnTheMainThreadStopsADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is compiled into debug builds only";
+#else
+    TestDir dir;
+    VexoAppLogger logger("Vexo Tresk", dir / "logs", 0, 5, fixedVersion());
+    EXPECT_DEATH(
+        {
+            const vexo::VexoMainThreadMark mainThread;
+            logger.recentEntries(10, VexoLogLevel::debug);
+        },
+        "VexoAppLogger::recentEntries touches the file system on the main thread");
+    EXPECT_DEATH(
+        {
+            const vexo::VexoMainThreadMark mainThread;
+            logger.clear();
+        },
+        "VexoAppLogger::clear touches the file system on the main thread");
+#endif
 }

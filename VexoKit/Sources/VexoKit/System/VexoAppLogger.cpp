@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include <fmt/format.h>
 #include <syslog.h>
@@ -25,6 +30,7 @@
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/Platform/Uuid.h"
 #include "VexoKit/System/LogRedaction.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 namespace {
 
@@ -236,11 +242,12 @@ VexoAppLogger& VexoAppLogger::shared(const std::string& appName, VersionProvider
 }
 
 VexoAppLogger::VexoAppLogger(std::string appName, std::optional<std::string> directory, std::uint64_t maxFileBytes,
-                             int maxRotatedFiles, VersionProvider versionProvider)
+                             int maxRotatedFiles, VersionProvider versionProvider, std::size_t queueCapacity)
     : appName_(std::move(appName)),
       maxFileBytes_(std::max(maxFileBytes, kMinimumMaxFileBytes)),
       maxRotatedFiles_(std::max(maxRotatedFiles, 1)),
-      versionProvider_(versionProvider ? std::move(versionProvider) : VersionProvider(defaultVersion))
+      versionProvider_(versionProvider ? std::move(versionProvider) : VersionProvider(defaultVersion)),
+      writer_(std::make_unique<Writer>(*this, queueCapacity))
 {
     const std::string baseName = logBaseName(appName_);
     logDirectory_ = directory ? *directory
@@ -256,12 +263,108 @@ std::string VexoAppLogger::rotatedFileURL(int number) const
     return currentLogFile_ + "." + std::to_string(number);
 }
 
-void VexoAppLogger::log(VexoLogLevel level, const std::string& category, const std::string& message)
-{
-    // Everything up to the write runs without the lock, so a slow provider or journal never holds up
-    // other threads' lines.
-    const VexoAppVersion version = versionProvider_();
+struct VexoAppLogger::Line {
     VexoLogEntry entry;
+    int priority = LOG_INFO;
+};
+
+// One thread per logger, started with its first line: it writes the lines and runs the reads and removals in
+// the order they were asked, so a read sees every line logged before it.
+struct VexoAppLogger::Writer {
+    struct Item {
+        std::optional<Line> line;
+        std::function<void()> job;
+    };
+
+    Writer(VexoAppLogger& logger, std::size_t lineCapacity)
+        : owner(logger)
+        , capacity(std::max<std::size_t>(lineCapacity, 1))
+    {
+    }
+
+    ~Writer()
+    {
+        {
+            std::lock_guard guard(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+
+    void push(Item item)
+    {
+        {
+            std::lock_guard guard(mutex);
+            if (item.line) {
+                if (queuedLines >= capacity) {
+                    // The oldest line goes; jobs are never dropped, since someone waits for them.
+                    const auto oldest = std::find_if(queue.begin(), queue.end(),
+                                                     [](const Item& queued) { return queued.line.has_value(); });
+                    if (oldest != queue.end()) {
+                        queue.erase(oldest);
+                        --queuedLines;
+                        ++dropped;
+                    }
+                }
+                ++queuedLines;
+            }
+            queue.push_back(std::move(item));
+            if (!thread.joinable()) {
+                thread = std::thread([this] { work(); });
+            }
+        }
+        wake.notify_one();
+    }
+
+    void work()
+    {
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty()) {
+                return;
+            }
+            Item item = std::move(queue.front());
+            queue.pop_front();
+            std::uint64_t lost = 0;
+            if (item.line) {
+                --queuedLines;
+                lost = std::exchange(dropped, 0);
+            }
+            lock.unlock();
+            if (lost > 0) {
+                owner.store(owner.droppedLinesNote(lost));
+            }
+            if (item.line) {
+                owner.store(*item.line);
+            } else if (item.job) {
+                item.job();
+            }
+            item = Item{};
+            lock.lock();
+        }
+    }
+
+    VexoAppLogger& owner;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Item> queue;
+    const std::size_t capacity;
+    std::size_t queuedLines = 0;
+    std::uint64_t dropped = 0;
+    bool stopping = false;
+    std::thread thread;
+};
+
+VexoAppLogger::Line VexoAppLogger::makeLine(VexoLogLevel level, const std::string& category,
+                                            const std::string& message) const
+{
+    const VexoAppVersion version = versionProvider_();
+    Line line;
+    VexoLogEntry& entry = line.entry;
     entry.message = redactSecrets(message);
     entry.timestamp = vexo::iso8601::formatWithFractionalSeconds(vexo::Date::now());
     entry.id = vexo::uuid::make();
@@ -269,20 +372,54 @@ void VexoAppLogger::log(VexoLogLevel level, const std::string& category, const s
     entry.category = category;
     entry.version = version.shortVersion;
     entry.build = version.buildNumber;
+    line.priority = level == VexoLogLevel::debug  ? LOG_DEBUG
+                    : level == VexoLogLevel::info ? LOG_INFO
+                                                  : LOG_ERR;
+    return line;
+}
 
-    const int priority = level == VexoLogLevel::debug  ? LOG_DEBUG
-                         : level == VexoLogLevel::info ? LOG_INFO
-                                                       : LOG_ERR;
+VexoAppLogger::Line VexoAppLogger::droppedLinesNote(std::uint64_t count) const
+{
+    return makeLine(VexoLogLevel::warn, "log",
+                    fmt::format("{} log line(s) dropped: they came faster than the log could be written", count));
+}
+
+VexoAppLogger::~VexoAppLogger() = default;
+
+VexoAppLogger::Writer& VexoAppLogger::writer() const { return *writer_; }
+
+void VexoAppLogger::log(VexoLogLevel level, const std::string& category, const std::string& message)
+{
+    // The caller pays only for the entry; the journal and the file are the writer's.
+    writer().push(Writer::Item{makeLine(level, category, message), {}});
+}
+
+bool VexoAppLogger::flush(std::chrono::milliseconds timeout) const
+{
+    auto written = std::make_shared<std::promise<void>>();
+    std::future<void> done = written->get_future();
+    writer().push(Writer::Item{std::nullopt, [written] { written->set_value(); }});
+    if (timeout == std::chrono::milliseconds::max()) {
+        done.wait();
+        return true;
+    }
+    return done.wait_for(timeout) == std::future_status::ready;
+}
+
+void VexoAppLogger::store(const Line& line)
+{
+    vexo::assertNotOnMainThread("VexoAppLogger::store");
+    const VexoLogEntry& entry = line.entry;
     // Which levels the journal keeps is its own configuration (MaxLevelStore); failures are ignored.
-    sd_journal_send("MESSAGE=[%s] %s", validUtf8(category).c_str(), entry.message.c_str(), "PRIORITY=%d", priority,
-                    "SYSLOG_IDENTIFIER=%s", systemLogIdentifier_.c_str(), "VEXO_LOG_CATEGORY=%s", kSystemLogCategory,
-                    nullptr);
+    sd_journal_send("MESSAGE=[%s] %s", validUtf8(entry.category).c_str(), entry.message.c_str(), "PRIORITY=%d",
+                    line.priority, "SYSLOG_IDENTIFIER=%s", systemLogIdentifier_.c_str(), "VEXO_LOG_CATEGORY=%s",
+                    kSystemLogCategory, nullptr);
 
-    std::string line;
+    std::string bytes;
     std::string encodingFailure;
     try {
-        line = entry.jsonLine();
-        line += '\n';
+        bytes = entry.jsonLine();
+        bytes += '\n';
     } catch (const std::exception& error) {
         encodingFailure = error.what();
     }
@@ -297,7 +434,7 @@ void VexoAppLogger::log(VexoLogLevel level, const std::string& category, const s
         reportFailureLocked("could not encode the entry (" + encodingFailure + ")");
         return;
     }
-    writeLocked(line);
+    writeLocked(bytes);
 }
 
 void VexoAppLogger::rotateIfNeededLocked()
@@ -376,6 +513,25 @@ void VexoAppLogger::reportFailureLocked(const std::string& description)
 
 std::vector<VexoLogEntry> VexoAppLogger::recentEntries(int limit, VexoLogLevel minimumLevel) const
 {
+    vexo::assertNotOnMainThread("VexoAppLogger::recentEntries");
+    std::promise<std::vector<VexoLogEntry>> answer;
+    std::future<std::vector<VexoLogEntry>> entries = answer.get_future();
+    recentEntriesAsync(limit, minimumLevel,
+                       [&answer](std::vector<VexoLogEntry> found) { answer.set_value(std::move(found)); });
+    return entries.get();
+}
+
+void VexoAppLogger::recentEntriesAsync(int limit, VexoLogLevel minimumLevel,
+                                       std::function<void(std::vector<VexoLogEntry>)> done) const
+{
+    writer().push(Writer::Item{std::nullopt,
+                               [this, limit, minimumLevel, done = std::move(done)] {
+                                   done(readRecentEntries(limit, minimumLevel));
+                               }});
+}
+
+std::vector<VexoLogEntry> VexoAppLogger::readRecentEntries(int limit, VexoLogLevel minimumLevel) const
+{
     std::vector<VexoLogEntry> result;
     if (limit < 1) {
         return result;
@@ -403,9 +559,10 @@ std::vector<VexoLogEntry> VexoAppLogger::recentEntries(int limit, VexoLogLevel m
     return result;
 }
 
-std::string VexoAppLogger::exportPlainText(int limit, VexoLogLevel minimumLevel) const
+namespace {
+
+std::string plainText(const std::vector<VexoLogEntry>& entries)
 {
-    const auto entries = recentEntries(limit, minimumLevel);
     std::string text;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (it != entries.rbegin()) {
@@ -417,7 +574,41 @@ std::string VexoAppLogger::exportPlainText(int limit, VexoLogLevel minimumLevel)
     return text;
 }
 
+} // namespace
+
+std::string VexoAppLogger::exportPlainText(int limit, VexoLogLevel minimumLevel) const
+{
+    return plainText(recentEntries(limit, minimumLevel));
+}
+
+void VexoAppLogger::exportPlainTextAsync(int limit, VexoLogLevel minimumLevel,
+                                         std::function<void(std::string)> done) const
+{
+    recentEntriesAsync(limit, minimumLevel,
+                       [done = std::move(done)](std::vector<VexoLogEntry> entries) { done(plainText(entries)); });
+}
+
 void VexoAppLogger::clear()
+{
+    vexo::assertNotOnMainThread("VexoAppLogger::clear");
+    std::promise<void> cleared;
+    std::future<void> done = cleared.get_future();
+    clearAsync([&cleared] { cleared.set_value(); });
+    done.wait();
+}
+
+void VexoAppLogger::clearAsync(std::function<void()> done)
+{
+    writer().push(Writer::Item{std::nullopt,
+                               [this, done = std::move(done)] {
+                                   removeFiles();
+                                   if (done) {
+                                       done();
+                                   }
+                               }});
+}
+
+void VexoAppLogger::removeFiles()
 {
     std::lock_guard guard(lock_);
     unlink(currentLogFile_.c_str());
@@ -427,6 +618,17 @@ void VexoAppLogger::clear()
 }
 
 void VexoAppLogger::revealInFinder() const
+{
+    vexo::assertNotOnMainThread("VexoAppLogger::revealInFinder");
+    revealNow();
+}
+
+void VexoAppLogger::revealInFinderAsync() const
+{
+    writer().push(Writer::Item{std::nullopt, [this] { revealNow(); }});
+}
+
+void VexoAppLogger::revealNow() const
 {
     makeFolders(logDirectory_);
     if (itemExists(currentLogFile_)) {

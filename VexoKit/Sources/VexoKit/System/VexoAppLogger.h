@@ -1,9 +1,13 @@
 // The application log: JSON lines in the application's folder, rotated by size, secrets removed, mirrored
-// to the journal, and read back newest first for the diagnostics views.
+// to the journal, and read back newest first for the diagnostics views. Lines from every thread go through
+// one writer thread, so logging never waits on the disk (a toast on a hung mount must not freeze the window).
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,7 +47,7 @@ struct VexoLogEntry {
     friend bool operator==(const VexoLogEntry&, const VexoLogEntry&) = default;
 };
 
-// Thread-safe; one lock per logger serialises every access to its files.
+// Thread-safe; one writer thread per logger does every access to its files, in the order asked.
 class VexoAppLogger {
 public:
     // Called once per logged line, from the logging thread.
@@ -52,6 +56,8 @@ public:
     static constexpr std::uint64_t kDefaultMaxFileBytes = 2u * 1024u * 1024u;
     static constexpr int kDefaultMaxRotatedFiles = 5;
     static constexpr std::uint64_t kMinimumMaxFileBytes = 4096;
+    // Lines waiting for the writer; beyond this the oldest are dropped and one line says how many.
+    static constexpr std::size_t kDefaultQueueCapacity = 4096;
 
     // The process-wide logger for this exact (case-sensitive) name, made on first use with the default
     // folder and limits. A provider passed once the logger exists is ignored; without one, every line
@@ -61,7 +67,10 @@ public:
     // `directory` replaces the default <data home>/Vexora/<appName>/logs. Limits below 4096 bytes or
     // one copy are raised to those. An empty provider behaves like the default one. Touches no file.
     VexoAppLogger(std::string appName, std::optional<std::string> directory, std::uint64_t maxFileBytes,
-                  int maxRotatedFiles, VersionProvider versionProvider);
+                  int maxRotatedFiles, VersionProvider versionProvider,
+                  std::size_t queueCapacity = kDefaultQueueCapacity);
+    // Writes what is still queued, then stops the writer.
+    ~VexoAppLogger();
     VexoAppLogger(const VexoAppLogger&) = delete;
     VexoAppLogger& operator=(const VexoAppLogger&) = delete;
 
@@ -72,33 +81,57 @@ public:
     std::uint64_t maxFileBytes() const { return maxFileBytes_; }
     int maxRotatedFiles() const { return maxRotatedFiles_; }
 
-    // Redacts, mirrors to the journal and appends one line. A failed write costs the line and prints
-    // "[VexoAppLogger:<appName>] write failed: <reason>" to standard error; the caller never sees it.
+    // Redacts and queues one line; the writer mirrors it to the journal and appends it. A failed write costs
+    // the line and prints "[VexoAppLogger:<appName>] write failed: <reason>" to standard error; the caller
+    // never sees it, and never waits for the disk.
     void log(VexoLogLevel level, const std::string& category, const std::string& message);
     void debug(const std::string& message, const std::string& category) { log(VexoLogLevel::debug, category, message); }
     void info(const std::string& message, const std::string& category) { log(VexoLogLevel::info, category, message); }
     void warn(const std::string& message, const std::string& category) { log(VexoLogLevel::warn, category, message); }
     void error(const std::string& message, const std::string& category) { log(VexoLogLevel::error, category, message); }
 
-    // Up to `limit` entries at or above the level from the current file, newest first. Lines that are not
-    // valid entries (including lines that are not valid UTF-8) are skipped. A limit below 1 gives none.
+    // Waits until every line logged before the call is written, or `timeout` passed; whether all were.
+    bool flush(std::chrono::milliseconds timeout = std::chrono::milliseconds::max()) const;
+
+    // Up to `limit` entries at or above the level from the current file, newest first, after every line
+    // logged before the call. Lines that are not valid entries (including lines that are not valid UTF-8)
+    // are skipped. A limit below 1 gives none. Waits for the disk: never on the main thread.
     std::vector<VexoLogEntry> recentEntries(int limit, VexoLogLevel minimumLevel) const;
     // The same entries oldest first, one per line, no line feed after the last:
     // "[<timestamp>] [INFO] [v<version>#<build>] [<category>] <message>"
     std::string exportPlainText(int limit, VexoLogLevel minimumLevel) const;
-    // Removes the current file and every older copy; errors are ignored.
+    // Removes the current file and every older copy, after the lines logged before; errors are ignored.
     void clear();
     // Shows the log file (or its folder when there is none yet) in the desktop's file manager.
     void revealInFinder() const;
 
+    // The same, done by the writer after the lines logged before; `done` runs on the writer thread (a
+    // window hands it back to its own thread).
+    void recentEntriesAsync(int limit, VexoLogLevel minimumLevel,
+                            std::function<void(std::vector<VexoLogEntry>)> done) const;
+    void exportPlainTextAsync(int limit, VexoLogLevel minimumLevel, std::function<void(std::string)> done) const;
+    void clearAsync(std::function<void()> done);
+    void revealInFinderAsync() const;
+
     static std::string redactSecrets(std::string_view text);
 
 private:
+    struct Writer;
+    struct Line;
+
     // <file name>.<number>, 1 being the most recent older copy.
     std::string rotatedFileURL(int number) const;
+    Line makeLine(VexoLogLevel level, const std::string& category, const std::string& message) const;
+    Line droppedLinesNote(std::uint64_t count) const;
+    // Run by the writer thread only.
+    void store(const Line& line);
     void writeLocked(const std::string& bytes);
     void rotateIfNeededLocked();
     void reportFailureLocked(const std::string& description);
+    std::vector<VexoLogEntry> readRecentEntries(int limit, VexoLogLevel minimumLevel) const;
+    void removeFiles();
+    void revealNow() const;
+    Writer& writer() const;
 
     std::string appName_;
     std::string logDirectory_;
@@ -108,4 +141,5 @@ private:
     std::string systemLogIdentifier_;
     VersionProvider versionProvider_;
     mutable std::mutex lock_;
+    std::unique_ptr<Writer> writer_;
 };

@@ -16,6 +16,7 @@
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/Utf8.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 extern char** environ;
 
@@ -293,6 +294,8 @@ VexoProcessResult run(const std::string& executable, const std::vector<std::stri
                       const std::shared_ptr<VexoProcessCancellation>& cancellation, const OutputCallback& onOutput,
                       std::size_t fullStdoutLimit)
 {
+    // Starting a program reads the disk and waiting for it can take any time.
+    vexo::assertNotOnMainThread("VexoProcessRunner::run");
     if (cancellation && cancellation->isCancelled()) {
         throw VexoProcessError::cancelled();
     }
