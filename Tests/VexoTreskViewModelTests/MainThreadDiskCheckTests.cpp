@@ -16,12 +16,15 @@
 #include "Support/StudioFixture.h"
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/TrashCan.h"
+#include "VexoKit/System/VexoAppLogger.h"
+#include "VexoKit/System/VexoProcessRunner.h"
 #include "VexoTreskApp/ViewModels/Runtime/QtMainExecutor.h"
 #include "VexoTreskCore/Engine/ArchiveVirtualFS.h"
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
 #include "VexoTreskCore/Engine/FileInspectorEngine.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 #include "VexoTreskCore/Engine/GitDirectoryStatusEngine.h"
+#include "VexoTreskCore/Services/SuiteBridgeService.h"
 
 using namespace vexo::viewmodel;
 using vexo::VexoMainThreadMark;
@@ -59,6 +62,16 @@ std::vector<DiskEntryPoint> diskEntryPoints()
          [](const std::string& folder) { GitDirectoryStatusEngine::inspect(folder); }},
         {"vexo::fs::stat", [](const std::string& folder) { vexo::fs::stat(folder); }},
         {"vexo::trash::homeTrashNames", [](const std::string&) { vexo::trash::homeTrashNames(); }},
+        {"VexoProcessRunner::run", [](const std::string&) { VexoProcessRunner::run("/bin/true", {}); }},
+        {"VexoAppLogger::recentEntries",
+         [](const std::string&) { VexoAppLogger::shared("VexoTresk").recentEntries(1, VexoLogLevel::debug); }},
+        {"vexo::fs::stat",
+         [](const std::string& folder) {
+             SuiteBridgeService::suggestedSiblingApps(
+                 FileEntry(FileEntry::Members{std::nullopt, folder, "work", "", true, false, false, std::nullopt, false,
+                                              0, std::nullopt, std::nullopt, std::nullopt, "", 0, {}, false,
+                                              GitFileStatus::clean, false, std::nullopt, std::nullopt, std::nullopt}));
+         }},
     };
 }
 

@@ -94,11 +94,13 @@ TEST(PaneSearch, ThisPCSearchesHomeAndApplicationsWhenItExists)
     PaneFixture fixture;
     TreskPaneState& pane = fixture.open(fixture.dir.path());
     pane.navigate(VirtualLocation::thisPC(), true);
-    std::vector<std::string> expected{vexo::standardpath::standardized(vexo::paths::homeDirectory())};
-    if (std::filesystem::exists("/Applications")) {
-        expected.emplace_back("/Applications");
+    // Whether "/Applications" is there is the search's question, asked on its lane.
+    const std::vector<std::string> expected{vexo::standardpath::standardized(vexo::paths::homeDirectory()),
+                                            "/Applications"};
+    {
+        const vexo::VexoMainThreadMark onMain;
+        EXPECT_EQ(pane.effectiveSearchRoots(), expected);
     }
-    EXPECT_EQ(pane.effectiveSearchRoots(), expected);
     pane.navigate(VirtualLocation::local(fixture.dir.path()), true);
     EXPECT_EQ(pane.effectiveSearchRoots(), std::vector<std::string>{fixture.dir.path()});
 }

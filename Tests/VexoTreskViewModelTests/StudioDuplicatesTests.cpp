@@ -408,7 +408,14 @@ TEST(StudioQuickEdit, SavingWritesRefreshesAndKeepsTheDocument)
     ASSERT_TRUE(model.quickEditDocument->has_value());
     const LoadedQuickDocument document = **model.quickEditDocument;
 
-    model.saveQuickEditDocument(document, "alpha\nbeta\n");
+    std::optional<QuickEditSaveOutcome> outcome;
+    const auto remember = [&outcome](QuickEditSaveOutcome answer) { outcome = answer; };
+    model.saveQuickEditDocument(document, "alpha\nbeta\n", QuickEditSaveMode::unlessChangedOnDisk, remember);
+    EXPECT_EQ(fixture.dir.readFile("home/work/a.txt"), "alpha\n") << "written on a lane";
+    fixture.lanes->runAll();
+    fixture.executor->runUntilIdle();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->kind, QuickEditSaveOutcome::Kind::saved);
     EXPECT_EQ(fixture.dir.readFile("home/work/a.txt"), "alpha\nbeta\n");
     EXPECT_EQ(fixture.toast(), "Saved a.txt");
     EXPECT_FALSE(*model.toastIsError);
@@ -422,6 +429,11 @@ TEST(StudioQuickEdit, SavingWritesRefreshesAndKeepsTheDocument)
     model.toastMessage = std::nullopt;
     LoadedQuickDocument gone = document;
     gone.url = fixture.work + "/missing-folder/a.txt";
-    EXPECT_ANY_THROW(model.saveQuickEditDocument(gone, "text"));
+    outcome.reset();
+    model.saveQuickEditDocument(gone, "text", QuickEditSaveMode::unlessChangedOnDisk, remember);
+    fixture.settle();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->kind, QuickEditSaveOutcome::Kind::failed);
+    EXPECT_TRUE(outcome->error != nullptr);
     EXPECT_FALSE(model.toastMessage->has_value());
 }

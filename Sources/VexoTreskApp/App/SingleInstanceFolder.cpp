@@ -71,10 +71,13 @@ std::optional<SingleInstanceLock> SingleInstanceLock::tryAcquire(const SingleIns
     return SingleInstanceLock(descriptor);
 }
 
-SingleInstanceLock::~SingleInstanceLock()
+SingleInstanceLock::~SingleInstanceLock() { release(); }
+
+void SingleInstanceLock::release()
 {
     if (descriptor_ >= 0) {
         close(descriptor_);
+        descriptor_ = -1;
     }
 }
 

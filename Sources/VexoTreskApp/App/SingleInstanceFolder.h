@@ -39,6 +39,8 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
     ~SingleInstanceLock();
+    // Lets the next launch become the instance now, while this process still ends.
+    void release();
 
 private:
     explicit SingleInstanceLock(int descriptor) : descriptor_(descriptor) {}

@@ -6,12 +6,14 @@
 #include <QPixmap>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -83,6 +85,10 @@ int forward(const SingleInstanceFolder& folder, const SingleInstanceRequest& req
     }
     return 0;
 }
+
+// How long a quit waits for the log's writer, and then for the rest of the tear-down.
+constexpr std::chrono::milliseconds kQuitLogFlushWait{500};
+constexpr std::chrono::milliseconds kQuitTearDownLimit{1000};
 
 // This process is the instance: runs until it is asked to quit. `readyDescriptor` (when not -1) is told once
 // the channel listens.
@@ -165,6 +171,8 @@ int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int
         if (auto strong = weakDelegate.lock()) {
             strong->applicationWillTerminate();
         }
+        // Every line logged so far reaches the file, unless the log's own disk hangs.
+        VexoAppLogger::shared("VexoTresk").flush(kQuitLogFlushWait);
     });
 
     vexo::app::TreskMainMenuDescription menu = delegate->mainMenuDescription();
@@ -177,7 +185,15 @@ int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int
         nullptr, std::move(menu.onOpenSettings), std::move(menu.fileMenuItems), std::move(menu.editOverrides),
         std::move(menu.customMenus), vexo::app::TreskMainMenu::kCloseWindowKey, VexoModifierFlag::command);
     delegate->applicationWillTerminate();
-    (void)lock;
+    VexoAppLogger::shared("VexoTresk").flush(kQuitLogFlushWait);
+    // The state is saved and the log flushed: a new launch may become the instance at once, and what is left
+    // of the tear-down (lanes stuck in a hung mount, thread pools) gets a bounded time before the process
+    // ends anyway.
+    lock.release();
+    std::thread([status] {
+        std::this_thread::sleep_for(kQuitTearDownLimit);
+        std::_Exit(status);
+    }).detach();
     return status;
 }
 

@@ -1,12 +1,9 @@
 #include "VexoTreskApp/Helpers/ContextMenuLookups.h"
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <QObject>
 
 #include "VexoKit/Platform/DesktopLauncher.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/ExplorerSupportEngine.h"
 #include "VexoTreskCore/Services/SuiteBridgeService.h"
 
@@ -16,16 +13,12 @@ namespace {
 
 constexpr int kIconSize = 16;
 
-struct SharedAnswer {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::optional<ContextMenuLookups> answer;
-};
+} // namespace
 
-ContextMenuLookups lookUp(const FileEntry& entry, int openWithLimit, bool withSiblings)
+ContextMenuLookups lookUpForContextMenu(const FileEntry& entry, int openWithLimit, bool withSiblings)
 {
+    vexo::assertNotOnMainThread("lookUpForContextMenu");
     ContextMenuLookups found;
-    found.answered = true;
     if (openWithLimit > 0) {
         for (const OpenWithAppInfo& app : ExplorerSupportEngine::registeredAppsForOpening(entry.url(), openWithLimit)) {
             OpenWithChoice choice{app.name(), app.appURL(), {}, {}};
@@ -46,27 +39,22 @@ ContextMenuLookups lookUp(const FileEntry& entry, int openWithLimit, bool withSi
     return found;
 }
 
-} // namespace
-
-ContextMenuLookups lookUpForContextMenu(const FileEntry& entry, int openWithLimit, bool withSiblings,
-                                        std::chrono::milliseconds wait)
+void lookUpForContextMenuLater(const FileEntry& entry, int openWithLimit, bool withSiblings,
+                               vexo::viewmodel::BackgroundLanes& lanes, std::shared_ptr<VexoMainExecutor> executor,
+                               QObject* receiver, std::function<void(ContextMenuLookups)> answered)
 {
-    if (openWithLimit <= 0 && !withSiblings) {
-        return ContextMenuLookups{true, {}, {}};
-    }
-    // The worker may outlive a wait that gave up; it then answers into state nobody reads.
-    auto shared = std::make_shared<SharedAnswer>();
-    std::thread([shared, entry, openWithLimit, withSiblings] {
-        ContextMenuLookups found = lookUp(entry, openWithLimit, withSiblings);
-        const std::lock_guard lock(shared->mutex);
-        shared->answer = std::move(found);
-        shared->ready.notify_all();
-    }).detach();
-    std::unique_lock lock(shared->mutex);
-    if (!shared->ready.wait_for(lock, wait, [&] { return shared->answer.has_value(); })) {
-        return {};
-    }
-    return std::move(*shared->answer);
+    lanes.run(vexo::viewmodel::Lane::utility,
+              [entry, openWithLimit, withSiblings, executor = std::move(executor), receiver = QPointer<QObject>(receiver),
+               answered = std::move(answered)](std::stop_token) mutable {
+                  auto found = std::make_shared<ContextMenuLookups>(
+                      lookUpForContextMenu(entry, openWithLimit, withSiblings));
+                  executor->post([receiver, found, answered = std::move(answered)] {
+                      // The menu may have closed (and been deleted) before the answer came.
+                      if (receiver) {
+                          answered(std::move(*found));
+                      }
+                  });
+              });
 }
 
 } // namespace vexo::app

@@ -1,16 +1,22 @@
 // What a right-click menu needs to know from the desktop and the disk about its first entry (the applications
-// that open it, their icons, the sibling applications it suits), asked off the main thread, which waits a
-// bounded time: the menu is built at once, and a hung mount must not freeze the window.
+// that open it, their icons, the sibling applications it suits). It is asked on a lane: the menu opens at
+// once and its entries fill in when the answer comes, since a hung mount must not freeze the window.
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 
-#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "VexoKit/System/VexoMainExecutor.h"
 #include "VexoKit/System/VexoSuiteApp.h"
+#include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
 #include "VexoTreskCore/Models/FileEntry.h"
+
+class QObject;
 
 namespace vexo::app {
 
@@ -22,14 +28,18 @@ struct OpenWithChoice {
 };
 
 struct ContextMenuLookups {
-    // False when the answer did not come in time; the lists are empty then.
-    bool answered = false;
     std::vector<OpenWithChoice> openWith;
     std::vector<VexoSuiteApp> siblingApps;
 };
 
-// `openWithLimit` 0 asks for no applications; `withSiblings` false for no siblings.
-ContextMenuLookups lookUpForContextMenu(const FileEntry& entry, int openWithLimit, bool withSiblings,
-                                        std::chrono::milliseconds wait);
+// The answer, asked where it is made: on a lane, never on the GUI thread. `openWithLimit` 0 asks for no
+// applications; `withSiblings` false for no siblings.
+ContextMenuLookups lookUpForContextMenu(const FileEntry& entry, int openWithLimit, bool withSiblings);
+
+// Asks on the utility lane and hands the answer to `answered` on the main thread while `receiver` lives; an
+// answer that never comes leaves nothing waiting but the lane's one task.
+void lookUpForContextMenuLater(const FileEntry& entry, int openWithLimit, bool withSiblings,
+                               vexo::viewmodel::BackgroundLanes& lanes, std::shared_ptr<VexoMainExecutor> executor,
+                               QObject* receiver, std::function<void(ContextMenuLookups)> answered);
 
 } // namespace vexo::app

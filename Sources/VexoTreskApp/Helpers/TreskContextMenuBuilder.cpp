@@ -3,8 +3,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
-
-#include <chrono>
+#include <QPointer>
 
 #include "VexoKit/Platform/DesktopLauncher.h"
 #include "VexoKit/Utilities/RawValueEnum.h"
@@ -19,8 +18,6 @@ using vexo::viewmodel::BottomDrawerTab;
 namespace {
 
 constexpr int kOpenWithIconSize = 16;
-// How long building a menu waits for the desktop's answers about its first entry.
-constexpr std::chrono::milliseconds kLookupWait{1500};
 
 QIcon openWithIcon(const OpenWithChoice& choice)
 {
@@ -37,18 +34,20 @@ QIcon openWithIcon(const OpenWithChoice& choice)
     return QIcon();
 }
 
-void appendOpenWith(QMenu& menu, const std::vector<OpenWithChoice>& applications,
-                    const TreskContextMenuBuilder::Entries& selected, const std::string& title)
+// The entry a submenu shows until the desktop's answer fills it.
+void showLooking(QMenu& submenu, const std::string& text)
 {
-    if (applications.empty()) {
-        return;
-    }
-    QMenu* submenu = makeContextSubmenu(menu, title, "app.dashed");
-    std::vector<std::string> urls;
-    urls.reserve(selected.size());
-    for (const FileEntry& entry : selected) {
-        urls.push_back(entry.url());
-    }
+    QAction* looking = submenu.addAction(QString::fromStdString(text));
+    looking->setObjectName(QStringLiteral("lookingUp"));
+    looking->setEnabled(false);
+}
+
+void fillOpenWith(QMenu& submenu, QAction& row, const std::vector<OpenWithChoice>& applications,
+                  const std::vector<std::string>& urls)
+{
+    submenu.clear();
+    // No registered application: the row is left out, as if the menu had been built with the answer.
+    row.setVisible(!applications.empty());
     for (const OpenWithChoice& application : applications) {
         auto* item = new ContextActionMenuItem(
             QString::fromStdString(application.name),
@@ -58,27 +57,24 @@ void appendOpenWith(QMenu& menu, const std::vector<OpenWithChoice>& applications
                     vexo::desktop::launchDesktopEntry(desktopFile, urls, true);
                 }
             },
-            submenu);
+            &submenu);
         item->setIcon(openWithIcon(application));
-        submenu->addAction(item);
+        submenu.addAction(item);
     }
-    menu.addMenu(submenu);
 }
 
-void appendSiblingApps(QMenu& menu, const std::vector<VexoSuiteApp>& apps, const FileEntry& first,
-                       TreskContextMenuBuilder::StudioModel& viewModel)
+void fillSiblingApps(QMenu& submenu, const std::vector<VexoSuiteApp>& apps, const FileEntry& first,
+                     TreskContextMenuBuilder::StudioModel& viewModel)
 {
-    QMenu* submenu = makeContextSubmenu(menu, viewModel.text("Open in Vexora Suite", "Vexora Uygulamasında Aç"),
-                                        "square.grid.2x2");
+    submenu.clear();
     for (const VexoSuiteApp app : apps) {
         auto* item = new ContextActionMenuItem(QString::fromStdString(rawValue(app)),
                                                [&viewModel, app, url = first.url()] {
                                                    viewModel.openInSiblingApp(app, url);
                                                },
-                                               submenu);
-        submenu->addAction(item);
+                                               &submenu);
+        submenu.addAction(item);
     }
-    menu.addMenu(submenu);
 }
 
 } // namespace
@@ -107,9 +103,11 @@ void TreskContextMenuBuilder::appendRowItems(QMenu& menu, Pane& pane, StudioMode
     const FileEntry first = selected.front();
     const bool inArchive = first.isVirtualArchiveEntry();
     const bool isFolder = first.isDirectory();
-    const ContextMenuLookups lookups
-        = lookUpForContextMenu(first, !isFolder && !inArchive ? kOpenWithLimit : 0, !inArchive, kLookupWait);
-
+    const bool wantsOpenWith = !isFolder && !inArchive;
+    QMenu* openWith = nullptr;
+    QAction* openWithRow = nullptr;
+    QMenu* siblings = nullptr;
+    const std::string looking = vm.text("Looking…", "Aranıyor…");
     addContextItem(menu, vm.text("Open", "Aç"), "arrow.up.right.square",
                    [&vm, &pane, first] { vm.openEntry(first, pane); });
     if (pane.recursiveSearchResults().has_value() && !inArchive) {
@@ -125,7 +123,9 @@ void TreskContextMenuBuilder::appendRowItems(QMenu& menu, Pane& pane, StudioMode
                        [&vm, url = first.url()] { vm.pinFolderToQuickAccess(url); });
     }
     if (!isFolder && !inArchive) {
-        appendOpenWith(menu, lookups.openWith, selected, vm.text("Open With", "Birlikte Aç"));
+        openWith = makeContextSubmenu(menu, vm.text("Open With", "Birlikte Aç"), "app.dashed");
+        showLooking(*openWith, looking);
+        openWithRow = menu.addMenu(openWith);
         addContextItem(menu, vm.text("Quick Look (Space / F3)", "Hızlı Göz At (Boşluk / F3)"), "eye",
                        [&vm] { vm.triggerQuickLookForSelection(); });
         addContextItem(menu, vm.text("Quick Edit Text/Code (F4)", "Hızlı Metin/Kod Düzenle (F4)"),
@@ -171,7 +171,10 @@ void TreskContextMenuBuilder::appendRowItems(QMenu& menu, Pane& pane, StudioMode
     menu.addAction(buildArchiveSubmenu(menu, selected, pane, vm));
     menu.addAction(buildTagsSubmenu(menu, selected, vm));
     if (!inArchive) {
-        appendSiblingApps(menu, lookups.siblingApps, first, vm);
+        siblings = makeContextSubmenu(menu, vm.text("Open in Vexora Suite", "Vexora Uygulamasında Aç"),
+                                      "square.grid.2x2");
+        showLooking(*siblings, looking);
+        menu.addMenu(siblings);
     }
     menu.addSeparator();
 
@@ -183,6 +186,28 @@ void TreskContextMenuBuilder::appendRowItems(QMenu& menu, Pane& pane, StudioMode
                    [&vm] { vm.trashSelected(); });
     addContextItem(menu, vm.text("Delete Permanently (Ctrl+Shift+Backspace)", "Kalıcı Olarak Sil (Ctrl+Shift+Backspace)"),
                    "trash.slash", [&vm] { vm.deletePermanentlySelected(); });
+
+    if (openWith == nullptr && siblings == nullptr) {
+        return;
+    }
+    // The menu opens now; what the desktop knows about the entry fills in when it answers.
+    std::vector<std::string> urls;
+    urls.reserve(selected.size());
+    for (const FileEntry& entry : selected) {
+        urls.push_back(entry.url());
+    }
+    lookUpForContextMenuLater(
+        first, wantsOpenWith ? kOpenWithLimit : 0, siblings != nullptr, *vm.runtime().lanes, vm.runtime().executor,
+        &menu,
+        [openWith = QPointer<QMenu>(openWith), openWithRow = QPointer<QAction>(openWithRow),
+         siblings = QPointer<QMenu>(siblings), urls = std::move(urls), first, &vm](ContextMenuLookups found) {
+            if (openWith && openWithRow) {
+                fillOpenWith(*openWith, *openWithRow, found.openWith, urls);
+            }
+            if (siblings) {
+                fillSiblingApps(*siblings, found.siblingApps, first, vm);
+            }
+        });
 }
 
 void TreskContextMenuBuilder::appendEmptySpaceExplorerItems(QMenu& menu, Pane& pane, StudioModel& viewModel)

@@ -17,6 +17,7 @@
 #include <array>
 #include <utility>
 
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoTreskCore/Engine/RegularFileReader.h"
 
 namespace vexo::app {
@@ -348,13 +349,13 @@ bool TreskIconCache::isThumbnailPending(const QString& path, int maxPixelSize) c
 
 TreskIconCache::FileStamp TreskIconCache::stampOf(const QString& path)
 {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+    const auto status = vexo::fs::stat(QFile::encodeName(path).toStdString(), true);
+    if (!status) {
         return {};
     }
-    return FileStamp{true, static_cast<std::int64_t>(status.st_size),
-                     static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
-                     static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return FileStamp{true, static_cast<std::int64_t>(status->size),
+                     static_cast<std::int64_t>(status->modified.seconds) * 1'000'000'000 + status->modified.nanoseconds,
+                     status->device, status->inode};
 }
 
 QImage TreskIconCache::decodeThumbnail(const QString& path, int maxPixelSize)

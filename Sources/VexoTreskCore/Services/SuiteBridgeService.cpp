@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/DesktopLauncher.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/PercentCodec.h"
@@ -100,8 +101,7 @@ std::vector<VexoSuiteApp> suggestedSiblingApps(const FileEntry& entry)
     if (entry.isDirectory()) {
         std::vector<A> siblings{A::vexoRostel, A::vexoNorrel, A::vexoJestrin, A::vexoZelmin, A::vexoAlbrin};
         // A folder or a file named ".git" marks a repository (a worktree has the file); links are followed.
-        struct stat info{};
-        if (::stat(vexo::paths::join(FileURL::path(entry.url()), ".git").c_str(), &info) == 0) {
+        if (vexo::fs::stat(vexo::paths::join(FileURL::path(entry.url()), ".git"), true)) {
             siblings.insert(siblings.begin(), A::vexoXentrel);
         }
         return siblings;

@@ -130,6 +130,7 @@ TEST(InspectorPDFPreview, FilesThatAreNoPdfReadZeroOfZeroWithoutAPicture)
     for (const std::string& path : {empty, text, missing}) {
         SCOPED_TRACE(path);
         h.view->setURL(QString::fromStdString(path));
+        h.waitForPage();
         EXPECT_EQ(h.label(), "0 / 0 pages");
         EXPECT_TRUE(h.view->controller().renderedPage().isNull());
         EXPECT_FALSE(h.view->picture()->isVisible());
@@ -151,10 +152,11 @@ TEST(InspectorPDFPreview, ANewFileStartsAtItsFirstPage)
     h.next();
     EXPECT_EQ(h.label(), "3 / 3 pages");
     h.view->setURL(QString::fromStdString(second));
-    EXPECT_EQ(h.label(), "1 / 2 pages");
-    // The old file's page is not shown meanwhile.
+    // The old file's page is not shown meanwhile, nor its count.
     EXPECT_EQ(h.view->controller().renderedPageIndex(), -1);
+    EXPECT_EQ(h.label(), "0 / 0 pages");
     h.waitForPage();
+    EXPECT_EQ(h.label(), "1 / 2 pages");
     EXPECT_TRUE(pdfColourNear(h.pageColour(), QColor(250, 200, 0)));
 }
 
@@ -189,6 +191,7 @@ TEST(InspectorPDFPreview, ALoadAfterAFailureTriesAgain)
     const std::string path = (h.dir.path() + "/later.pdf");
     h.view->setURL(QString::fromStdString(path));
     h.show();
+    h.waitForPage();
     EXPECT_EQ(h.label(), "0 / 0 pages");
     writeColouredPdf(path, threePdfColours());
     // Same URL: the view coming on screen again opens it now.

@@ -40,7 +40,8 @@ inline bool waitForPdfPage(const PDFPreviewController& controller)
 {
     QSignalSpy changes(&controller, &PDFPreviewController::changed);
     for (int round = 0; round < 50; ++round) {
-        if (!controller.hasDocument() || controller.renderedPageIndex() == controller.currentPageIndex()) {
+        if (!controller.isOpening()
+            && (!controller.hasDocument() || controller.renderedPageIndex() == controller.currentPageIndex())) {
             return true;
         }
         changes.wait(200);

@@ -110,12 +110,34 @@ private:
     std::unique_ptr<vexo::viewmodel::TreskStudioViewModel> model_;
 };
 
-// The menu's entries in order: "—" for a separator, a submenu's title followed by " ▸", an entry's title as
-// shown ("&&" read as "&").
+// Whether a submenu of `menu` still waits for the desktop's answer ("Looking…").
+inline bool stillLooking(const QMenu& menu)
+{
+    for (const QAction* action : menu.actions()) {
+        if (action->objectName() == QStringLiteral("lookingUp")
+            || (action->menu() != nullptr && stillLooking(*action->menu()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Lets the desktop's answer about the menu's first entry arrive (it is asked on a lane).
+inline void settleMenu(const QMenu& menu)
+{
+    EXPECT_TRUE(AppTestModel::waitFor([&] { return !stillLooking(menu); })) << "the menu's lookups never answered";
+}
+
+// The menu's entries in order, once its lookups answered: "—" for a separator, a submenu's title followed by
+// " ▸", an entry's title as shown ("&&" read as "&"). Hidden entries are not shown.
 inline std::vector<std::string> menuEntries(const QMenu& menu)
 {
+    settleMenu(menu);
     std::vector<std::string> entries;
     for (const QAction* action : menu.actions()) {
+        if (!action->isVisible()) {
+            continue;
+        }
         if (action->isSeparator()) {
             entries.emplace_back("—");
             continue;
@@ -128,8 +150,9 @@ inline std::vector<std::string> menuEntries(const QMenu& menu)
 
 inline QAction* menuAction(const QMenu& menu, const std::string& title)
 {
+    settleMenu(menu);
     for (QAction* action : menu.actions()) {
-        if (!action->isSeparator()
+        if (action->isVisible() && !action->isSeparator()
             && action->text().replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString() == title) {
             return action;
         }

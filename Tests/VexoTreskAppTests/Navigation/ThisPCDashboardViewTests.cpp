@@ -333,18 +333,25 @@ TEST(ThisPCDashboard, TheComputersNameIsThePrettyHostNameElseTheHostName)
     NavigationTestModel fixture;
     const std::string info = fixture.dir.makeFile("machine-info", "PRETTY_HOSTNAME=\"Studio One\"\n");
     ThisPCDashboardView::setMachineInfoPath(info);
+    char host[256] = {};
+    ::gethostname(host, sizeof(host) - 1);
     {
         ThisPCDashboardView dashboard(*fixture.modelSignals, 0);
+        // The file is read on a lane: the host name shows until it answers.
+        EXPECT_EQ(dashboard.computerName(), QString::fromUtf8(host));
+        fixture.settle();
         EXPECT_EQ(dashboard.computerName(), QStringLiteral("Studio One"));
-        // Read again whenever the dashboard is built anew.
+        // Read again whenever the dashboard is built anew; the old name stays until the answer.
         std::ofstream(info) << "PRETTY_HOSTNAME=Renamed\n";
         fixture.model->favorites = std::vector<FavoritePlace>{};
+        EXPECT_EQ(dashboard.computerName(), QStringLiteral("Studio One"));
+        fixture.settle();
         EXPECT_EQ(dashboard.computerName(), QStringLiteral("Renamed"));
     }
     ThisPCDashboardView::setMachineInfoPath(fixture.dir.path() + "/missing");
-    char host[256] = {};
-    ::gethostname(host, sizeof(host) - 1);
-    EXPECT_EQ(ThisPCDashboardView(*fixture.modelSignals, 0).computerName(), QString::fromUtf8(host));
+    ThisPCDashboardView fallback(*fixture.modelSignals, 0);
+    fixture.settle();
+    EXPECT_EQ(fallback.computerName(), QString::fromUtf8(host));
     ThisPCDashboardView::setMachineInfoPath(vexo::app::kMachineInfoPath);
 }
 

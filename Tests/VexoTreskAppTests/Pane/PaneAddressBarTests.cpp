@@ -103,6 +103,48 @@ TEST(PaneAddressCommit, ThisPCTypedAnyWayOpensThisPCWhileThisPC2IsAPath)
     EXPECT_TRUE(window.pane().isEditingPath());
 }
 
+// The path is asked on a lane: until it answers the pane shows its loading state and stays where it was;
+// a navigation made meanwhile wins over the late answer.
+TEST(PaneAddressCommit, ReturnWaitsForTheLaneWithThePaneLoadingAndANewerNavigationWins)
+{
+    PaneTestTree tree;
+    AddressBarWindow window(tree);
+    tree.open(0, tree.projects);
+    window.clearToast();
+    const std::string sub = tree.projects + "/sub";
+    window.pane().setEditingPath(true);
+    window.pane().setEditablePathText(sub);
+    window.bar().commitPathEdit();
+    EXPECT_TRUE(window.pane().isLoading());
+    EXPECT_TRUE(window.pane().isCheckingPath());
+    EXPECT_EQ(window.pane().currentLocation(), localAt(tree.projects));
+    tree.settle();
+    EXPECT_EQ(window.pane().currentLocation(), localAt(sub));
+    EXPECT_FALSE(window.pane().isLoading());
+    EXPECT_FALSE(window.pane().isCheckingPath());
+
+    const std::string missing = tree.projects + "/nowhere";
+    window.pane().setEditingPath(true);
+    window.pane().setEditablePathText(missing);
+    window.bar().commitPathEdit();
+    EXPECT_TRUE(window.pane().isLoading());
+    // The user went elsewhere before the answer: no toast, no jump.
+    window.pane().navigate(localAt(tree.empty), true);
+    tree.settle();
+    EXPECT_EQ(window.pane().currentLocation(), localAt(tree.empty));
+    EXPECT_EQ(window.toast(), "");
+    EXPECT_FALSE(window.pane().isLoading());
+
+    // A failure ends the loading state and keeps the editor.
+    window.pane().setEditingPath(true);
+    window.pane().setEditablePathText(missing);
+    window.bar().commitPathEdit();
+    tree.settle();
+    EXPECT_EQ(window.toast(), "Path not found: " + missing);
+    EXPECT_FALSE(window.pane().isLoading());
+    EXPECT_TRUE(window.pane().isEditingPath());
+}
+
 TEST(PaneAddressCommit, ABlankTextLeavesEditModeSilently)
 {
     PaneTestTree tree;
@@ -187,6 +229,7 @@ TEST(PaneAddressCommit, ArchiveAndSmartGroupPathsAreNotFoundWhileThisPCCommitsBa
         EXPECT_TRUE(window.pane().isEditingPath());
         EXPECT_EQ(window.pane().editablePathText(), item.shown);
         window.bar().commitPathEdit();
+        tree.settle();
         EXPECT_EQ(window.toast(), "Path not found: " + item.shown);
         EXPECT_EQ(window.pane().currentLocation(), item.location);
     }

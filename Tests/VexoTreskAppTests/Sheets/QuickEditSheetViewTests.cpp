@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "SheetTestSupport.h"
@@ -16,7 +17,9 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
+#include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/MonospaceCodeTextView.h"
+#include "VexoTreskApp/Views/QuickEditSheetView/QuickEditDiskChangeBar.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/QuickEditFindBar.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/QuickEditSheetParts.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/QuickEditSheetView.h"
@@ -227,6 +230,87 @@ TEST(QuickEditSheet, CtrlSFromTheEditorSavesAndKeepsTheSheetOpen)
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
 }
 
+// The write runs on a lane: until it ends the spinner turns, Save and Close wait, the file is as it was, and
+// typing goes on; what was typed meanwhile stays unsaved.
+TEST(QuickEditSheet, SaveWritesOnALaneWithItsSpinnerAndTheSheetWaitsForIt)
+{
+    QuickEditFixture fixture("notes.txt", "first");
+    auto sheet = fixture.makeSheet();
+    typeAtQuickEditEnd(*sheet, QStringLiteral(" second"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(sheet->isSaving());
+    EXPECT_TRUE(sheet->saveSpinner()->isVisibleTo(sheet.get()));
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+    EXPECT_FALSE(sheet->closeButton()->isEnabled());
+    EXPECT_EQ(fixture.onDisk(), "first");
+    typeAtQuickEditEnd(*sheet, QStringLiteral(" third"));
+    sheet->saveNow(); // a second press while the write runs does nothing
+    fixture.studio.settle();
+    EXPECT_EQ(fixture.onDisk(), "first second");
+    EXPECT_FALSE(sheet->isSaving());
+    EXPECT_FALSE(sheet->saveSpinner()->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(sheet->closeButton()->isEnabled());
+    EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get())) << "\" third\" is not on disk yet";
+    sheet->saveNow();
+    fixture.studio.settle();
+    EXPECT_EQ(fixture.onDisk(), "first second third");
+    EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+}
+
+// Another program appended a line while the sheet was open: Save asks instead of dropping that line, and each
+// answer does what it says.
+TEST(QuickEditSheet, SaveNoticesAChangeOnDiskAndAsksToOverwriteReloadOrKeepEditing)
+{
+    QuickEditFixture fixture("notes.txt", "mine\n");
+    auto sheet = fixture.makeSheet();
+    activateQuickEditSheet(*sheet);
+    sheet->editor()->setFocus();
+    const auto appendOutside = [&](const std::string& line) {
+        std::ofstream(fixture.file, std::ios::app) << line;
+    };
+    appendOutside("EXTERNAL\n");
+    typeAtQuickEditEnd(*sheet, QStringLiteral("typed"));
+    QTest::keyClick(sheet->editor(), Qt::Key_S, Qt::ControlModifier);
+    fixture.studio.settle();
+    ASSERT_TRUE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(fixture.onDisk(), "mine\nEXTERNAL\n") << "nothing is overwritten silently";
+    EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+    EXPECT_NE(fixture.model().toastMessage->value_or(""), "Saved notes.txt");
+
+    // Keep editing: the question goes, the text stays, and the next save asks again.
+    QTest::mouseClick(sheet->diskChangeBar()->keepEditingButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(sheet->editor()->toPlainText(), QStringLiteral("mine\ntyped"));
+    sheet->saveNow();
+    fixture.studio.settle();
+    ASSERT_TRUE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+
+    // Reload: the file as it is now, clean; a save after it needs no question.
+    QTest::mouseClick(sheet->diskChangeBar()->reloadButton(), Qt::LeftButton);
+    fixture.studio.settle();
+    EXPECT_FALSE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(sheet->editor()->toPlainText(), QStringLiteral("mine\nEXTERNAL\n"));
+    EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+    typeAtQuickEditEnd(*sheet, QStringLiteral("after"));
+    sheet->saveNow();
+    fixture.studio.settle();
+    EXPECT_FALSE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(fixture.onDisk(), "mine\nEXTERNAL\nafter");
+
+    // Our own save is no outside change; a later outside change is, and Overwrite replaces it.
+    typeAtQuickEditEnd(*sheet, QStringLiteral("!"));
+    appendOutside("\nLATER");
+    sheet->saveNow();
+    fixture.studio.settle();
+    ASSERT_TRUE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+    QTest::mouseClick(sheet->diskChangeBar()->overwriteButton(), Qt::LeftButton);
+    fixture.studio.settle();
+    EXPECT_FALSE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(fixture.onDisk(), "mine\nEXTERNAL\nafter!");
+    EXPECT_EQ(fixture.model().toastMessage->value_or(""), "Saved notes.txt");
+    EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+}
+
 TEST(QuickEditSheet, AFailedSaveShowsTheSystemsMessageAndKeepsTheDot)
 {
     QuickEditFixture fixture("notes.txt", "old");
@@ -236,13 +320,20 @@ TEST(QuickEditSheet, AFailedSaveShowsTheSystemsMessageAndKeepsTheDot)
     std::filesystem::remove(fixture.file);
     std::filesystem::create_directory(fixture.file);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    fixture.studio.settle();
+    // That is a change on disk: the sheet asks first, and the write is tried only when told to go on.
+    ASSERT_TRUE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+    QTest::mouseClick(sheet->diskChangeBar()->overwriteButton(), Qt::LeftButton);
+    fixture.studio.settle();
     ASSERT_TRUE(sheet->errorBanner()->isVisibleTo(sheet.get()));
     EXPECT_EQ(sheet->errorLabel()->text(), QStringLiteral("open failed: Is a directory"));
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(sheet->editor()->toPlainText(), QStringLiteral("old and new")) << "a failed save keeps the text";
     EXPECT_TRUE(std::filesystem::is_directory(fixture.file));
 
     std::filesystem::remove(fixture.file);
-    sheet->saveNow();
+    sheet->saveNow(vexo::viewmodel::QuickEditSaveMode::overwrite);
+    fixture.studio.settle();
     EXPECT_EQ(fixture.onDisk(), "old and new");
     EXPECT_FALSE(sheet->errorBanner()->isVisibleTo(sheet.get()));
     EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get()));

@@ -84,10 +84,25 @@ protected:
                                                              std::move(fallback), onClose, nullptr, bundle);
         view->resize(720, 560);
         view->show();
+        settle(*view);
         return view;
     }
 
-    void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+    // The log is read on the logger's own thread: its answer arrives through the event loop.
+    static void settle(const VexoVersionAndLogsView& view)
+    {
+        EXPECT_TRUE(pumpFor([&] { return !view.logs()->isWaitingForLog(); })) << "the log never answered";
+    }
+
+    void click(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        for (QWidget* parent = button; parent != nullptr; parent = parent->parentWidget()) {
+            if (const auto* view = dynamic_cast<const VexoVersionAndLogsView*>(parent)) {
+                settle(*view);
+            }
+        }
+    }
 
     void logMany(int count, VexoLogLevel level, const std::string& prefix)
     {
@@ -303,11 +318,21 @@ TEST_F(VersionSheetViewTest, TheFolderButtonShowsTheLogFolderThenTheFileInTheFil
     vexo::test::ChildProcess fileManager({VEXO_BUS_FAKE, "--record", dir / "calls.txt", "org.freedesktop.FileManager1"});
     ASSERT_EQ(fileManager.readLine(), "ready");
     const auto view = makeView();
+    // The file manager is asked from the logger's thread, after the lines logged before.
+    const auto called = [&](const char* method) {
+        return pumpFor([&] {
+            std::ifstream in(dir / "calls.txt");
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return text.find(method) != std::string::npos;
+        });
+    };
     click(view->logs()->folderButton());
+    EXPECT_TRUE(called("ShowFolders"));
     const std::string folder = std::filesystem::path(logger.logDirectoryURL()).string();
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     logger.info("now there is a file", "ui");
     click(view->logs()->folderButton());
+    EXPECT_TRUE(called("ShowItems"));
     const std::string calls = dir.readFile("calls.txt");
     EXPECT_NE(calls.find("ShowFolders /org/freedesktop/FileManager1 file://"), std::string::npos) << calls;
     EXPECT_NE(calls.find("ShowItems /org/freedesktop/FileManager1 file://"), std::string::npos) << calls;
@@ -431,6 +456,7 @@ TEST_F(VersionSheetViewTest, ReloadAllRunsEachTimeTheViewComesOnScreen)
     view->hide();
     logger.warn("written while hidden", "ui");
     view->show();
+    settle(*view);
     ASSERT_EQ(view->uiState().entries().size(), 1u);
     EXPECT_EQ(view->uiState().entries()[0].message, "written while hidden");
 }

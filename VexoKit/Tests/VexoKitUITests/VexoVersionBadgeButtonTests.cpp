@@ -2,6 +2,7 @@
 // through every door, that every showing starts afresh, and the badge's pictures.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -42,9 +43,15 @@ protected:
         return badge;
     }
 
+    // A click, then the log's answer when one was asked for: the sheet reads the log on the logger's thread.
     static void click(QAbstractButton* button)
     {
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        for (auto* logs : QApplication::allWidgets()) {
+            if (auto* card = dynamic_cast<VexoRuntimeLogsCard*>(logs)) {
+                EXPECT_TRUE(pumpFor([card] { return !card->isWaitingForLog(); })) << "the log never answered";
+            }
+        }
     }
 };
 

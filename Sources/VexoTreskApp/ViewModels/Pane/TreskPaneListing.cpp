@@ -93,6 +93,7 @@ void TreskPaneState::reload()
         watcher_->stop();
     }
     isLoading_ = true;
+    listingInFlight_ = true;
 
     const std::uint64_t number = ++listingCounter_;
     auto plan = std::make_shared<const ShownRowsPlan>(planShownRows(false));
@@ -113,7 +114,8 @@ void TreskPaneState::reload()
         },
         [this, location, showGitBadges, autoFolderSizes](ListingResult listing) {
             const RowReadRelease release(*this, listing);
-            isLoading_ = false;
+            listingInFlight_ = false;
+            isLoading_ = isCheckingPath_;
             // A silent refresh that started later has already shown newer rows of this same place.
             const bool newer = listing.number > appliedListing_;
             if (listing.error) {

@@ -1,6 +1,7 @@
 // The pane's navigation with per-tab history, the selection, and the active tab's presentation.
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoTreskCore/Engine/ExplorerSupportEngine.h"
 #include "VexoTreskCore/Models/FileURL.h"
@@ -23,8 +24,36 @@ bool ascendingByDefault(SortField field)
 
 // ---- Navigation
 
+void TreskPaneState::checkPath(const std::string& path, std::function<void(PathKind)> then)
+{
+    isCheckingPath_ = true;
+    isLoading_ = true;
+    runModelTask(
+        pathCheckTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [path](std::stop_token) {
+            const auto info = vexo::fs::stat(path, true);
+            return !info ? PathKind::missing : info->isDirectory() ? PathKind::folder : PathKind::file;
+        },
+        [this, then = std::move(then)](PathKind kind) {
+            endPathCheck();
+            then(kind);
+        });
+}
+
+void TreskPaneState::endPathCheck()
+{
+    if (!isCheckingPath_) {
+        return;
+    }
+    pathCheckTask_.cancel();
+    isCheckingPath_ = false;
+    // A listing still on its way keeps the loading state until it arrives.
+    isLoading_ = listingInFlight_;
+}
+
 void TreskPaneState::navigate(const VirtualLocation& target, bool recordHistory)
 {
+    endPathCheck();
     tabs_.modify([&](std::vector<TreskTabItem>& all) {
         TreskTabItem& tab = activeTabForWriting(all);
         if (recordHistory && !(target == tab.location)) {
@@ -52,6 +81,7 @@ void TreskPaneState::goBack()
     if (activeTab().backStack.empty()) {
         return;
     }
+    endPathCheck();
     cancelSearchAndClearResults();
     tabs_.modify([&](std::vector<TreskTabItem>& all) {
         TreskTabItem& tab = activeTabForWriting(all);
@@ -70,6 +100,7 @@ void TreskPaneState::goForward()
     if (activeTab().forwardStack.empty()) {
         return;
     }
+    endPathCheck();
     cancelSearchAndClearResults();
     tabs_.modify([&](std::vector<TreskTabItem>& all) {
         TreskTabItem& tab = activeTabForWriting(all);

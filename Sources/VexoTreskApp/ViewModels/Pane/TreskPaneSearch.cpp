@@ -3,9 +3,8 @@
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/Utf8.h"
@@ -31,6 +30,17 @@ FoundRows withKeys(EntryRows rows)
     return found;
 }
 
+constexpr const char* kApplicationsFolder = "/Applications";
+
+// This PC's "/Applications" is searched only where something is there; asked on the search's lane.
+std::vector<std::string> rootsOnDisk(std::vector<std::string> roots)
+{
+    std::erase_if(roots, [](const std::string& root) {
+        return root == kApplicationsFolder && !vexo::fs::stat(root).has_value();
+    });
+    return roots;
+}
+
 double secondsBetween(VexoMainExecutor::Clock::time_point start, VexoMainExecutor::Clock::time_point end)
 {
     return std::max(0.0, std::chrono::duration<double>(end - start).count());
@@ -45,12 +55,7 @@ std::vector<std::string> TreskPaneState::effectiveSearchRoots() const
         return {local->url};
     }
     if (location.getIf<VirtualLocation::ThisPC>()) {
-        std::vector<std::string> roots{vexo::standardpath::standardized(vexo::paths::homeDirectory())};
-        std::error_code error;
-        if (std::filesystem::exists(std::filesystem::symlink_status("/Applications", error))) {
-            roots.emplace_back("/Applications");
-        }
-        return roots;
+        return {vexo::standardpath::standardized(vexo::paths::homeDirectory()), kApplicationsFolder};
     }
     return {};
 }
@@ -129,7 +134,7 @@ void TreskPaneState::startContentSearch(std::vector<std::string> roots, std::str
             searchTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
             [roots, text, recursive, showHidden](std::stop_token stop) {
                 EntryRows found;
-                for (const std::string& root : roots) {
+                for (const std::string& root : rootsOnDisk(roots)) {
                     if (stop.stop_requested()) {
                         break;
                     }
@@ -185,7 +190,7 @@ void TreskPaneState::startNameSearch(std::vector<std::string> roots, std::string
             searchTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
             [roots, text, options, reporter = searchProgress_->reporter()](std::stop_token stop) {
                 RecursiveSearchOutcome outcome = RecursiveSearchEngine::search(
-                    roots, text, options, [&reporter](const RecursiveSearchProgress& progress) { reporter.report(progress); },
+                    rootsOnDisk(roots), text, options, [&reporter](const RecursiveSearchProgress& progress) { reporter.report(progress); },
                     stop);
                 FoundRows found = withKeys(std::move(outcome.matches));
                 outcome.matches.clear();

@@ -177,6 +177,14 @@ public:
     // Shows the entry's folder and selects the entry a moment later, once its listing has likely arrived.
     void revealEnclosingFolder(const FileEntry& entry);
 
+    // What a typed path names, links followed.
+    enum class PathKind { missing, folder, file };
+    // Asks on a lane what `path` names (one stat can hang on a dead mount) and runs `then` with the answer on
+    // the main thread; the pane shows its loading state meanwhile. A navigation or a newer check started
+    // before the answer wins: `then` does not run.
+    void checkPath(const std::string& path, std::function<void(PathKind)> then);
+    bool isCheckingPath() const { return isCheckingPath_; }
+
     static constexpr std::chrono::milliseconds kRevealDelay{160};
 
     // ---- Selection
@@ -228,7 +236,8 @@ public:
     // Ends a running search and keeps what it had shown; nothing when none runs.
     void stopActiveSearch();
     // The folders a search covers here: the local folder; none in an archive or a smart group; in This PC
-    // the home folder, then "/Applications" when something is there.
+    // the home folder, then "/Applications". Asked on the GUI thread, so nothing here looks at the disk: the
+    // search itself leaves "/Applications" out, on its lane, when nothing is there.
     std::vector<std::string> effectiveSearchRoots() const;
 
     static constexpr std::chrono::milliseconds kContentSearchDelay{220};
@@ -253,6 +262,8 @@ public:
     static constexpr std::size_t kFreeDroppedSelectionElsewhereAt = 4096;
 
 private:
+    // Drops a path check still waiting; its loading state goes unless a listing runs.
+    void endPathCheck();
     struct ListingResult;
     struct ShownRowsPlan;
     struct PreparedShownRows;
@@ -388,6 +399,9 @@ private:
     ModelTaskSlot sizeTask_;
     ModelTaskSlot gitTask_;
     ModelTaskSlot searchTask_;
+    ModelTaskSlot pathCheckTask_;
+    bool isCheckingPath_ = false;
+    bool listingInFlight_ = false;
     // Replaced, never changed in place, so a listing job can read the one it started with.
     std::shared_ptr<const FolderSizes> folderSizes_ = std::make_shared<const FolderSizes>();
     // Counts the Git reports applied; a listing job's badges are current while it is unchanged.

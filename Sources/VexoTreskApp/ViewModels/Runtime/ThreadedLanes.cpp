@@ -43,14 +43,26 @@ struct ThreadedLanes::Pool {
         std::stop_source stop;
     };
 
+    // Shared with the workers, so a worker stuck in a system call (a hung mount) may outlive the pool.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable exited;
+        std::deque<Task> queue;
+        std::list<std::stop_source> running;
+        bool stopping = false;
+        std::size_t alive = 0;
+    };
+
     Pool(std::size_t threads, bool utility)
     {
+        state->alive = threads;
         for (std::size_t index = 0; index < threads; ++index) {
-            workers.emplace_back([this, utility] {
+            workers.emplace_back([shared = state, utility] {
                 if (utility) {
                     lowerToUtilityPriority();
                 }
-                work();
+                work(*shared);
             });
         }
     }
@@ -58,8 +70,17 @@ struct ThreadedLanes::Pool {
     ~Pool()
     {
         stop();
+        std::unique_lock lock(state->mutex);
+        // Stopped tasks end at their next check; one still inside the file system after the grace is left to
+        // finish on its own: a quit never waits on the disk.
+        const bool allEnded = state->exited.wait_for(lock, kStopGrace, [this] { return state->alive == 0; });
+        lock.unlock();
         for (auto& worker : workers) {
-            worker.join();
+            if (allEnded) {
+                worker.join();
+            } else {
+                worker.detach();
+            }
         }
     }
 
@@ -67,55 +88,53 @@ struct ThreadedLanes::Pool {
     void stop()
     {
         {
-            std::lock_guard guard(mutex);
-            stopping = true;
-            for (auto& task : queue) {
+            std::lock_guard guard(state->mutex);
+            state->stopping = true;
+            for (auto& task : state->queue) {
                 task.stop.request_stop();
             }
-            for (auto& source : running) {
+            for (auto& source : state->running) {
                 source.request_stop();
             }
-            queue.clear();
+            state->queue.clear();
         }
-        wake.notify_all();
+        state->wake.notify_all();
     }
 
     void submit(Job job, std::stop_source stop)
     {
         {
-            std::lock_guard guard(mutex);
-            if (stopping) {
+            std::lock_guard guard(state->mutex);
+            if (state->stopping) {
                 return;
             }
-            queue.push_back(Task{std::move(job), std::move(stop)});
+            state->queue.push_back(Task{std::move(job), std::move(stop)});
         }
-        wake.notify_one();
+        state->wake.notify_one();
     }
 
-    void work()
+    static void work(State& shared)
     {
-        std::unique_lock lock(mutex);
+        std::unique_lock lock(shared.mutex);
         while (true) {
-            wake.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (stopping) {
+            shared.wake.wait(lock, [&shared] { return shared.stopping || !shared.queue.empty(); });
+            if (shared.stopping) {
+                --shared.alive;
+                shared.exited.notify_all();
                 return;
             }
-            Task task = std::move(queue.front());
-            queue.pop_front();
-            auto mine = running.insert(running.end(), task.stop);
+            Task task = std::move(shared.queue.front());
+            shared.queue.pop_front();
+            auto mine = shared.running.insert(shared.running.end(), task.stop);
             lock.unlock();
             task.job(task.stop.get_token());
             task.job = nullptr; // what the job captured goes before the lock is taken again
             lock.lock();
-            running.erase(mine);
+            shared.running.erase(mine);
         }
     }
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Task> queue;
-    std::list<std::stop_source> running;
-    bool stopping = false;
+    std::shared_ptr<State> state = std::make_shared<State>();
     std::vector<std::thread> workers;
 };
 

@@ -1,6 +1,7 @@
 // The program's lanes on real threads; the utility threads run at nice +10 and best-effort I/O priority 7.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "VexoTreskApp/ViewModels/Runtime/BackgroundLanes.h"
@@ -10,8 +11,11 @@ namespace vexo::viewmodel {
 class ThreadedLanes : public BackgroundLanes {
 public:
     ThreadedLanes();
-    // Requests stop on every task, drops those not started and joins every thread.
+    // Requests stop on every task, drops those not started and joins every thread that ends within the grace;
+    // a thread still stuck in a system call then (a hung mount) is abandoned, never waited for.
     ~ThreadedLanes() override;
+
+    static constexpr std::chrono::milliseconds kStopGrace{300};
     ThreadedLanes(const ThreadedLanes&) = delete;
     ThreadedLanes& operator=(const ThreadedLanes&) = delete;
 

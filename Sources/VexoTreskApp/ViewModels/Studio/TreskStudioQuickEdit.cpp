@@ -4,8 +4,8 @@
 #include <exception>
 #include <variant>
 
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/PathComponents.h"
-#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoTreskCore/Engine/FileOperationError.h"
 
 namespace vexo::viewmodel {
@@ -26,7 +26,34 @@ LoadOutcome loadDocument(const std::string& url)
     }
 }
 
+// The stamp is taken before the read: a change made meanwhile shows up as a change at the next save.
+struct StampedLoad {
+    LoadOutcome outcome;
+    std::optional<QuickEditDiskStamp> stamp;
+};
+
+StampedLoad loadStamped(const std::string& url)
+{
+    std::optional<QuickEditDiskStamp> stamp = QuickEditDiskStamp::of(url);
+    return StampedLoad{loadDocument(url), stamp};
+}
+
+struct SaveResult {
+    QuickEditSaveOutcome outcome;
+    std::optional<QuickEditDiskStamp> stamp;
+};
+
 } // namespace
+
+std::optional<QuickEditDiskStamp> QuickEditDiskStamp::of(const std::string& path)
+{
+    const auto info = vexo::fs::stat(path, true);
+    if (!info) {
+        return std::nullopt;
+    }
+    return QuickEditDiskStamp{info->device, info->inode, info->size, info->modified.seconds,
+                              info->modified.nanoseconds};
+}
 
 void TreskStudioViewModel::openQuickEditorForSelection()
 {
@@ -48,29 +75,85 @@ void TreskStudioViewModel::openQuickEditorForSelection()
     // Up to 4 MiB, perhaps from a slow mount: read off the main thread, and only the newest request counts.
     runModelTask(
         quickEditLoadTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-        [url = entry->url()](std::stop_token) { return loadDocument(url); },
-        [this](LoadOutcome outcome) {
-            if (const auto* refusal = std::get_if<std::string>(&outcome)) {
+        [url = entry->url()](std::stop_token) { return loadStamped(url); },
+        [this](StampedLoad loaded) {
+            if (const auto* refusal = std::get_if<std::string>(&loaded.outcome)) {
                 showToast(*refusal, true);
                 return;
             }
-            quickEditDocument = std::get<LoadedQuickDocument>(std::move(outcome));
+            LoadedQuickDocument document = std::get<LoadedQuickDocument>(std::move(loaded.outcome));
+            quickEditStamp_.reset();
+            if (loaded.stamp) {
+                quickEditStamp_.emplace(document.url, *loaded.stamp);
+            }
+            quickEditDocument = std::move(document);
         });
 }
 
-void TreskStudioViewModel::saveQuickEditDocument(const LoadedQuickDocument& document, const std::string& updatedText)
+void TreskStudioViewModel::saveQuickEditDocument(const LoadedQuickDocument& document, const std::string& updatedText,
+                                                 QuickEditSaveMode mode,
+                                                 std::function<void(QuickEditSaveOutcome)> done)
 {
     VEXO_ASSERT_MAIN_THREAD();
-    {
-        // The one write left on the main thread: the sheet waits for its answer and shows a failure as it
-        // is thrown. At most the editor's 4 MiB.
-        const vexo::VexoMainThreadMark sheetWaits(false);
-        QuickTextEditorEngine::save(updatedText, document.url);
+    std::optional<QuickEditDiskStamp> expected;
+    if (quickEditStamp_ && quickEditStamp_->first == document.url) {
+        expected = quickEditStamp_->second;
     }
-    refreshAfterFileOperation();
-    inspectEntry(activePane().primarySelectedEntry());
-    const std::string name = vexo::pathtext::lastPathComponent(document.url);
-    showToast(text("Saved " + name, name + " kaydedildi"), false);
+    // Each save is written, in the order asked; none replaces another.
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [url = document.url, text = updatedText, mode, expected](std::stop_token) {
+            SaveResult result;
+            if (mode == QuickEditSaveMode::unlessChangedOnDisk && expected
+                && QuickEditDiskStamp::of(url) != expected) {
+                result.outcome.kind = QuickEditSaveOutcome::Kind::changedOnDisk;
+                return result;
+            }
+            try {
+                QuickTextEditorEngine::save(text, url);
+            } catch (...) {
+                result.outcome.kind = QuickEditSaveOutcome::Kind::failed;
+                result.outcome.error = std::current_exception();
+                return result;
+            }
+            result.stamp = QuickEditDiskStamp::of(url);
+            return result;
+        },
+        [this, url = document.url, done = std::move(done)](SaveResult result) {
+            if (result.outcome.kind == QuickEditSaveOutcome::Kind::saved) {
+                quickEditStamp_.reset();
+                if (result.stamp) {
+                    quickEditStamp_.emplace(url, *result.stamp);
+                }
+                refreshAfterFileOperation();
+                inspectEntry(activePane().primarySelectedEntry());
+                const std::string name = vexo::pathtext::lastPathComponent(url);
+                showToast(text("Saved " + name, name + " kaydedildi"), false);
+            }
+            if (done) {
+                done(std::move(result.outcome));
+            }
+        });
+}
+
+void TreskStudioViewModel::reloadQuickEditDocument(
+    const std::string& url, std::function<void(std::optional<LoadedQuickDocument>, std::string)> done)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    runDetachedTask(lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+                    [url](std::stop_token) { return loadStamped(url); },
+                    [this, done = std::move(done)](StampedLoad loaded) {
+                        if (auto* refusal = std::get_if<std::string>(&loaded.outcome)) {
+                            done(std::nullopt, std::move(*refusal));
+                            return;
+                        }
+                        LoadedQuickDocument document = std::get<LoadedQuickDocument>(std::move(loaded.outcome));
+                        quickEditStamp_.reset();
+                        if (loaded.stamp) {
+                            quickEditStamp_.emplace(document.url, *loaded.stamp);
+                        }
+                        done(std::move(document), {});
+                    });
 }
 
 } // namespace vexo::viewmodel

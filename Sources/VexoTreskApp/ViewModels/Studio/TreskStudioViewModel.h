@@ -32,6 +32,7 @@
 #include "VexoTreskApp/ViewModels/Runtime/Published.h"
 #include "VexoTreskApp/ViewModels/Studio/BottomDrawerTab.h"
 #include "VexoTreskApp/ViewModels/Studio/PendingConflictTransfer.h"
+#include "VexoTreskApp/ViewModels/Studio/QuickEditSave.h"
 #include "VexoTreskApp/ViewModels/Studio/TerminalLogLine.h"
 #include "VexoTreskApp/ViewModels/Studio/UndoHistory.h"
 #include "VexoTreskCore/Engine/ArchiveListing.h"
@@ -408,8 +409,16 @@ public:
 
     // Loads the first selected file in the background; the newest request's document is the one shown.
     void openQuickEditorForSelection();
-    // Throws what the engine throws; then nothing else happens.
-    void saveQuickEditDocument(const LoadedQuickDocument& document, const std::string& updatedText);
+    // Writes the text on a lane (at most 4 MiB, perhaps to a slow mount) and runs `done` with the outcome on
+    // the main thread. Unless told to overwrite, a file changed on disk since it was read (or last saved here)
+    // is left alone and the outcome says so. A save refreshes the panes and shows "Saved <name>"; a failure
+    // or a change on disk does nothing else.
+    void saveQuickEditDocument(const LoadedQuickDocument& document, const std::string& updatedText,
+                               QuickEditSaveMode mode, std::function<void(QuickEditSaveOutcome)> done);
+    // Reads the document's file anew on a lane (the editor's Reload): `done` gets the new document, or the
+    // text of the refusal. What is read becomes what a later save compares with.
+    void reloadQuickEditDocument(const std::string& url,
+                                 std::function<void(std::optional<LoadedQuickDocument>, std::string)> done);
 
     // ---- Clipboard, duplicate and swap (TreskStudioClipboard.cpp)
 
@@ -661,6 +670,8 @@ private:
     ModelTaskSlot duplicateScanTask_;
     ModelTaskSlot diskUsageTask_;
     ModelTaskSlot quickEditLoadTask_;
+    // The quick-edited file as it was read or last saved here, to notice another program's change.
+    std::optional<std::pair<std::string, QuickEditDiskStamp>> quickEditStamp_;
 
     // The newest preview; the sheet shows and an asked-for apply runs once it has arrived.
     ModelTaskSlot batchRenamePreviewTask_;

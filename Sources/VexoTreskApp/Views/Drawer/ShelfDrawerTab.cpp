@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
@@ -69,12 +70,11 @@ VexoStyledButton* makeClearButton(QWidget* parent)
 
 std::optional<bool> ShelfDrawerTab::readFolderFlag(const std::string& path)
 {
-    struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &info) != 0
-        || (info.stx_mask & STATX_TYPE) == 0) {
+    const auto info = vexo::fs::stat(path);
+    if (!info) {
         return std::nullopt;
     }
-    return S_ISDIR(info.stx_mode);
+    return info->isDirectory();
 }
 
 ShelfDrawerTab::ShelfDrawerTab(TreskModelSignals& modelSignals, QWidget* parent)

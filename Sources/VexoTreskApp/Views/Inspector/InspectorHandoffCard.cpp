@@ -26,13 +26,21 @@ void InspectorHandoffCard::refresh()
     auto& model = modelSignals_.model();
     title_->setText(inspectorText(model, "VEXORA SUITE", "VEXORA EKOSİSTEMİ"));
     const FileEntry& entry = **model.inspectedEntry;
-    // A new report of the same entry may follow a change of its contents (a ".git" made in a folder).
-    const std::vector<VexoSuiteApp> apps = SuiteBridgeService::suggestedSiblingApps(entry);
-    if (apps == apps_ && shownEntryURL_ == entry.url()) {
+    // A new report of the same entry may follow a change of its contents (a ".git" made in a folder); the
+    // newest entry asked for wins.
+    vexo::viewmodel::runModelTask(
+        suggestion_, lifetime_, *model.runtime().lanes, vexo::viewmodel::Lane::utility, model.runtime().executor,
+        [entry](std::stop_token) { return SuiteBridgeService::suggestedSiblingApps(entry); },
+        [this, url = entry.url()](std::vector<VexoSuiteApp> apps) { showApps(url, std::move(apps)); });
+}
+
+void InspectorHandoffCard::showApps(const std::string& entryURL, std::vector<VexoSuiteApp> apps)
+{
+    if (apps == apps_ && shownEntryURL_ == entryURL) {
         return;
     }
-    apps_ = apps;
-    shownEntryURL_ = entry.url();
+    apps_ = std::move(apps);
+    shownEntryURL_ = entryURL;
     for (InspectorHandoffChip* chip : chips_) {
         delete chip;
     }
@@ -42,7 +50,7 @@ void InspectorHandoffCard::refresh()
                                               QString::fromStdString(VexoSuiteApps::rawValue(app)), chipArea_);
         chipArea_->layout()->addWidget(chip);
         chips_.push_back(chip);
-        const std::string url = entry.url();
+        const std::string url = entryURL;
         connect(chip, &QAbstractButton::clicked, this,
                 [this, app, url] { modelSignals_.model().openInSiblingApp(app, url); });
     }

@@ -14,18 +14,28 @@ PDFPreviewController::~PDFPreviewController() = default;
 
 void PDFPreviewController::load(const QString& url)
 {
-    if (loadedURL_ == url && document_) {
+    if (loadedURL_ == url && (document_ || opening_)) {
         return;
     }
     loadedURL_ = url;
     document_.reset();
-    document_ = PdfPageSource::open(url);
-    totalPages_ = document_ ? document_->pageCount() : 0;
+    totalPages_ = 0;
     currentPageIndex_ = 0;
     // Nothing of the previous file stays on screen.
     renderedPage_ = QImage();
     renderedPageIndex_ = -1;
-    renderCurrentPage();
+    opening_ = true;
+    const std::uint64_t ticket = ++openTicket_;
+    PdfPageSource::openInBackground(url, this, [this, ticket](std::unique_ptr<PdfPageSource> document) {
+        if (ticket != openTicket_) {
+            return;
+        }
+        opening_ = false;
+        document_ = std::move(document);
+        totalPages_ = document_ ? document_->pageCount() : 0;
+        renderCurrentPage();
+    });
+    emit changed();
 }
 
 void PDFPreviewController::renderCurrentPage()

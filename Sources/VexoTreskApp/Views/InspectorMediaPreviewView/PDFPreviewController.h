@@ -31,8 +31,11 @@ public:
     std::int64_t renderedPageIndex() const { return renderedPageIndex_; }
     const std::optional<QString>& loadedURL() const { return loadedURL_; }
     bool hasDocument() const { return document_ != nullptr; }
+    // The file is being opened and measured off the GUI thread; nothing is shown meanwhile.
+    bool isOpening() const { return opening_; }
 
-    // Opens the file unless it is the one already open; starts at its first page.
+    // Opens the file off the GUI thread unless it is the one already open (or opening); starts at its first
+    // page once it is open.
     void load(const QString& url);
     void renderCurrentPage();
     // Moves by `delta` pages within the document.
@@ -55,6 +58,9 @@ private:
     std::int64_t renderedPageIndex_ = -1;
     std::optional<QString> loadedURL_;
     std::unique_ptr<PdfPageSource> document_;
+    bool opening_ = false;
+    // Counts the openings asked for; only the newest one's document is taken.
+    std::uint64_t openTicket_ = 0;
     double devicePixelRatio_ = 1;
 };
 

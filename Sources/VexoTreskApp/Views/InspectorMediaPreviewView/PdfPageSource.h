@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <QSizeF>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -23,8 +24,14 @@ public:
     // `ready` runs on the GUI thread with the picture of the newest request only, older ones are dropped.
     virtual void requestPage(int index, const QSize& pixels, std::function<void(int index, QImage image)> ready) = 0;
 
-    // The document of a local file, opened synchronously; nothing when it cannot be read as a PDF.
+    // The document of a local file, opened and measured where it is called (never the GUI thread); nothing
+    // when it cannot be read as a PDF.
     static std::unique_ptr<PdfPageSource> open(const QString& path);
+    // Opens on the preview's own opening thread and hands the document to `opened` on the GUI thread while
+    // `receiver` lives. Requests still waiting when a newer one comes are dropped; a file on a hung mount holds
+    // up only later openings, never the window.
+    static void openInBackground(const QString& path, QObject* receiver,
+                                 std::function<void(std::unique_ptr<PdfPageSource>)> opened);
 };
 
 } // namespace vexo::app

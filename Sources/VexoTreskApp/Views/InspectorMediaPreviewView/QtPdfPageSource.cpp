@@ -1,14 +1,87 @@
 #include "VexoTreskApp/Views/InspectorMediaPreviewView/QtPdfPageSource.h"
 
+#include <QCoreApplication>
 #include <QPdfDocument>
 #include <QPdfPageRenderer>
+#include <QPointer>
+#include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 namespace vexo::app {
 
+namespace {
+
+// One thread for the whole program, never joined: a quit does not wait for a document on a hung mount.
+class PdfOpener {
+public:
+    struct Request {
+        QString path;
+        QPointer<QObject> receiver;
+        std::function<void(std::unique_ptr<PdfPageSource>)> opened;
+    };
+
+    static PdfOpener& shared()
+    {
+        static PdfOpener* opener = new PdfOpener;
+        return *opener;
+    }
+
+    void submit(Request request)
+    {
+        {
+            std::lock_guard guard(mutex_);
+            // Only the newest request of each preview is still wanted.
+            std::erase_if(waiting_, [&](const Request& queued) { return queued.receiver == request.receiver; });
+            waiting_.push_back(std::move(request));
+            if (!worker_.joinable()) {
+                worker_ = std::thread([this] { work(); });
+                worker_.detach();
+            }
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return !waiting_.empty(); });
+            Request request = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            // Handed over whole; freed on the GUI thread, whose the document is now, when nobody wants it.
+            auto document = std::make_shared<std::unique_ptr<PdfPageSource>>(PdfPageSource::open(request.path));
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [request = std::move(request), document]() mutable {
+                    if (request.receiver) {
+                        request.opened(std::move(*document));
+                    }
+                },
+                Qt::QueuedConnection);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Request> waiting_;
+    std::thread worker_;
+};
+
+} // namespace
+
 std::unique_ptr<PdfPageSource> PdfPageSource::open(const QString& path)
 {
+    vexo::assertNotOnMainThread("PdfPageSource::open");
     auto document = std::make_unique<QPdfDocument>();
     // A local file loads synchronously; any error means there is no document.
     if (document->load(path) != QPdfDocument::Error::None || document->pageCount() < 0) {
@@ -17,11 +90,25 @@ std::unique_ptr<PdfPageSource> PdfPageSource::open(const QString& path)
     return std::make_unique<QtPdfPageSource>(std::move(document));
 }
 
+void PdfPageSource::openInBackground(const QString& path, QObject* receiver,
+                                     std::function<void(std::unique_ptr<PdfPageSource>)> opened)
+{
+    PdfOpener::shared().submit(PdfOpener::Request{path, receiver, std::move(opened)});
+}
+
 QtPdfPageSource::QtPdfPageSource(std::unique_ptr<QPdfDocument> document)
     : document_(std::move(document))
     , pageCount_(std::max(0, document_->pageCount()))
-    , pageSizes_(static_cast<std::size_t>(pageCount_))
 {
+    pageSizes_.reserve(static_cast<std::size_t>(pageCount_));
+    for (int index = 0; index < pageCount_; ++index) {
+        // QtPdf measures the crop box.
+        pageSizes_.push_back(document_->pagePointSize(index));
+    }
+    // Made on the opening thread, used from the GUI thread from now on.
+    if (QCoreApplication::instance() != nullptr) {
+        document_->moveToThread(QCoreApplication::instance()->thread());
+    }
 }
 
 QtPdfPageSource::~QtPdfPageSource()
@@ -37,12 +124,7 @@ QSizeF QtPdfPageSource::pageSize(int index) const
     if (index < 0 || index >= pageCount_) {
         return {};
     }
-    auto& size = pageSizes_[static_cast<std::size_t>(index)];
-    if (!size) {
-        // QtPdf measures the crop box.
-        size = document_->pagePointSize(index);
-    }
-    return *size;
+    return pageSizes_[static_cast<std::size_t>(index)];
 }
 
 void QtPdfPageSource::requestPage(int index, const QSize& pixels, std::function<void(int, QImage)> ready)

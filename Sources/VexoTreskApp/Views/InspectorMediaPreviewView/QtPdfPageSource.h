@@ -1,5 +1,5 @@
-// PDF pages through QtPdf: the document opened on the GUI thread, each page's size read once when first
-// asked for, the pages drawn by a renderer on its own thread.
+// PDF pages through QtPdf: the document opened and every page measured off the GUI thread (a file on a slow
+// mount must not freeze the window), the pages drawn by a renderer on its own thread.
 #pragma once
 
 #include <QtGlobal>
@@ -18,6 +18,7 @@ namespace vexo::app {
 
 class QtPdfPageSource final : public PdfPageSource {
 public:
+    // Measures every page: run it where the disk may be waited on.
     explicit QtPdfPageSource(std::unique_ptr<QPdfDocument> document);
     ~QtPdfPageSource() override;
 
@@ -28,9 +29,9 @@ public:
 private:
     std::unique_ptr<QPdfDocument> document_;
     int pageCount_ = 0;
-    // Filled as pages are asked for: reading all of a long document's sizes at once costs more than its first
-    // page, and the library takes the same lock for a size as for drawing.
-    mutable std::vector<std::optional<QSizeF>> pageSizes_;
+    // Read when the document is opened, off the GUI thread: the library takes the same lock for a size as for
+    // drawing, and reading a size may wait on the disk.
+    std::vector<QSizeF> pageSizes_;
     // Made on the first request; goes before the document.
     std::unique_ptr<QPdfPageRenderer> renderer_;
     void start(int index, const QSize& pixels);

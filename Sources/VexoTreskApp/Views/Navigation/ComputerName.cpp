@@ -1,5 +1,7 @@
 #include "VexoTreskApp/Views/Navigation/ComputerName.h"
 
+#include "VexoKit/System/VexoMainThreadMark.h"
+
 #include <unistd.h>
 
 #include <fstream>
@@ -53,6 +55,7 @@ std::string prettyHostnameIn(const std::string& machineInfo)
 
 std::string computerDisplayName(const std::string& machineInfoPath)
 {
+    vexo::assertNotOnMainThread("computerDisplayName");
     std::ifstream file(machineInfoPath);
     if (file) {
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -60,6 +63,11 @@ std::string computerDisplayName(const std::string& machineInfoPath)
             return pretty;
         }
     }
+    return kernelHostName();
+}
+
+std::string kernelHostName()
+{
     char name[256] = {};
     if (::gethostname(name, sizeof(name) - 1) != 0) {
         return {};

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
@@ -93,11 +94,11 @@ enum class PathKind { missing, folder, file };
 
 PathKind kindOf(const std::string& path)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    const auto info = vexo::fs::stat(path, true);
+    if (!info) {
         return PathKind::missing;
     }
-    return S_ISDIR(info.st_mode) ? PathKind::folder : PathKind::file;
+    return info->isDirectory() ? PathKind::folder : PathKind::file;
 }
 
 } // namespace

@@ -239,9 +239,23 @@ QWidget* ThisPCDashboardView::header()
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(textLabel(text("This PC", "Bu Bilgisayar"), vexoSystemFont(20, QFont::Bold), Qt::white, row));
-    // Read anew at every build: the user may rename the computer meanwhile.
-    computerName_ = QString::fromStdString(computerDisplayName(machineInfoPath()));
-    titles->addWidget(textLabel(computerName_, vexoMonospacedFont(12), VexoGlassTokens::textSecondary(), row));
+    // Read anew at every build, since the user may rename the computer meanwhile, but on a lane: until it
+    // answers the name known before stays.
+    if (computerName_.isEmpty()) {
+        computerName_ = QString::fromStdString(kernelHostName());
+    }
+    computerNameLabel_ = textLabel(computerName_, vexoMonospacedFont(12), VexoGlassTokens::textSecondary(), row);
+    titles->addWidget(computerNameLabel_);
+    TreskStudioViewModel& model = viewModel();
+    vexo::viewmodel::runDetachedTask(
+        lifetime_, *model.runtime().lanes, vexo::viewmodel::Lane::utility, model.runtime().executor,
+        [path = machineInfoPath()](std::stop_token) { return computerDisplayName(path); },
+        [this](std::string name) {
+            computerName_ = QString::fromStdString(name);
+            if (computerNameLabel_) {
+                computerNameLabel_->setText(computerName_);
+            }
+        });
     layout->addLayout(titles);
     layout->addStretch(1);
     auto* connectButton = new VexoStyledButton(text("Connect Server", "Sunucuya Bağlan"), VexoGlassButtonStyle{false}, row);

@@ -4,6 +4,7 @@
 // Opening anything makes its own pane the active one first and records no recent folder.
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "VexoKit/Localization/VexoLanguage.h"
+#include "VexoTreskApp/ViewModels/Runtime/ModelTask.h"
 #include "VexoTreskCore/Models/MountedVolumeInfo.h"
 
 class QAbstractButton;
@@ -50,7 +52,8 @@ public:
     // How often the content was built.
     int buildCount() const { return builds_; }
 
-    // Where the computer's name is read from (the pretty host name's file); a seam for tests.
+    // Where the computer's name is read from (the pretty host name's file); a seam for tests. It is read on a
+    // lane at every build; the header shows the name known before until the answer comes.
     static void setMachineInfoPath(std::string path);
 
     static constexpr int kMaxRecentRows = 8;
@@ -72,7 +75,9 @@ private:
     QAbstractButton* refresh_ = nullptr;
     std::vector<Heading> headings_;
     QString computerName_;
+    QPointer<QLabel> computerNameLabel_;
     int builds_ = 0;
+    vexo::viewmodel::LifetimeToken lifetime_;
 };
 
 } // namespace vexo::app

@@ -12,6 +12,7 @@
 
 #include <utility>
 
+#include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/StandardPath.h"
@@ -273,10 +274,7 @@ void TreskSidebarView::checkICloudDrive()
     TreskStudioViewModel& model = modelSignals_.model();
     vexo::viewmodel::runDetachedTask(
         lifetime_, *model.runtime().lanes, vexo::viewmodel::Lane::utility, model.runtime().executor,
-        [path = iCloudDrivePath()](std::stop_token) {
-            struct stat status {};
-            return ::stat(path.c_str(), &status) == 0;
-        },
+        [path = iCloudDrivePath()](std::stop_token) { return vexo::fs::stat(path, true).has_value(); },
         [this](bool exists) {
             if (exists != iCloudDriveExists_) {
                 iCloudDriveExists_ = exists;

@@ -1,7 +1,5 @@
 #include "VexoTreskApp/Views/Pane/PanePathCommit.h"
 
-#include <sys/stat.h>
-
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/StandardPath.h"
@@ -54,20 +52,27 @@ void commitPathEdit(vexo::viewmodel::TreskStudioViewModel& model, int paneIndex)
     case TypedPath::Kind::path:
         break;
     }
-    // One stat of the typed path, links followed, is the whole test; it is what the user asked for.
-    struct stat info {};
-    if (::stat(typed.standardized.c_str(), &info) != 0) {
-        const VexoLanguage language = model.settings->language;
-        model.showToast(vexoText("Path not found: ", "Yol bulunamadı: ", language) + typed.expanded, true);
-        return;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        pane.navigate(VirtualLocation::local(typed.standardized), true);
-        return;
-    }
-    pane.navigate(VirtualLocation::local(vexo::pathtext::deletingLastPathComponent(typed.standardized)), true);
-    // The id waits for the listing and stays selected only if the listing shows the file.
-    pane.selectOnly(typed.standardized);
+    // One stat of the typed path, links followed, is the whole test; it is what the user asked for. It is
+    // asked on a lane, since it can hang on a dead mount; the pane shows its loading state until the answer.
+    using PathKind = vexo::viewmodel::TreskPaneState::PathKind;
+    pane.checkPath(typed.standardized, [&model, &pane, typed](PathKind kind) {
+        switch (kind) {
+        case PathKind::missing: {
+            const VexoLanguage language = model.settings->language;
+            model.showToast(vexoText("Path not found: ", "Yol bulunamadı: ", language) + typed.expanded, true);
+            return;
+        }
+        case PathKind::folder:
+            pane.navigate(VirtualLocation::local(typed.standardized), true);
+            return;
+        case PathKind::file:
+            pane.navigate(VirtualLocation::local(vexo::pathtext::deletingLastPathComponent(typed.standardized)),
+                          true);
+            // The id waits for the listing and stays selected only if the listing shows the file.
+            pane.selectOnly(typed.standardized);
+            return;
+        }
+    });
 }
 
 } // namespace vexo::app

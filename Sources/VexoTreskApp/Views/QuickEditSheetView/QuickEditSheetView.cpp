@@ -1,6 +1,7 @@
 #include "VexoTreskApp/Views/QuickEditSheetView/QuickEditSheetView.h"
 
 #include <QKeySequence>
+#include <QPointer>
 #include <QTimer>
 
 #include <fmt/format.h>
@@ -11,10 +12,12 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/MonospaceCodeTextView.h"
+#include "VexoTreskApp/Views/QuickEditSheetView/QuickEditDiskChangeBar.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/QuickEditFindBar.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/QuickEditSheetParts.h"
 #include "VexoTreskApp/Views/Sheets/SheetParts.h"
@@ -85,6 +88,10 @@ QuickEditSheetView::QuickEditSheetView(const LoadedQuickDocument& document,
         connect(format_, &QAbstractButton::clicked, this, [this] { formatJSON(); });
         header->addWidget(format_, 0, Qt::AlignVCenter);
     }
+    saveSpinner_ = new VexoActivitySpinner(12, VexoGlassTokens::textSecondary(), this);
+    saveSpinner_->setObjectName(QStringLiteral("saveSpinner"));
+    saveSpinner_->hide();
+    header->addWidget(saveSpinner_, 0, Qt::AlignVCenter);
     save_ = primaryButton(QString(), this);
     save_->setObjectName(QStringLiteral("saveDocument"));
     save_->setSymbolName(QStringLiteral("square.and.arrow.down"));
@@ -111,6 +118,13 @@ QuickEditSheetView::QuickEditSheetView(const LoadedQuickDocument& document,
     bannerLayout->addWidget(bannerText_, 1);
     banner_->hide();
     column()->addWidget(banner_);
+
+    diskChange_ = new QuickEditDiskChangeBar(this);
+    diskChange_->hide();
+    column()->addWidget(diskChange_);
+    connect(diskChange_, &QuickEditDiskChangeBar::overwriteChosen, this, [this] { overwriteChangeOnDisk(); });
+    connect(diskChange_, &QuickEditDiskChangeBar::reloadChosen, this, [this] { reloadFromDisk(); });
+    connect(diskChange_, &QuickEditDiskChangeBar::keepEditingChosen, this, [this] { keepEditing(); });
 
     local_->configureQuietly([this](QTextDocument& working) { editor_ = new MonospaceCodeTextView(working, this); });
     column()->addWidget(new QuickEditEditorFrame(editor_, this), 1);
@@ -211,6 +225,7 @@ void QuickEditSheetView::retranslate()
     hint_->setText(text("Press Ctrl+F inside editor to Find & Replace · Atomic save preserves POSIX chmod",
                         "Düzenleyici içinde Bul/Değiştir için Ctrl+F · Atomik kayıt POSIX izinlerini korur"));
     findBar_->retranslate(language());
+    diskChange_->retranslate(language());
     status_->setText(statusText(counts_, document_.encodingName, language()));
 }
 
@@ -251,17 +266,87 @@ bool QuickEditSheetView::setTextKeepingSelection(const QString& text)
     return true;
 }
 
-void QuickEditSheetView::saveNow()
+void QuickEditSheetView::saveNow(vexo::viewmodel::QuickEditSaveMode mode)
 {
-    try {
-        viewModel_.saveQuickEditDocument(document_, local_->text().toStdString());
-    } catch (const std::exception& error) {
-        local_->setErrorBanner(qs(failureText(error, language())));
+    // One write at a time: a press while one runs does nothing.
+    if (saving_) {
         return;
     }
-    local_->setDirty(false);
-    local_->setErrorBanner(std::nullopt);
+    saving_ = true;
+    diskChange_->hide();
+    refreshSaving();
+    const QString text = local_->text();
+    viewModel_.saveQuickEditDocument(
+        document_, text.toStdString(), mode,
+        [sheet = QPointer<QuickEditSheetView>(this), text](vexo::viewmodel::QuickEditSaveOutcome outcome) {
+            if (sheet) {
+                sheet->saveEnded(outcome, text);
+            }
+        });
 }
+
+void QuickEditSheetView::saveEnded(const vexo::viewmodel::QuickEditSaveOutcome& outcome, const QString& savedText)
+{
+    using Kind = vexo::viewmodel::QuickEditSaveOutcome::Kind;
+    saving_ = false;
+    refreshSaving();
+    switch (outcome.kind) {
+    case Kind::saved:
+        // Typing during the write made changes the file does not hold yet.
+        local_->setDirty(local_->text() != savedText);
+        local_->setErrorBanner(std::nullopt);
+        return;
+    case Kind::failed:
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const std::exception& error) {
+            local_->setErrorBanner(qs(failureText(error, language())));
+        } catch (...) {
+            local_->setErrorBanner(qs(viewModel_.text("The file could not be saved.", "Dosya kaydedilemedi.")));
+        }
+        return;
+    case Kind::changedOnDisk:
+        diskChange_->show();
+        return;
+    }
+}
+
+void QuickEditSheetView::refreshSaving()
+{
+    saveSpinner_->setVisible(saving_);
+    save_->setEnabled(!saving_);
+    close_->setEnabled(!saving_);
+}
+
+void QuickEditSheetView::overwriteChangeOnDisk() { saveNow(vexo::viewmodel::QuickEditSaveMode::overwrite); }
+
+void QuickEditSheetView::reloadFromDisk()
+{
+    if (saving_) {
+        return;
+    }
+    saving_ = true;
+    diskChange_->hide();
+    refreshSaving();
+    viewModel_.reloadQuickEditDocument(
+        document_.url, [sheet = QPointer<QuickEditSheetView>(this)](std::optional<LoadedQuickDocument> document,
+                                                                   std::string refusal) {
+            if (!sheet) {
+                return;
+            }
+            sheet->saving_ = false;
+            sheet->refreshSaving();
+            if (!document) {
+                sheet->local_->setErrorBanner(qs(refusal));
+                return;
+            }
+            sheet->setTextKeepingSelection(qs(document->text));
+            sheet->local_->setDirty(false);
+            sheet->local_->setErrorBanner(std::nullopt);
+        });
+}
+
+void QuickEditSheetView::keepEditing() { diskChange_->hide(); }
 
 void QuickEditSheetView::formatJSON()
 {

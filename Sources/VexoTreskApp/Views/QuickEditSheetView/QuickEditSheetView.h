@@ -10,11 +10,13 @@
 #include <functional>
 #include <memory>
 
+#include "VexoTreskApp/ViewModels/Studio/QuickEditSave.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/QuickEditLocalState.h"
 #include "VexoTreskApp/Views/Sheets/TreskSheetScaffold.h"
 #include "VexoTreskCore/Engine/QuickTextEditorEngine.h"
 
 class MonospaceCodeTextView;
+class VexoActivitySpinner;
 class QuickEditDirtyDot;
 class QuickEditFindBar;
 class VexoStyledButton;
@@ -25,6 +27,7 @@ class TreskStudioViewModel;
 
 namespace vexo::app {
 
+class QuickEditDiskChangeBar;
 class SheetElidedLabel;
 class SheetPanel;
 class TreskModelSignals;
@@ -43,8 +46,15 @@ public:
     // "12 lines · 80 chars · UTF-8", in the language's words.
     static QString statusText(const QuickEditCounts& counts, const std::string& encodingName, VexoLanguage language);
 
-    // The actions of the buttons and keys.
-    void saveNow();
+    // The actions of the buttons and keys. Save writes on a lane: its spinner turns, Save and Close wait and
+    // the sheet stays until the write ended. A file changed on disk meanwhile is not overwritten unless the
+    // user chooses so in the question that shows instead.
+    void saveNow(vexo::viewmodel::QuickEditSaveMode mode = vexo::viewmodel::QuickEditSaveMode::unlessChangedOnDisk);
+    bool isSaving() const { return saving_; }
+    // The question's answers: write over the change, read the file anew, or go on editing.
+    void overwriteChangeOnDisk();
+    void reloadFromDisk();
+    void keepEditing();
     void formatJSON();
     void replaceAll(const QString& find, const QString& replacement, Qt::CaseSensitivity sensitivity);
 
@@ -65,6 +75,8 @@ public:
     QuickEditFindBar* findBar() const { return findBar_; }
     QLabel* statusLabel() const { return status_; }
     QLabel* hintLabel() const { return hint_; }
+    VexoActivitySpinner* saveSpinner() const { return saveSpinner_; }
+    QuickEditDiskChangeBar* diskChangeBar() const { return diskChange_; }
 
 private:
     void retranslate();
@@ -74,6 +86,8 @@ private:
     // The sheet's own text (formatting, replacing all), with the selection kept where it still fits.
     bool setTextKeepingSelection(const QString& text);
     VexoLanguage language() const;
+    void saveEnded(const vexo::viewmodel::QuickEditSaveOutcome& outcome, const QString& savedText);
+    void refreshSaving();
 
     LoadedQuickDocument document_;
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
@@ -92,6 +106,9 @@ private:
     QuickEditFindBar* findBar_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* hint_ = nullptr;
+    VexoActivitySpinner* saveSpinner_ = nullptr;
+    QuickEditDiskChangeBar* diskChange_ = nullptr;
+    bool saving_ = false;
     QuickEditCounts counts_;
     bool statusQueued_ = false;
 };

@@ -10,6 +10,7 @@
 
 #include <system_error>
 
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoTreskCore/Engine/LegacyTextDecoding.h"
 #include "VexoTreskCore/Engine/RegularFileReader.h"
@@ -84,6 +85,7 @@ std::optional<QString> decodeText(std::string_view bytes, bool cut)
 
 QuickLookContent load(const QString& path, const QSize& imageBox)
 {
+    vexo::assertNotOnMainThread("QuickLook load");
     static const QMimeDatabase mimeDatabase;
     QuickLookContent content;
     content.path = path;

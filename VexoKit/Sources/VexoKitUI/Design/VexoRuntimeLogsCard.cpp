@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -178,9 +180,32 @@ QAbstractButton* VexoRuntimeLogsCard::filterButton(VexoLogLevel level) const
     return segmentButtons_.at(static_cast<std::size_t>(level));
 }
 
+template <typename Apply> auto VexoRuntimeLogsCard::onGuiThread(Apply apply)
+{
+    ++waiting_;
+    return [card = QPointer<VexoRuntimeLogsCard>(this), apply = std::move(apply)](auto... answer) mutable {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [card, apply = std::move(apply), answer...]() mutable {
+                if (card) {
+                    --card->waiting_;
+                    apply(*card, std::move(answer)...);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 void VexoRuntimeLogsCard::reload()
 {
-    state_.setEntries(logger_.recentEntries(kListLimit, state_.selectedMinLevel()));
+    // The level asked for goes with the request: a later filter change brings its own answer.
+    const VexoLogLevel level = state_.selectedMinLevel();
+    logger_.recentEntriesAsync(kListLimit, level,
+                               onGuiThread([level](VexoRuntimeLogsCard& card, std::vector<VexoLogEntry> entries) {
+                                   if (card.state_.selectedMinLevel() == level) {
+                                       card.state_.setEntries(std::move(entries));
+                                   }
+                               }));
 }
 
 void VexoRuntimeLogsCard::chooseLevel(VexoLogLevel level)
@@ -191,20 +216,21 @@ void VexoRuntimeLogsCard::chooseLevel(VexoLogLevel level)
 
 void VexoRuntimeLogsCard::copyEntries()
 {
-    const std::string text = logger_.exportPlainText(kCopyLimit, state_.selectedMinLevel());
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
-    state_.setCopiedToast(true);
+    logger_.exportPlainTextAsync(kCopyLimit, state_.selectedMinLevel(),
+                                 onGuiThread([](VexoRuntimeLogsCard& card, std::string text) {
+                                     QClipboard* clipboard = QGuiApplication::clipboard();
+                                     clipboard->clear();
+                                     clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
+                                     card.state_.setCopiedToast(true);
+                                 }));
 }
 
 void VexoRuntimeLogsCard::clearLog()
 {
-    logger_.clear();
-    reload();
+    logger_.clearAsync(onGuiThread([](VexoRuntimeLogsCard& card) { card.reload(); }));
 }
 
-void VexoRuntimeLogsCard::revealLog() { logger_.revealInFinder(); }
+void VexoRuntimeLogsCard::revealLog() { logger_.revealInFinderAsync(); }
 
 void VexoRuntimeLogsCard::rebuildRows()
 {

@@ -1,6 +1,7 @@
 // The version sheet's runtime log card: the newest entries of the application's current log file at or above a
 // chosen level, with refresh, copy as plain text, reveal in the file manager and clear. It works on the sheet's
-// view state; the list changes only on a reload, a filter change or a clear.
+// view state; the list changes only on a reload, a filter change or a clear. The log is read by the logger's
+// writer thread (the GUI thread never waits on the disk) and the answer is applied when it comes.
 #pragma once
 
 #include <QAbstractButton>
@@ -34,6 +35,8 @@ public:
     // Removes the log file and its rotated copies, then reloads. No confirmation.
     void clearLog();
     void revealLog();
+    // Whether a read, copy or clear asked of the logger has not answered yet.
+    bool isWaitingForLog() const { return waiting_ > 0; }
 
     QAbstractButton* filterButton(VexoLogLevel level) const;
     QWidget* filter() const { return filter_; }
@@ -51,11 +54,14 @@ private:
     void rebuildRows();
     void syncFilter();
     void syncCopyText();
+    // Runs `apply` on the GUI thread while the card lives; the logger answers on its own thread.
+    template <typename Apply> auto onGuiThread(Apply apply);
 
     VexoAppLogger& logger_;
     VexoProductPalette palette_;
     VexoLanguage language_;
     VexoVersionLogsViewState& state_;
+    int waiting_ = 0;
 
     QWidget* filter_ = nullptr;
     QButtonGroup* segments_ = nullptr;

@@ -305,7 +305,7 @@ void VexoVersionAndLogsView::reloadAll()
         records = fallbackReleases_;
     }
     state_->setReleases(std::move(records));
-    state_->setEntries(logger_.recentEntries(kListLimit, state_->selectedMinLevel()));
+    logs_->reload();
 }
 
 void VexoVersionAndLogsView::showEvent(QShowEvent* event)
