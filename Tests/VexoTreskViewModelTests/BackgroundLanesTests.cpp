@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -113,6 +115,30 @@ TEST(ThreadedLanes, FileOperationsRunOneAtATimeInRequestOrder)
     EXPECT_FALSE(overlapped);
     ASSERT_EQ(order.size(), 200u);
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+// A worker inside a call that never heeds the stop (a stat on a hung mount) does not hold up the lanes' end:
+// it is left behind, and finishes safely whenever the call returns.
+TEST(ThreadedLanes, AWorkerStuckInACallIsAbandonedNotWaitedFor)
+{
+    auto state = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = state->get_future().share();
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> ended = finished->get_future();
+    std::promise<void> started;
+    auto lanes = std::make_unique<ThreadedLanes>();
+    lanes->run(Lane::userInitiated, [&started, released, finished](std::stop_token) {
+        started.set_value();
+        released.wait();
+        finished->set_value();
+    });
+    started.get_future().wait();
+    auto destroyed = std::async(std::launch::async, [&lanes] { lanes.reset(); });
+    ASSERT_EQ(destroyed.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the lanes waited for a worker stuck in its call";
+    EXPECT_EQ(ended.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the call was still stuck";
+    state->set_value();
+    EXPECT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 TEST(ThreadedLanes, DestroyingStopsRunningTasksAndDropsWaitingOnes)

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "Support/StudioFixture.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 using namespace vexo::viewmodel;
 using vexo::viewmodel::test::StudioFixture;
@@ -102,6 +103,8 @@ TEST(StudioInspector, ANewToastReplacesTheOldAndTheBannerGoes3200msAfterTheLates
     EXPECT_TRUE(*model.toastIsError);
 
     std::vector<std::pair<VexoLogLevel, std::string>> lines;
+    // The test reads the log back as a lane would: reading waits on the disk.
+    const vexo::VexoMainThreadMark asTheTest(false);
     for (const VexoLogEntry& entry : model.logger().recentEntries(20, VexoLogLevel::debug)) {
         if (entry.category == "ui") {
             lines.emplace_back(entry.level, entry.message);

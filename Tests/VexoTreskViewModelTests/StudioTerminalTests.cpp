@@ -18,6 +18,7 @@
 
 #include "Support/FakeDropItems.h"
 #include "Support/StudioFixture.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 
@@ -380,6 +381,8 @@ TEST(StudioServers, AddressesAreNormalizedKeptNewestFirstAndMountedWithoutTheirP
     EXPECT_EQ(model.recentServerURLs->front(), "sftp://ops@jump");
     EXPECT_EQ(mounts.back().url, "sftp://ops@jump");
     bool logged = false;
+    // The test reads the log back as a lane would: reading waits on the disk.
+    const vexo::VexoMainThreadMark asTheTest(false);
     for (const VexoLogEntry& entry : model.logger().recentEntries(50, VexoLogLevel::debug)) {
         EXPECT_EQ(entry.message.find("s3cr"), std::string::npos) << entry.message;
         logged = logged || entry.message == "Connecting to smb://me@nas:445/private…";

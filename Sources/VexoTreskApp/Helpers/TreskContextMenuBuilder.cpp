@@ -122,7 +122,7 @@ void TreskContextMenuBuilder::appendRowItems(QMenu& menu, Pane& pane, StudioMode
         addContextItem(menu, vm.text("Pin to Quick Access", "Hızlı Erişime Sabitle"), "pin.fill",
                        [&vm, url = first.url()] { vm.pinFolderToQuickAccess(url); });
     }
-    if (!isFolder && !inArchive) {
+    if (wantsOpenWith) {
         openWith = makeContextSubmenu(menu, vm.text("Open With", "Birlikte Aç"), "app.dashed");
         showLooking(*openWith, looking);
         openWithRow = menu.addMenu(openWith);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/AppTestModel.h"
+#include "VexoKitUI/Design/VexoRuntimeLogsCard.h"
 #include "VexoKitUI/Design/VexoFeedbackButton.h"
 #include "VexoKitUI/Design/VexoVersionAndLogsView.h"
 #include "VexoKitUI/Design/VexoVersionBadge.h"
@@ -79,6 +80,8 @@ TEST_F(HeaderVersionBadgeTest, AClickOpensTheSheetOverTheHeadersWindowWithTheMod
     EXPECT_EQ(sheet->parentWidget(), header.window());
     VexoVersionAndLogsView* view = header.versionBadge()->sheetView();
     ASSERT_NE(view, nullptr);
+    // The log is read on the logger's own thread.
+    EXPECT_TRUE(AppTestModel::waitFor([&] { return !view->logs()->isWaitingForLog(); }));
     bool listed = false;
     for (const auto& entry : view->uiState().entries()) {
         listed = listed || entry.message == "a line the sheet lists";

@@ -38,11 +38,13 @@ public:
         {
             std::lock_guard guard(mutex_);
             // Only the newest request of each preview is still wanted.
-            std::erase_if(waiting_, [&](const Request& queued) { return queued.receiver == request.receiver; });
+            std::erase_if(waiting_, [&](const Request& queued) {
+                return queued.receiver.data() == request.receiver.data();
+            });
             waiting_.push_back(std::move(request));
-            if (!worker_.joinable()) {
-                worker_ = std::thread([this] { work(); });
-                worker_.detach();
+            if (!started_) {
+                started_ = true;
+                std::thread([this] { work(); }).detach();
             }
         }
         wake_.notify_one();
@@ -74,7 +76,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Request> waiting_;
-    std::thread worker_;
+    bool started_ = false;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Sheets/TreskSheetScaffold.h"
@@ -17,7 +18,8 @@ QuickEditDiskChangeBar::QuickEditDiskChangeBar(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 5, 6, 5);
     row->setSpacing(8);
-    message_ = TreskSheetScaffold::textLabel(vexoSystemFont(VexoTextStyle::caption), TreskVisualStyle::warning(), this);
+    message_ = TreskSheetScaffold::textLabel(vexoSystemFont(VexoTextStyle::caption), TreskVisualStyle::warning(),
+                                             this);
     message_->setObjectName(QStringLiteral("diskChangeMessage"));
     message_->setWordWrap(true);
     row->addWidget(message_, 1);
