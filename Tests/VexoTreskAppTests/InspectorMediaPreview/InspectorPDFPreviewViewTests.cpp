@@ -225,6 +225,8 @@ TEST(InspectorPDFPreview, TheInspectorHandsItsSlotTheFileAndTheLanguage)
     ASSERT_NE(slot, nullptr);
     InspectorPDFPreviewView* view = slot->pdfView();
     ASSERT_NE(view, nullptr);
+    // The document is opened off the GUI thread.
+    ASSERT_TRUE(waitForPdfPage(view->controller()));
     EXPECT_EQ(view->pageLabel()->text().toStdString(), "1 / 3 pages");
     view->nextButton()->click();
     fixture.setLanguage("tr");
@@ -233,6 +235,7 @@ TEST(InspectorPDFPreview, TheInspectorHandsItsSlotTheFileAndTheLanguage)
     EXPECT_EQ(view->pageLabel()->text().toStdString(), "2 / 3 sayfa");
     fixture.inspect(second);
     EXPECT_EQ(fixture.panel->previewCard()->mediaSlot()->pdfView(), view);
+    ASSERT_TRUE(waitForPdfPage(view->controller()));
     EXPECT_EQ(view->pageLabel()->text().toStdString(), "1 / 1 sayfa");
 }
 
