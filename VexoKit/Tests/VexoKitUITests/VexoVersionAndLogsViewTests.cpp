@@ -292,10 +292,13 @@ TEST_F(VersionSheetViewTest, AfterClearTheListIsEmptyAndNoRotatedCopyRemains)
     // Up to the first rotation, then a few lines into the new current file.
     for (int i = 0; i < 200 && !std::filesystem::exists(rotated); ++i) {
         small.info("filler line number " + std::to_string(i) + std::string(80, 'x'), "fill");
+        // Lines are written by the logger's own thread: each one is on disk before the next look.
+        small.flush();
     }
     for (int i = 0; i < 3; ++i) {
         small.info("after the rotation " + std::to_string(i), "fill");
     }
+    small.flush();
     ASSERT_TRUE(std::filesystem::exists(rotated));
     ASSERT_NE(vexo::test::versionsheet::fileText(rotated).find("only in the rotated copy"), std::string::npos);
 

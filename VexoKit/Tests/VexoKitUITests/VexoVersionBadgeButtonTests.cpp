@@ -2,9 +2,12 @@
 // through every door, that every showing starts afresh, and the badge's pictures.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -47,10 +50,16 @@ protected:
     static void click(QAbstractButton* button)
     {
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        for (auto* logs : QApplication::allWidgets()) {
-            if (auto* card = dynamic_cast<VexoRuntimeLogsCard*>(logs)) {
-                EXPECT_TRUE(pumpFor([card] { return !card->isWaitingForLog(); })) << "the log never answered";
+        std::vector<QPointer<VexoRuntimeLogsCard>> cards;
+        for (auto* widget : QApplication::allWidgets()) {
+            if (auto* card = dynamic_cast<VexoRuntimeLogsCard*>(widget)) {
+                cards.emplace_back(card);
             }
+        }
+        // A card may go with its sheet meanwhile: that one waits for nothing.
+        for (const QPointer<VexoRuntimeLogsCard>& card : cards) {
+            EXPECT_TRUE(pumpFor([&card] { return card.isNull() || !card->isWaitingForLog(); }))
+                << "the log never answered";
         }
     }
 };
