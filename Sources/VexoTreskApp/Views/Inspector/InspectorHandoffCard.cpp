@@ -44,7 +44,11 @@ void InspectorHandoffCard::refresh()
         chips_.push_back(chip);
         const std::string url = entry.url();
         connect(chip, &QAbstractButton::clicked, this,
-                [this, app, url] { modelSignals_.model().openInSiblingApp(app, url); });
+                [this, app, url] {
+                    if (modelSignals_.model().inspectorMayActOnShownItem()) {
+                        modelSignals_.model().openInSiblingApp(app, url);
+                    }
+                });
     }
 }
 
