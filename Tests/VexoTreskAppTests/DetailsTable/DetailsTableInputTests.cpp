@@ -343,7 +343,10 @@ TEST(DetailsTableKeys, CtrlDInATextFieldDuplicatesNothing)
     harness.select(*view, "notes.txt");
     ASSERT_EQ(harness.pane().selectedIDs().size(), 1u);
 
+    window.activateWindow();
     field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+    ASSERT_TRUE(VexoAppMenuController::isTextInputFocused());
     QTest::keyClicks(field, "notes");
     QTest::keyClick(field, Qt::Key_D, Qt::ControlModifier);
     harness.studio.settle();

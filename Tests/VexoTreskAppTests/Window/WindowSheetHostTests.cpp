@@ -3,6 +3,7 @@
 // conflict sheet's dismissal drops the parked transfer, and each sheet gets what it is built with.
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
 
@@ -300,11 +301,12 @@ TEST(MainTreskStudioViewSheetsTest, AClosedSheetGivesTheKeysBackToTheActivePanes
             model.resolvePendingConflict(ConflictPolicy::skip, false);
         }
         ASSERT_TRUE(AppTestModel::waitFor([&] { return view.sheetHost()->dialog() == nullptr; }));
-        QCoreApplication::processEvents();
-        QWidget* focus = view.focusWidget();
-        QWidget* list = active->presentation();
-        EXPECT_TRUE(focus != nullptr && (focus == list || list->isAncestorOf(focus)))
-            << (focus ? focus->metaObject()->className() : "no focus");
+        // What the pane shows may be made anew by the reload after the copy; the keys stay with it.
+        EXPECT_TRUE(AppTestModel::waitFor([&] {
+            QWidget* focus = view.focusWidget();
+            QWidget* list = active->presentation();
+            return focus != nullptr && list != nullptr && (focus == list || list->isAncestorOf(focus));
+        }));
     }
 }
 
