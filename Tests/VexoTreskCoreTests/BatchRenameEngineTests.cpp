@@ -276,6 +276,16 @@ TEST(BatchRenamePreview, InvalidAndDuplicateNamesInTheBatch)
          {"Duplicate target name in batch", "Duplicate target name in batch"}},
         {"same name in other folders", "same", {"/d/a", "/e/b"}, {std::nullopt, std::nullopt}},
         {"case-only difference is no duplicate", "{name}", {"/d/x", "/d/X"}, {std::nullopt, std::nullopt}},
+        // A directory entry holds at most 255 bytes: a longer name fails on disk, so it is refused here.
+        {"256 bytes", "X-" + std::string(254, 'n'), {"/d/a"}, {"Invalid filename"}},
+        {"255 bytes", "X-" + std::string(253, 'n'), {"/d/a"}, {std::nullopt}},
+        {"256 bytes in two-byte letters", std::string(64, 'x') + [] {
+             std::string letters;
+             for (int i = 0; i < 96; ++i) {
+                 letters += "\xC3\xBC"; // ü
+             }
+             return letters;
+         }(), {"/d/a"}, {"Invalid filename"}},
     };
     for (const auto& c : cases) {
         rule.templatePattern = c.pattern;
@@ -400,6 +410,26 @@ TEST(BatchRenameApply, PhaseTwoFailureKeepsDoneItemsAndReturnsTheOthers)
     EXPECT_EQ(dir.readFile("x.txt"), "A");
     EXPECT_EQ(dir.readFile("b.txt"), "B");
     EXPECT_EQ(dir.readFile("y.txt"), "taken");
+}
+
+TEST(BatchRenameApply, AFailureTellsWhichItemsKeepTheirNewNames)
+{
+    TestDir dir;
+    dir.makeFile("a.txt", "A");
+    dir.makeFile("b.txt", "B");
+    dir.makeFile("c.txt", "C");
+    const std::vector<BatchRenamePreviewItem> rows = {
+        {dir / "a.txt", "a.txt", "x.txt", false, std::nullopt},
+        {dir / "b.txt", "b.txt", "y.txt", false, std::nullopt},
+        {dir / "c.txt", "c.txt", "z.txt", false, std::nullopt},
+    };
+    dir.makeFile("y.txt", "taken");
+
+    std::vector<URLPair> kept{URLPair{"stale", "stale"}};
+    EXPECT_THROW(BatchRenameEngine::apply(rows, &kept), std::system_error);
+    // Exactly what is under a new name now, so an undo puts back all of it and nothing else.
+    EXPECT_EQ(kept, (std::vector<URLPair>{URLPair{dir / "a.txt", dir / "x.txt"}}));
+    EXPECT_EQ(fileops_test::namesIn(dir.path()), (std::vector<std::string>{"b.txt", "c.txt", "x.txt", "y.txt"}));
 }
 
 TEST(BatchRenameApply, PhaseOneFailureReturnsEveryStagedItem)

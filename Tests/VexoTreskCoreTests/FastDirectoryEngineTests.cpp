@@ -123,25 +123,43 @@ TEST(FastDirectoryListing, SymbolicLinks)
 {
     TestDir dir;
     dir.makeFolder("real");
+    dir.makeFile("real/inside.txt", "0123456789");
+    dir.makeFolder("Tool.app");
     dir.makeSymlink("to-folder", "real");
+    dir.makeSymlink("to-folder.d", "real");
+    dir.makeSymlink("to-package.app", "Tool.app");
     dir.makeSymlink("relative", "../elsewhere/file.txt");
     dir.makeSymlink("dangling.txt", "missing.txt");
+    dir.makeSymlink("to-file.txt", "real/inside.txt");
 
     const auto rows = listDirectory(dir.path(), false, false);
     const struct {
         const char* name;
         const char* target;
-    } cases[] = {{"to-folder", "real"}, {"relative", "../elsewhere/file.txt"}, {"dangling.txt", "missing.txt"}};
+        bool folderRow; // a link to a folder is listed as one, with its link mark; nothing is measured through it
+        const char* extension;
+    } cases[] = {
+        {"to-folder", "real", true, ""},
+        {"to-folder.d", "real", true, ""},
+        {"to-package.app", "Tool.app", false, "app"},
+        {"relative", "../elsewhere/file.txt", false, ""},
+        {"dangling.txt", "missing.txt", false, "txt"},
+        {"to-file.txt", "real/inside.txt", false, "txt"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const FileEntry* row = find(rows, c.name);
         ASSERT_NE(row, nullptr);
         EXPECT_TRUE(row->isSymlink());
-        EXPECT_FALSE(row->isDirectory()); // a link to a folder is not followed
+        EXPECT_EQ(row->isDirectory(), c.folderRow);
         EXPECT_EQ(row->symlinkTarget(), c.target);
         EXPECT_EQ(row->kindDescription(), "Alias / Symlink");
+        EXPECT_EQ(row->fileExtension(), c.extension);
+        if (c.folderRow) {
+            EXPECT_EQ(row->sizeBytes(), 0) << "not the length of the link's target text";
+        }
     }
-    EXPECT_EQ(find(rows, "dangling.txt")->fileExtension(), "txt");
+    EXPECT_TRUE(find(rows, "to-package.app")->isPackage());
     EXPECT_FALSE(find(rows, "real")->isSymlink());
     EXPECT_EQ(find(rows, "real")->symlinkTarget(), std::nullopt);
 }

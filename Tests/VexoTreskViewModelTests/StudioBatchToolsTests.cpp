@@ -194,6 +194,73 @@ TEST(StudioBatchRename, AConflictFailsBeforeAnyMoveAndANoChangeApplyCountsZero)
     EXPECT_EQ(ToolsFixture::namesIn(fixture.left), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
 }
 
+TEST(StudioBatchRename, NamesTooLongForTheDiskAreConflictsInThePreview)
+{
+    ToolsFixture fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    // 254 bytes: a prefix of two makes 256, one more than a directory entry holds.
+    const std::string longName = std::string(250, 'n') + ".txt";
+    fixture.dir.makeFile("home/left/" + longName, "long");
+    fixture.dir.makeFile("home/left/short.txt", "short");
+    model.reloadVisiblePanes();
+    fixture.settle();
+
+    model.batchRenameRule.modify([](BatchRenameRule& rule) { rule.prefix = "X-"; });
+    model.openBatchRenameSheet();
+    fixture.settle();
+    ASSERT_EQ(model.batchRenamePreview->size(), 2u);
+    for (const BatchRenamePreviewItem& row : *model.batchRenamePreview) {
+        EXPECT_EQ(row.hasConflict(), row.originalName() == longName) << row.originalName();
+    }
+    model.applyBatchRename();
+    fixture.settle();
+    EXPECT_TRUE(*model.toastIsError);
+    EXPECT_NE(toast(model).find("Invalid filename"), std::string::npos) << toast(model);
+    EXPECT_TRUE(model.undoStack->empty());
+    EXPECT_EQ(ToolsFixture::namesIn(fixture.left), (std::vector<std::string>{longName, "short.txt"}));
+}
+
+TEST(StudioBatchRename, ARenameFailingPartWayIsOneUndoStepOfWhatItRenamed)
+{
+    ToolsFixture fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    const std::string older = fixture.right + "/older";
+    fixture.dir.makeFile("home/left/a.txt", "a");
+    fixture.dir.makeFile("home/left/b.txt", "b");
+    fixture.dir.makeFile("home/left/c.txt", "c");
+    model.reloadVisiblePanes();
+    fixture.settle();
+    // An earlier operation, which the next Ctrl+Z must not reach.
+    model.activePaneIndex = 1;
+    model.createNewFolder("older");
+    fixture.settle();
+    ASSERT_TRUE(std::filesystem::exists(older));
+    ASSERT_EQ(model.undoStack->size(), 1u);
+    model.activePaneIndex = 0;
+
+    model.pane(0).selectMatchingPattern("a.txt, b.txt, c.txt");
+    model.batchRenameRule.modify([](BatchRenameRule& rule) { rule.prefix = "X-"; });
+    model.openBatchRenameSheet();
+    fixture.settle();
+    ASSERT_EQ(model.batchRenamePreview->size(), 3u);
+    // Taken on disk after the preview: the batch stops there.
+    fixture.dir.makeFile("home/left/X-b.txt", "taken");
+    model.applyBatchRename();
+    fixture.settle();
+
+    EXPECT_TRUE(*model.toastIsError);
+    EXPECT_TRUE(*model.showBatchRenameSheet) << "the sheet stays for another try";
+    EXPECT_EQ(ToolsFixture::namesIn(fixture.left), (std::vector<std::string>{"X-a.txt", "X-b.txt", "b.txt", "c.txt"}));
+    ASSERT_EQ(model.undoStack->size(), 2u);
+    EXPECT_EQ(model.undoStack->back().kind(), UndoableFileAction::Kind::renamed);
+
+    model.performUndo();
+    fixture.settle();
+    EXPECT_EQ(ToolsFixture::namesIn(fixture.left), (std::vector<std::string>{"X-b.txt", "a.txt", "b.txt", "c.txt"}));
+    EXPECT_TRUE(std::filesystem::exists(older)) << "the older step is still to come";
+    EXPECT_EQ(model.undoStack->size(), 1u);
+}
+
 TEST(StudioBatchRename, OnlyTheNewestPreviewIsShownAndAnApplyWaitsForIt)
 {
     ToolsFixture fixture;

@@ -170,7 +170,7 @@ TEST(StudioShelf, RemovingSavesAndRepublishesEvenWhenNothingMatched)
     EXPECT_FALSE(model.toastMessage->has_value());
 }
 
-TEST(StudioShelf, ACopyKeepsTheShelfAndAMoveEmptiesItLeavingMissingItemsOut)
+TEST(StudioShelf, ACopyKeepsTheShelfAndAMoveTakesOffWhatItMovedAndTheMissingItems)
 {
     ShelfFixture fixture;
     TreskStudioViewModel& model = fixture.studio();
@@ -207,15 +207,16 @@ TEST(StudioShelf, ACopyKeepsTheShelfAndAMoveEmptiesItLeavingMissingItemsOut)
     ASSERT_EQ(model.transferJobs->size(), 2u);
     EXPECT_EQ(model.transferJobs->front().title(), "Shelf → other");
     EXPECT_EQ(model.transferJobs->front().kind(), TransferJobKind::move);
-    EXPECT_TRUE(model.shelfURLs->empty()) << "emptied at once, before the job ends";
-    EXPECT_TRUE(fixture.savedShelf().empty());
     fixture.settle();
     EXPECT_TRUE(ShelfFixture::exists(other + "/a.txt"));
     EXPECT_TRUE(ShelfFixture::exists(other + "/b.txt"));
     EXPECT_FALSE(ShelfFixture::exists(fixture.at("a.txt")));
+    EXPECT_TRUE(model.shelfURLs->empty()) << "the moved items and the missing one have left";
+    model.waitForPendingWrites();
+    EXPECT_TRUE(fixture.savedShelf().empty());
 }
 
-TEST(StudioShelf, AParkedMoveEmptiesTheShelfAndAShelfOfDeletedItemsStartsNoJob)
+TEST(StudioShelf, AParkedMoveKeepsTheShelfUntilItsItemsHaveMoved)
 {
     ShelfFixture fixture(true);
     TreskStudioViewModel& model = fixture.studio();
@@ -232,17 +233,30 @@ TEST(StudioShelf, AParkedMoveEmptiesTheShelfAndAShelfOfDeletedItemsStartsNoJob)
     EXPECT_EQ(pending.sources, (std::vector<std::string>{fixture.at("a.txt"), fixture.at("b.txt")}));
     EXPECT_EQ(pending.destination, fixture.target);
     EXPECT_TRUE(model.transferJobs->empty());
-    EXPECT_TRUE(model.shelfURLs->empty());
-    EXPECT_TRUE(fixture.savedShelf().empty());
+    EXPECT_EQ(model.shelfURLs->size(), 2u) << "nothing has moved yet";
 
-    // The conflict sheet cancelled: nothing moves, and the shelf stays empty.
+    // The conflict sheet cancelled: nothing moves, and the shelf keeps both items.
     model.pendingConflictTransfer = std::nullopt;
     fixture.settle();
     EXPECT_EQ(fixture.dir.readFile("home/target/a.txt"), "already there");
     EXPECT_TRUE(ShelfFixture::exists(fixture.at("b.txt")));
-    EXPECT_TRUE(model.shelfURLs->empty());
+    EXPECT_EQ(*model.shelfURLs, (std::vector<std::string>{fixture.at("a.txt"), fixture.at("b.txt")}));
+
+    // Skipping the clash moves b.txt only: a.txt stays staged.
+    model.transferShelfToActivePane(true);
+    fixture.settle();
+    ASSERT_TRUE(model.pendingConflictTransfer->has_value());
+    model.resolvePendingConflict(ConflictPolicy::skip, false);
+    fixture.settle();
+    EXPECT_TRUE(ShelfFixture::exists(fixture.target + "/b.txt"));
+    EXPECT_EQ(fixture.dir.readFile("home/target/a.txt"), "already there");
+    EXPECT_EQ(*model.shelfURLs, (std::vector<std::string>{fixture.at("a.txt")}));
+    model.waitForPendingWrites();
+    EXPECT_EQ(fixture.savedShelf(), (std::vector<std::string>{fixture.at("a.txt")}));
+    model.shelfURLs = std::vector<std::string>();
 
     // Every item deleted: either transfer empties the shelf, saves it and starts nothing.
+    const std::size_t jobs = model.transferJobs->size();
     for (const bool move : {false, true}) {
         const std::string gone = fixture.dir.makeFile(move ? "home/work/m.txt" : "home/work/c2.txt");
         model.addURLsToShelf({gone});
@@ -251,7 +265,7 @@ TEST(StudioShelf, AParkedMoveEmptiesTheShelfAndAShelfOfDeletedItemsStartsNoJob)
         model.transferShelfToActivePane(move);
         fixture.settle();
         EXPECT_TRUE(model.shelfURLs->empty()) << move;
-        EXPECT_TRUE(model.transferJobs->empty()) << move;
+        EXPECT_EQ(model.transferJobs->size(), jobs) << move;
         EXPECT_FALSE(model.pendingConflictTransfer->has_value()) << move;
         EXPECT_TRUE(fixture.savedShelf().empty()) << move;
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/mount.h>
 
 #include "Support/StudioFixture.h"
@@ -124,13 +126,38 @@ TEST(StudioState, FourPanesAtTheUserFoldersAndASingleLayoutListsOnlyTheFirst)
         EXPECT_EQ(pane.activeTab().viewMode, ViewDisplayMode::columns);
         EXPECT_EQ(pane.isLoading(), id == 0) << id;
     }
-    EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 1u);
+    // The first pane's listing, and the look at whether the other start folders exist.
+    EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 2u);
 
     fixture.settle();
     EXPECT_FALSE(model.pane(0).visibleEntries().empty());
     for (int id = 1; id < 4; ++id) {
         EXPECT_TRUE(model.pane(id).visibleEntries().empty()) << id;
     }
+}
+
+TEST(StudioState, APaneWhoseStartFolderIsMissingStartsInTheHomeFolder)
+{
+    StudioFixture fixture;
+    // A system without xdg-user-dirs: no Desktop and no Documents.
+    std::filesystem::remove_all(fixture.home + "/Desktop");
+    std::filesystem::remove_all(fixture.home + "/Documents");
+    fixture.dir.makeFile("home/Downloads/file.zip", "x");
+    TreskPersistedState state = StudioFixture::quietState();
+    state.settings.defaultLayout = PaneLayoutMode::quad;
+
+    TreskStudioViewModel& model = fixture.start(state);
+    fixture.settle();
+    const std::vector<std::string> folders = {fixture.home, fixture.home + "/Downloads", fixture.home, fixture.home};
+    for (int id = 0; id < 4; ++id) {
+        const TreskPaneState& pane = model.pane(id);
+        EXPECT_EQ(pane.currentLocalDirectory(), folders[static_cast<std::size_t>(id)]) << id;
+        EXPECT_EQ(pane.errorMessage(), std::nullopt) << id;
+        EXPECT_TRUE(pane.activeTab().backStack.empty()) << id << ": the fallback is no step to go back to";
+        EXPECT_FALSE(pane.visibleEntries().empty()) << id;
+    }
+    EXPECT_EQ(*model.layoutMode, PaneLayoutMode::quad);
+    EXPECT_EQ(model.settings->defaultLayout, PaneLayoutMode::quad);
 }
 
 TEST(StudioState, OnlyTheActivePanesSelectionDrivesTheInspector)

@@ -238,10 +238,14 @@ std::string asciiSlug(std::string_view text)
     return result;
 }
 
+// NAME_MAX of Linux file systems, in bytes.
+constexpr std::size_t kMaxNameBytes = 255;
+
+// A name the file system cannot take: besides "/" and NUL, one longer than a directory entry holds.
 bool isInvalidName(const std::string& name)
 {
-    return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-           name.find('\0') != std::string::npos;
+    return name.empty() || name == "." || name == ".." || name.size() > kMaxNameBytes
+        || name.find('/') != std::string::npos || name.find('\0') != std::string::npos;
 }
 
 bool somethingAt(const std::string& path)
@@ -604,7 +608,8 @@ std::vector<BatchRenamePreviewItem> preview(const std::vector<FileEntry>& items,
     return result;
 }
 
-std::vector<URLPair> apply(const std::vector<BatchRenamePreviewItem>& previewItems)
+std::vector<URLPair> apply(const std::vector<BatchRenamePreviewItem>& previewItems,
+                           std::vector<URLPair>* renamedBeforeFailure)
 {
     vexo::assertNotOnMainThread("BatchRenameEngine::apply");
     std::vector<const BatchRenamePreviewItem*> changed;
@@ -649,17 +654,27 @@ std::vector<URLPair> apply(const std::vector<BatchRenamePreviewItem>& previewIte
     }
 
     std::vector<std::optional<URLPair>> results(changed.size());
-    for (const auto& folder : folders) {
-        renameFolderItems(folder, byFolder[folder], results);
-    }
-    std::vector<URLPair> pairs;
-    pairs.reserve(results.size());
-    for (auto& pair : results) {
-        if (pair) {
-            pairs.push_back(std::move(*pair));
+    const auto finished = [&results] {
+        std::vector<URLPair> pairs;
+        pairs.reserve(results.size());
+        for (auto& pair : results) {
+            if (pair) {
+                pairs.push_back(std::move(*pair));
+            }
         }
+        return pairs;
+    };
+    try {
+        for (const auto& folder : folders) {
+            renameFolderItems(folder, byFolder[folder], results);
+        }
+    } catch (...) {
+        if (renamedBeforeFailure) {
+            *renamedBeforeFailure = finished();
+        }
+        throw;
     }
-    return pairs;
+    return finished();
 }
 
 std::size_t finishInterruptedRenames(const std::string& folder)

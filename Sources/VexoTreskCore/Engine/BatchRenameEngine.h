@@ -41,8 +41,10 @@ std::vector<BatchRenamePreviewItem> preview(const std::vector<FileEntry>& items,
 // any point can be finished by finishInterruptedRenames. A conflict, an invalid name or a missing item
 // refuses the whole batch before any move. A failed move ends the batch: finished items keep their new
 // names, a swap or rotation caught halfway goes back, and the system error is thrown (TemporaryNamesLeft
-// when an item could not leave its temporary name).
-std::vector<URLPair> apply(const std::vector<BatchRenamePreviewItem>& previewItems);
+// when an item could not leave its temporary name). `renamedBeforeFailure`, when given, receives old → new for
+// the items that keep their new names when a move fails, so the caller can offer to undo exactly those.
+std::vector<URLPair> apply(const std::vector<BatchRenamePreviewItem>& previewItems,
+                           std::vector<URLPair>* renamedBeforeFailure = nullptr);
 
 // Finishes the batch renames of the folder that a killed process left half done, from the journals in the
 // folder or beside it that no live rename holds; returns how many were finished. Never throws. The

@@ -73,7 +73,7 @@ struct RowBuilder {
     const Texts& texts(const std::string& extension, bool isSymlink, bool isFolderRow, bool onDiskFolder,
                        std::string_view name)
     {
-        const char sort = isSymlink ? 'l' : (isFolderRow ? 'd' : (onDiskFolder ? 'p' : 'f'));
+        const char sort = isSymlink ? (isFolderRow ? 'L' : 'l') : (isFolderRow ? 'd' : (onDiskFolder ? 'p' : 'f'));
         std::string key;
         key.reserve(extension.size() + 1);
         key += sort;
@@ -103,8 +103,14 @@ FileEntry makeRow(const ListingContext& context, std::string_view name, EntryTyp
     const std::string nameText(name);
     const auto stat = vexo::fs::statAt(context.directoryFd, nameText.c_str(), false);
     // When the item cannot be examined, the folder's own record of its type still tells folders and links.
-    const bool onDiskFolder = stat ? stat->isDirectory() : recordedType == EntryType::directory;
     const bool isSymlink = stat ? stat->isSymlink() : recordedType == EntryType::symlink;
+    // A link to a folder is a folder row (its link mark stays): it opens the folder, and sizes and walks
+    // still never go through it. One more system call, for links only.
+    const bool linksToFolder = isSymlink && [&] {
+        const auto target = vexo::fs::statAt(context.directoryFd, nameText.c_str(), true);
+        return target && target->isDirectory();
+    }();
+    const bool onDiskFolder = stat ? (stat->isDirectory() || linksToFolder) : recordedType == EntryType::directory;
     const std::string extension = vexo::pathtext::pathExtension(name);
     const bool isPackage = onDiskFolder && vexo::fs::isPackageExtension(extension);
     const bool isFolderRow = context.treatPackagesAsFolders ? onDiskFolder : (onDiskFolder && !isPackage);

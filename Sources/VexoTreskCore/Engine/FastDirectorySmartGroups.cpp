@@ -76,7 +76,8 @@ std::vector<FileEntry> gitProjects(const std::string& home)
             continue;
         }
         for (FileEntry& child : listingOrEmpty(place)) {
-            if (!child.isDirectory()) {
+            // Links to folders are listed as folders but never followed.
+            if (!child.isDirectory() || child.isSymlink()) {
                 continue;
             }
             if (holdsGitItem(child)) {
@@ -84,7 +85,7 @@ std::vector<FileEntry> gitProjects(const std::string& home)
                 continue;
             }
             for (FileEntry& grandchild : listingOrEmpty(child.url())) {
-                if (grandchild.isDirectory() && holdsGitItem(grandchild)) {
+                if (grandchild.isDirectory() && !grandchild.isSymlink() && holdsGitItem(grandchild)) {
                     projects.push_back(std::move(grandchild));
                 }
             }

@@ -321,6 +321,104 @@ TEST(DetailsTableKeys, ABoundKeyThatIsAlsoAMenuShortcutActsOnce)
     window.setMenuBar(nullptr);
 }
 
+// Ctrl+D typed into a field of the window edits the field: it is no Duplicate of the selected files.
+TEST(DetailsTableKeys, CtrlDInATextFieldDuplicatesNothing)
+{
+    InputHarness harness;
+    QMainWindow window;
+    auto description = vexo::app::TreskMainMenu::describe(harness.model(), [] {});
+    auto controller = vexo::app::TreskMainMenu::makeController(harness.model(), description);
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    auto* field = new QLineEdit;
+    column->addWidget(field);
+    auto* view = new VirtualizedFileListView(*harness.modelSignals, 0);
+    column->addWidget(view);
+    window.setCentralWidget(central);
+    window.setMenuBar(controller->mainMenu());
+    window.resize(800, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    harness.select(*view, "notes.txt");
+    ASSERT_EQ(harness.pane().selectedIDs().size(), 1u);
+
+    window.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+    ASSERT_TRUE(VexoAppMenuController::isTextInputFocused());
+    QTest::keyClicks(field, "notes");
+    QTest::keyClick(field, Qt::Key_D, Qt::ControlModifier);
+    harness.studio.settle();
+    EXPECT_FALSE(harness.exists("notes (2).txt"));
+    EXPECT_EQ(harness.model().toastMessage->value_or("").rfind("Duplicated", 0), std::string::npos);
+
+    // In the list it duplicates.
+    view->tableView()->setFocus();
+    QTest::keyClick(view->tableView(), Qt::Key_D, Qt::ControlModifier);
+    harness.studio.settle();
+    EXPECT_TRUE(harness.exists("notes (2).txt"));
+    window.setMenuBar(nullptr);
+}
+
+// The inspector follows the selection also where the selection changed without a click: a rename, a move
+// to another folder. Its buttons act only while what it shows is still selected.
+TEST(DetailsTableKeys, TheInspectorNeverShowsAnItemThatLeftTheSelection)
+{
+    InputHarness harness;
+    VirtualizedFileListView& view = harness.addView();
+    auto& model = harness.model();
+    harness.select(view, "notes.txt");
+    harness.studio.settle();
+    ASSERT_TRUE(model.inspectedEntry->has_value());
+    ASSERT_EQ((*model.inspectedEntry)->name(), "notes.txt");
+    EXPECT_TRUE(model.inspectorMayActOnShownItem());
+
+    const FileEntry renamed = **model.inspectedEntry;
+    model.commitInPlaceRename(renamed, "feed2.txt");
+    harness.studio.settle();
+    ASSERT_TRUE(harness.exists("feed2.txt"));
+    const std::optional<FileEntry>& afterRename = *model.inspectedEntry;
+    EXPECT_TRUE(!afterRename || afterRename->name() == "feed2.txt")
+        << "still shows " << (afterRename ? afterRename->name() : "");
+    if (model.inspectionReport->has_value()) {
+        EXPECT_NE((*model.inspectionReport)->name, "notes.txt");
+    }
+
+    harness.select(view, "Makefile");
+    harness.studio.settle();
+    ASSERT_EQ((*model.inspectedEntry)->name(), "Makefile");
+    // Backspace: the pane goes up to the home folder, and nothing there is selected.
+    InputHarness::press(view, Qt::Key_Backspace);
+    harness.studio.settle();
+    ASSERT_NE(harness.pane().currentLocalDirectory(), harness.folder);
+    EXPECT_FALSE(model.inspectedEntry->has_value());
+    EXPECT_FALSE(model.inspectionReport->has_value());
+    EXPECT_FALSE(model.inspectorMayActOnShownItem());
+}
+
+// A link to a folder is a folder: Return opens it, and the pane lists what the folder holds.
+TEST(DetailsTableKeys, ReturnOnALinkToAFolderOpensTheFolder)
+{
+    InputHarness harness;
+    harness.studio.dir.makeFile("home/work/src/main.cpp", "int main() {}\n");
+    harness.studio.dir.makeSymlink("home/work/linked", "src");
+    harness.pane().reload();
+    harness.studio.settle();
+    VirtualizedFileListView& view = harness.addView();
+    const int row = harness.rowNamed("linked");
+    ASSERT_GE(row, 0);
+    const FileEntry& link = harness.pane().visibleEntries()[static_cast<std::size_t>(row)];
+    EXPECT_TRUE(link.isDirectory());
+    EXPECT_TRUE(link.isSymlink());
+
+    harness.select(view, "linked");
+    InputHarness::press(view, Qt::Key_Return);
+    harness.studio.settle();
+    EXPECT_EQ(harness.pane().currentLocalDirectory(), harness.folder + "/linked");
+    EXPECT_GE(harness.rowNamed("main.cpp"), 0);
+}
+
 // Type-select leaves the current cell in a shown column (the check column, the first, is hidden here), so
 // Down moves on from the found row and Shift+Down extends from it, as after a click.
 TEST(DetailsTableKeys, ArrowsMoveOnFromARowFoundByTyping)

@@ -1,6 +1,7 @@
 // The Disk Usage tab over a real model and real folders: the header and the analyse button in each state,
 // the forty rows and eight segments, the widths of bars and segments for small and whole shares, the ninth
 // row's colour, and the rows' trash (undone through the model) and open-and-analyse buttons.
+#include <QAbstractButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,53 @@ TEST(DrawerDiskUsage, TheTrashButtonMovesTheItemAndUndoBringsItBack)
     fixture.model().performUndo();
     fixture.settle();
     EXPECT_TRUE(std::filesystem::exists(big));
+}
+
+TEST(DrawerDiskUsage, ADoubleClickOnATrashButtonTrashesOneItem)
+{
+    struct Case {
+        const char* label;
+        // Whether the first click's trash and the new analysis are done before the second press.
+        bool nextItemShownBeforeSecondPress;
+    };
+    const Case cases[] = {
+        {"the row shows the next item under the pointer", true},
+        {"the first item is still being trashed", false},
+    };
+    for (const Case& c : cases) {
+        DiskUsageTabFixture fixture;
+        const std::string big = fixture.studio.dir.makeFileOfSize("home/work/big.iso", 9000);
+        const std::string small = fixture.studio.dir.makeFileOfSize("home/work/small.txt", 100);
+        fixture.analyze();
+        ASSERT_EQ(fixture.rowNames(), (std::vector<std::string>{"big.iso", "small.txt"})) << c.label;
+        QAbstractButton* trash = fixture.panel().rows().front()->trashButton();
+        const QPoint centre = trash->rect().center();
+
+        QTest::mouseClick(trash, Qt::LeftButton, Qt::NoModifier, centre);
+        if (c.nextItemShownBeforeSecondPress) {
+            fixture.settle();
+            QApplication::processEvents();
+            ASSERT_EQ(fixture.rowNames(), (std::vector<std::string>{"small.txt"})) << c.label;
+            ASSERT_EQ(fixture.panel().rows().front()->trashButton(), trash) << "the row is reused";
+        }
+        // The second click of the double click, 150 ms after the first: a widget gets it as a double-click
+        // event and its release.
+        QTest::mouseDClick(trash, Qt::LeftButton, Qt::NoModifier, centre, 150);
+        QTest::mouseRelease(trash, Qt::LeftButton, Qt::NoModifier, centre);
+        fixture.settle();
+        QApplication::processEvents();
+
+        const std::filesystem::path trashFiles(FileOperationsEngine::userTrashURL());
+        std::vector<std::string> trashed;
+        for (const auto& item : std::filesystem::directory_iterator(trashFiles)) {
+            trashed.push_back(item.path().filename().string());
+        }
+        EXPECT_EQ(trashed, std::vector<std::string>{"big.iso"}) << c.label;
+        EXPECT_TRUE(std::filesystem::exists(small)) << c.label;
+        EXPECT_EQ(fixture.model().toastMessage->value_or(""), "Moved big.iso to Trash (Ctrl+Z to undo)") << c.label;
+        EXPECT_FALSE(*fixture.model().toastIsError) << c.label;
+        EXPECT_EQ(fixture.rowNames(), (std::vector<std::string>{"small.txt"})) << c.label;
+    }
 }
 
 TEST(DrawerDiskUsage, OpenAndAnalyseIsOnFolderRowsAndEntersTheFolder)

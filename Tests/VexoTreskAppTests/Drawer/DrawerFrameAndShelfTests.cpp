@@ -1,6 +1,7 @@
 // The drawer's frame and its Drop Shelf over a real model on the manual executor and lanes: the tab titles in
 // both languages, the selected tab, closing and reopening, the shelf's buttons and cards, real drops of file
 // URLs, web links and plain text, and what Copy Here and Move Here do with real files.
+#include <QDialog>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -22,6 +23,7 @@
 #include "VexoTreskApp/Views/Drawer/ShelfDrawerTab.h"
 #include "VexoTreskApp/Views/Sheets/SheetParts.h"
 #include "VexoTreskApp/Views/Window/MainTreskStudioView.h"
+#include "VexoTreskApp/Views/Window/WindowSheetHost.h"
 
 namespace {
 
@@ -258,7 +260,7 @@ TEST(DrawerShelf, CopyOrMoveAfterEveryItemWasDeletedEmptiesTheShelfAndStartsNoth
     }
 }
 
-TEST(DrawerShelf, AParkedMoveHereEmptiesTheShelfAtOnce)
+TEST(DrawerShelf, EscapeOnTheConflictSheetOfAMoveHereKeepsTheShelf)
 {
     TreskPersistedState state = vexo::viewmodel::test::StudioFixture::quietState();
     state.settings.askOnConflict = true;
@@ -266,18 +268,81 @@ TEST(DrawerShelf, AParkedMoveHereEmptiesTheShelfAtOnce)
     auto& model = fixture.model();
     const std::string target = fixture.studio.dir.makeFolder("home/target");
     fixture.studio.dir.makeFile("home/work/same.txt", "new");
+    fixture.studio.dir.makeFile("home/work/free.txt", "free");
     fixture.studio.dir.makeFile("home/target/same.txt", "old");
-    model.addURLsToShelf({fixture.at("same.txt")});
+    model.addURLsToShelf({fixture.at("same.txt"), fixture.at("free.txt")});
     model.pane(0).navigate(VirtualLocation::local(target), true);
     fixture.settle();
-    QTest::mouseClick(fixture.drawer->shelfContent()->moveButton(), Qt::LeftButton);
-    EXPECT_TRUE(model.shelfURLs->empty()) << "before anything was looked up";
-    EXPECT_TRUE(fixture.drawer->shelfContent()->cards().empty());
+    vexo::app::MainTreskStudioView window(*fixture.modelSignals);
+    window.resize(1200, 800);
+    window.show();
+    auto* drawer = window.drawerSlot()->findChild<vexo::app::TreskBottomDrawerView*>();
+    ASSERT_NE(drawer, nullptr);
+    ShelfDrawerTab& shelf = *drawer->shelfContent();
+    const std::vector<std::string> staged{fixture.at("same.txt"), fixture.at("free.txt")};
+
+    QTest::mouseClick(shelf.moveButton(), Qt::LeftButton);
     fixture.settle();
+    QApplication::processEvents();
     ASSERT_TRUE(model.pendingConflictTransfer->has_value());
     EXPECT_EQ((*model.pendingConflictTransfer)->title, "Shelf → target");
-    EXPECT_TRUE(model.shelfURLs->empty());
+    EXPECT_EQ(*model.shelfURLs, staged) << "nothing has moved while the sheet asks";
+    QDialog* sheet = window.sheetHost()->dialog();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    fixture.settle();
+    QApplication::processEvents();
+    EXPECT_FALSE(model.pendingConflictTransfer->has_value());
+    EXPECT_EQ(*model.shelfURLs, staged) << "the transfer was dropped, the shelf keeps its items";
+    EXPECT_EQ(shelf.cards().size(), 2u);
     EXPECT_EQ(fixture.studio.dir.readFile("home/target/same.txt"), "old");
+    EXPECT_EQ(fixture.studio.dir.readFile("home/work/free.txt"), "free");
+
+    // Replacing moves both; then both leave the shelf.
+    QTest::mouseClick(shelf.moveButton(), Qt::LeftButton);
+    fixture.settle();
+    QApplication::processEvents();
+    ASSERT_TRUE(model.pendingConflictTransfer->has_value());
+    model.resolvePendingConflict(ConflictPolicy::overwrite, false);
+    fixture.settle();
+    QApplication::processEvents();
+    EXPECT_EQ(fixture.studio.dir.readFile("home/target/same.txt"), "new");
+    EXPECT_EQ(fixture.studio.dir.readFile("home/target/free.txt"), "free");
+    EXPECT_TRUE(model.shelfURLs->empty());
+    EXPECT_TRUE(shelf.cards().empty());
+}
+
+TEST(DrawerShelf, ADoubleClickOnARemoveButtonTakesOffOneItem)
+{
+    DrawerFixture fixture;
+    auto& model = fixture.model();
+    // Names of one width, so the second card's button comes to lie where the first one's was.
+    fixture.studio.dir.makeFile("home/work/one-a.txt", "1");
+    fixture.studio.dir.makeFile("home/work/one-b.txt", "2");
+    model.addURLsToShelf({fixture.at("one-a.txt"), fixture.at("one-b.txt")});
+    fixture.drawer->show();
+    QApplication::processEvents();
+    ShelfDrawerTab& shelf = *fixture.drawer->shelfContent();
+    ASSERT_EQ(shelf.cards().size(), 2u);
+
+    QAbstractButton* first = shelf.cards()[0]->removeButton();
+    const QPoint centre = first->rect().center();
+    const QPoint pointer = first->mapTo(fixture.drawer.get(), centre);
+    QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier, centre);
+    QApplication::processEvents();
+    ASSERT_EQ(shelf.cards().size(), 1u);
+    // The second click of the double click, 150 ms later, lands on the card that took the first one's place.
+    QAbstractButton* underPointer = shelf.cards()[0]->removeButton();
+    ASSERT_EQ(underPointer->mapTo(fixture.drawer.get(), centre), pointer);
+    QTest::mouseDClick(underPointer, Qt::LeftButton, Qt::NoModifier, centre, 150);
+    QTest::mouseRelease(underPointer, Qt::LeftButton, Qt::NoModifier, centre);
+    QApplication::processEvents();
+    EXPECT_EQ(*model.shelfURLs, std::vector<std::string>{fixture.at("one-b.txt")});
+
+    // A click of its own, after the double-click time, takes it off.
+    QTest::mouseClick(underPointer, Qt::LeftButton, Qt::NoModifier, centre);
+    QApplication::processEvents();
+    EXPECT_TRUE(model.shelfURLs->empty());
 }
 
 TEST(DrawerShelf, CardsShowFolderAndExtensionlessIconsOnceTheFlagsAreRead)

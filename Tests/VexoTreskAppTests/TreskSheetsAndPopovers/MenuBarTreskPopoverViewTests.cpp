@@ -147,6 +147,28 @@ TEST(MenuBarTreskPopover, AFavouriteIsOpenedAndMovesToTheFrontOfTheRecentFolders
     EXPECT_EQ(fixture.opened, 1);
 }
 
+// A row stands for its favourite, not for a place in the list: a list changed under the pointer (here by
+// another window) never sends the click to the favourite that moved into the row's place.
+TEST(MenuBarTreskPopover, AFavouriteRowOpensItsOwnFavouriteAfterTheListChanged)
+{
+    PopoverFixture fixture;
+    TreskStudioViewModel& model = fixture.model();
+    fixture.favorites(3);
+    auto popover = fixture.makePopover();
+    QAbstractButton* second = popover->favoriteRows()[1];
+    std::vector<FavoritePlace> places = *model.favorites;
+    places.erase(places.begin() + 1);
+    model.favorites = places;
+
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_EQ(model.pane(0).currentLocalDirectory(), std::optional<std::string>(fixture.studio.home))
+        << "Place 3 took the row's place in the list, and stays unopened";
+    EXPECT_EQ(fixture.opened, 0);
+
+    QTest::mouseClick(popover->favoriteRows()[1], Qt::LeftButton);
+    EXPECT_EQ(model.pane(0).currentLocalDirectory(), std::optional<std::string>(fixture.studio.home + "/Place 3"));
+}
+
 std::vector<MountedVolumeInfo> popoverVolumes(int count)
 {
     std::vector<MountedVolumeInfo> volumes;

@@ -3,6 +3,7 @@
 // conflict sheet's dismissal drops the parked transfer, and each sheet gets what it is built with.
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
 
@@ -18,6 +19,8 @@
 #include "TestSupport/TestDir.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/Pane/ExplorerSearchBox.h"
+#include "VexoTreskApp/Views/Pane/TreskPaneView.h"
 #include "VexoTreskApp/Views/Window/MainTreskStudioView.h"
 #include "VexoTreskApp/Views/Window/ToastOverlay.h"
 #include "VexoTreskApp/Views/Window/WindowSheetHost.h"
@@ -253,6 +256,58 @@ TEST_F(WindowSheetHostTest, DismissingTheConflictSheetDropsTheParkedTransfer)
     std::getline(kept, content);
     EXPECT_EQ(content, "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(destination), std::filesystem::directory_iterator()), 1);
+}
+
+// Ctrl+Z right after a sheet closed must reach the files: the keys go back to the active pane's list, not to
+// the field that held them before the sheet came.
+TEST(MainTreskStudioViewSheetsTest, AClosedSheetGivesTheKeysBackToTheActivePanesList)
+{
+    vexo::test::TestDir dir;
+    const std::string source = dir.makeFile("from/report.txt", "new");
+    const std::string destination = dir.makeFolder("to");
+    dir.makeFile("to/report.txt", "old");
+    AppTestModel fixture;
+    TreskStudioViewModel& model = fixture.model();
+    TreskModelSignals modelSignals(model);
+    vexo::app::MainTreskStudioView view(modelSignals);
+    view.resize(1200, 800);
+    view.show();
+    vexo::app::TreskPaneView* active = nullptr;
+    ASSERT_TRUE(AppTestModel::waitFor([&] {
+        for (QWidget* widget : view.findChildren<QWidget*>()) {
+            auto* paneView = dynamic_cast<vexo::app::TreskPaneView*>(widget);
+            if (paneView && paneView->paneIndex() == *model.activePaneIndex && paneView->isVisible()
+                && paneView->presentation() != nullptr) {
+                active = paneView;
+                return true;
+            }
+        }
+        return false;
+    }));
+    TreskSettings settings = model.settings.get();
+    settings.askOnConflict = true;
+    model.settings = settings;
+
+    for (const bool dismissedByKey : {true, false}) {
+        SCOPED_TRACE(dismissedByKey ? "Escape" : "the model's choice");
+        QWidget* field = active->searchBox()->field();
+        field->setFocus();
+        ASSERT_EQ(view.focusWidget(), field);
+        model.requestTransfer(TransferJobKind::copy, "Copy 1 → to", {source}, destination);
+        ASSERT_TRUE(AppTestModel::waitFor([&] { return view.sheetHost()->dialog() != nullptr; }));
+        if (dismissedByKey) {
+            QTest::keyClick(view.sheetHost()->dialog(), Qt::Key_Escape);
+        } else {
+            model.resolvePendingConflict(ConflictPolicy::skip, false);
+        }
+        ASSERT_TRUE(AppTestModel::waitFor([&] { return view.sheetHost()->dialog() == nullptr; }));
+        // What the pane shows may be made anew by the reload after the copy; the keys stay with it.
+        EXPECT_TRUE(AppTestModel::waitFor([&] {
+            QWidget* focus = view.focusWidget();
+            QWidget* list = active->presentation();
+            return focus != nullptr && list != nullptr && (focus == list || list->isAncestorOf(focus));
+        }));
+    }
 }
 
 TEST(MainTreskStudioViewSheetsTest, TheWindowViewHostsTheSheetsAndTheToastOnTop)

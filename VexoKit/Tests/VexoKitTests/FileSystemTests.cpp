@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/TestDir.h"
+#include "VexoKit/Platform/BirthTime.h"
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/MimeTypes.h"
 #include "VexoKit/Platform/PathComponents.h"
@@ -58,6 +59,33 @@ TEST(FileSystem, StatReadsTheItemItselfUnlessAskedToFollow)
     EXPECT_TRUE(fs::stat(dir / "link")->isSymlink());
     EXPECT_TRUE(fs::stat(dir / "link", true)->isRegular());
     EXPECT_FALSE(fs::stat(dir / "missing").has_value());
+}
+
+// A birth time of exactly the epoch is what a file system without birth times hands out: shown as unknown,
+// never as January 1, 1970.
+TEST(FileSystem, AnEpochBirthTimeIsUnknown)
+{
+    struct Case {
+        const char* label;
+        bool reported;
+        vexo::fs::Timestamp raw;
+        bool known;
+    };
+    const Case cases[] = {
+        {"not reported", false, {1'700'000'000, 5}, false},
+        {"the epoch itself", true, {0, 0}, false},
+        {"a real time", true, {1'700'000'000, 5}, true},
+        {"just after the epoch", true, {0, 1}, true},
+        {"before the epoch", true, {-86'400, 0}, true},
+    };
+    for (const Case& c : cases) {
+        const std::optional<vexo::fs::Timestamp> born = vexo::fs::birthTime(c.reported, c.raw);
+        ASSERT_EQ(born.has_value(), c.known) << c.label;
+        if (born) {
+            EXPECT_EQ(born->seconds, c.raw.seconds) << c.label;
+            EXPECT_EQ(born->nanoseconds, c.raw.nanoseconds) << c.label;
+        }
+    }
 }
 
 TEST(FileSystem, DirectoryReaderListsEveryEntryWithTypes)

@@ -463,6 +463,9 @@ TEST_F(MainMenuTest, OverridesYieldToAFocusedField)
     EXPECT_FALSE(find(edit, "Redo")->isEnabled());
     QTest::keyClick(host.button, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(copied, 1) << "the override runs without a field";
+    QTest::keyClick(host.button, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(duplicated, 1) << "and so does Duplicate";
+    duplicated = 0;
 
     host.field->setFocus();
     QTest::keyClicks(host.field, "abc");
@@ -476,8 +479,12 @@ TEST_F(MainMenuTest, OverridesYieldToAFocusedField)
     QTest::keyClick(host.field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(host.field->text(), "abc");
     QTest::keyClick(host.field, Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(duplicated, 1) << "Duplicate runs while a field has focus";
-    EXPECT_EQ(host.field->text(), "abc") << "and the field does not take Ctrl+D";
+    EXPECT_EQ(duplicated, 0) << "Duplicate yields to the field, as the other Edit items do";
+    openMenu(edit);
+    EXPECT_FALSE(find(edit, "Duplicate")->isEnabled());
+    find(edit, "Duplicate")->trigger();
+    EXPECT_EQ(duplicated, 0) << "nor does a stale enabled state let it through";
+    host.field->setText("abc");
     host.field->selectAll();
     QApplication::clipboard()->clear();
     find(edit, "Copy")->trigger();

@@ -67,7 +67,8 @@ void TreskPaneState::calculateFolderSizesNow()
     const EntryRows& listed = rawEntries();
     for (std::size_t position = 0; position < listed.size(); ++position) {
         const FileEntry& row = listed[position];
-        if (row.isDirectory() && !row.isVirtualArchiveEntry()) {
+        // A link to a folder is not measured: its size is the folder's own, counted where it lies.
+        if (row.isDirectory() && !row.isSymlink() && !row.isVirtualArchiveEntry()) {
             folders.push_back(row.url());
             folderRows.push_back(static_cast<std::uint32_t>(position));
         }

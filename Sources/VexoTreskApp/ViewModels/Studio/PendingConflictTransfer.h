@@ -18,6 +18,8 @@ struct PendingConflictTransfer {
     std::vector<TransferConflictItem> conflicts; // never empty
     // An extraction's archive; its inner paths are then the sources.
     std::optional<std::string> archiveURL;
+    // A move out of the Drop Shelf: what it moves leaves the shelf when it is done.
+    bool fromShelf = false;
 
     friend bool operator==(const PendingConflictTransfer&, const PendingConflictTransfer&) = default;
 };

@@ -83,19 +83,37 @@ void TreskStudioViewModel::applyBatchRename()
     }
     // The engine refuses a conflicting preview before anything moves, and puts back what a failed move had
     // set aside. Thousands of renames run off the main thread.
-    runFileChange([preview = *batchRenamePreview] { return BatchRenameEngine::apply(preview); },
-                  [this](std::vector<URLPair> renamed) -> std::optional<UndoableFileAction> {
-                      const std::size_t count = renamed.size();
-                      showBatchRenameSheet = false;
-                      refreshAfterFileOperation();
-                      showToast(text(fmt::format("Batch renamed {} item(s) (Ctrl+Z to undo)", count),
-                                     fmt::format("{} öğe toplu adlandırıldı (Geri almak için Ctrl+Z)", count)),
-                                false);
-                      if (renamed.empty()) {
-                          return std::nullopt;
-                      }
-                      return UndoableFileAction::renamed(std::move(renamed));
-                  });
+    struct Outcome {
+        std::vector<URLPair> renamed;
+        std::optional<std::string> failure;
+    };
+    runFileChange(
+        [preview = *batchRenamePreview] {
+            Outcome outcome;
+            try {
+                outcome.renamed = BatchRenameEngine::apply(preview, &outcome.renamed);
+            } catch (const std::exception& error) {
+                outcome.failure = localizedDescription(error);
+            }
+            return outcome;
+        },
+        [this](Outcome outcome) -> std::optional<UndoableFileAction> {
+            refreshAfterFileOperation();
+            const std::size_t count = outcome.renamed.size();
+            if (outcome.failure) {
+                // The sheet stays for another try; what was renamed before the failure is one undo step.
+                showToast(*outcome.failure, true);
+            } else {
+                showBatchRenameSheet = false;
+                showToast(text(fmt::format("Batch renamed {} item(s) (Ctrl+Z to undo)", count),
+                               fmt::format("{} öğe toplu adlandırıldı (Geri almak için Ctrl+Z)", count)),
+                          false);
+            }
+            if (outcome.renamed.empty()) {
+                return std::nullopt;
+            }
+            return UndoableFileAction::renamed(std::move(outcome.renamed));
+        });
 }
 
 void TreskStudioViewModel::openDirectoryDiffSheet()

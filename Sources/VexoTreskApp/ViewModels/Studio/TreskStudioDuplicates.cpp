@@ -170,19 +170,25 @@ void TreskStudioViewModel::analyzeActiveFolderDiskUsage()
         [this](DiskUsageReport report) {
             diskUsageReport = std::move(report);
             isAnalyzingDiskUsage = false;
+            // The rows now show what is on disk: an item trashed before no longer has one.
+            analyzerTrashRequested_.clear();
         });
 }
 
 void TreskStudioViewModel::trashSingleURLFromAnalyzer(const std::string& url)
 {
     VEXO_ASSERT_MAIN_THREAD();
+    // Its row stays until the next report: a second press meanwhile would trash a missing item.
+    if (!analyzerTrashRequested_.insert(url).second) {
+        return;
+    }
     trashAndRecord({url}, false, [this, url](std::size_t) {
         const std::string name = vexo::pathtext::lastPathComponent(url);
         showToast(text("Moved " + name + " to Trash (Ctrl+Z to undo)",
                        name + " Çöp'e taşındı (Geri almak için Ctrl+Z)"),
                   false);
         analyzeActiveFolderDiskUsage();
-    });
+    }, [this, url] { analyzerTrashRequested_.erase(url); });
 }
 
 } // namespace vexo::viewmodel

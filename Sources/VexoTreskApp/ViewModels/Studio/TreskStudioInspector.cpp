@@ -12,10 +12,21 @@
 
 namespace vexo::viewmodel {
 
+namespace {
+
+bool isPrimarySelection(const TreskPaneState& pane, const FileEntry& entry)
+{
+    const std::optional<FileEntry> primary = pane.primarySelectedEntry();
+    return primary && primary->id() == entry.id();
+}
+
+} // namespace
+
 void TreskStudioViewModel::inspectEntry(const std::optional<FileEntry>& entry)
 {
     VEXO_ASSERT_MAIN_THREAD();
     inspectedEntry = entry;
+    inspectedFromSelection_ = entry && isPrimarySelection(activePane(), *entry);
     // Checksums and the expected value always belong to the current subject.
     checksumReport = std::nullopt;
     expectedChecksumInput = std::string();
@@ -30,6 +41,42 @@ void TreskStudioViewModel::inspectEntry(const std::optional<FileEntry>& entry)
         inspectTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
         [url = entry->url()](std::stop_token) { return FileInspectorEngine::inspect(url); },
         [this](FileInspectionReport report) { inspectionReport = std::move(report); });
+}
+
+bool TreskStudioViewModel::inspectorMayActOnShownItem() const
+{
+    const std::optional<FileEntry>& shown = *inspectedEntry;
+    return shown && (!inspectedFromSelection_ || isPrimarySelection(activePane(), *shown));
+}
+
+void TreskStudioViewModel::scheduleInspectorFollow()
+{
+    if (inspectorFollowPosted_) {
+        return;
+    }
+    inspectorFollowPosted_ = true;
+    runtime_.executor->post([this, alive = lifetime_.weak()] {
+        if (alive.expired()) {
+            return;
+        }
+        inspectorFollowPosted_ = false;
+        followActiveSelection();
+    });
+}
+
+void TreskStudioViewModel::followActiveSelection()
+{
+    const std::optional<FileEntry>& shown = *inspectedEntry;
+    const std::optional<FileEntry> primary = activePane().primarySelectedEntry();
+    bool stays = !primary;
+    if (shown && inspectedFromSelection_) {
+        // One that left the selection (renamed, moved, the pane gone to another folder) is not shown any more.
+        stays = isPrimarySelection(activePane(), *shown);
+    }
+    // An item shown for another reason (the properties of a folder) stays until something is selected.
+    if (!stays) {
+        inspectEntry(primary);
+    }
 }
 
 bool TreskStudioViewModel::refusesArchiveRows(const std::vector<FileEntry>& entries)

@@ -77,13 +77,8 @@ void TreskStudioViewModel::transferShelfToActivePane(bool move)
         return;
     }
     const std::vector<std::string> shelf = *shelfURLs;
-    // A move empties the shelf at once, also while the items are looked up and while it waits for a
-    // conflict decision; a copy keeps it, so the same items can go to several folders.
-    if (move) {
-        shelfURLs = std::vector<std::string>();
-        persistState();
-        publishLiveTile();
-    }
+    // The shelf keeps its items until they have moved: a move that waits for a conflict decision, is
+    // cancelled or skips some leaves the rest staged. A copy keeps them all.
     // Each item is looked up off the main thread: the shelf may hold items on a slow mount.
     runDetachedTask(
         lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
@@ -97,23 +92,25 @@ void TreskStudioViewModel::transferShelfToActivePane(bool move)
             return existing;
         },
         [this, shelf, move, folder = *folder](std::vector<std::string> sources) {
-            if (sources.empty()) {
-                // None is left: the items looked up leave the shelf; any added meanwhile stay.
-                if (!move) {
-                    shelfURLs.modify([&shelf](std::vector<std::string>& shown) {
-                        std::erase_if(shown, [&shelf](const std::string& url) {
-                            return std::find(shelf.begin(), shelf.end(), url) != shelf.end();
-                        });
+            // Items gone from disk leave the shelf; any added meanwhile stay.
+            const bool someGone = sources.size() != shelf.size();
+            if (someGone && (move || sources.empty())) {
+                shelfURLs.modify([&shelf, &sources](std::vector<std::string>& shown) {
+                    std::erase_if(shown, [&shelf, &sources](const std::string& url) {
+                        return std::find(shelf.begin(), shelf.end(), url) != shelf.end()
+                            && std::find(sources.begin(), sources.end(), url) == sources.end();
                     });
-                    persistState();
-                    publishLiveTile();
-                }
+                });
+                persistState();
+                publishLiveTile();
+            }
+            if (sources.empty()) {
                 return;
             }
             // The same in every language.
             const std::string name = vexo::pathtext::lastPathComponent(folder);
             const std::string title = move ? "Shelf → " + name : "Copy Shelf → " + name;
-            requestTransfer(move ? TransferJobKind::move : TransferJobKind::copy, title, sources, folder);
+            requestTransfer(move ? TransferJobKind::move : TransferJobKind::copy, title, sources, folder, move);
         });
 }
 

@@ -3,6 +3,7 @@
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 
 #include <algorithm>
+#include <set>
 #include <stop_token>
 
 #include <fmt/format.h>
@@ -96,26 +97,27 @@ void TreskStudioViewModel::moveSelectedToOtherPane()
 }
 
 void TreskStudioViewModel::requestTransfer(TransferJobKind kind, const std::string& title,
-                                           const std::vector<std::string>& sources, const std::string& destination)
+                                           const std::vector<std::string>& sources, const std::string& destination,
+                                           bool fromShelf)
 {
     VEXO_ASSERT_MAIN_THREAD();
     if (!settings->askOnConflict) {
-        executeTransfer(kind, title, sources, destination, settings->conflictPolicy);
+        executeTransfer(kind, title, sources, destination, settings->conflictPolicy, fromShelf);
         return;
     }
     // The names at the destination are looked up off the main thread: it may be a slow mount.
     runDetachedTask(
         lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
         [sources, destination](std::stop_token) { return FileOperationsEngine::detectConflicts(sources, destination); },
-        [this, kind, title, sources, destination](std::vector<TransferConflictItem> conflicts) {
+        [this, kind, title, sources, destination, fromShelf](std::vector<TransferConflictItem> conflicts) {
             if (conflicts.empty()) {
                 // The policy of the moment the check ended, as for a transfer that never waited.
-                executeTransfer(kind, title, sources, destination, settings->conflictPolicy);
+                executeTransfer(kind, title, sources, destination, settings->conflictPolicy, fromShelf);
                 return;
             }
             // Nothing touches the disk until the user decides; an unanswered request is replaced.
             pendingConflictTransfer = PendingConflictTransfer{
-                vexo::uuid::make(), kind, title, sources, destination, std::move(conflicts), std::nullopt};
+                vexo::uuid::make(), kind, title, sources, destination, std::move(conflicts), std::nullopt, fromShelf};
         });
 }
 
@@ -139,12 +141,12 @@ void TreskStudioViewModel::resolvePendingConflict(ConflictPolicy policy, bool re
         executeExtraction(*pending.archiveURL, pending.sources, pending.destination, policy, std::nullopt);
         return;
     }
-    executeTransfer(pending.kind, pending.title, pending.sources, pending.destination, policy);
+    executeTransfer(pending.kind, pending.title, pending.sources, pending.destination, policy, pending.fromShelf);
 }
 
 void TreskStudioViewModel::executeTransfer(TransferJobKind kind, const std::string& title,
                                            const std::vector<std::string>& sources, const std::string& destination,
-                                           ConflictPolicy policy)
+                                           ConflictPolicy policy, bool fromShelf)
 {
     VEXO_ASSERT_MAIN_THREAD();
     const std::string jobID = vexo::uuid::make();
@@ -194,9 +196,13 @@ void TreskStudioViewModel::executeTransfer(TransferJobKind kind, const std::stri
                 ? FileOperationsEngine::moveItems(sources, destination, policy, token.get(), onProgress)
                 : FileOperationsEngine::copyItems(sources, destination, policy, token.get(), onProgress);
         },
-        [this, jobID, title, progress, undoPlace](FileOperationBatchResult result) {
+        [this, jobID, title, progress, undoPlace, shelfMove = fromShelf && kind == TransferJobKind::move](
+            FileOperationBatchResult result) {
             transferCancellationTokens_.erase(jobID);
             progress->finish();
+            if (shelfMove) {
+                dropMovedFromShelf(result);
+            }
             finishTransfer(jobID, title, undoPlace, result);
         });
 }
@@ -244,6 +250,23 @@ void TreskStudioViewModel::finishTransfer(const std::string& jobID, const std::s
         done += fmt::format(" · {} skipped", result.skippedCount);
     }
     showToast(done, false);
+}
+
+void TreskStudioViewModel::dropMovedFromShelf(const FileOperationBatchResult& result)
+{
+    // Items skipped, failed or left by a cancel are still where they were, so they stay staged.
+    std::set<std::string> moved;
+    for (const URLPair& pair : result.createdOrMovedPairs) {
+        moved.insert(pair.from);
+    }
+    if (moved.empty()) {
+        return;
+    }
+    shelfURLs.modify([&moved](std::vector<std::string>& shelf) {
+        std::erase_if(shelf, [&moved](const std::string& url) { return moved.contains(url); });
+    });
+    persistState();
+    publishLiveTile();
 }
 
 void TreskStudioViewModel::cancelTransfer(const std::string& jobID)

@@ -55,7 +55,8 @@ void TreskStudioViewModel::trashSelected()
 }
 
 void TreskStudioViewModel::trashAndRecord(const std::vector<std::string>& urls, bool clearActiveSelection,
-                                          std::function<void(std::size_t moved)> onMoved)
+                                          std::function<void(std::size_t moved)> onMoved,
+                                          std::function<void()> onFailed)
 {
     // Cleared now: a selection made while the items move is the user's next one.
     if (clearActiveSelection) {
@@ -63,10 +64,13 @@ void TreskStudioViewModel::trashAndRecord(const std::vector<std::string>& urls, 
     }
     // A hung mount or a Trash on another file system must not hold the window.
     runFileChange([urls] { return FileOperationsEngine::trashItems(urls); },
-                  [this, onMoved = std::move(onMoved)](FileOperationBatchResult result) {
+                  [this, onMoved = std::move(onMoved), onFailed = std::move(onFailed)](FileOperationBatchResult result) {
                       refreshAfterFileOperation();
                       if (!result.errors.empty()) {
                           showToast(result.errors.front(), true);
+                          if (onFailed) {
+                              onFailed();
+                          }
                       } else {
                           onMoved(result.createdOrMovedPairs.size());
                       }

@@ -100,8 +100,47 @@ TreskStudioViewModel::TreskStudioViewModel(StudioRuntime runtime)
     // Read off the main thread like the volumes; the count shows 0 until it arrives.
     recountTrash();
     installVolumeObservers();
-    reloadVisiblePanes();
+    settleStartFolders(std::vector<std::string>(folders.begin(), folders.end()));
     publishLiveTile();
+}
+
+void TreskStudioViewModel::settleStartFolders(const std::vector<std::string>& startFolders)
+{
+    const std::string home = vexo::paths::homeDirectory();
+    std::vector<int> waiting;
+    for (TreskPaneState* visible : visiblePanes()) {
+        if (startFolders[static_cast<std::size_t>(visible->id())] == home) {
+            visible->reload();
+        } else {
+            waiting.push_back(visible->id());
+        }
+    }
+    // Looked up off the main thread; a pane the user moved meanwhile keeps where it went.
+    runDetachedTask(
+        lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [startFolders](std::stop_token) {
+            std::vector<bool> present;
+            for (const std::string& folder : startFolders) {
+                struct stat info {};
+                present.push_back(::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+            }
+            return present;
+        },
+        [this, startFolders, home, waiting](std::vector<bool> present) {
+            for (std::size_t id = 0; id < startFolders.size(); ++id) {
+                TreskPaneState& started = pane(static_cast<int>(id));
+                const bool untouched = started.currentLocation() == VirtualLocation::local(startFolders[id])
+                    && started.activeTab().backStack.empty();
+                if (!untouched) {
+                    continue;
+                }
+                if (!present[id]) {
+                    started.navigate(VirtualLocation::local(home), false);
+                } else if (std::find(waiting.begin(), waiting.end(), static_cast<int>(id)) != waiting.end()) {
+                    started.reload();
+                }
+            }
+        });
 }
 
 TreskStudioViewModel::~TreskStudioViewModel() = default;
@@ -136,6 +175,11 @@ void TreskStudioViewModel::hookPane(TreskPaneState& hooked)
     paneObservers_.push_back(hooked.addObserver([this, paneID](PaneProperty property) {
         if (property == PaneProperty::isLoading && pane(paneID).isLoading()) {
             refreshFreeSpace(paneID);
+        }
+        const bool selectionMayHaveGone = property == PaneProperty::selectedIDs || property == PaneProperty::tabs
+            || property == PaneProperty::activeTabID;
+        if (selectionMayHaveGone && *activePaneIndex == paneID) {
+            scheduleInspectorFollow();
         }
     }));
 }

@@ -283,6 +283,10 @@ public:
     // ---- Inspector, toasts and live tile (TreskStudioInspector.cpp)
 
     void inspectEntry(const std::optional<FileEntry>& entry);
+    // Whether the inspector's buttons may act on the item shown: not when it was shown as the active pane's
+    // selection and is no longer its primary selection (renamed, moved away, left behind by a move to
+    // another folder).
+    bool inspectorMayActOnShownItem() const;
     void showToast(const std::string& message, bool isError);
     void publishLiveTile();
     // The tile publishLiveTile() would write now.
@@ -321,11 +325,12 @@ public:
     void moveSelectedToOtherPane();
     // The gate every copy or move passes: with asking on and a name clash the transfer waits in
     // pendingConflictTransfer for the user, else it starts with the settings' policy.
+    // `fromShelf`: the items moved leave the shelf once the move is done, and only they.
     void requestTransfer(TransferJobKind kind, const std::string& title, const std::vector<std::string>& sources,
-                         const std::string& destination);
+                         const std::string& destination, bool fromShelf = false);
     // Lists a job and starts it; returns at once. `move` moves, every other kind copies.
     void executeTransfer(TransferJobKind kind, const std::string& title, const std::vector<std::string>& sources,
-                         const std::string& destination, ConflictPolicy policy);
+                         const std::string& destination, ConflictPolicy policy, bool fromShelf = false);
     void resolvePendingConflict(ConflictPolicy policy, bool rememberChoice);
     // Asks a running job to stop; an unknown or finished job is left alone.
     void cancelTransfer(const std::string& jobID);
@@ -588,6 +593,14 @@ private:
         return [this, property] { announce(property); };
     }
     void hookPane(TreskPaneState& pane);
+    // Panes whose start folder does not exist (no Desktop on a system without xdg-user-dirs) start in the
+    // home folder instead; the others list their folder once that is known.
+    void settleStartFolders(const std::vector<std::string>& startFolders);
+    // After the active pane's selection changed without telling (a reload, a rename, a move to another
+    // folder), the inspector takes up its primary selection or clears: it never shows an item that is no
+    // longer selected. Run once after the change settles.
+    void scheduleInspectorFollow();
+    void followActiveSelection();
     void refreshFreeSpace(int paneIndex);
     std::string liveTileKey() const;
     // After an inspector edit worked: re-inspect, reload the active pane when asked, then the toast.
@@ -608,7 +621,7 @@ private:
     // lane, records the undo and refreshes after the operation. Shows the first error; without one,
     // `onMoved` gets how many items moved.
     void trashAndRecord(const std::vector<std::string>& urls, bool clearActiveSelection,
-                        std::function<void(std::size_t moved)> onMoved);
+                        std::function<void(std::size_t moved)> onMoved, std::function<void()> onFailed = {});
     // The one step after every file operation: the visible panes list again and the Trash is counted again,
     // both off the main thread.
     void refreshAfterFileOperation();
@@ -617,6 +630,8 @@ private:
     // A transfer job's end, on the main thread once the engine returned.
     void finishTransfer(const std::string& jobID, const std::string& title, const UndoHistory::Ticket& undoPlace,
                         const FileOperationBatchResult& result);
+    // Takes the items a shelf move carried off the shelf.
+    void dropMovedFromShelf(const FileOperationBatchResult& result);
     void publishUndoHistory();
     // Unpacks under the policy (none: a clash stays and is reported); `madeFolder`, a folder made for the
     // extraction, is what its undo takes away.
@@ -669,6 +684,11 @@ private:
     ModelTaskSlot checksumTask_;
     ModelTaskSlot duplicateScanTask_;
     ModelTaskSlot diskUsageTask_;
+    bool inspectorFollowPosted_ = false;
+    // The inspected item was the active pane's primary selection when it was inspected.
+    bool inspectedFromSelection_ = false;
+    // Items the analyser's trash buttons sent off whose row may still show until the next report.
+    std::set<std::string> analyzerTrashRequested_;
     ModelTaskSlot quickEditLoadTask_;
     // The quick-edited file as it was read or last saved here, to notice another program's change.
     std::optional<std::pair<std::string, QuickEditDiskStamp>> quickEditStamp_;

@@ -1,6 +1,7 @@
 #include "VexoTreskApp/Views/Columns/FileMillerColumnsView.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Columns/MillerColumnModels.h"
 #include "VexoTreskApp/Views/ItemViews/ExplorerItemContextMenu.h"
+#include "VexoTreskApp/Views/ItemViews/PaneKeyCommands.h"
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
 
 namespace vexo::app {
@@ -109,6 +111,8 @@ FileMillerColumnsView::FileMillerColumnsView(TreskModelSignals& modelSignals, in
     , paneIndex_(paneIndex)
 {
     setObjectName(QStringLiteral("millerColumns"));
+    // The rows take no focus of their own: a click on them gives it to the view, whose keys act on the pane.
+    setFocusPolicy(Qt::StrongFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -365,6 +369,15 @@ void FileMillerColumnsView::previewDoubleClicked(int row)
     }
     const FileEntry entry = *clicked;
     viewModel().openEntry(entry, pane());
+}
+
+bool FileMillerColumnsView::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress
+        && handlePaneKey(*static_cast<QKeyEvent*>(event), pane(), viewModel(), this)) {
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 } // namespace vexo::app

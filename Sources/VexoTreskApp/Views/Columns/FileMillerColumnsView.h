@@ -63,6 +63,10 @@ public:
     static constexpr int kCurrentMinimumWidth = 220;
     static constexpr int kPreviewWidth = 220;
 
+protected:
+    // The commander keys, as in the details table and the icon grid; Tab included.
+    bool event(QEvent* event) override;
+
 private:
     void currentClicked(int row);
     void currentDoubleClicked(int row);

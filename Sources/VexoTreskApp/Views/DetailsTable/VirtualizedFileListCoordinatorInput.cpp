@@ -10,6 +10,7 @@
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/DetailsTable/NameEntryCellView.h"
+#include "VexoTreskApp/Views/ItemViews/PaneKeyCommands.h"
 
 namespace vexo::app {
 
@@ -38,69 +39,12 @@ bool VirtualizedFileListView::Coordinator::handleKeyDown(QKeyEvent* event)
 
 void VirtualizedFileListView::Coordinator::runKeyAction(TreskTableKeyAction action)
 {
-    vexo::viewmodel::TreskStudioViewModel& studio = parent_.viewModel();
-    vexo::viewmodel::TreskPaneState& pane = parent_.pane();
-    const TreskSettings& settings = *studio.settings;
-    switch (action) {
-    case TreskTableKeyAction::quickLook:
-        studio.triggerQuickLookForSelection();
-        break;
-    case TreskTableKeyAction::cyclePane:
-        studio.cycleActivePane();
+    if (action == TreskTableKeyAction::cyclePane) {
+        parent_.viewModel().cycleActivePane();
         focusActivePaneTable();
-        break;
-    case TreskTableKeyAction::clearSelection:
-        pane.clearSelection();
-        break;
-    case TreskTableKeyAction::openProperties:
-        studio.openPropertiesSheet();
-        break;
-    case TreskTableKeyAction::toggleInspector:
-        studio.showInspector = !*studio.showInspector;
-        break;
-    case TreskTableKeyAction::editPath:
-        pane.setEditablePathText(pane.tabs()[pane.activeTabIndex()].location.displayPath());
-        pane.setEditingPath(true);
-        break;
-    case TreskTableKeyAction::enterAction:
-        if (settings.enterKeyBehavior == EnterKeyBehavior::classicMacRename) {
-            studio.beginInlineRenameForSelection();
-        } else {
-            openPrimarySelection();
-        }
-        break;
-    case TreskTableKeyAction::rename:
-        studio.beginInlineRenameForSelection();
-        break;
-    case TreskTableKeyAction::quickEdit:
-        studio.openQuickEditorForSelection();
-        break;
-    case TreskTableKeyAction::copyOrReload:
-        if (*studio.layoutMode == PaneLayoutMode::single) {
-            studio.activePane().reload();
-        } else {
-            studio.copySelectedToOtherPane();
-        }
-        break;
-    case TreskTableKeyAction::moveToOtherPane:
-        studio.moveSelectedToOtherPane();
-        break;
-    case TreskTableKeyAction::newFolder:
-        studio.createNewFolder(vexoText("New Folder", "Yeni Klasör", settings.language));
-        break;
-    case TreskTableKeyAction::trash:
-        studio.trashSelected();
-        break;
-    case TreskTableKeyAction::open:
-        openPrimarySelection();
-        break;
-    case TreskTableKeyAction::goUp:
-        pane.goUp();
-        break;
-    case TreskTableKeyAction::deletePermanently:
-        studio.deletePermanentlySelected();
-        break;
+        return;
     }
+    runPaneKeyAction(action, parent_.pane(), parent_.viewModel(), tableView_.data());
 }
 
 void VirtualizedFileListView::Coordinator::openPrimarySelection()
@@ -125,6 +69,8 @@ void VirtualizedFileListView::Coordinator::focusActivePaneTable()
             return;
         }
     }
+    // The next pane shows another presentation.
+    focusActivePaneList(table, active);
 }
 
 void VirtualizedFileListView::Coordinator::handleDoubleClick()

@@ -16,8 +16,10 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/RowActionPressGuard.h"
 #include "VexoTreskApp/Views/Drawer/DiskUsageItemRow.h"
 #include "VexoTreskApp/Views/Drawer/DiskUsageSegmentedBar.h"
+#include "VexoTreskApp/Views/Inspector/InspectorPlainButton.h"
 
 namespace vexo::app {
 
@@ -53,6 +55,7 @@ DiskSpaceAnalyzerDrawerView::DiskSpaceAnalyzerDrawerView(TreskModelSignals& mode
     , modelSignals_(modelSignals)
 {
     setObjectName(QStringLiteral("diskUsageContent"));
+    pressGuard_ = new RowActionPressGuard(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -160,6 +163,14 @@ DiskUsageItemRow* DiskSpaceAnalyzerDrawerView::rowAt(std::size_t position)
             model.analyzeActiveFolderDiskUsage();
         };
         row->onTrash = [this](const std::string& url) { modelSignals_.model().trashSingleURLFromAnalyzer(url); };
+        // A row stands for the next item once a new report arrives: a click's later presses stay off it.
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(row->openButton()),
+                                        static_cast<QAbstractButton*>(row->trashButton())}) {
+            pressGuard_->watch(button, [row] {
+                return RowActionPressGuard::Target{static_cast<int>(row->position()),
+                                                   QString::fromStdString(row->url())};
+            });
+        }
         // Before the closing stretch.
         rowColumn_->insertWidget(static_cast<int>(rows_.size()), row);
         rows_.push_back(row);

@@ -18,6 +18,7 @@ class VexoStyledButton;
 namespace vexo::app {
 
 class DiskUsageItemRow;
+class RowActionPressGuard;
 class DiskUsageSegmentedBar;
 class TreskModelSignals;
 
@@ -59,6 +60,7 @@ private:
     QWidget* emptyBox_ = nullptr;
     QLabel* empty_ = nullptr;
     std::vector<DiskUsageItemRow*> rows_;
+    RowActionPressGuard* pressGuard_ = nullptr;
     std::size_t shownRows_ = 0;
 };
 

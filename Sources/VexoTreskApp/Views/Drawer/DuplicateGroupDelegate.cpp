@@ -196,8 +196,17 @@ bool DuplicateGroupDelegate::editorEvent(QEvent* event, QAbstractItemModel*, con
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const bool onButton = buttonRect(option.rect, language_()).contains(mouse->position().toPoint());
         setHovered(onButton ? index : QModelIndex(), viewport);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && onButton) {
-            pressed_ = isEnabledRow(index) ? QPersistentModelIndex(index) : QPersistentModelIndex();
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            && mouse->button() == Qt::LeftButton && onButton) {
+            const DuplicateGroup* group = groups_.groupAt(index.row());
+            // A group that took a trashed one's row keeps out of the rest of that multi-click.
+            const bool admitted = pressGuard_.admitPress(
+                {index.row(), group ? QString::fromStdString(group->id()) : QString()}, mouse->timestamp(),
+                event->type() == QEvent::MouseButtonDblClick);
+            if (event->type() == QEvent::MouseButtonDblClick) {
+                return true;
+            }
+            pressed_ = admitted && isEnabledRow(index) ? QPersistentModelIndex(index) : QPersistentModelIndex();
             if (viewport) {
                 viewport->update();
             }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "VexoKit/Localization/VexoLanguage.h"
+#include "VexoTreskApp/Helpers/RowActionPressGuard.h"
 #include "VexoTreskCore/Models/InspectionModels.h"
 
 namespace vexo::app {
@@ -62,6 +63,7 @@ private:
     std::function<VexoLanguage()> language_;
     QPersistentModelIndex pressed_;
     QPersistentModelIndex hovered_;
+    RowActionPressGuard pressGuard_;
 };
 
 } // namespace vexo::app

@@ -23,6 +23,7 @@
 #include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/FileDropTarget.h"
+#include "VexoTreskApp/Helpers/RowActionPressGuard.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Drawer/ShelfCardView.h"
@@ -83,6 +84,7 @@ ShelfDrawerTab::ShelfDrawerTab(TreskModelSignals& modelSignals, QWidget* parent)
 {
     setObjectName(QStringLiteral("shelfContent"));
     setAcceptDrops(true);
+    pressGuard_ = new RowActionPressGuard(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -204,6 +206,10 @@ void ShelfDrawerTab::rebuildCards()
         card->setIconKey(TreskIconCache::iconKey(card->path(), lowerExtension(path), false, false, false));
         connect(card, &ShelfCardView::removeRequested, this,
                 [this](const QString& url) { modelSignals_.model().removeShelfItem(url.toStdString()); });
+        // The next card takes this one's place under the pointer: the rest of a double click is not its.
+        pressGuard_->watch(card->removeButton(), [place = static_cast<int>(cards_.size()), card] {
+            return RowActionPressGuard::Target{place, card->path()};
+        });
         cardsLayout_->insertWidget(static_cast<int>(cards_.size()), card, 0, Qt::AlignVCenter);
         // Shown now, not on the layout's queued show, so the row's height below counts it.
         card->show();

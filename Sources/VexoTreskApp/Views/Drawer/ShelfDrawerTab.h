@@ -20,6 +20,7 @@ class VexoStyledButton;
 
 namespace vexo::app {
 
+class RowActionPressGuard;
 class ShelfCardView;
 class TreskModelSignals;
 
@@ -70,6 +71,7 @@ private:
     QWidget* cardsRow_ = nullptr;
     QHBoxLayout* cardsLayout_ = nullptr;
     std::vector<ShelfCardView*> cards_;
+    RowActionPressGuard* pressGuard_ = nullptr;
 };
 
 } // namespace vexo::app

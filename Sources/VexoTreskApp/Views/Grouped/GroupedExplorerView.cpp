@@ -1,6 +1,7 @@
 #include "VexoTreskApp/Views/Grouped/GroupedExplorerView.h"
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -10,6 +11,7 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Grouped/GroupedEntryViews.h"
+#include "VexoTreskApp/Views/ItemViews/PaneKeyCommands.h"
 
 namespace vexo::app {
 
@@ -23,6 +25,8 @@ GroupedExplorerView::GroupedExplorerView(TreskModelSignals& modelSignals, int pa
     , paneIndex_(paneIndex)
 {
     setObjectName(QStringLiteral("groupedExplorer"));
+    // The rows take no focus of their own: a click on them gives it to the view, whose keys act on the pane.
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -181,6 +185,15 @@ void GroupedExplorerView::openEntry(const FileEntry& entry)
 {
     const FileEntry opened = entry;
     viewModel().openEntry(opened, pane());
+}
+
+bool GroupedExplorerView::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress
+        && handlePaneKey(*static_cast<QKeyEvent*>(event), pane(), viewModel(), this)) {
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 } // namespace vexo::app

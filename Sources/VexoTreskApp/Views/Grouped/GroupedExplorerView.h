@@ -70,6 +70,10 @@ public:
     static int minimumColumnWidth(int gridIconSize);
     static int maximumColumnWidth(int gridIconSize) { return minimumColumnWidth(gridIconSize) + 24; }
 
+protected:
+    // The commander keys, as in the details table and the icon grid; Tab included.
+    bool event(QEvent* event) override;
+
 private:
     void regroup();
     void choosePresentation();

@@ -65,7 +65,11 @@ void InspectorAttributesCard::refresh()
         layout->addWidget(remove, 0, Qt::AlignVCenter);
         const std::string attributeName = item.name();
         connect(remove, &QAbstractButton::clicked, this,
-                [this, attributeName] { modelSignals_.model().removeExtendedAttribute(attributeName); });
+                [this, attributeName] {
+                    if (modelSignals_.model().inspectorMayActOnShownItem()) {
+                        modelSignals_.model().removeExtendedAttribute(attributeName);
+                    }
+                });
         rows()->addWidget(row);
         rows_.push_back(row);
         lines_.emplace_back(name, detail);

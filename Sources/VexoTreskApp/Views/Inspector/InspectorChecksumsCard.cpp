@@ -92,7 +92,11 @@ InspectorChecksumsCard::InspectorChecksumsCard(TreskModelSignals& modelSignals, 
     rows()->addWidget(results_);
     results_->hide();
 
-    connect(calculate_, &QAbstractButton::clicked, this, [this] { modelSignals_.model().computeChecksumsForInspected(); });
+    connect(calculate_, &QAbstractButton::clicked, this, [this] {
+        if (modelSignals_.model().inspectorMayActOnShownItem()) {
+            modelSignals_.model().computeChecksumsForInspected();
+        }
+    });
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
         modelSignals_.model().expectedChecksumInput = text.toStdString();
     });

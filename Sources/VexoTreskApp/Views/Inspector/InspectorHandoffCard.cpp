@@ -52,7 +52,11 @@ void InspectorHandoffCard::showApps(const std::string& entryURL, std::vector<Vex
         chips_.push_back(chip);
         const std::string url = entryURL;
         connect(chip, &QAbstractButton::clicked, this,
-                [this, app, url] { modelSignals_.model().openInSiblingApp(app, url); });
+                [this, app, url] {
+                    if (modelSignals_.model().inspectorMayActOnShownItem()) {
+                        modelSignals_.model().openInSiblingApp(app, url);
+                    }
+                });
     }
 }
 

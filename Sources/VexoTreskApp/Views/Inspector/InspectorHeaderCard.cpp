@@ -69,9 +69,22 @@ InspectorHeaderCard::InspectorHeaderCard(TreskModelSignals& modelSignals, QWidge
     rows()->addLayout(actions);
 
     auto& model = modelSignals_.model();
-    connect(quickLook_, &QAbstractButton::clicked, this, [&model] { model.triggerQuickLookForSelection(); });
-    connect(copyPath_, &QAbstractButton::clicked, this, [&model] { model.copySelectedPaths(false); });
-    connect(properties_, &QAbstractButton::clicked, this, [&model] { model.openPropertiesSheet(); });
+    connect(quickLook_, &QAbstractButton::clicked, this, [&model] {
+        // Only while what the card shows is still what the pane has selected.
+        if (model.inspectorMayActOnShownItem()) {
+            model.triggerQuickLookForSelection();
+        }
+    });
+    connect(copyPath_, &QAbstractButton::clicked, this, [&model] {
+        if (model.inspectorMayActOnShownItem()) {
+            model.copySelectedPaths(false);
+        }
+    });
+    connect(properties_, &QAbstractButton::clicked, this, [&model] {
+        if (model.inspectorMayActOnShownItem()) {
+            model.openPropertiesSheet();
+        }
+    });
 }
 
 void InspectorHeaderCard::refresh()

@@ -60,7 +60,9 @@ InspectorPermissionsCard::InspectorPermissionsCard(TreskModelSignals& modelSigna
             const std::uint16_t value = kColumnValues[static_cast<std::size_t>(column)];
             const int shift = kPermissionShifts[static_cast<std::size_t>(row)];
             connect(cell, &QAbstractButton::clicked, this, [this, value, shift] {
-                modelSignals_.model().updatePosixMode(flipped(mode_, value, shift));
+                if (modelSignals_.model().inspectorMayActOnShownItem()) {
+                    modelSignals_.model().updatePosixMode(flipped(mode_, value, shift));
+                }
             });
         }
     }

@@ -34,7 +34,11 @@ InspectorQuarantineCard::InspectorQuarantineCard(TreskModelSignals& modelSignals
     strip_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     rows()->addWidget(strip_);
     auto& model = modelSignals_.model();
-    connect(strip_, &QAbstractButton::clicked, this, [&model] { model.stripQuarantineOnInspected(); });
+    connect(strip_, &QAbstractButton::clicked, this, [&model] {
+        if (model.inspectorMayActOnShownItem()) {
+            model.stripQuarantineOnInspected();
+        }
+    });
 }
 
 void InspectorQuarantineCard::refresh()

@@ -36,7 +36,7 @@ InspectorTagsCard::InspectorTagsCard(TreskModelSignals& modelSignals, QWidget* p
         swatches_[index] = swatch;
         connect(swatch, &QAbstractButton::clicked, this, [this, color] {
             auto& model = modelSignals_.model();
-            if (const auto& entry = *model.inspectedEntry) {
+            if (const auto& entry = *model.inspectedEntry; entry && model.inspectorMayActOnShownItem()) {
                 // The entry is copied first: the toggle may publish a new inspected entry.
                 const std::vector<FileEntry> entries{*entry};
                 model.toggleTag(color, entries);

@@ -330,6 +330,13 @@ void TreskPaneView::refreshMarking()
     static_cast<PaneActiveBorder*>(border_)->setActive(active_);
 }
 
+void TreskPaneView::focusList()
+{
+    if (QWidget* shown = content_->presentation()) {
+        shown->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void TreskPaneView::focusSearchField() { searchBox_->field()->setFocus(Qt::ShortcutFocusReason); }
 
 void TreskPaneView::takeKeysFromOtherPane()

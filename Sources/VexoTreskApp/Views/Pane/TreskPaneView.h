@@ -43,6 +43,9 @@ public:
     // Whether the pane's search field has the keyboard focus.
     bool isSearchFocused() const;
     bool isActivePane() const;
+    int paneIndex() const { return paneIndex_; }
+    // The keys go to what the pane shows: its list, grid or columns.
+    void focusList();
 
     PaneTabBar* tabBar() const { return tabBar_; }
     // Where the address items go (left of the search box).

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoBrandMark.h"
@@ -180,7 +182,7 @@ void MenuBarTreskPopoverView::rebuildFavorites()
         const FavoritePlace& favorite = favorites[index];
         auto* row = new MenuBarFavoriteRow(qs(favorite.name()), qs(favorite.symbolName()), this);
         row->setObjectName(qs("popoverFavorite-" + favorite.id()));
-        connect(row, &QAbstractButton::clicked, this, [this, index] { jumpTo(index); });
+        connect(row, &QAbstractButton::clicked, this, [this, id = favorite.id()] { jumpTo(id); });
         favoriteRows_.push_back(row);
         favoritesColumn_->addWidget(row);
     }
@@ -196,15 +198,17 @@ void MenuBarTreskPopoverView::showCounts()
                      + QString::number(viewModel_.mountedVolumes->size()));
 }
 
-void MenuBarTreskPopoverView::jumpTo(std::size_t favoriteIndex)
+void MenuBarTreskPopoverView::jumpTo(const std::string& favoriteID)
 {
-    // The row was made from this list; a list changed since then is read again by position.
+    // By identity, not by place: the list may have changed since the row was made.
     const std::vector<FavoritePlace>& favorites = viewModel_.favorites.get();
-    if (favoriteIndex >= favorites.size()) {
+    const auto found = std::find_if(favorites.begin(), favorites.end(),
+                                    [&favoriteID](const FavoritePlace& favorite) { return favorite.id() == favoriteID; });
+    if (found == favorites.end()) {
         return;
     }
     // Copied: navigating may change the model's lists.
-    const std::string path = favorites[favoriteIndex].path();
+    const std::string path = found->path();
     // Not tested for existence: a folder gone since is the pane's to show.
     viewModel_.activePane().navigate(VirtualLocation::local(path), true);
     viewModel_.recordRecentPath(path);

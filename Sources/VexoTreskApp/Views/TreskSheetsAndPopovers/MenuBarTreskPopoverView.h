@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 class VexoGroundBackground;
@@ -52,7 +53,8 @@ private:
     void showLayout();
     void rebuildFavorites();
     void showCounts();
-    void jumpTo(std::size_t favoriteIndex);
+    // The favourite with this id, wherever the list has it now; nothing when it is gone.
+    void jumpTo(const std::string& favoriteID);
     void finish();
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;

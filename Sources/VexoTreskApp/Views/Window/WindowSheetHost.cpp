@@ -5,6 +5,7 @@
 
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/ItemViews/PaneKeyCommands.h"
 #include "VexoTreskApp/Views/Sheets/TreskSheetScaffold.h"
 
 namespace vexo::app {
@@ -115,6 +116,7 @@ void WindowSheetHost::refresh()
             return;
         }
         dismissDialog();
+        returnFocusToActivePane();
         // The next one shows from the event loop, not from inside whatever cleared this one.
         scheduleRefresh();
         return;
@@ -199,6 +201,13 @@ void WindowSheetHost::dismissDialog()
     }
 }
 
+void WindowSheetHost::returnFocusToActivePane()
+{
+    if (anchor_) {
+        focusActivePaneList(anchor_, *modelSignals_.model().activePaneIndex);
+    }
+}
+
 void WindowSheetHost::dialogFinished()
 {
     if (!presented_) {
@@ -210,6 +219,7 @@ void WindowSheetHost::dialogFinished()
     }
     dismissDialog();
     writeBack(sheet);
+    returnFocusToActivePane();
     scheduleRefresh();
 }
 

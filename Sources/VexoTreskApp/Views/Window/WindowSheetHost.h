@@ -45,6 +45,9 @@ private:
     // The identity of an item driver's item, to see a replaced item; empty for a flag.
     std::string itemIdentity(WindowSheet sheet) const;
     void placeDialog();
+    // A closed sheet leaves the keys with the active pane's list, so the next key acts on files and not on
+    // a text field that happened to hold the focus before.
+    void returnFocusToActivePane();
 
     TreskModelSignals& modelSignals_;
     QPointer<QWidget> anchor_;

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "VexoKit/Platform/BirthTime.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/System/VexoMainThreadMark.h"
@@ -29,6 +30,14 @@ void UniqueFd::reset(int fd)
 bool FileStat::isDirectory() const { return S_ISDIR(mode); }
 bool FileStat::isRegular() const { return S_ISREG(mode); }
 bool FileStat::isSymlink() const { return S_ISLNK(mode); }
+
+std::optional<Timestamp> birthTime(bool reported, Timestamp raw)
+{
+    if (!reported || (raw.seconds == 0 && raw.nanoseconds == 0)) {
+        return std::nullopt;
+    }
+    return raw;
+}
 
 std::optional<FileStat> statAt(int directoryFd, const char* name, bool followLinks)
 {
@@ -51,9 +60,8 @@ std::optional<FileStat> statAt(int directoryFd, const char* name, bool followLin
     result.accessed = {raw.stx_atime.tv_sec, raw.stx_atime.tv_nsec};
     result.modified = {raw.stx_mtime.tv_sec, raw.stx_mtime.tv_nsec};
     result.changed = {raw.stx_ctime.tv_sec, raw.stx_ctime.tv_nsec};
-    if (raw.stx_mask & STATX_BTIME) {
-        result.created = Timestamp{raw.stx_btime.tv_sec, raw.stx_btime.tv_nsec};
-    }
+    result.created
+        = birthTime((raw.stx_mask & STATX_BTIME) != 0, Timestamp{raw.stx_btime.tv_sec, raw.stx_btime.tv_nsec});
     result.immutable = (raw.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (raw.stx_attributes & STATX_ATTR_IMMUTABLE);
 #ifdef STATX_ATTR_MOUNT_ROOT
     result.mountRoot

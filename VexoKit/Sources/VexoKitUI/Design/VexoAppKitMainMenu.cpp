@@ -387,6 +387,9 @@ void VexoAppMenuController::populateEditMenu(QMenu* menu, const std::optional<Ve
         }
         ItemBinding binding{title, {}, {}, false, {}};
         if (entry.standard == PlatformAction::none) {
+            // With no text action to send, the item yields to a focused field by standing aside: the key
+            // then reaches the field (Ctrl+D deletes forward there) and no file is duplicated.
+            binding.skipWhenEditingText = true;
             binding.action = override;
         } else {
             const char* slot = entry.slot;
