@@ -360,6 +360,9 @@ TEST(StudioSuiteCommands, DualPaneSwitchesLayoutEvenWithoutAPayload)
     EXPECT_EQ(fixture.shownFolder(1), fixture.work) << "the active pane opens the path";
     EXPECT_EQ(fixture.shownFolder(0), paneZero) << "the other pane keeps its place";
     EXPECT_NE(paneOne, fixture.work);
+    // Recorded once the folder is known to be there.
+    fixture.settle();
+    ASSERT_FALSE(model.recentFolderPaths->empty());
     EXPECT_EQ(model.recentFolderPaths->front(), fixture.work);
 }
 
