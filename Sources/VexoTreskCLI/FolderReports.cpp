@@ -153,7 +153,7 @@ bool props(const std::string& path, std::ostream& out, std::ostream& err)
     const FileInspectionReport report = FileInspectorEngine::inspect(path);
     out << "Name:       " << printable(report.name) << '\n';
     out << "Path:       " << printable(report.url) << '\n';
-    out << "Type:       " << report.kindDescription << " (" << report.utiIdentifier << ")\n";
+    out << "Type:       " << printable(report.kindDescription) << " (" << printable(report.utiIdentifier) << ")\n";
     out << "POSIX:      " << fmt::format("{:03o}", report.posixPermissions & 0777) << " (" << printable(report.ownerName)
         << ':' << printable(report.groupName) << ")\n";
     out << "Flags:      Locked=" << boolText(report.isLocked) << " Hidden=" << boolText(report.isHiddenFlag)

@@ -124,7 +124,7 @@ void handOffOpen(const Arguments& args, std::ostream& out)
 {
     const std::string path = args.pathAt(1);
     openURL(openRequestURL(path));
-    out << "Opened in VexoTresk: " << path << '\n';
+    out << "Opened in VexoTresk: " << CLIReportFormat::printable(path) << '\n';
 }
 
 void handOffDual(const Arguments& args, std::ostream& out)

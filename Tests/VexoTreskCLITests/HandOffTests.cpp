@@ -55,6 +55,14 @@ TEST_F(HandOffTest, OpenHandsOverTheResolvedPath)
     EXPECT_EQ(launchedURL(), "vexotresk://open?path=" + dir_.path() + "/my%20folder");
 }
 
+TEST_F(HandOffTest, OpenPrintsControlCharactersOfThePathAsEscapes)
+{
+    installLauncher(0);
+    const auto result = run({"open", "new\nline\x1b[31mred"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Opened in VexoTresk: " + work_ + "/new\\nline\\x1b[31mred\n");
+}
+
 TEST_F(HandOffTest, NamesWithQuerySyntaxCannotAddItems)
 {
     installLauncher(0);

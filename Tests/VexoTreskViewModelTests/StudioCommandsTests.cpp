@@ -176,8 +176,11 @@ TEST(StudioURLCommands, DualAndDiffFromQuadSetPanesZeroAndOneWithoutRecentFolder
         fixture.settle();
         const std::vector<std::string> recent = *model.recentFolderPaths;
 
+        // The panes show other folders: a comparison asks first (answered yes here).
+        fixture.ports.alerts->answers = {true};
         model.handleURLCommand(diff ? TreskURLCommand::diff(fixture.docs, fixture.work)
                                     : TreskURLCommand::dual(fixture.docs, fixture.work));
+        EXPECT_EQ(fixture.ports.alerts->asked.size(), diff ? 1u : 0u);
         EXPECT_EQ(*model.layoutMode, PaneLayoutMode::dualHorizontal);
         EXPECT_EQ(fixture.shownFolder(0), fixture.docs);
         EXPECT_EQ(fixture.shownFolder(1), fixture.work);
@@ -193,14 +196,75 @@ TEST(StudioURLCommands, DualAndDiffFromQuadSetPanesZeroAndOneWithoutRecentFolder
     }
 }
 
+TEST(StudioURLCommands, ADiffOfFoldersThePanesDoNotShowAsksBeforeItScans)
+{
+    CommandsFixture fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    const PaneLayoutMode layout = *model.layoutMode;
+    const std::optional<std::string> shown = fixture.shownFolder(0);
+
+    // Declined: nothing moves, nothing is compared, no sheet.
+    fixture.ports.alerts->answers = {false};
+    model.handleURLCommand(TreskURLCommand::diff("/", fixture.work));
+    fixture.settle();
+    ASSERT_EQ(fixture.ports.alerts->asked.size(), 1u);
+    EXPECT_EQ(fixture.ports.alerts->asked[0].message, "Compare these folders?");
+    EXPECT_EQ(fixture.ports.alerts->asked[0].informativeText, "/\n" + fixture.work);
+    EXPECT_EQ(fixture.ports.alerts->asked[0].firstButton, "Compare");
+    EXPECT_EQ(*model.layoutMode, layout);
+    EXPECT_EQ(fixture.shownFolder(0), shown);
+    EXPECT_FALSE(*model.showDirectoryDiffSheet);
+    EXPECT_FALSE(model.diffReport->has_value());
+
+    // The panes already show both folders: no question.
+    model.handleURLCommand(TreskURLCommand::dual(fixture.docs, fixture.work));
+    fixture.settle();
+    model.handleURLCommand(TreskURLCommand::diff(fixture.docs, fixture.work));
+    fixture.settle();
+    EXPECT_EQ(fixture.ports.alerts->asked.size(), 1u);
+    EXPECT_TRUE(*model.showDirectoryDiffSheet);
+}
+
+TEST(StudioURLCommands, AMissingItemIsNeitherSelectedNorARecentFolder)
+{
+    CommandsFixture fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    model.handleURLCommand(TreskURLCommand::open(fixture.work));
+    fixture.settle();
+    const std::vector<std::string> recent = *model.recentFolderPaths;
+
+    // A file that is not there: its folder is shown, and a selection holds only rows that are shown.
+    model.handleURLCommand(TreskURLCommand::open(fixture.work + "/missing.txt"));
+    fixture.settle();
+    EXPECT_EQ(fixture.shownFolder(0), fixture.work);
+    EXPECT_TRUE(fixture.selected().empty());
+    EXPECT_FALSE(model.activePane().primarySelectedEntry().has_value());
+    model.handleURLCommand(TreskURLCommand::reveal(fixture.docs + "/gone.txt"));
+    fixture.settle();
+    EXPECT_TRUE(fixture.selected().empty());
+
+    // A folder that is not there is no recent folder.
+    model.handleURLCommand(TreskURLCommand::open(fixture.work + "/nowhere/missing.txt"));
+    fixture.settle();
+    EXPECT_EQ(fixture.shownFolder(0), fixture.work + "/nowhere");
+    EXPECT_TRUE(fixture.selected().empty()) << "a folder that could not be listed shows no rows to select";
+    model.handleURLCommand(TreskURLCommand::batchRename(fixture.work + "/nowhere"));
+    fixture.settle();
+    for (const std::string& path : *model.recentFolderPaths) {
+        EXPECT_EQ(path.find("nowhere"), std::string::npos) << path;
+    }
+    EXPECT_EQ(model.recentFolderPaths->front(), fixture.docs);
+    (void)recent;
+}
+
 TEST(StudioURLCommands, BatchRenameOpensItsSheetAQuarterSecondLaterOnTheFreshFolder)
 {
     CommandsFixture fixture;
     TreskStudioViewModel& model = fixture.studio();
     model.handleURLCommand(TreskURLCommand::batchRename(fixture.docs));
     EXPECT_EQ(fixture.shownFolder(0), fixture.docs);
-    EXPECT_EQ(model.recentFolderPaths->front(), fixture.docs);
     fixture.settle();
+    EXPECT_EQ(model.recentFolderPaths->front(), fixture.docs);
     fixture.executor->advance(249ms);
     fixture.settle();
     EXPECT_FALSE(*model.showBatchRenameSheet);
@@ -296,6 +360,9 @@ TEST(StudioSuiteCommands, DualPaneSwitchesLayoutEvenWithoutAPayload)
     EXPECT_EQ(fixture.shownFolder(1), fixture.work) << "the active pane opens the path";
     EXPECT_EQ(fixture.shownFolder(0), paneZero) << "the other pane keeps its place";
     EXPECT_NE(paneOne, fixture.work);
+    // Recorded once the folder is known to be there.
+    fixture.settle();
+    ASSERT_FALSE(model.recentFolderPaths->empty());
     EXPECT_EQ(model.recentFolderPaths->front(), fixture.work);
 }
 

@@ -73,6 +73,18 @@ TEST(StudioPlaces, AQuickAccessPinIsStoredResolvedAndOnlyOnce)
     EXPECT_EQ(fixture.readState()->favorites, *model.favorites);
 }
 
+TEST(StudioPlaces, AToastNamingAFolderShowsItsNameVisiblyAndThePinKeepsTheStoredName)
+{
+    Places fixture;
+    TreskStudioViewModel& model = *fixture.model;
+    const std::string name = "new\nline\xe2\x80\xae" "cod.exe";
+    const std::string folder = fixture.dir.makeFolder("home/" + name);
+    model.pinFolderToQuickAccess(folder);
+    EXPECT_EQ(*model.toastMessage, "Pinned new\\nline\\u202ecod.exe to Quick Access");
+    ASSERT_EQ(model.favorites->size(), 1u);
+    EXPECT_EQ(model.favorites->front().path(), folder);
+}
+
 TEST(StudioPlaces, TheCurrentFolderIsPinnedAsItIsAndNothingHappensOutsideALocalFolder)
 {
     Places fixture;

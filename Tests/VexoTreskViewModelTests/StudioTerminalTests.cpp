@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,6 +251,20 @@ TEST(StudioTerminal, ShellCommandsLogTheirOutputAndReloadTheActivePane)
     EXPECT_EQ(fixture.run("pwd").output, fixture.home);
 }
 
+TEST(StudioTerminal, ACommandInAFolderDeletedFromOutsideSaysTheFolderIsGone)
+{
+    TerminalFixture fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    const std::string gone = fixture.dir.makeFolder("home/work/gone");
+    model.pane(0).navigate(VirtualLocation::local(gone), true);
+    fixture.settle();
+    ASSERT_TRUE(std::filesystem::remove(gone));
+    const TerminalLogLine line = fixture.run("echo hi");
+    EXPECT_EQ(line.output, "The folder " + gone + " is gone: it was moved or deleted. Run cd to go elsewhere.");
+    EXPECT_EQ(line.exitCode, 1);
+    EXPECT_EQ(line.workingDirectory, gone);
+}
+
 TEST(StudioTerminal, ShellCommandsKeepTheLastFortyLinesWhileBuiltInsNeverShortenIt)
 {
     TerminalFixture fixture;
@@ -407,6 +422,50 @@ TEST(StudioServers, AddressesAreNormalizedKeptNewestFirstAndMountedWithoutTheirP
     EXPECT_EQ(model.recentServerURLs->front(), "smb://host11");
     EXPECT_EQ(model.recentServerURLs->back(), "smb://host2");
     EXPECT_EQ(*model.toastMessage, "smb://host11 bağlantısı açılıyor…");
+}
+
+TEST(StudioServers, APasswordThatEndsTheHostEarlyIsRefusedBeforeItIsShownKeptOrMounted)
+{
+    TerminalFixture fixture;
+    TreskStudioViewModel& model = fixture.studio();
+    auto& opened = fixture.ports.workspace->calls;
+    auto& mounts = fixture.ports.networkMount->calls;
+    const std::string refusal = "The address holds a password with \"/\", \"?\", \"#\" or \"@\" in it. Write these "
+                                "as %2F, %3F, %23 and %40, or leave the password out to be asked for it.";
+    struct Case {
+        const char* typed;
+        const char* secret;
+    };
+    // Read as the standard reads them, each names host "bob" with a valid port: the rest is the password.
+    const Case cases[] = {
+        {"ftp://bob:2024/BobPwSlash@127.0.0.1:2121/", "BobPwSlash"},
+        {"ftp://bob:2024?BobPwQuery@127.0.0.1:2121/", "BobPwQuery"},
+        {"ftp://bob:2024#BobPwHash@127.0.0.1:2121/", "BobPwHash"},
+        {"sftp://bob:1/BobPw@At@127.0.0.1/", "BobPw"},
+        {"https://bob:2024/BobPwWeb@portal.example/", "BobPwWeb"},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(model.connectToNetworkServer(each.typed), refusal) << each.typed;
+    }
+    EXPECT_TRUE(mounts.empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(model.recentServerURLs->empty());
+    EXPECT_FALSE(model.toastMessage->has_value());
+    for (const VexoLogEntry& entry : model.logger().recentEntries(200, VexoLogLevel::debug)) {
+        for (const Case& each : cases) {
+            EXPECT_EQ(entry.message.find(each.secret), std::string::npos) << entry.message;
+        }
+    }
+
+    // Escaped, or with "@" only inside the user part, the same passwords are taken out as usual.
+    EXPECT_EQ(model.connectToNetworkServer("ftp://bob:2024%2FBob%3F%23Pw@127.0.0.1:2121/"), std::nullopt);
+    ASSERT_EQ(mounts.size(), 1u);
+    EXPECT_EQ(mounts.back().url, "ftp://bob@127.0.0.1:2121/");
+    EXPECT_EQ(mounts.back().typedPassword, "2024/Bob?#Pw");
+    EXPECT_EQ(model.connectToNetworkServer("ftp://bob:Bob@Pw@127.0.0.1:2121/"), std::nullopt);
+    EXPECT_EQ(mounts.back().url, "ftp://bob@127.0.0.1:2121/");
+    EXPECT_EQ(mounts.back().typedPassword, "Bob@Pw");
+    EXPECT_EQ(*model.recentServerURLs, std::vector<std::string>{"ftp://bob@127.0.0.1:2121/"});
 }
 
 TEST(StudioServers, OnlyAFailedMountAddsAnErrorToast)

@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +110,26 @@ bool zipItems(const std::string& folder, const std::string& archive, const std::
 }
 
 } // namespace
+
+TEST(StudioTrash, TheQuestionShowsDeceivingNamesVisiblyAndTheStoredNamesAreTrashed)
+{
+    const std::vector<std::string> names = {"new\nline.txt", "invoice\xe2\x80\xaetxt.exe", " lead\xe2\x80\x8b"};
+    TrashFixture fixture(true, names);
+    TreskStudioViewModel& model = fixture.studio();
+    fixture.selectAllInWork();
+    fixture.ports.alerts->answers = {true};
+    model.trashSelected();
+    fixture.settle();
+    ASSERT_EQ(fixture.ports.alerts->asked.size(), 1u);
+    const std::string& listed = fixture.ports.alerts->asked[0].informativeText;
+    // One line per item, whatever the names hold.
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
+    for (const char* shown : {"new\\nline.txt", "invoice\\u202etxt.exe", "\xe2\x90\xa3lead\\u200b"}) {
+        EXPECT_NE(listed.find(shown), std::string::npos) << listed;
+    }
+    EXPECT_TRUE(fixture.workNames().empty());
+    fixture.expectTrashed(names);
+}
 
 TEST(StudioTrash, TrashingAsksWithFourNamesAndCancellingChangesNothing)
 {

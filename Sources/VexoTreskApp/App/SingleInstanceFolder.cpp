@@ -1,5 +1,6 @@
 #include "VexoTreskApp/App/SingleInstanceFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "VexoKit/Platform/Paths.h"
+
 namespace vexo::app {
 
 std::string SingleInstanceFolder::defaultPath()
@@ -16,18 +19,26 @@ std::string SingleInstanceFolder::defaultPath()
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
         return std::string(runtime) + "/" + kName;
     }
-    std::string temporary = "/tmp";
-    if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir && tmpdir[0] == '/') {
-        temporary = tmpdir;
+    // A shared temporary folder would let another user make the folder (or a link) first.
+    std::string cache = vexo::paths::cacheHome();
+    while (cache.size() > 1 && cache.back() == '/') {
+        cache.pop_back();
     }
-    while (temporary.size() > 1 && temporary.back() == '/') {
-        temporary.pop_back();
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') {
+        std::strcpy(host, "localhost");
     }
-    return temporary + "/" + kName + "-" + std::to_string(geteuid());
+    std::string hostName = host;
+    std::replace(hostName.begin(), hostName.end(), '/', '_');
+    return cache + "/" + kName + "-" + hostName;
 }
 
 std::optional<SingleInstanceFolder> SingleInstanceFolder::prepare(const std::string& path, std::string& refusal)
 {
+    // The cache folder itself may not be there yet; only the last step must be made here, private.
+    if (const auto slash = path.find_last_of('/'); slash != std::string::npos && slash > 0) {
+        vexo::paths::createDirectories(path.substr(0, slash));
+    }
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         refusal = path + " cannot be made: " + std::strerror(errno);
         return std::nullopt;
@@ -58,7 +69,23 @@ std::optional<SingleInstanceFolder> SingleInstanceFolder::prepare(const std::str
 
 std::optional<SingleInstanceLock> SingleInstanceLock::tryAcquire(const SingleInstanceFolder& folder)
 {
-    const int descriptor = open(folder.lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return tryAcquire(folder.lockPath());
+}
+
+bool SingleInstanceLock::isHeld(const std::string& lockPath)
+{
+    const int descriptor = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool held = flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(descriptor);
+    return held;
+}
+
+std::optional<SingleInstanceLock> SingleInstanceLock::tryAcquire(const std::string& lockPath)
+{
+    const int descriptor = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) {
         return std::nullopt;
     }

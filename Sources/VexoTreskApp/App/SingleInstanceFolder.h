@@ -1,6 +1,7 @@
 // The private folder where the running instance keeps its lock and its socket: under $XDG_RUNTIME_DIR, else
-// a per-user folder in the temporary folder. It is used only when it is a real folder of this user that no
-// one else may enter, since whoever could place a socket there could take the requests.
+// under the user's own cache folder, where no other user can make it first. It is used only when it is a
+// real folder of this user that no one else may enter, since whoever could place a socket there could take
+// the requests.
 #pragma once
 
 #include <optional>
@@ -13,7 +14,8 @@ public:
     static constexpr const char* kName = "com.vexora.vexotresk";
 
     // "$XDG_RUNTIME_DIR/com.vexora.vexotresk" when the variable holds an absolute path, else
-    // "<$TMPDIR or /tmp>/com.vexora.vexotresk-<uid>".
+    // "<cache folder>/com.vexora.vexotresk-<host name>" (a home folder shared between machines holds one
+    // instance per machine).
     static std::string defaultPath();
 
     // Makes the folder (0700) when it is missing and checks it; the text of the refusal otherwise.
@@ -22,6 +24,8 @@ public:
     const std::string& path() const { return path_; }
     std::string socketPath() const { return path_ + "/socket"; }
     std::string lockPath() const { return path_ + "/lock"; }
+    // Held by the instance from its start until its event loop runs: a launch that finds it held waits.
+    std::string startingLockPath() const { return path_ + "/starting"; }
 
 private:
     explicit SingleInstanceFolder(std::string path) : path_(std::move(path)) {}
@@ -33,6 +37,9 @@ class SingleInstanceLock {
 public:
     // Tries once, without waiting. Nothing when another process holds the lock (errno says otherwise).
     static std::optional<SingleInstanceLock> tryAcquire(const SingleInstanceFolder& folder);
+    static std::optional<SingleInstanceLock> tryAcquire(const std::string& lockPath);
+    // Whether another process holds the lock at the path now.
+    static bool isHeld(const std::string& lockPath);
 
     SingleInstanceLock(SingleInstanceLock&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
     SingleInstanceLock& operator=(SingleInstanceLock&&) = delete;

@@ -1,5 +1,6 @@
 #include "VexoTreskApp/App/SingleInstanceForwarder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -38,30 +39,46 @@ int remainingMilliseconds(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool writeAll(int socket, const std::string& bytes, Clock::time_point deadline)
+enum class Written { all, timedOut, failed };
+
+// Goes on from `sent`, so a write cut short by its deadline can be resumed.
+Written writeAll(int socket, const std::string& bytes, std::size_t& sent, Clock::time_point deadline)
 {
-    std::size_t sent = 0;
     while (sent < bytes.size()) {
         pollfd wait{socket, POLLOUT, 0};
-        if (poll(&wait, 1, remainingMilliseconds(deadline)) <= 0) {
-            return false;
+        const int ready = poll(&wait, 1, remainingMilliseconds(deadline));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0) {
+            return Written::timedOut;
+        }
+        if (ready < 0) {
+            return Written::failed;
         }
         const ssize_t written = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (written < 0) {
             if (errno == EINTR || errno == EAGAIN) {
                 continue;
             }
-            return false;
+            return Written::failed;
         }
         sent += static_cast<std::size_t>(written);
     }
-    return true;
+    return Written::all;
 }
 
 } // namespace
 
 Outcome forward(const std::string& socketPath, const SingleInstanceRequest& request,
                 std::chrono::milliseconds connectPatience)
+{
+    Patience patience;
+    patience.connect = connectPatience;
+    return forward(socketPath, request, patience);
+}
+
+Outcome forward(const std::string& socketPath, const SingleInstanceRequest& request, const Patience& patience)
 {
     const std::optional<std::string> framed = request.encode();
     if (!framed) {
@@ -75,8 +92,23 @@ Outcome forward(const std::string& socketPath, const SingleInstanceRequest& requ
     }
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
 
-    // The running instance may hold its lock before it listens: try again for a short while.
-    const auto connectDeadline = Clock::now() + connectPatience;
+    const auto startingDeadline = Clock::now() + patience.starting;
+    // A deadline passed while the instance says it is still starting is moved on by its whole limit, so the
+    // instance has all of it once it is up; the overall limit bounds the wait.
+    auto waitedOut = [&](Clock::time_point& deadline, std::chrono::milliseconds step) {
+        if (Clock::now() < deadline) {
+            return false;
+        }
+        if (patience.isStarting && Clock::now() < startingDeadline && patience.isStarting()) {
+            deadline = Clock::now() + step;
+            return false;
+        }
+        return true;
+    };
+
+    // The running instance may hold its lock before it listens, or be too busy to take a connection: try
+    // again for a short while.
+    auto connectDeadline = Clock::now() + patience.connect;
     int lastError = 0;
     for (;;) {
         Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -84,17 +116,32 @@ Outcome forward(const std::string& socketPath, const SingleInstanceRequest& requ
             return {false, std::string("no socket: ") + std::strerror(errno)};
         }
         if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            const auto deadline = Clock::now() + kAcknowledgementLimit;
-            if (!writeAll(socket.get(), *framed, deadline)) {
-                return {false, "the running instance did not take the request"};
+            auto deadline = Clock::now() + patience.acknowledgement;
+            const auto slice = std::min(patience.acknowledgement, std::chrono::milliseconds(250));
+            std::size_t sent = 0;
+            for (;;) {
+                const Written written = writeAll(socket.get(), *framed, sent, std::min(deadline, Clock::now() + slice));
+                if (written == Written::all) {
+                    break;
+                }
+                if (written == Written::failed || waitedOut(deadline, patience.acknowledgement)) {
+                    return {false, "the running instance did not take the request"};
+                }
             }
+            bool closedUnanswered = false;
             for (;;) {
                 pollfd wait{socket.get(), POLLIN, 0};
-                const int ready = poll(&wait, 1, remainingMilliseconds(deadline));
+                const int ready = poll(&wait, 1, remainingMilliseconds(std::min(deadline, Clock::now() + slice)));
                 if (ready < 0 && errno == EINTR) {
                     continue;
                 }
-                if (ready <= 0) {
+                if (ready == 0) {
+                    if (waitedOut(deadline, patience.acknowledgement)) {
+                        return {false, "the running instance did not answer"};
+                    }
+                    continue;
+                }
+                if (ready < 0) {
                     return {false, "the running instance did not answer"};
                 }
                 char answer = 0;
@@ -105,13 +152,20 @@ Outcome forward(const std::string& socketPath, const SingleInstanceRequest& requ
                 if (got == 1 && answer == SingleInstanceRequest::kAcknowledgement) {
                     return {true, {}};
                 }
+                closedUnanswered = got <= 0;
+                break;
+            }
+            // Closed without a word: the instance may be busy with as many connections as it takes.
+            if (!closedUnanswered || waitedOut(connectDeadline, patience.connect)) {
                 return {false, "the running instance refused the request"};
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
         }
         lastError = errno;
         // A refused or missing socket can be a start in progress; anything else will not mend itself.
         if ((lastError != ECONNREFUSED && lastError != ENOENT && lastError != EAGAIN)
-            || Clock::now() >= connectDeadline) {
+            || waitedOut(connectDeadline, patience.connect)) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

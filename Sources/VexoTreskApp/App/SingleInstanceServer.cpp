@@ -7,7 +7,10 @@
 #include <optional>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "VexoKit/System/VexoAppLogger.h"
 
 namespace vexo::app {
 
@@ -25,33 +28,72 @@ bool peerIsUser(const QLocalSocket& socket, uid_t user)
 } // namespace
 
 SingleInstanceServer::SingleInstanceServer(Handler handler, uid_t allowedUser, std::chrono::milliseconds readLimit,
-                                           QObject* parent)
+                                           std::chrono::milliseconds watchInterval, QObject* parent)
     : QObject(parent)
     , handler_(std::move(handler))
     , allowedUser_(allowedUser)
     , readLimit_(readLimit)
 {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
+    server_.setMaxPendingConnections(kMaxOpenConnections);
     QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { acceptConnections(); });
+    watchTimer_.setInterval(watchInterval);
+    QObject::connect(&watchTimer_, &QTimer::timeout, this, [this] { watch(); });
 }
 
 SingleInstanceServer::~SingleInstanceServer() { server_.close(); }
 
 bool SingleInstanceServer::listen(const std::string& socketPath, std::string& error)
 {
+    socketPath_ = socketPath;
+    watchTimer_.start();
     const QString path = QString::fromStdString(socketPath);
+    server_.close();
     QLocalServer::removeServer(path);
     if (!server_.listen(path)) {
         error = server_.errorString().toStdString();
         return false;
     }
+    struct stat info{};
+    socketInode_ = lstat(socketPath.c_str(), &info) == 0 ? info.st_ino : 0;
     return true;
+}
+
+bool SingleInstanceServer::socketFileIsOurs() const
+{
+    struct stat info{};
+    return lstat(socketPath_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_ino == socketInode_;
+}
+
+void SingleInstanceServer::watch()
+{
+    // A removed or replaced socket file would leave later launches nothing to reach.
+    if (server_.isListening() && socketFileIsOurs()) {
+        return;
+    }
+    const std::string why = server_.isListening() ? "its socket file was removed"
+                                                  : server_.errorString().toStdString();
+    std::string error;
+    if (listen(socketPath_, error)) {
+        VexoAppLogger::shared("VexoTresk").log(VexoLogLevel::warn, "lifecycle",
+                                               "single-instance channel listens again after it stopped ("
+                                                   + why + ")");
+        lost_ = false;
+        return;
+    }
+    // Once per loss: the next checks try again quietly.
+    if (!lost_) {
+        VexoAppLogger::shared("VexoTresk").log(VexoLogLevel::warn, "lifecycle",
+                                               "single-instance channel stopped listening (" + why
+                                                   + ") and cannot listen again yet: " + error);
+        lost_ = true;
+    }
 }
 
 void SingleInstanceServer::acceptConnections()
 {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        if (!peerIsUser(*socket, allowedUser_)) {
+        if (pending_ >= kMaxOpenConnections || !peerIsUser(*socket, allowedUser_)) {
             socket->abort();
             socket->deleteLater();
             continue;

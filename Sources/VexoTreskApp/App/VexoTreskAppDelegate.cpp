@@ -25,6 +25,14 @@ VexoTreskAppDelegate::VexoTreskAppDelegate(vexo::viewmodel::StudioRuntime runtim
     , hotkeyManager_(std::make_unique<VexoGlobalHotkeyManager>())
     , weakSelf_(std::make_shared<VexoTreskAppDelegate*>(this))
 {
+    burstQuiet_.setSingleShot(true);
+    burstQuiet_.setInterval(kBurstQuietMilliseconds);
+    std::weak_ptr<VexoTreskAppDelegate*> weak = weakSelf_;
+    QObject::connect(&burstQuiet_, &QTimer::timeout, [weak] {
+        if (auto self = weak.lock()) {
+            (*self)->endBurst();
+        }
+    });
 }
 
 VexoTreskAppDelegate::~VexoTreskAppDelegate()
@@ -96,11 +104,7 @@ void VexoTreskAppDelegate::applicationDidFinishLaunching()
     }
 
     launched_ = true;
-    std::vector<SingleInstanceRequest> pending;
-    pending.swap(pendingRequests_);
-    for (const SingleInstanceRequest& request : pending) {
-        handleRequest(request);
-    }
+    actOnBurst();
 }
 
 TreskMainMenuDescription VexoTreskAppDelegate::mainMenuDescription()
@@ -187,20 +191,37 @@ void VexoTreskAppDelegate::applicationOpenURLs(const std::vector<std::string>& u
 
 void VexoTreskAppDelegate::handleRequest(const SingleInstanceRequest& request)
 {
-    if (!launched_) {
-        pendingRequests_.push_back(request);
-        return;
+    burst_.add(request);
+    if (launched_) {
+        actOnBurst();
     }
-    if (!request.activationToken.empty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+}
+
+void VexoTreskAppDelegate::actOnBurst()
+{
+    burstQuiet_.start();
+    const SingleInstanceBurst::Ready ready = burst_.takeReady();
+    if (!ready.activationToken.empty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
         // Read by the platform when the window next asks to be activated.
-        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(request.activationToken));
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(ready.activationToken));
     }
-    if (request.urls.empty()) {
+    if (ready.reopen) {
         applicationShouldHandleReopen(studioWindowController_ && studioWindowController_->window()
                                       && studioWindowController_->window()->isVisible());
-        return;
     }
-    applicationOpenURLs(request.urls);
+    if (!ready.urls.empty()) {
+        applicationOpenURLs(ready.urls);
+    }
+}
+
+void VexoTreskAppDelegate::endBurst()
+{
+    if (const std::size_t leftOut = burst_.finish(); leftOut > 0) {
+        VexoAppLogger::shared("VexoTresk").log(
+            VexoLogLevel::warn, "lifecycle",
+            "left out " + std::to_string(leftOut) + " item(s) other launches asked to open at once: at most "
+                + std::to_string(SingleInstanceBurst::kMaxItems) + " are opened per burst");
+    }
 }
 
 void VexoTreskAppDelegate::setActivationPolicy(ActivationPolicy policy)

@@ -3,6 +3,7 @@
 // the studio window forward on every request, and saves and releases everything at the end.
 #pragma once
 
+#include <QTimer>
 #include <qwindowdefs.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "VexoKitUI/Design/VexoWindowActivation.h"
 #include "VexoTreskApp/App/ActivationPolicy.h"
+#include "VexoTreskApp/App/SingleInstanceBurst.h"
 #include "VexoTreskApp/App/SingleInstanceRequest.h"
 #include "VexoTreskApp/App/TreskMainMenu.h"
 
@@ -56,8 +58,11 @@ public:
     void applicationWillTerminate();
 
     // A request of another launch, or this launch's own documents: URLs are one open event, none a reopen.
-    // Kept until launching has finished.
+    // Kept until launching has finished. Requests that come within kBurstQuiet of each other form one
+    // burst: an item already taken in it is not opened again, and past SingleInstanceBurst::kMaxItems items
+    // the rest are left out, with one log line when the burst ends.
     void handleRequest(const SingleInstanceRequest& request);
+    static constexpr int kBurstQuietMilliseconds = 500;
 
     // Presents the studio window (made on the first call) and applies the activation policy to it.
     void openStudioWindow();
@@ -83,6 +88,8 @@ private:
     void registerGlobalHotkey();
     void setActivationPolicy(ActivationPolicy policy);
     void applyActivationPolicyToWindow();
+    void actOnBurst();
+    void endBurst();
 
     std::unique_ptr<vexo::viewmodel::TreskStudioViewModel> viewModel_;
     VexoAppMenuController* menuController_ = nullptr;
@@ -102,7 +109,8 @@ private:
     ActivationPolicy windowPolicy_ = ActivationPolicy::regular;
     bool launched_ = false;
     bool terminated_ = false;
-    std::vector<SingleInstanceRequest> pendingRequests_;
+    SingleInstanceBurst burst_;
+    QTimer burstQuiet_;
 };
 
 } // namespace vexo::app

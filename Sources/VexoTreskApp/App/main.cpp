@@ -16,8 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include <QTimer>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@
 #include "VexoKitUI/Design/Emblems/VexoEmblemRenderer.h"
 #include "VexoKitUI/Design/VexoAppKitMainMenu.h"
 #include "VexoTreskApp/App/LaunchArguments.h"
+#include "VexoTreskApp/App/SingleInstanceBurst.h"
 #include "VexoTreskApp/App/SingleInstanceFolder.h"
 #include "VexoTreskApp/App/SingleInstanceForwarder.h"
 #include "VexoTreskApp/App/SingleInstanceServer.h"
@@ -45,6 +49,7 @@
 
 namespace {
 
+using vexo::app::SingleInstanceBurst;
 using vexo::app::SingleInstanceFolder;
 using vexo::app::SingleInstanceLock;
 using vexo::app::SingleInstanceRequest;
@@ -78,7 +83,9 @@ std::string activationToken()
 
 int forward(const SingleInstanceFolder& folder, const SingleInstanceRequest& request)
 {
-    const auto outcome = vexo::app::SingleInstanceForwarder::forward(folder.socketPath(), request);
+    vexo::app::SingleInstanceForwarder::Patience patience;
+    patience.isStarting = [path = folder.startingLockPath()] { return SingleInstanceLock::isHeld(path); };
+    const auto outcome = vexo::app::SingleInstanceForwarder::forward(folder.socketPath(), request, patience);
     if (!outcome.acknowledged) {
         complain(outcome.failure);
         return 1;
@@ -90,23 +97,71 @@ int forward(const SingleInstanceFolder& folder, const SingleInstanceRequest& req
 constexpr std::chrono::milliseconds kQuitLogFlushWait{500};
 constexpr std::chrono::milliseconds kQuitTearDownLimit{1000};
 
-// This process is the instance: runs until it is asked to quit. `readyDescriptor` (when not -1) is told once
-// the channel listens.
-int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int argc, char** argv,
-                int readyDescriptor)
+void logChannelProblem(const std::string& message)
 {
+    VexoAppLogger::shared("VexoTresk").log(VexoLogLevel::warn, "lifecycle", message);
+}
+
+// Many connections at once (hand-off requests, mounts, watches) must not run into the small default.
+void raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// This process is the instance: runs until it is asked to quit. Without a folder it runs without the
+// channel (`channelProblem` says why, for the log) and opens `ownRequest` itself. `readyDescriptor` (when
+// not -1) is told once the channel listens.
+int runInstance(std::optional<SingleInstanceLock> lock, const std::optional<SingleInstanceFolder>& folder,
+                int argc, char** argv, int readyDescriptor, const std::string& channelProblem = {},
+                const SingleInstanceRequest& ownRequest = {})
+{
+    // Held until the event loop runs, so that a launch meanwhile waits for the answer however long loading
+    // the state takes.
+    std::optional<SingleInstanceLock> starting
+        = folder ? SingleInstanceLock::tryAcquire(folder->startingLockPath()) : std::nullopt;
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(SingleInstanceFolder::kName));
     QApplication::setWindowIcon(
         QIcon(QPixmap::fromImage(VexoEmblemRenderer::makeBitmap(VexoAppIdentity::vexoTresk, 128))));
 
-    // A batch rename cut short by a crash is finished before any pane lists a folder.
-    BatchRenameEngine::finishInterruptedRenamesAtStart();
-
     using namespace vexo::viewmodel;
     auto executor = std::make_shared<QtMainExecutor>();
     VexoMainExecutor::install(executor);
+    if (!channelProblem.empty()) {
+        logChannelProblem("single-instance channel unavailable, running without it: " + channelProblem);
+    }
+
+    // The channel listens before the model loads the state: requests that come meanwhile wait in the burst
+    // and are acted on once launching has finished.
+    std::shared_ptr<vexo::app::VexoTreskAppDelegate> delegate;
+    vexo::app::SingleInstanceBurst early;
+    if (!ownRequest.urls.empty()) {
+        early.add(ownRequest);
+    }
+    vexo::app::SingleInstanceServer server([&delegate, &early](const SingleInstanceRequest& request) {
+        if (delegate) {
+            delegate->handleRequest(request);
+        } else {
+            early.add(request);
+        }
+    });
+    if (std::string error; folder && !server.listen(folder->socketPath(), error)) {
+        logChannelProblem("single-instance channel unavailable: " + error);
+    }
+    if (readyDescriptor >= 0) {
+        const char ready = 1;
+        [[maybe_unused]] const ssize_t written = write(readyDescriptor, &ready, 1);
+        close(readyDescriptor);
+    }
+
+    // A batch rename cut short by a crash is finished before any pane lists a folder.
+    BatchRenameEngine::finishInterruptedRenamesAtStart();
+
     StudioRuntime runtime;
     runtime.executor = executor;
     runtime.lanes = std::make_shared<ThreadedLanes>();
@@ -119,7 +174,15 @@ int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int
     runtime.ports.keyboard = std::make_shared<vexo::app::QtKeyboardModifiersPort>();
     auto networkMount = std::make_shared<vexo::app::QtNetworkMountPort>();
     runtime.ports.networkMount = networkMount;
-    auto delegate = std::make_shared<vexo::app::VexoTreskAppDelegate>(std::move(runtime));
+    delegate = std::make_shared<vexo::app::VexoTreskAppDelegate>(std::move(runtime));
+    if (const SingleInstanceBurst::Ready ready = early.takeReady(); !ready.empty()) {
+        if (ready.reopen) {
+            delegate->handleRequest(SingleInstanceRequest{{}, ready.activationToken});
+        }
+        if (!ready.urls.empty()) {
+            delegate->handleRequest(SingleInstanceRequest{ready.urls, ready.activationToken});
+        }
+    }
     std::weak_ptr<vexo::app::VexoTreskAppDelegate> weakDelegate = delegate;
     // A question is asked over the studio window, which comes up first; sharing anchors only to a shown one.
     alerts->setWindowProvider([weakDelegate]() -> QWidget* {
@@ -151,20 +214,7 @@ int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int
         return strong ? strong->viewModel().settings.get().language : VexoLanguages::current();
     });
 
-    vexo::app::SingleInstanceServer server([weakDelegate](const SingleInstanceRequest& request) {
-        if (auto strong = weakDelegate.lock()) {
-            strong->handleRequest(request);
-        }
-    });
-    if (std::string error; !server.listen(folder.socketPath(), error)) {
-        VexoAppLogger::shared("VexoTresk").log(VexoLogLevel::warn, "lifecycle",
-                                               "single-instance channel unavailable: " + error);
-    }
-    if (readyDescriptor >= 0) {
-        const char ready = 1;
-        [[maybe_unused]] const ssize_t written = write(readyDescriptor, &ready, 1);
-        close(readyDescriptor);
-    }
+    QTimer::singleShot(0, &application, [&starting] { starting.reset(); });
 
     vexo::app::TerminationSignals quitSignals([](int) { QCoreApplication::quit(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application, [weakDelegate] {
@@ -189,7 +239,9 @@ int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int
     // The state is saved and the log flushed: a new launch may become the instance at once, and what is left
     // of the tear-down (lanes stuck in a hung mount, thread pools) gets a bounded time before the process
     // ends anyway.
-    lock.release();
+    if (lock) {
+        lock->release();
+    }
     std::thread([status] {
         std::this_thread::sleep_for(kQuitTearDownLimit);
         std::_Exit(status);
@@ -231,7 +283,7 @@ int startInstanceAndForward(const SingleInstanceFolder& folder, const SingleInst
             [[maybe_unused]] const ssize_t written = write(ready[1], &readyByte, 1);
             _exit(0);
         }
-        std::exit(runInstance(std::move(*lock), folder, argc, argv, ready[1]));
+        std::exit(runInstance(std::move(lock), folder, argc, argv, ready[1]));
     }
     close(ready[1]);
     pollfd wait{ready[0], POLLIN, 0};
@@ -258,18 +310,22 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    raiseDescriptorLimit();
     std::string refusal;
     const std::optional<SingleInstanceFolder> folder
         = SingleInstanceFolder::prepare(SingleInstanceFolder::defaultPath(), refusal);
+    // Without the channel there is no other instance to reach: this one opens its window on its own.
     if (!folder) {
         complain("refusing the private folder: " + refusal);
-        return 1;
+        return runInstance(std::nullopt, std::nullopt, argc, argv, -1, "refusing the private folder: " + refusal,
+                           request);
     }
     std::optional<SingleInstanceLock> lock = SingleInstanceLock::tryAcquire(*folder);
     if (!lock) {
         if (errno != EWOULDBLOCK) {
-            complain("cannot lock " + folder->lockPath() + ": " + std::strerror(errno));
-            return 1;
+            const std::string problem = "cannot lock " + folder->lockPath() + ": " + std::strerror(errno);
+            complain(problem);
+            return runInstance(std::nullopt, std::nullopt, argc, argv, -1, problem, request);
         }
         return forward(*folder, request);
     }
@@ -277,5 +333,5 @@ int main(int argc, char** argv)
         lock.reset();
         return startInstanceAndForward(*folder, request, argc, argv);
     }
-    return runInstance(std::move(*lock), *folder, argc, argv, -1);
+    return runInstance(std::move(lock), folder, argc, argv, -1);
 }

@@ -91,44 +91,6 @@ TreskPersistedState withUtf8TextsOnly(const TreskPersistedState& state)
     return kept;
 }
 
-// "20260314T091502Z": UTC, sortable, no characters that other file systems or tools stumble over.
-std::string compactTimestamp()
-{
-    std::string stamp;
-    for (const char c : vexo::iso8601::format(vexo::Date::now())) {
-        if (c != '-' && c != ':') {
-            stamp += c;
-        }
-    }
-    return stamp;
-}
-
-// Gives the file at `path` a second, unused name beside it. A hard link keeps "state.json" in place until
-// the new file replaces it; file systems without hard links get a rename that replaces nothing.
-std::optional<std::string> keepAside(const std::string& path, std::string& failure)
-{
-    const std::string base = path + ".corrupt-" + compactTimestamp();
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-        if (::link(path.c_str(), candidate.c_str()) == 0) {
-            return candidate;
-        }
-        if (errno == EEXIST) {
-            continue;
-        }
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
-            return candidate;
-        }
-        if (errno == EEXIST) {
-            continue;
-        }
-        failure = std::strerror(errno);
-        return std::nullopt;
-    }
-    failure = "no free name";
-    return std::nullopt;
-}
-
 } // namespace
 
 TreskPersistenceStore::TreskPersistenceStore(std::optional<std::string> baseDirectory)
@@ -182,7 +144,7 @@ void TreskPersistenceStore::save(const TreskPersistedState& state)
     }
     if (unreadableReason && ::lstat(fileURL_.c_str(), &info) == 0) {
         std::string failure;
-        if (const auto keptAt = keepAside(fileURL_, failure)) {
+        if (const auto keptAt = vexo::atomicfile::keepAside(fileURL_, failure)) {
             warn("The state file could not be loaded (" + *unreadableReason + "); kept it as "
                  + vexo::pathtext::lastPathComponent(*keptAt) + " before saving over it");
         } else {

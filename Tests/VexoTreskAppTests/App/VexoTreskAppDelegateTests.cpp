@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VexoKit/System/VexoAppLogger.h"
+
 #include "Support/AppTestModel.h"
 #include "TestSupport/TestDir.h"
 #include "VexoTreskApp/App/LaunchArguments.h"
@@ -111,7 +113,8 @@ TEST_F(VexoTreskAppDelegateTest, OpenEventsRunInTheOrderGivenEachAsItsOwnCommand
     ASSERT_TRUE(arrivesAt(VirtualLocation::local(second)));
     EXPECT_EQ(activeLocation(), VirtualLocation::local(second));
     const auto& recent = delegate_->viewModel().recentFolderPaths.get();
-    ASSERT_GE(recent.size(), 2u);
+    // Recorded once each folder is known to be there.
+    ASSERT_TRUE(AppTestModel::waitFor([&] { return recent.size() >= 2 && recent[0] == second; }));
     EXPECT_EQ(recent[0], second);
     EXPECT_EQ(recent[1], first);
 
@@ -161,6 +164,45 @@ TEST_F(VexoTreskAppDelegateTest, RequestsBeforeLaunchingWaitForItAndKeepTheirOrd
     EXPECT_EQ(activeLocation(), VirtualLocation::local(second));
     ASSERT_NE(window(), nullptr);
     EXPECT_TRUE(window()->isVisible());
+}
+
+TEST_F(VexoTreskAppDelegateTest, ABurstOfRequestsOpensEachItemOnceAndAtMostFourPanesWorth)
+{
+    launched();
+    std::vector<std::string> folders;
+    for (int i = 0; i < 6; ++i) {
+        folders.push_back(dir_.makeFolder("burst" + std::to_string(i)));
+    }
+    SingleInstanceRequest request;
+    for (std::size_t i = 0; i < SingleInstanceRequest::kMaxURLs - 5; ++i) {
+        request.urls.push_back(vexo::app::LaunchArguments::fileURL(folders[0]));
+    }
+    for (std::size_t i = 1; i < folders.size(); ++i) {
+        request.urls.push_back(vexo::app::LaunchArguments::fileURL(folders[i] + "/"));
+    }
+    for (int launch = 0; launch < 52; ++launch) {
+        delegate_->handleRequest(request);
+    }
+    ASSERT_TRUE(arrivesAt(VirtualLocation::local(folders[3])));
+    auto leftOutLines = [] {
+        std::vector<std::string> lines;
+        for (const VexoLogEntry& entry : VexoAppLogger::shared("VexoTresk").recentEntries(200, VexoLogLevel::debug)) {
+            if (entry.message.starts_with("left out ")) {
+                lines.push_back(entry.message);
+            }
+        }
+        return lines;
+    };
+    const std::size_t linesBefore = leftOutLines().size();
+    // One line once the burst is over, counting the two folders of every request.
+    ASSERT_TRUE(AppTestModel::waitFor([&] { return leftOutLines().size() == linesBefore + 1; },
+                                      std::chrono::milliseconds(5000)));
+    EXPECT_TRUE(leftOutLines().back().starts_with("left out 104 item(s)")) << leftOutLines().back();
+    EXPECT_EQ(activeLocation(), VirtualLocation::local(folders[3]));
+
+    // A later burst starts afresh.
+    delegate_->handleRequest(SingleInstanceRequest{{vexo::app::LaunchArguments::fileURL(folders[5])}, ""});
+    EXPECT_TRUE(arrivesAt(VirtualLocation::local(folders[5])));
 }
 
 TEST_F(VexoTreskAppDelegateTest, WithoutATrayStartingInTheMenuBarOnlyStillOpensTheWindow)

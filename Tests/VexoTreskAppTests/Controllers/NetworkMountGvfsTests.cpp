@@ -442,3 +442,80 @@ TEST(NetworkMountGvfs, AWebDavShareMountsWithTheDialogsPassword)
     EXPECT_EQ(fixture.toasts, std::vector<std::string>{"Connecting to " + typed + "…"});
     unmount(QString::fromStdString(uri));
 }
+
+TEST(NetworkMountGvfs, PasswordsWithSlashQueryHashOrAtReachNoToastLogListOrMount)
+{
+    SKIP_WITHOUT_GVFS();
+    GvfsFixture fixture;
+    struct Case {
+        std::string user;
+        std::string password;
+        // The password as written in the address.
+        std::string written;
+        bool mounts;
+    };
+    const std::string plain = randomSecret();
+    const std::string escaped = randomSecret();
+    const std::string at = randomSecret();
+    const std::string slash = randomSecret();
+    const std::string query = randomSecret();
+    const std::string hash = randomSecret();
+    const std::vector<Case> cases = {
+        {"plain", plain, plain, true},
+        {"escaped", escaped + "/?#@", escaped + "%2F%3F%23%40", true},
+        {"atsign", at + "@" + at, at + "@" + at, true},
+        {"slash", "2024/" + slash, "2024/" + slash, false},
+        {"query", "2024?" + query, "2024?" + query, false},
+        {"hash", "2024#" + hash, "2024#" + hash, false},
+    };
+    std::vector<std::pair<std::string, std::string>> users;
+    for (const Case& each : cases) {
+        users.emplace_back(each.user, each.password);
+    }
+    auto ftp = startFtp(fixture.dir.makeFolder("ftp"), users);
+    ASSERT_NE(ftp, nullptr);
+    const std::string host = "127.0.0.1:" + std::to_string(ftp->port) + "/";
+
+    std::size_t mounted = 0;
+    std::vector<std::string> shownAddresses;
+    for (const Case& each : cases) {
+        const std::string typed = "ftp://" + each.user + ":" + each.written + "@" + host;
+        const std::optional<std::string> error = fixture.model().connectToNetworkServer(typed);
+        if (!each.mounts) {
+            ASSERT_TRUE(error.has_value()) << typed;
+            EXPECT_TRUE(error->starts_with("The address holds a password")) << *error;
+            continue;
+        }
+        EXPECT_EQ(error, std::nullopt) << typed;
+        ASSERT_TRUE(fixture.waitForOutcomes(++mounted));
+        EXPECT_EQ(fixture.port->results.back().outcome, MountOutcome::mounted)
+            << each.user << ": " << fixture.port->results.back().message;
+        shownAddresses.push_back("ftp://" + each.user + "@" + host);
+    }
+    EXPECT_TRUE(fixture.answerer.asked.empty()) << "every mounted address carried its own password";
+    EXPECT_EQ(fixture.port->urls.size(), shownAddresses.size());
+    const QString mounts = gioMounts();
+    for (const std::string& address : shownAddresses) {
+        EXPECT_TRUE(mounts.contains(QString::fromStdString(address))) << mounts.toStdString();
+    }
+
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    for (const std::string& secret : {plain, escaped, at, slash, query, hash}) {
+        for (const std::string& toast : fixture.toasts) {
+            EXPECT_EQ(toast.find(secret), std::string::npos) << toast;
+        }
+        for (const std::string& recent : *fixture.model().recentServerURLs) {
+            EXPECT_EQ(recent.find(secret), std::string::npos) << recent;
+        }
+        for (const std::string& url : fixture.port->urls) {
+            EXPECT_EQ(url.find(secret), std::string::npos) << url;
+        }
+        EXPECT_FALSE(mounts.contains(QString::fromStdString(secret))) << mounts.toStdString();
+        EXPECT_EQ(filesHolding(dataHome, secret), std::vector<std::string>{});
+        EXPECT_EQ(processesHolding(secret), std::vector<std::string>{});
+    }
+    for (const std::string& address : shownAddresses) {
+        unmount(QString::fromStdString(address));
+    }
+}

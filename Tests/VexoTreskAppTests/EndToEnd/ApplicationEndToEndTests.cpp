@@ -223,12 +223,12 @@ TEST_F(ApplicationEndToEnd, CommandLineOpensGoToOneInstanceWhetherItRunsOrNot)
     EXPECT_NE(title.output.find(kWindowTitle), std::string::npos) << title.output;
     EXPECT_NE(title.output.find(std::to_string(app)), std::string::npos) << title.output;
 
-    // Another user cannot reach the private folder: its launch fails and changes nothing.
+    // Another user cannot reach the private folder: its launch refuses it, reaches nothing of this instance
+    // and runs on its own (stopped here after a moment).
     if (geteuid() == 0) {
         const auto foreign = desktop_->run(
-            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", kApp, alpha}, 20s);
-        EXPECT_EQ(foreign.exitCode, 1) << foreign.output;
-        EXPECT_NE(foreign.output.find("VexoTresk: "), std::string::npos) << foreign.output;
+            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", kApp, alpha}, 3s);
+        EXPECT_NE(foreign.output.find("VexoTresk: refusing the private folder"), std::string::npos) << foreign.output;
     }
 
     // A request announcing more than 1 MiB is dropped unread.
@@ -252,6 +252,69 @@ TEST_F(ApplicationEndToEnd, CommandLineOpensGoToOneInstanceWhetherItRunsOrNot)
     kill(app, SIGTERM);
     ASSERT_TRUE(endsWithin(app, 15s));
     EXPECT_NE(fileText(statePath()).find(beta), std::string::npos);
+}
+
+TEST_F(ApplicationEndToEnd, ASecondLaunchDuringASlowStartIsTakenOnceTheFirstIsUp)
+{
+    const std::string alpha = desktop_->home() + "/Alpha";
+    std::filesystem::create_directories(alpha);
+    // A large, valid state file: loading it takes the first start a while.
+    {
+        std::filesystem::create_directories(appFolder());
+        std::ofstream state(statePath());
+        state << R"({"settings":{},"favorites":[],"workspaces":[],"shelfPaths":[],"customTemplates":[],)"
+              << R"("recentFolderPaths":[)";
+        const std::string padding(180, 'p');
+        for (int i = 0; i < 300000; ++i) {
+            state << (i == 0 ? "" : ",") << "\"/nowhere/" << padding << i << "\"";
+        }
+        state << "]}";
+    }
+    const pid_t first = desktop_->start("app-slow", {kApp});
+    std::this_thread::sleep_for(50ms);
+    const auto second = desktop_->run({kApp, alpha}, 60s);
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return tileTitle() == "VexoTresk · Alpha"; }, 30s)) << tileTitle();
+    // One instance, whichever of the two launches became it.
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->processesOf(kApp).size() == 1; }));
+    const pid_t instance = desktop_->processesOf(kApp).front();
+
+    // Started with room for many connections: the soft limit of descriptors is the hard one.
+    std::ifstream limits("/proc/" + std::to_string(instance) + "/limits");
+    bool seen = false;
+    for (std::string line; std::getline(limits, line);) {
+        if (line.rfind("Max open files", 0) == 0) {
+            std::istringstream fields(line.substr(std::string("Max open files").size()));
+            std::string soft;
+            std::string hard;
+            fields >> soft >> hard;
+            EXPECT_EQ(soft, hard) << line;
+            seen = true;
+        }
+    }
+    EXPECT_TRUE(seen);
+    XvfbDesktop::stop(instance, 15s);
+    XvfbDesktop::stop(first, 15s);
+}
+
+TEST_F(ApplicationEndToEnd, AStartThatCannotSetUpTheChannelStillOpensTheWindowAndLogsIt)
+{
+    // Someone put a link where the private folder goes.
+    std::filesystem::create_directories(desktop_->root() + "/elsewhere");
+    std::filesystem::create_symlink(desktop_->root() + "/elsewhere",
+                                    desktop_->runtimeDir() + "/com.vexora.vexotresk");
+    const pid_t app = desktop_->start("app-no-channel", {kApp});
+    ASSERT_TRUE(settledStudioWindow().has_value());
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] {
+        return fileText(appFolder() + "/logs/vexotresk.log").find("single-instance channel unavailable")
+            != std::string::npos;
+    }));
+    EXPECT_TRUE(hasLaunched());
+    EXPECT_FALSE(std::filesystem::exists(desktop_->root() + "/elsewhere/socket"));
+    desktop_->screenshot("no-channel");
+    const auto status = XvfbDesktop::stop(app, 15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
 TEST_F(ApplicationEndToEnd, TheFrameSurvivesARestartAndNeverGoesBelowItsMinimum)

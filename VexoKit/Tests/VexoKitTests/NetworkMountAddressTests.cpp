@@ -53,6 +53,32 @@ TEST(NetworkMountAddress, SchemesAreRenamedForTheServiceAndPasswordsTakenOut)
     }
 }
 
+TEST(NetworkMountAddress, AnAtPastTheAuthorityWithAColonBeforeItReadsAsAPassword)
+{
+    struct Case {
+        const char* address;
+        bool passwordPastAuthority;
+    };
+    const Case cases[] = {
+        {"ftp://bob:2024/BobPw@127.0.0.1:2121/", true},
+        {"ftp://bob:12?pw@127.0.0.1/", true},
+        {"ftp://bob:12#pw@127.0.0.1/", true},
+        {"smb://nas/a:b@c", true},
+        {"smb://me:pa:ss@nas/a@b:c", true},
+        // Nothing past the authority, or no colon before the "@": the standard reading is the only one.
+        {"ftp://bob:pw@127.0.0.1:2121/", false},
+        {"ftp://bob:p%2Fw%3F%23%40@127.0.0.1/", false},
+        {"ftp://bob:p@ss@127.0.0.1/", false},
+        {"smb://nas/share/me@example", false},
+        {"smb://me@nas/share@2", false},
+        {"smb://nas:445/share", false},
+        {"nas/share", false},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(vexo::mounts::hasPasswordPastAuthority(each.address), each.passwordPastAuthority) << each.address;
+    }
+}
+
 TEST(NetworkMountAddress, WipingLeavesAnEmptyTextAndTheMountFolderFollowsTheRuntimeFolder)
 {
     std::string secret = "a password longer than the short-string buffer";

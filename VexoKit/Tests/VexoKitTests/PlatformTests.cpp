@@ -1,6 +1,9 @@
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,51 @@ TEST(DefaultsStore, DamagedFileReadsAsEmpty)
     EXPECT_FALSE(store.string("anything").has_value());
     EXPECT_TRUE(store.set("anything", 1));
     EXPECT_EQ(store.integer("anything"), 1);
+}
+
+TEST(DefaultsStore, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
+{
+    struct Case {
+        const char* domain;
+        std::string contents;
+        off_t sparseSize; // grown with holes past the reader's limit when not 0
+    };
+    const Case cases[] = {
+        {"KeptNotJson", R"({"language": "tr", "broken)", 0},
+        {"KeptArray", R"(["language", "tr"])", 0},
+        {"KeptOversized", R"({"language": "tr"})", off_t{65} * 1024 * 1024},
+    };
+    for (const Case& c : cases) {
+        DefaultsStore store(c.domain);
+        ASSERT_TRUE(paths::createDirectories(paths::makerConfigFolder()));
+        atomicfile::write(store.filePath(), c.contents);
+        if (c.sparseSize != 0) {
+            ASSERT_EQ(::truncate(store.filePath().c_str(), c.sparseSize), 0);
+        }
+        EXPECT_FALSE(store.string("language").has_value()) << c.domain;
+        ASSERT_TRUE(store.set("pane", 2)) << c.domain;
+
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(paths::makerConfigFolder())) {
+            if (entry.path().filename().string().starts_with(std::string(c.domain) + ".json.corrupt-")) {
+                kept.push_back(entry.path().string());
+            }
+        }
+        ASSERT_EQ(kept.size(), 1u) << c.domain;
+        struct stat info{};
+        ASSERT_EQ(stat(kept[0].c_str(), &info), 0);
+        EXPECT_EQ(info.st_size, c.sparseSize != 0 ? c.sparseSize : static_cast<off_t>(c.contents.size())) << c.domain;
+        EXPECT_EQ(store.integer("pane"), 2);
+
+        // Only the damaged file is kept: later saves write over a file that reads.
+        ASSERT_TRUE(store.set("pane", 3));
+        std::size_t keptNow = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(paths::makerConfigFolder())) {
+            keptNow += entry.path().filename().string().starts_with(std::string(c.domain) + ".json.corrupt-") ? 1 : 0;
+        }
+        EXPECT_EQ(keptNow, 1u) << c.domain;
+        std::filesystem::remove(kept[0]);
+    }
 }
 
 TEST(NotificationCenter, DeliversToObserversOfTheNameAndAllowsRemovalFromACallback)

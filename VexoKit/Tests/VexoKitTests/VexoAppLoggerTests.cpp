@@ -140,7 +140,13 @@ TEST(LogRedaction, Rules)
         // Passwords in addresses: the user and the host stay.
         {"GET https://user:pa55word@host.example/x ok", "GET https://user:[REDACTED]@host.example/x ok"},
         {"ftp://me:p@ss@files.example", "ftp://me:[REDACTED]@files.example"},
-        {"https://host.example:8443/path@x", "https://host.example:8443/path@x"},
+        // The "@" may lie past the first "/", "?" or "#": a password holding them is hidden all the same, and
+        // so is what merely looks like one.
+        {"ftp://bob:2024/BobPw@127.0.0.1:2121/ failed", "ftp://bob:[REDACTED]@127.0.0.1:2121/ failed"},
+        {"ftp://bob:a?b#c@d@host/x", "ftp://bob:[REDACTED]@host/x"},
+        {R"({"url":"smb://me:p/w@nas/s","n":1})", R"({"url":"smb://me:[REDACTED]@nas/s","n":1})"},
+        {"https://host.example:8443/path@x", "https://host.example:[REDACTED]@x"},
+        {"https://host.example:8443/path x@y", "https://host.example:8443/path x@y"},
         {"mail me@example.com: soon", "mail me@example.com: soon"},
         // Device sign-in and PKCE values.
         {"device_code=Dc-12345 user_code=ABCD-EFGH", "device_code=[REDACTED] user_code=ABCD-EFGH"},

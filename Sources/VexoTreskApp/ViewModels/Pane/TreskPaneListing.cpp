@@ -129,6 +129,8 @@ void TreskPaneState::reload()
                     shownIDs_ = raw_.ids;
                     shownBasis_.reset();
                     publishShownRows(VisibleEntries(raw_.rows, {}), earlierIDs);
+                    // A selection holds only rows that are shown: here there are none.
+                    pruneSelection();
                     bumpRevision();
                     errorMessage_ = *listing.error;
                 }

@@ -9,6 +9,7 @@
 
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoTreskCore/Models/FileURL.h"
+#include "VexoKit/Platform/DisplayName.h"
 
 namespace vexo::viewmodel {
 
@@ -38,9 +39,18 @@ void TreskStudioViewModel::navigateForCommand(TreskPaneState& target, const Virt
 {
     target.navigate(location, true);
     if (const auto* local = location.getIf<VirtualLocation::Local>()) {
-        recordRecentPath(local->url);
+        // A command may name a folder that is not there: only one that is becomes a recent folder.
+        runDetachedTask(
+            lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+            [url = local->url](std::stop_token) { return isFolder(url); },
+            [this, url = local->url](bool folder) {
+                if (folder) {
+                    recordRecentPath(url);
+                }
+            });
     }
 }
+
 
 void TreskStudioViewModel::selectForCommand(const std::string& path)
 {
@@ -106,10 +116,25 @@ void TreskStudioViewModel::applyURLCommand(const TreskURLCommand& command, std::
                 selectForCommand(url);
             } else if constexpr (std::is_same_v<Case, TreskURLCommand::Dual>
                                  || std::is_same_v<Case, TreskURLCommand::Diff>) {
+                const std::string left = vexo::standardpath::standardized(value.left);
+                const std::string right = vexo::standardpath::standardized(value.right);
+                if constexpr (std::is_same_v<Case, TreskURLCommand::Diff>) {
+                    // A link from anywhere must not start a scan of folders the user has not opened, nor
+                    // put a sync one click away: it asks first.
+                    if (pane(0).currentLocalDirectory() != left || pane(1).currentLocalDirectory() != right) {
+                        const AlertRequest request{
+                            AlertStyle::warning, text("Compare these folders?", "Bu klasörler karşılaştırılsın mı?"),
+                            vexo::displayname::visible(left) + "\n" + vexo::displayname::visible(right),
+                            text("Compare", "Karşılaştır"), text("Cancel", "İptal")};
+                        if (!runtime_.ports.alerts->ask(request)) {
+                            return;
+                        }
+                    }
+                }
                 // Not among the recent folders, and the tile stays: the panes are set, not visited.
                 setLayoutMode(PaneLayoutMode::dualHorizontal);
-                pane(0).navigate(VirtualLocation::local(vexo::standardpath::standardized(value.left)), true);
-                pane(1).navigate(VirtualLocation::local(vexo::standardpath::standardized(value.right)), true);
+                pane(0).navigate(VirtualLocation::local(left), true);
+                pane(1).navigate(VirtualLocation::local(right), true);
                 if constexpr (std::is_same_v<Case, TreskURLCommand::Diff>) {
                     // Only compares: syncing needs the user.
                     openDirectoryDiffSheet();

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "VexoTreskCore/Engine/FileInspectorEngine.h"
+#include "VexoKit/Platform/DisplayName.h"
 
 namespace vexo::viewmodel {
 
@@ -102,9 +103,12 @@ void TreskStudioViewModel::showToast(const std::string& message, bool isError)
     if (toastTask_) {
         toastTask_->cancel();
     }
-    toastMessage = message;
+    // Names in a toast show as every view shows them: a line break or a direction control in a name must
+    // not change what the banner says.
+    const std::string shown = vexo::displayname::visible(message);
+    toastMessage = shown;
     toastIsError = isError;
-    logger_.log(isError ? VexoLogLevel::warn : VexoLogLevel::info, "ui", message);
+    logger_.log(isError ? VexoLogLevel::warn : VexoLogLevel::info, "ui", shown);
     const std::uint64_t generation = ++toastGeneration_;
     // The banner goes 3.2 s after the newest toast; toastIsError keeps its value.
     toastTask_ = runtime_.executor->postAfter(kToastLifetime, [this, alive = lifetime_.weak(), generation] {

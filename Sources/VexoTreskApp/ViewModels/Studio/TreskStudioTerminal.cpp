@@ -90,8 +90,12 @@ ShellOutcome logOutput(const VexoProcessResult& result)
 }
 
 ShellOutcome runShellCommand(const std::string& command, const std::string& folder,
-                             const std::shared_ptr<VexoProcessCancellation>& cancellation)
+                             const std::shared_ptr<VexoProcessCancellation>& cancellation, const std::string& goneText)
 {
+    // Without its working folder the shell cannot start, and the runner's words would blame the shell.
+    if (struct stat info{}; ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return {goneText, 1};
+    }
     try {
         // Read here, not on the main thread: the passwd lookup may ask a directory service.
         const std::string shell = vexo::loginshell::forCurrentUser();
@@ -136,10 +140,13 @@ void TreskStudioViewModel::runEmbeddedTerminalCommand()
     isRunningTerminalCommand = true;
     runDetachedTask(
         lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-        [command, folder, cancellation](std::stop_token stop) {
+        [command, folder, cancellation,
+         gone = text("The folder " + folder + " is gone: it was moved or deleted. Run cd to go elsewhere.",
+                     folder + " klasörü artık yok: taşındı ya da silindi. Başka yere gitmek için cd kullanın.")](
+            std::stop_token stop) {
             // Lanes shutting down at quit stop the command like the Stop button.
             const std::stop_callback stopping(stop, [cancellation] { cancellation->cancel(); });
-            return runShellCommand(command, folder, cancellation);
+            return runShellCommand(command, folder, cancellation, gone);
         },
         [this, number, command, folder](ShellOutcome outcome) {
             runningTerminalCommands_.erase(number);
@@ -203,6 +210,15 @@ std::optional<std::string> TreskStudioViewModel::connectToNetworkServer(const st
     if (!normalized) {
         return text("Enter a valid smb://, nfs://, afp://, or sftp:// address.",
                     "Geçerli bir smb://, nfs://, afp:// veya sftp:// adresi girin.");
+    }
+    // What reads as a password in front of an "@" past the host would be shown, kept and handed on as part
+    // of the path: refused before any of that happens.
+    if (vexo::mounts::hasPasswordPastAuthority(*normalized)) {
+        vexo::mounts::wipe(*normalized);
+        return text("The address holds a password with \"/\", \"?\", \"#\" or \"@\" in it. Write these as "
+                    "%2F, %3F, %23 and %40, or leave the password out to be asked for it.",
+                    "Adresteki parolada \"/\", \"?\", \"#\" veya \"@\" var. Bunları %2F, %3F, %23 ve %40 "
+                    "olarak yazın ya da parolayı adrese yazmayıp sorulduğunda girin.");
     }
     // The password stays out of the list, the toast (and so the log), the opener's arguments and the URI
     // the volume service sees; it only answers the service's first question.

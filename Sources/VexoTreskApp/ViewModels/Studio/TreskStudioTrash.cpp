@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "VexoKit/Platform/DisplayName.h"
 #include "VexoKit/Platform/PathComponents.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 
@@ -11,7 +12,8 @@ namespace vexo::viewmodel {
 
 namespace {
 
-// The names of the first `limit` items, one per line.
+// The names of the first `limit` items, one per line, each in its visible form: a line break in a name
+// must not pass for two items.
 std::string firstNames(const std::vector<std::string>& urls, std::size_t limit)
 {
     std::string names;
@@ -19,7 +21,7 @@ std::string firstNames(const std::vector<std::string>& urls, std::size_t limit)
         if (index > 0) {
             names += '\n';
         }
-        names += vexo::pathtext::lastPathComponent(urls[index]);
+        names += vexo::displayname::visible(vexo::pathtext::lastPathComponent(urls[index]));
     }
     return names;
 }

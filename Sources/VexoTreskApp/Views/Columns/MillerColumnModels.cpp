@@ -12,6 +12,7 @@
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
+#include "VexoTreskApp/Helpers/VisibleNames.h"
 
 namespace vexo::app {
 
@@ -223,7 +224,7 @@ void MillerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(font);
     painter->setPen(column_ == Column::preview ? VexoGlassTokens::textPrimary() : QColor(Qt::white));
     const QRectF textRect(x, row.top(), std::max(0.0, right - x), row.height());
-    const QString name = QFontMetricsF(font).elidedText(QString::fromStdString(entry->name()), Qt::ElideRight,
+    const QString name = QFontMetricsF(font).elidedText(visibleName(entry->name()), Qt::ElideRight,
                                                         textRect.width());
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
     painter->restore();

@@ -6,6 +6,7 @@
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskCore/Models/BrowsingEnums.h"
+#include "VexoTreskApp/Helpers/VisibleNames.h"
 
 namespace vexo::app {
 
@@ -34,8 +35,8 @@ bool startsWithFolder(const std::string& path, const std::string& folder)
 QString displayedEntryName(const FileEntry& entry, bool showExtensions)
 {
     QString name = showExtensions || entry.isDirectory() || entry.fileExtension().empty()
-        ? fromBytes(entry.name())
-        : fromBytes(vexo::pathtext::deletingPathExtension(entry.name()));
+        ? visibleName(entry.name())
+        : visibleName(vexo::pathtext::deletingPathExtension(entry.name()));
     if (entry.isSymlink()) {
         name += QStringLiteral(" ↗");
     }
@@ -93,14 +94,14 @@ TreskTableRow prepareTreskTableRow(const FileEntry& entry, const TreskTableRowCo
     row.dateModified = dateText(entry.modifiedAt());
     row.dateCreated = dateText(entry.createdAt());
     if (context.showsSearchResults) {
-        row.kind = fromBytes(searchResultFolderText(entry.url(), context.searchedFolder, context.homeFolder));
-        row.kindToolTip = fromBytes(entry.url());
+        row.kind = visibleName(searchResultFolderText(entry.url(), context.searchedFolder, context.homeFolder));
+        row.kindToolTip = visibleName(entry.url());
     } else {
         row.kind = fromBytes(entry.kindDescription());
     }
     if (!entry.isDirectory()) {
         row.extensionText = entry.fileExtension().empty() ? absentText()
-                                                          : QStringLiteral(".") + fromBytes(entry.fileExtension());
+                                                          : QStringLiteral(".") + visibleName(entry.fileExtension());
     }
     row.permissions = QString::fromStdString(entry.permissionOctalString());
     if (entry.isDirectory() && !entry.calculatedFolderBytes()) {

@@ -19,6 +19,7 @@
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Grouped/GroupedExplorerView.h"
 #include "VexoTreskApp/Views/ItemViews/ExplorerItemContextMenu.h"
+#include "VexoTreskApp/Helpers/VisibleNames.h"
 
 namespace vexo::app {
 
@@ -247,7 +248,7 @@ void GroupedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(Qt::white);
     const double nameWidth = std::max(0.0, kindLeft - 8 - x);
     painter->drawText(QRectF(x, row.top(), nameWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(nameFont).elidedText(QString::fromStdString(entry->name()), Qt::ElideRight,
+                      QFontMetricsF(nameFont).elidedText(visibleName(entry->name()), Qt::ElideRight,
                                                          nameWidth));
     const QFont kindFont = vexoSystemFont(11);
     painter->setFont(kindFont);
@@ -558,7 +559,7 @@ void GroupedGridView::paintEvent(QPaintEvent*)
                 painter.setFont(nameFont);
                 painter.setPen(Qt::white);
                 // Two lines at most; the second one ends in an ellipsis when the name goes on.
-                const QString name = QString::fromStdString(entry.name());
+                const QString name = visibleName(entry.name());
                 QTextLayout layout(name, nameFont);
                 QTextOption option(Qt::AlignHCenter);
                 option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

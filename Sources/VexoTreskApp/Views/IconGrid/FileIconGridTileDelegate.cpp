@@ -19,6 +19,7 @@
 #include "VexoTreskApp/Views/IconGrid/IconGridInteractionModel.h"
 #include "VexoTreskApp/Views/IconGrid/IconGridItemModel.h"
 #include "VexoTreskApp/Views/IconGrid/IconGridMetrics.h"
+#include "VexoTreskApp/Helpers/VisibleNames.h"
 
 namespace vexo::app {
 
@@ -201,7 +202,7 @@ void FileIconGridTileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const int nameWidth = std::max(20, tile.width() - 2 * Metrics::kTileInsetX - dotsWidth);
     const QFont& font = entry->isDirectory() ? folderNameFont_ : nameFont_;
     const QStringList lines
-        = twoLineName(QString::fromStdString(Metrics::displayName(*entry, showExtensions_)), font, nameWidth);
+        = twoLineName(visibleName(Metrics::displayName(*entry, showExtensions_)), font, nameWidth);
     const QFontMetricsF nameMetrics(font);
     double widest = 0;
     for (const QString& line : lines) {

@@ -13,6 +13,7 @@
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Helpers/VisibleNames.h"
 
 namespace vexo::app {
 
@@ -102,7 +103,7 @@ void InspectorHeaderCard::refresh()
     icon_->setScaledContents(true);
 
     // Texts that come from the report are kept as they are; only new values make new lines.
-    const QString name = QString::fromStdString(report.name);
+    const QString name = visibleName(report.name);
     const QString kind = QString::fromStdString(report.kindDescription + " · " + VexoByteFormatter::format(report.sizeBytes));
     if (name_ == nullptr || name_->text() != name) {
         delete name_;
@@ -125,7 +126,7 @@ void InspectorHeaderCard::refresh()
 
     linkRow_->setVisible(report.symlinkTarget.has_value());
     if (report.symlinkTarget) {
-        const QString target = QStringLiteral("→ ") + QString::fromStdString(*report.symlinkTarget);
+        const QString target = QStringLiteral("→ ") + visibleName(*report.symlinkTarget);
         if (link_ == nullptr || link_->text() != target) {
             delete link_;
             link_ = new VexoTextLine(target, vexoMonospacedFont(10.5), TreskVisualStyle::cyanGlow(), linkRow_);

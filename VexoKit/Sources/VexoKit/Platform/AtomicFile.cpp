@@ -1,7 +1,11 @@
 #include "VexoKit/Platform/AtomicFile.h"
+#include "VexoKit/Platform/Date.h"
 #include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/Platform/Iso8601.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -11,6 +15,18 @@
 namespace vexo::atomicfile {
 
 namespace {
+
+// "20260314T091502Z": UTC, sortable, no characters that other file systems or tools stumble over.
+std::string compactTimestamp()
+{
+    std::string stamp;
+    for (const char c : vexo::iso8601::format(vexo::Date::now())) {
+        if (c != '-' && c != ':') {
+            stamp += c;
+        }
+    }
+    return stamp;
+}
 
 [[noreturn]] void throwErrno(const std::string& what)
 {
@@ -110,6 +126,32 @@ std::optional<std::string> read(const std::string& path, std::size_t maxBytes)
     }
     close(fd);
     return contents;
+}
+
+// A hard link keeps the original name in place until the new file replaces it; file systems without hard
+// links get a rename that replaces nothing.
+std::optional<std::string> keepAside(const std::string& path, std::string& failure)
+{
+    const std::string base = path + ".corrupt-" + compactTimestamp();
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (::link(path.c_str(), candidate.c_str()) == 0) {
+            return candidate;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            return candidate;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        failure = std::strerror(errno);
+        return std::nullopt;
+    }
+    failure = "no free name";
+    return std::nullopt;
 }
 
 } // namespace vexo::atomicfile

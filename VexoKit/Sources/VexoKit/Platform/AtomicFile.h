@@ -13,4 +13,8 @@ void write(const std::string& path, std::string_view contents, unsigned mode = 0
 // Reads a whole regular file; nothing when it cannot be opened or read, or when it exceeds maxBytes.
 std::optional<std::string> read(const std::string& path, std::size_t maxBytes = 64u * 1024u * 1024u);
 
+// Gives the file at `path` a second, unused name beside it, "<path>.corrupt-<UTC time>", so an unreadable
+// file can be kept before something is saved over it. Its path, or nothing with the reason in `failure`.
+std::optional<std::string> keepAside(const std::string& path, std::string& failure);
+
 } // namespace vexo::atomicfile

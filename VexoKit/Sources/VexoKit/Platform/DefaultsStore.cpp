@@ -38,14 +38,18 @@ void DefaultsStore::refreshLocked() const
     loadedSize_ = size;
     loadedInode_ = inode;
     values_ = json::Value::object();
-    if (!exists) {
+    unreadable_ = false;
+    // Only something that a save would replace needs keeping: a folder is left alone.
+    if (!exists || S_ISDIR(info.st_mode)) {
         return;
     }
     if (auto text = atomicfile::read(path)) {
         if (auto parsed = json::tryParse(*text); parsed && parsed->is_object()) {
             values_ = std::move(*parsed);
+            return;
         }
     }
+    unreadable_ = true;
 }
 
 bool DefaultsStore::saveLocked() const
@@ -53,6 +57,14 @@ bool DefaultsStore::saveLocked() const
     const std::string path = filePath();
     if (!paths::createDirectories(paths::makerConfigFolder())) {
         return false;
+    }
+    // The keys of a file that could not be read are kept for the user before the new file replaces it.
+    if (unreadable_) {
+        std::string failure;
+        if (!atomicfile::keepAside(path, failure)) {
+            return false;
+        }
+        unreadable_ = false;
     }
     try {
         atomicfile::write(path, json::prettyPrinted(values_) + "\n", 0600);

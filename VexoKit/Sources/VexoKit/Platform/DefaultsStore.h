@@ -12,7 +12,8 @@
 namespace vexo {
 
 // Values live in <configHome>/Vexora/<domain>.json. Every read notices a change made on disk by
-// another process; every write replaces the file atomically. Thread-safe.
+// another process; every write replaces the file atomically, after keeping a file that could not be read
+// as "<file>.corrupt-<time>". Thread-safe.
 class DefaultsStore {
 public:
     explicit DefaultsStore(std::string domain);
@@ -47,6 +48,8 @@ private:
     mutable std::int64_t loadedModificationNanos_ = -1;
     mutable std::int64_t loadedSize_ = -1;
     mutable std::uint64_t loadedInode_ = 0;
+    // The file on disk is there but could not be read as a JSON object.
+    mutable bool unreadable_ = false;
 };
 
 } // namespace vexo

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -19,7 +20,9 @@ struct Authority {
     std::size_t at = std::string::npos;
 };
 
-Authority authorityOf(std::string_view address)
+// The authority ends at the first "/", "?" or "#" after "://", as the standard has it; an "@" past it
+// belongs to the path.
+Authority authorityOf(std::string_view address, std::size_t* end = nullptr)
 {
     Authority found;
     const std::size_t schemeEnd = address.find("://");
@@ -27,10 +30,11 @@ Authority authorityOf(std::string_view address)
         return found;
     }
     found.start = schemeEnd + 3;
-    const std::size_t end = address.find_first_of("/?#", found.start);
-    const std::string_view authority
-        = address.substr(found.start, (end == std::string_view::npos ? address.size() : end) - found.start);
-    found.at = authority.rfind('@');
+    const std::size_t authorityEnd = std::min(address.find_first_of("/?#", found.start), address.size());
+    found.at = address.substr(found.start, authorityEnd - found.start).rfind('@');
+    if (end != nullptr) {
+        *end = authorityEnd;
+    }
     return found;
 }
 
@@ -194,6 +198,21 @@ std::string withoutPassword(const std::string& address)
     std::string stripped = address;
     stripped.erase(authority.start + colon, authority.at - colon);
     return stripped;
+}
+
+bool hasPasswordPastAuthority(const std::string& address)
+{
+    std::size_t end = std::string::npos;
+    const Authority authority = authorityOf(address, &end);
+    if (authority.start == std::string::npos) {
+        return false;
+    }
+    const std::size_t lastAt = address.rfind('@');
+    if (lastAt == std::string::npos || lastAt < end) {
+        return false;
+    }
+    return std::string_view(address).substr(authority.start, lastAt - authority.start).find(':')
+        != std::string_view::npos;
 }
 
 std::string passwordIn(const std::string& address)

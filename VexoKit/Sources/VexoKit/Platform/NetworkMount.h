@@ -19,6 +19,11 @@ std::optional<std::string> gioMountURI(const std::string& address);
 
 // The address without the password of its user part ("smb://me:secret@host" → "smb://me@host").
 std::string withoutPassword(const std::string& address);
+// Whether a ":" comes before an "@" that lies past the authority ("ftp://bob:20/24@host/"). The standard
+// reads host "bob" and port 20 there, but the text most likely holds a password with a "/", "?" or "#"
+// in it, which would then be shown, kept and handed on as part of the path.
+bool hasPasswordPastAuthority(const std::string& address);
+
 // The password of the address's user part, percent-decoded; empty when there is none.
 std::string passwordIn(const std::string& address);
 

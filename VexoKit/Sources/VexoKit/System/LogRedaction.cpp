@@ -25,8 +25,9 @@ constexpr Rule kRules[] = {
     {uR"((?i)(bearer\s+)(?=[A-Za-z0-9._\-~+/]{8,})[A-Za-z0-9._\-~+/]+=*)", u"$1[REDACTED]"},
     // The header's schemes that carry credentials of their own (Basic holds the password): the scheme stays.
     {uR"((?i)(authorization\s*[=:]\s*(?:basic|negotiate|ntlm)\s+)[^\s,;\"']+)", u"$1[REDACTED]"},
-    // The password of an address's user information, up to its last "@": scheme, user and host stay.
-    {uR"((?i)(\b[a-z][a-z0-9+.\-]*://[^\s/?#@:]*:)[^\s/?#]+(@))", u"$1[REDACTED]$2"},
+    // The password of an address's user information, up to the last "@" of the address, wherever it is: a
+    // password may hold "/", "?" or "#" unescaped. Scheme, user and host stay.
+    {uR"((?i)(\b[a-z][a-z0-9+.\-]*://[^\s/?#@:"'<>]*:)[^\s"'<>]+(@))", u"$1[REDACTED]$2"},
     {uR"(\b(sk-[A-Za-z0-9_\-]{10,})\b)", u"[REDACTED_KEY]"},
     {uR"(\b(AIza[0-9A-Za-z\-_]{16,})\b)", u"[REDACTED_KEY]"},
     {u"(?i)(" VEXO_SECRET_KEYS uR"(\s*[=:]\s*)[^\s,;\"']+)", u"$1[REDACTED]"},
