@@ -451,6 +451,8 @@ TEST(StudioServers, APasswordThatEndsTheHostEarlyIsRefusedBeforeItIsShownKeptOrM
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(model.recentServerURLs->empty());
     EXPECT_FALSE(model.toastMessage->has_value());
+    // The test reads the log back as a lane would: reading waits on the disk.
+    const vexo::VexoMainThreadMark asTheTest(false);
     for (const VexoLogEntry& entry : model.logger().recentEntries(200, VexoLogLevel::debug)) {
         for (const Case& each : cases) {
             EXPECT_EQ(entry.message.find(each.secret), std::string::npos) << entry.message;

@@ -56,6 +56,8 @@ TEST(ThisPCPictures, DashboardWithoutFavouritesWithAFullARORAndAnUnmeasuredVolum
     ThisPCDashboardView dashboard(*fixture.modelSignals, 0);
     dashboard.resize(760, 760);
     dashboard.show();
+    // The computer's name is read on a lane.
+    fixture.settle();
     QCoreApplication::processEvents();
     const QImage image = renderWindowPart(dashboard);
     keepWindowPicture(image, QStringLiteral("this-pc-dashboard"));

@@ -256,6 +256,9 @@ TEST_F(PropertiesSheet, TheSwitchesShowTheReportAndAFlipAsksTheModel)
     settle();
     EXPECT_FALSE(pageChild<VexoToggleSwitch>(*sheet, QStringLiteral("propertiesLockedSwitch"))->isOn());
 
+    // Hidden files shown, so that the item stays listed and selected once it is hidden.
+    model->toggleHiddenFiles();
+    settle();
     pageChild<VexoToggleSwitch>(*sheet, QStringLiteral("propertiesHiddenSwitch"))->click();
     settle();
     EXPECT_TRUE(pageChild<VexoToggleSwitch>(*sheet, QStringLiteral("propertiesHiddenSwitch"))->isOn());
