@@ -1,6 +1,7 @@
 // Runs the real archive tools (and any other program) the way a test prepares its archives.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,17 +13,18 @@ namespace vexo::viewmodel::test {
 // Runs `argv` in `folder` with its output silenced; true when it exited with 0.
 inline bool runTool(const std::vector<std::string>& argv, const std::string& folder)
 {
+    // Everything is prepared before the fork: the child of a process with other threads may only make
+    // system calls (an allocation there can wait forever on a lock another thread held at the fork).
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::chdir(folder.c_str()) != 0) {
-            ::_exit(126);
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        if (::freopen("/dev/null", "w", stdout) == nullptr || ::freopen("/dev/null", "w", stderr) == nullptr) {
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (::chdir(folder.c_str()) != 0 || devNull < 0 || ::dup2(devNull, STDOUT_FILENO) < 0
+            || ::dup2(devNull, STDERR_FILENO) < 0) {
             ::_exit(126);
         }
         ::execvp(args[0], args.data());
