@@ -35,6 +35,7 @@
 #include "VexoTreskApp/Controllers/QtPasteboardPort.h"
 #include "VexoTreskApp/Controllers/QtSharePort.h"
 #include "VexoTreskApp/Controllers/TreskStudioWindowController.h"
+#include "VexoTreskApp/Helpers/TreskApplicationStyle.h"
 #include "VexoTreskApp/ViewModels/Ports/DesktopWorkspace.h"
 #include "VexoTreskApp/ViewModels/Runtime/QtMainExecutor.h"
 #include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
@@ -91,6 +92,7 @@ int runInstance(SingleInstanceLock lock, const SingleInstanceFolder& folder, int
 {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    vexo::app::TreskApplicationStyle::install();
     QGuiApplication::setDesktopFileName(QString::fromLatin1(SingleInstanceFolder::kName));
     QApplication::setWindowIcon(
         QIcon(QPixmap::fromImage(VexoEmblemRenderer::makeBitmap(VexoAppIdentity::vexoTresk, 128))));

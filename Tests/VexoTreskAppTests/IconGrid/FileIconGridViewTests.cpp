@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "IconGrid/IconGridHarness.h"
+#include "Support/SettledPicture.h"
 #include "Support/WindowTestSupport.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoTreskApp/Helpers/FileDropTarget.h"
@@ -219,8 +220,7 @@ TEST(FileIconGridView, PicturesEachTileState)
     grid.interaction().setHoveredEntryID(id("hovered.txt"));
     grid.interaction().setDropTargetedFolderID(id("Drop"));
     h.model->clipboardState = FileClipboardState{ClipboardMode::cut, {id("cut.txt")}, vexo::Date::now()};
-    QApplication::processEvents();
-    const QImage image = vexo::app::test::renderWindowPart(grid);
+    const QImage image = vexo::app::test::renderSettledWindowPart(grid);
     vexo::app::test::keepWindowPicture(image, QStringLiteral("icon-grid-tile-states"));
     EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, QStringLiteral("icon-grid-tile-states")));
 }
@@ -229,7 +229,7 @@ TEST(FileIconGridView, PicturesTheTurkishFolderLine)
 {
     IconGridHarness h({"Belgeler/", "not.txt"}, "tr");
     vexo::app::FileIconGridView& grid = h.show(300, 200);
-    const QImage image = vexo::app::test::renderWindowPart(grid);
+    const QImage image = vexo::app::test::renderSettledWindowPart(grid);
     vexo::app::test::keepWindowPicture(image, QStringLiteral("icon-grid-tr"));
     EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, QStringLiteral("icon-grid-tr")));
 }

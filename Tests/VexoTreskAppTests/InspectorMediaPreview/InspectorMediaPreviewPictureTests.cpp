@@ -10,6 +10,7 @@
 
 #include "InspectorMediaPreview/PdfTestFiles.h"
 #include "Support/InspectorTestModel.h"
+#include "Support/SettledPicture.h"
 #include "TestSupport/Gui/ImageChecks.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -26,6 +27,7 @@ namespace {
 using vexo::app::test::InspectorTestModel;
 using vexo::app::test::keepWindowPicture;
 using vexo::app::test::matchesWindowGolden;
+using vexo::app::test::renderSettledWindowPart;
 using vexo::app::test::renderWindowPart;
 using vexo::app::test::windowColorOver;
 using vexo::app::test::windowTestGround;
@@ -89,8 +91,11 @@ TEST(InspectorMediaPreviewPictures, ThePdfCardOnItsPagesAndFailed)
         fixture.picture();
     }
     EXPECT_EQ(card.height(), card.sizeHint().height());
-    EXPECT_EQ(view->pageLabel()->text().toStdString(), "0 / 0 pages");
-    const QImage failed = renderWindowPart(card);
+    // A message, not "0 / 0 pages" between arrows that lead nowhere.
+    EXPECT_EQ(view->pageLabel()->text().toStdString(), "This PDF could not be opened.");
+    EXPECT_FALSE(view->previousButton()->isVisibleTo(view));
+    EXPECT_FALSE(view->nextButton()->isVisibleTo(view));
+    const QImage failed = renderSettledWindowPart(card);
     pictures.push_back(failed);
     EXPECT_TRUE(matchesWindowGolden(failed, QStringLiteral("inspector-pdf-failed")));
     keepWindowPicture(mediaPictureSheet(pictures), QStringLiteral("inspector-pdf-contact-sheet"));

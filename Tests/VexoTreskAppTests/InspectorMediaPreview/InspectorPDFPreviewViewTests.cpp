@@ -120,7 +120,7 @@ TEST(InspectorPDFPreview, StepsThroughThreePagesWithTheRightButtonsEnabled)
     EXPECT_EQ(h.label(), "1 / 3 pages");
 }
 
-TEST(InspectorPDFPreview, FilesThatAreNoPdfReadZeroOfZeroWithoutAPicture)
+TEST(InspectorPDFPreview, FilesThatAreNoPdfSaySoWithoutAPictureOrSteps)
 {
     PdfViewHarness h;
     const std::string empty = h.dir.makeFile("empty.pdf", "");
@@ -130,7 +130,9 @@ TEST(InspectorPDFPreview, FilesThatAreNoPdfReadZeroOfZeroWithoutAPicture)
     for (const std::string& path : {empty, text, missing}) {
         SCOPED_TRACE(path);
         h.view->setURL(QString::fromStdString(path));
-        EXPECT_EQ(h.label(), "0 / 0 pages");
+        EXPECT_EQ(h.label(), "This PDF could not be opened.");
+        EXPECT_FALSE(h.view->previousButton()->isVisibleTo(h.view));
+        EXPECT_FALSE(h.view->nextButton()->isVisibleTo(h.view));
         EXPECT_TRUE(h.view->controller().renderedPage().isNull());
         EXPECT_FALSE(h.view->picture()->isVisible());
         EXPECT_FALSE(h.previousEnabled());
@@ -189,7 +191,7 @@ TEST(InspectorPDFPreview, ALoadAfterAFailureTriesAgain)
     const std::string path = (h.dir.path() + "/later.pdf");
     h.view->setURL(QString::fromStdString(path));
     h.show();
-    EXPECT_EQ(h.label(), "0 / 0 pages");
+    EXPECT_EQ(h.label(), "This PDF could not be opened.");
     writeColouredPdf(path, threePdfColours());
     // Same URL: the view coming on screen again opens it now.
     h.view->hide();

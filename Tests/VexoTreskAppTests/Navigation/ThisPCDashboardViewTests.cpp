@@ -155,8 +155,13 @@ TEST(ThisPCDashboard, DriveTilesMeasureCapacityByTheRules)
                   c.almostFull ? vexo::app::TreskVisualStyle::danger() : vexo::app::TreskVisualStyle::accent())
             << c.name;
     }
+    // No capacity reported: never "of 0 B".
     EXPECT_EQ(ThisPCDriveTile::captionText(dashVolume("/v", false, true, 0, 3 * kDashGB), VexoLanguage::en),
-              QStringLiteral("3.00 GB free of 0 B"));
+              QStringLiteral("3.00 GB free · capacity unknown"));
+    EXPECT_EQ(ThisPCDriveTile::captionText(dashVolume("/v", false, true, 0, 0), VexoLanguage::tr),
+              QStringLiteral("Kapasite bilinmiyor"));
+    EXPECT_EQ(ThisPCDriveTile::captionText(dashVolume("/v", false, true, 4 * kDashGB, kDashGB), VexoLanguage::en),
+              QStringLiteral("1.00 GB free of 4.00 GB"));
 
     struct EjectCase {
         const char* name;

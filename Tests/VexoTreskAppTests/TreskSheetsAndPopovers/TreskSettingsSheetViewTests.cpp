@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -336,8 +337,17 @@ TEST(TreskSettingsSheet, LooksInEnglishAndTurkish)
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         vexo::app::test::setSheetLanguage(fixture.model(), language);
         TreskSettingsSheetView sheet(fixture.model(), [] {});
-        EXPECT_EQ(sheet.size(), QSize(TreskSettingsSheetView::kWidth, TreskSettingsSheetView::kHeight));
+        EXPECT_EQ(sheet.width(), TreskSettingsSheetView::kWidth);
+        EXPECT_GE(sheet.height(), TreskSettingsSheetView::kHeight);
         const QImage image = vexo::app::test::renderSheet(sheet);
+        // Nothing cut at the bottom: the cards show whole.
+        EXPECT_GE(sheet.scrollArea()->viewport()->height(), sheet.scrollArea()->widget()->height());
+        // The pickers start on one line.
+        const std::array<QWidget*, 4> pickers = {sheet.languagePicker()->comboBox(), sheet.viewModePicker(),
+                                                 sheet.enterKeyPicker(), sheet.conflictPolicyPicker()};
+        for (QWidget* picker : pickers) {
+            EXPECT_EQ(picker->mapTo(&sheet, QPoint(0, 0)).x(), pickers[0]->mapTo(&sheet, QPoint(0, 0)).x());
+        }
         const QString name = language == VexoLanguage::en ? QStringLiteral("sheet-settings-en")
                                                             : QStringLiteral("sheet-settings-tr");
         vexo::app::test::keepWindowPicture(image, name);

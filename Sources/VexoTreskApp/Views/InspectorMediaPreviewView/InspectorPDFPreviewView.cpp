@@ -123,9 +123,19 @@ void InspectorPDFPreviewView::refresh()
     const std::int64_t total = controller_->totalPages();
     picture_->setImage(controller_->renderedPage());
     picture_->setVisible(!controller_->renderedPage().isNull());
+    // A document that did not open has no pages to step through: a message stands in for the counter.
+    const bool failed = controller_->loadedURL().has_value() && total < 1;
+    previous_->setVisible(!failed);
+    next_->setVisible(!failed);
     previous_->setEnabled(index >= 1);
     next_->setEnabled(index < std::max<std::int64_t>(total - 1, 0));
-    label_->setText(pageText(index, total, language_));
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, failed ? VexoGlassTokens::textSecondary() : TreskVisualStyle::cyanGlow());
+    label_->setPalette(palette);
+    label_->setFont(failed ? vexoSystemFont(10.5) : vexoMonospacedFont(10.5, QFont::DemiBold));
+    label_->setText(failed ? QString::fromStdString(vexoText("This PDF could not be opened.", "Bu PDF açılamadı.",
+                                                             language_))
+                           : pageText(index, total, language_));
 }
 
 } // namespace vexo::app

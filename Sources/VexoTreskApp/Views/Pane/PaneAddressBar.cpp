@@ -173,12 +173,19 @@ void PaneAddressBar::refreshTexts()
 void PaneAddressBar::refreshMode()
 {
     const bool editing = pane().isEditingPath();
+    const bool keysInEditor = editor_->field()->hasFocus();
     crumbs_->setVisible(!editing);
     editor_->setVisible(editing);
     if (editing) {
         editor_->setText(QString::fromStdString(pane().editablePathText()));
+        // Editing the path is a typing command: the keys go to the field, with the path ready to be replaced.
+        editor_->field()->setFocus(Qt::ShortcutFocusReason);
+        editor_->field()->selectAll();
         requestCompletions();
     } else {
+        if (keysInEditor) {
+            emit keysReturned();
+        }
         // An answer still on its way is for a list that is gone.
         ++completionGeneration_;
         completionTicket_.reset();

@@ -76,6 +76,8 @@ private:
     void refreshCapsule();
     void refreshMarking();
     void focusSearchField();
+    // The keys go to the list, grid or columns the pane shows now.
+    void focusList();
     // The pane became the active one: the keys follow when they were in another pane's content.
     void takeKeysFromOtherPane();
     QWidget* makePresentation(PanePresentation kind);

@@ -5,7 +5,13 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
 #include "VexoKit/Localization/VexoLanguagePreference.h"
+#include "VexoKit/Localization/VexoLocalizationStore.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
@@ -105,11 +111,13 @@ QCheckBox* whiteSwitch(QWidget* parent, const QString& name)
     return box;
 }
 
+constexpr int kLabelGap = 8;
+
 // The label in front, then the picker.
 QHBoxLayout* pickerRow(QLabel* label, QComboBox* combo)
 {
     auto* row = new QHBoxLayout();
-    row->setSpacing(8);
+    row->setSpacing(kLabelGap);
     row->addWidget(label, 0, Qt::AlignVCenter);
     row->addWidget(combo, 1, Qt::AlignVCenter);
     return row;
@@ -176,7 +184,12 @@ TreskSettingsSheetView::TreskSettingsSheetView(vexo::viewmodel::TreskStudioViewM
     languagePicker_->titleLabel()->setFont(vexoSystemFont(kControlTextSize));
     languagePicker_->comboBox()->setFont(vexoSystemFont(kControlTextSize));
     setLabelColor(languagePicker_->titleLabel(), Qt::white);
+    languagePicker_->layout()->setSpacing(kLabelGap);
     firstColumn->addWidget(languagePicker_);
+    languageNote_ = textLabel(vexoSystemFont(kControlTextSize - 1), VexoGlassTokens::warning(), first);
+    languageNote_->setObjectName(QStringLiteral("settingsLanguageNote"));
+    languageNote_->setWordWrap(true);
+    firstColumn->addWidget(languageNote_);
 
     viewModeLabel_ = textLabel(vexoSystemFont(kControlTextSize), Qt::white, first);
     viewModePicker_ = picker(first, "defaultViewMode");
@@ -273,6 +286,45 @@ void TreskSettingsSheetView::retranslate()
                                  "Çakışan Dosyalarda Önce Sor (Explorer Penceresi)"));
     for (int index = 0; index < kSwitchCount; ++index) {
         switches_[static_cast<std::size_t>(index)]->setText(text(kSwitchTexts[index].en, kSwitchTexts[index].tr));
+    }
+    // A language without a pack changes nothing on screen: the reason is told where it was picked.
+    const bool withoutTexts = !VexoLocalizationStore::shared().hasTexts(language);
+    if (withoutTexts) {
+        const QString name = qs(VexoLanguages::englishName(language));
+        languageNote_->setText(qs(vexoText(fmt::format("No language pack for {} is installed: texts stay in English.",
+                                                       name.toStdString()),
+                                           fmt::format("{} için dil paketi kurulu değil: metinler İngilizce kalır.",
+                                                       name.toStdString()),
+                                           language)));
+    }
+    languageNote_->setVisible(withoutTexts);
+    alignLabelColumn();
+    fitHeightToContent();
+}
+
+void TreskSettingsSheetView::fitHeightToContent()
+{
+    // Every row shows whole: the sheet grows by what its cards lack rather than cut the last switch in two.
+    layout()->activate();
+    const int missing = scroll_->widget()->sizeHint().height() - scroll_->viewport()->height();
+    if (missing > 0) {
+        setFixedHeight(height() + missing);
+        layout()->activate();
+    }
+}
+
+void TreskSettingsSheetView::alignLabelColumn()
+{
+    const std::array<QLabel*, 4> labels = {languagePicker_->titleLabel(), viewModeLabel_, enterKeyLabel_,
+                                           conflictPolicyLabel_};
+    int widest = 0;
+    for (QLabel* label : labels) {
+        label->setMinimumWidth(0);
+        label->setMaximumWidth(QWIDGETSIZE_MAX);
+        widest = std::max(widest, label->sizeHint().width());
+    }
+    for (QLabel* label : labels) {
+        label->setFixedWidth(widest);
     }
 }
 

@@ -32,6 +32,7 @@ public:
                            QWidget* parent = nullptr);
 
     static constexpr int kWidth = 560;
+    // The least height; the sheet grows until all its rows show.
     static constexpr int kHeight = 510;
 
     // The switches of the second card, top to bottom.
@@ -67,10 +68,15 @@ public:
     QLabel* conflictPolicyLabel() const { return conflictPolicyLabel_; }
     QComboBox* conflictPolicyPicker() const { return conflictPolicyPicker_; }
     QCheckBox* askOnConflictBox() const { return askOnConflict_; }
+    // Shown under the language picker while the language chosen has no texts of its own.
+    QLabel* languageNote() const { return languageNote_; }
     QCheckBox* switchBox(Switch which) const { return switches_[static_cast<std::size_t>(which)]; }
 
 private:
     void retranslate();
+    // The labels in front of the pickers share one width, so the pickers start on one line.
+    void alignLabelColumn();
+    void fitHeightToContent();
     // Every control to the model's value, heard by no handler.
     void showSettings();
     void chooseLanguage(VexoLanguage language);
@@ -94,6 +100,7 @@ private:
     QLabel* conflictPolicyLabel_ = nullptr;
     QComboBox* conflictPolicyPicker_ = nullptr;
     QCheckBox* askOnConflict_ = nullptr;
+    QLabel* languageNote_ = nullptr;
     std::array<QCheckBox*, kSwitchCount> switches_{};
 };
 

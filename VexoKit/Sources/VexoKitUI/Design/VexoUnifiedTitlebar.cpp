@@ -63,8 +63,13 @@ void layoutWindowButtons(QWidget* window)
     int index = 0;
     for (auto kind : {VexoWindowButton::Kind::close, VexoWindowButton::Kind::minimize, VexoWindowButton::Kind::zoom}) {
         if (VexoWindowButton* button = vexoStandardWindowButton(window, kind)) {
-            button->setGeometry(kFirstButtonX + kButtonSpacing * index, centerY - VexoWindowButton::diameter / 2,
-                                VexoWindowButton::diameter, VexoWindowButton::diameter);
+            // A right-to-left window mirrors its chrome: the buttons start at the right edge.
+            const int leading = kFirstButtonX + kButtonSpacing * index;
+            const int x = window->layoutDirection() == Qt::RightToLeft
+                ? window->width() - leading - VexoWindowButton::diameter
+                : leading;
+            button->setGeometry(x, centerY - VexoWindowButton::diameter / 2, VexoWindowButton::diameter,
+                                VexoWindowButton::diameter);
             if (fullScreen) {
                 button->setVisible(false);
             } else if (fullScreen != button->property("vexoHiddenForFullScreen").toBool()) {
@@ -125,6 +130,7 @@ protected:
             case QEvent::WindowStateChange:
             case QEvent::Show:
             case QEvent::ChildAdded:
+            case QEvent::LayoutDirectionChange:
                 layoutWindowButtons(window_);
                 watchNativeWindow();
                 break;
