@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "VexoTreskCore/Engine/RegularFileReader.h"
 
@@ -94,8 +94,6 @@ QImage pdfThumbnail(int fd, int target)
     return paper;
 }
 
-// Qt hands out one shared icon per theme name; each key of the cache gets an image object of its own that
-// draws through the theme's icon.
 double relativeLuminance(QRgb pixel)
 {
     const auto channel = [](int value) {
@@ -176,6 +174,8 @@ QIcon TreskIconCache::legibleIcon(const QIcon& source)
 
 namespace {
 
+// Qt hands out one shared icon per theme name; each key of the cache gets an image object of its own that
+// draws through the theme's icon.
 class KeyedIconEngine : public QIconEngine {
 public:
     explicit KeyedIconEngine(QIcon drawn) : drawn_(std::move(drawn)) {}

@@ -234,4 +234,18 @@ TEST(FileIconGridView, PicturesTheTurkishFolderLine)
     EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, QStringLiteral("icon-grid-tr")));
 }
 
+TEST(FileIconGridView, PicturesARightToLeftRunWithNamesAndSizesReadingAsThemselves)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    {
+        IconGridHarness h({"partial.download.part", "report 2024.pdf", "Archive/"});
+        vexo::app::FileIconGridView& grid = h.show(420, 200);
+        EXPECT_EQ(grid.layoutDirection(), Qt::RightToLeft);
+        const QImage image = vexo::app::test::renderSettledWindowPart(grid);
+        vexo::app::test::keepWindowPicture(image, QStringLiteral("icon-grid-rtl"));
+        EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, QStringLiteral("icon-grid-rtl")));
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 } // namespace icon_grid_view_tests

@@ -536,7 +536,10 @@ VexoUnifiedTitlebarMetrics vexoMeasureTitlebarMetrics(const QWidget* window, dou
         if (rect.width() <= 0 || rect.height() <= 0) {
             continue;
         }
-        maxX = std::max(maxX, rect.x() + rect.width());
+        // Measured from the leading edge: the right one in a right-to-left window.
+        const double leadingEnd = window->layoutDirection() == Qt::RightToLeft ? window->width() - rect.x()
+                                                                                : rect.x() + rect.width();
+        maxX = std::max(maxX, leadingEnd);
         bottom = std::max(bottom, rect.y() + rect.height());
         center = rect.y() + rect.height() / 2;
     }
