@@ -141,8 +141,9 @@ QString isolated(const QString& text)
     if (text.isEmpty() || !QGuiApplication::isRightToLeft()) {
         return text;
     }
-    // First strong isolate … pop directional isolate: the run takes its own direction from its first letter.
-    return QChar(0x2068) + text + QChar(0x2069);
+    // An embedding in the run's own direction (from its first strong letter), closed again: the toolkit's
+    // bidirectional layout honours embeddings, not the newer isolates.
+    return QChar(text.isRightToLeft() ? 0x202B : 0x202A) + text + QChar(0x202C);
 }
 
 QString isolated(const std::string& text) { return isolated(QString::fromStdString(text)); }

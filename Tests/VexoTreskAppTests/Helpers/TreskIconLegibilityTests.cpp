@@ -167,8 +167,8 @@ TEST_P(IconLegibilityTest, EveryIconReachesThreeToOneAtEverySizeAndKeepsOnePictu
 INSTANTIATE_TEST_SUITE_P(Themes, IconLegibilityTest,
                          ::testing::Values(ThemeCase{"breeze", "breeze"}, ThemeCase{"Adwaita", "Adwaita"},
                                            ThemeCase{"", ""}),
-                         [](const ::testing::TestParamInfo<ThemeCase>& info) {
-                             return info.param.name[0] ? std::string(info.param.name) : std::string("NoTheme");
+                         [](const ::testing::TestParamInfo<ThemeCase>& theme) {
+                             return theme.param.name[0] ? std::string(theme.param.name) : std::string("NoTheme");
                          });
 
 TEST(IconLegibility, ADarkGlyphGoesOnALightPlateAndALightOneStaysAsItIs)
