@@ -494,7 +494,9 @@ TEST(PaneAddressModes, TheStateTableOfBrowsingAndEditingHolds)
     EXPECT_TRUE(editing());
     EXPECT_EQ(*tree.model->activePaneIndex, 0);
     EXPECT_EQ(bar.pathEditor()->field()->text().toStdString(), tree.projects);
-    EXPECT_FALSE(bar.pathEditor()->field()->hasFocus());
+    // A click that starts editing is there to type: the field takes the keys with the path selected.
+    EXPECT_EQ(window.window.focusWidget(), bar.pathEditor()->field());
+    EXPECT_EQ(bar.pathEditor()->field()->selectedText().toStdString(), tree.projects);
 
     // Typing writes the pane's text; the close button keeps it.
     bar.pathEditor()->field()->setText(QString());

@@ -394,4 +394,65 @@ TEST(TreskPaneViewFocus, TheNewlyActivePaneTakesTheKeysFromTheOtherPanesContent)
     EXPECT_TRUE(frame.first->isSearchFocused());
 }
 
+TEST(TreskPaneViewFocus, EditingThePathTakesTheKeysEscapeGivesThemBackAndReturnCommits)
+{
+    PaneTestTree tree;
+    tree.model->pane(0).setViewMode(ViewDisplayMode::list);
+    tree.open(0, tree.projects);
+    PaneFrameWindow frame(tree);
+    tree.model->focusPane(0);
+    QWidget* list = frame.first->presentation();
+    list->setFocus();
+    auto* field = frame.first->findChild<QLineEdit*>(QStringLiteral("pathField"));
+    ASSERT_NE(field, nullptr);
+    vexo::viewmodel::TreskPaneState& pane = tree.model->pane(0);
+
+    // What the Edit Active Path Bar command does: the field takes the keys with the whole path selected.
+    pane.setEditablePathText(pane.currentLocation().displayPath());
+    pane.setEditingPath(true);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->selectedText().toStdString(), tree.projects);
+
+    // Typed characters replace the path; Escape leaves the location as it was and the keys go to the list.
+    QTest::keyClicks(field, "/nowhere");
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(pane.isEditingPath());
+    EXPECT_EQ(pane.currentLocation().displayPath(), tree.projects);
+    EXPECT_TRUE(list->hasFocus() || list->isAncestorOf(QApplication::focusWidget()));
+
+    // Return commits a typed path, and the keys are back in the list of the new folder.
+    pane.setEditablePathText(pane.currentLocation().displayPath());
+    pane.setEditingPath(true);
+    ASSERT_TRUE(field->hasFocus());
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromStdString(tree.home + "/Downloads"));
+    QTest::keyClick(field, Qt::Key_Return);
+    tree.settle();
+    EXPECT_EQ(pane.currentLocation().displayPath(), tree.home + "/Downloads");
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_TRUE(frame.first->isAncestorOf(QApplication::focusWidget()));
+}
+
+TEST(TreskPaneViewFocus, EscapeInTheSearchBoxClearsItThenGivesTheKeysBack)
+{
+    PaneTestTree tree;
+    tree.model->pane(0).setViewMode(ViewDisplayMode::list);
+    tree.open(0, tree.projects);
+    PaneFrameWindow frame(tree);
+    tree.model->focusPane(0);
+    tree.model->pane(0).requestSearchFocus();
+    ASSERT_TRUE(frame.first->isSearchFocused());
+    QWidget* field = QApplication::focusWidget();
+    QTest::keyClicks(field, "notes");
+    EXPECT_EQ(tree.model->pane(0).activeTab().filterQuery, "notes");
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(tree.model->pane(0).activeTab().filterQuery, "");
+    EXPECT_TRUE(frame.first->isSearchFocused()) << "the first Escape only clears";
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(frame.first->isSearchFocused());
+    EXPECT_TRUE(frame.first->presentation()->isAncestorOf(QApplication::focusWidget())
+                || frame.first->presentation() == QApplication::focusWidget());
+}
+
 } // namespace

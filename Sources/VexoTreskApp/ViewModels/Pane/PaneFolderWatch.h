@@ -1,12 +1,15 @@
 // The pane's folder watcher, armed from the listing's lane: adding an inotify watch walks the folder's
 // cached entries in the kernel, which takes milliseconds on a folder of 100,000 entries, too long for the
-// main thread. Each arming is numbered when the main thread asks for it, so one asked for earlier never
-// replaces a later arming or a stop.
+// main thread, and waits as long as the folder's mount does not answer. Each arming is numbered when the main
+// thread asks for it, so one asked for earlier never replaces a later arming or a stop. The watch is added
+// outside the lock: the main thread never waits for a mount that hangs.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "VexoTreskCore/Engine/DirectoryWatcher.h"
 
@@ -25,24 +28,47 @@ public:
     void armIf(std::uint64_t number, const std::string& folder, int debounceMilliseconds,
                DirectoryWatcher::ChangeCallback onChange)
     {
-        std::lock_guard lock(mutex_);
-        if (number == latest_) {
-            watcher_.watch(folder, debounceMilliseconds, std::move(onChange));
+        if (!isLatest(number)) {
+            return;
+        }
+        auto armed = std::make_unique<DirectoryWatcher>();
+        armed->watch(folder, debounceMilliseconds, std::move(onChange));
+        {
+            std::lock_guard lock(mutex_);
+            if (number == latest_) {
+                std::swap(armed, current_);
+            }
+        }
+        // Whichever lost (the one replaced, or this one when it came too late) ends outside the lock.
+        if (armed) {
+            armed->stop();
         }
     }
 
     // Ends the watch and every arming still on its way.
     void stop()
     {
-        std::lock_guard lock(mutex_);
-        ++latest_;
-        watcher_.stop();
+        std::unique_ptr<DirectoryWatcher> ended;
+        {
+            std::lock_guard lock(mutex_);
+            ++latest_;
+            ended = std::move(current_);
+        }
+        if (ended) {
+            ended->stop();
+        }
     }
 
 private:
+    bool isLatest(std::uint64_t number)
+    {
+        std::lock_guard lock(mutex_);
+        return number == latest_;
+    }
+
     std::mutex mutex_;
     std::uint64_t latest_ = 0;
-    DirectoryWatcher watcher_;
+    std::unique_ptr<DirectoryWatcher> current_;
 };
 
 } // namespace vexo::viewmodel

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -90,6 +91,7 @@ ExplorerSearchBox::ExplorerSearchBox(TreskModelSignals& modelSignals, int paneIn
     field_->setFocusPolicy(Qt::ClickFocus);
     // The user's edits (and committed input-method text) only: a text set from the model is not an edit.
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { pane().updateFilter(text.toStdString()); });
+    field_->installEventFilter(this);
     row->addWidget(field_, 1, Qt::AlignVCenter);
 
     for (std::size_t index = 0; index < kScopes.size(); ++index) {
@@ -118,6 +120,27 @@ ExplorerSearchBox::ExplorerSearchBox(TreskModelSignals& modelSignals, int paneIn
 }
 
 TreskPaneState& ExplorerSearchBox::pane() const { return modelSignals_.model().pane(paneIndex_); }
+
+bool ExplorerSearchBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // The first Escape clears the search, the next one hands the keys back; neither reaches the window.
+    if (watched == field_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            if (event->type() != QEvent::KeyPress) {
+                return false;
+            }
+            if (!pane().activeTab().filterQuery.empty() || !field_->text().isEmpty()) {
+                pane().updateFilter({});
+            } else {
+                emit keysReturned();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void ExplorerSearchBox::toggleScope(Scope scope)
 {

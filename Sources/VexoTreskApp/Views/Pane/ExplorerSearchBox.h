@@ -21,6 +21,8 @@ class PaneSymbolButton;
 class TreskModelSignals;
 
 class ExplorerSearchBox : public QWidget {
+    Q_OBJECT
+
 public:
     enum class Scope { subfolders, includeHidden, contents };
 
@@ -42,8 +44,13 @@ public:
     static constexpr double kCornerRadius = 7;
     static constexpr double kBorderWidth = 0.8;
 
+signals:
+    // Escape in an empty field: the keys go back to the pane's list.
+    void keysReturned();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     vexo::viewmodel::TreskPaneState& pane() const;

@@ -119,6 +119,13 @@ PaneAddressBar::PaneAddressBar(TreskModelSignals& modelSignals, int paneIndex, Q
         case PaneProperty::gitReport:
             refreshPill();
             break;
+        case PaneProperty::isLoading:
+            // The typed path was committed and is being looked at: the suggestions would hide the pane's
+            // loading state, and an answer still on its way is for text already taken.
+            if (pane().isCheckingPath()) {
+                hideCompletions();
+            }
+            break;
         default:
             break;
         }
@@ -173,17 +180,29 @@ void PaneAddressBar::refreshTexts()
 void PaneAddressBar::refreshMode()
 {
     const bool editing = pane().isEditingPath();
+    const bool keysInEditor = editor_->field()->hasFocus();
     crumbs_->setVisible(!editing);
     editor_->setVisible(editing);
     if (editing) {
         editor_->setText(QString::fromStdString(pane().editablePathText()));
+        // Editing the path is a typing command: the keys go to the field, with the path ready to be replaced.
+        editor_->field()->setFocus(Qt::ShortcutFocusReason);
+        editor_->field()->selectAll();
         requestCompletions();
     } else {
+        if (keysInEditor) {
+            emit keysReturned();
+        }
         // An answer still on its way is for a list that is gone.
-        ++completionGeneration_;
-        completionTicket_.reset();
-        completionSlot_->hide();
+        hideCompletions();
     }
+}
+
+void PaneAddressBar::hideCompletions()
+{
+    ++completionGeneration_;
+    completionTicket_.reset();
+    completionSlot_->hide();
 }
 
 void PaneAddressBar::refreshPill()

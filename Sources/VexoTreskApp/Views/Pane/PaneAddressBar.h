@@ -29,6 +29,8 @@ class PathCompletionList;
 class TreskModelSignals;
 
 class PaneAddressBar : public QWidget {
+    Q_OBJECT
+
 public:
     // `completionSlot`: the content's layer under the row, where the completion list goes.
     PaneAddressBar(TreskModelSignals& modelSignals, int paneIndex, QWidget* completionSlot,
@@ -56,6 +58,10 @@ public:
     static constexpr int kRecentPagesLimit = 12;
     static constexpr int kCompletionLimit = 8;
 
+signals:
+    // Edit mode ended while its field held the keys: they go back to the pane's list.
+    void keysReturned();
+
 private:
     vexo::viewmodel::TreskPaneState& pane() const;
     void refreshNavigation();
@@ -63,6 +69,7 @@ private:
     void refreshMode();
     void refreshPill();
     void requestCompletions();
+    void hideCompletions();
     void showCompletions(const std::vector<std::string>& folders);
 
     TreskModelSignals& modelSignals_;

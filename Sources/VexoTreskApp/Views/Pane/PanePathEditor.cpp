@@ -1,6 +1,7 @@
 #include "VexoTreskApp/Views/Pane/PanePathEditor.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -61,7 +62,9 @@ PanePathEditor::PanePathEditor(std::function<void(const QString&)> edited, std::
 
     leave_ = new PaneSymbolButton(QStringLiteral("xmark"), 10, VexoGlassTokens::textMuted(), this);
     leave_->setObjectName(QStringLiteral("pathLeaveButton"));
-    connect(leave_, &QAbstractButton::clicked, this, [leave = std::move(leave)] { leave(); });
+    leaveEditing_ = std::move(leave);
+    connect(leave_, &QAbstractButton::clicked, this, [this] { leaveEditing_(); });
+    field_->installEventFilter(this);
     row->addWidget(leave_, 0, Qt::AlignVCenter);
 }
 
@@ -70,6 +73,22 @@ void PanePathEditor::setText(const QString& text)
     if (field_->text() != text) {
         field_->setText(text);
     }
+}
+
+bool PanePathEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // Taken before the window's shortcuts see it, so Escape never reaches a dialog or the list behind.
+    if (watched == field_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (event->type() == QEvent::KeyPress) {
+                leaveEditing_();
+            }
+            event->accept();
+            return event->type() == QEvent::KeyPress;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PanePathEditor::paintEvent(QPaintEvent*)

@@ -1,6 +1,6 @@
 // The address row in edit mode: a folder symbol, a frameless monospaced field bound to the pane's
 // editablePathText, the button that commits and the one that leaves edit mode with the text kept. Return
-// commits; Escape is left alone, and starting to edit takes no focus.
+// commits; Escape leaves edit mode as the close button does.
 #pragma once
 
 #include <QWidget>
@@ -15,7 +15,8 @@ class PaneSymbolButton;
 
 class PanePathEditor : public QWidget {
 public:
-    // `edited`: the user changed the text; `commit`: Return or the commit button; `leave`: the close button.
+    // `edited`: the user changed the text; `commit`: Return or the commit button; `leave`: Escape or the close
+    // button.
     PanePathEditor(std::function<void(const QString&)> edited, std::function<void()> commit,
                    std::function<void()> leave, QWidget* parent = nullptr);
 
@@ -34,11 +35,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* field_ = nullptr;
     PaneSymbolButton* commit_ = nullptr;
     PaneSymbolButton* leave_ = nullptr;
+    std::function<void()> leaveEditing_;
 };
 
 } // namespace vexo::app

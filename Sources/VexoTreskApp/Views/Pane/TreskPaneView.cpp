@@ -181,7 +181,10 @@ TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWi
     connect(content_->loadingCapsule()->stopButton(), &QAbstractButton::clicked, this,
             [this] { pane().stopActiveSearch(); });
     PaneClickFocusFilter::watch(content_, [this] { viewModel().focusPane(paneIndex_); });
-    addressSlot_->layout()->addWidget(new PaneAddressBar(modelSignals_, paneIndex_, content_->completionSlot(), addressSlot_));
+    auto* addressBar = new PaneAddressBar(modelSignals_, paneIndex_, content_->completionSlot(), addressSlot_);
+    addressSlot_->layout()->addWidget(addressBar);
+    connect(addressBar, &PaneAddressBar::keysReturned, this, &TreskPaneView::focusList);
+    connect(searchBox_, &ExplorerSearchBox::keysReturned, this, &TreskPaneView::focusList);
 
     column->addWidget(paneDivider(this));
     footer_ = new PaneStatusFooter(modelSignals_, paneIndex_, this);
