@@ -81,6 +81,9 @@ TEST(ThisPCPictures, PaletteWithAnEmptyQueryAndWithPathCompletions)
 {
     NavigationTestModel fixture;
     dashboardPictureWorld(fixture, fixture.dir.makeFile("machine-info", ""));
+    // The query field's caret stays lit: a blink between the renders of a loaded machine is no change.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
     QuickJumpPaletteView palette(*fixture.model, [] {});
     palette.show();
     QImage image;
@@ -103,6 +106,7 @@ TEST(ThisPCPictures, PaletteWithAnEmptyQueryAndWithPathCompletions)
     keepWindowPicture(image, QStringLiteral("quick-jump-completions"));
     EXPECT_TRUE(matchesWindowGolden(image, QStringLiteral("quick-jump-completions")));
     ThisPCDashboardView::setMachineInfoPath(vexo::app::kMachineInfoPath);
+    QApplication::setCursorFlashTime(flashTime);
 }
 
 } // namespace
