@@ -294,7 +294,7 @@ protected:
     }
 
     // The window answers at once, several times over a short while (what the step started keeps running).
-    void expectAnswering(std::uint32_t, const std::string& step)
+    void expectAnswering(const std::string& step)
     {
         for (int round = 0; round < 5; ++round) {
             const auto answer = probe_->ask();
@@ -344,18 +344,18 @@ TEST_F(StalledMountEndToEnd, TheWindowAnswersWhileAMountHangsAndAQuitNeverWaitsF
     // (a look for ".git" inside) wait on lanes.
     ASSERT_TRUE(mount.hold());
     type("zzst");
-    expectAnswering(*window, "stalled-selected");
+    expectAnswering("stalled-selected");
 
     // 2. Its right-click menu opens at once; what the desktop knows about it fills in later.
     key("Menu");
-    expectAnswering(*window, "stalled-menu");
+    expectAnswering("stalled-menu");
     key("Escape");
 
     // 3. Its path typed into the path editor: the check waits on a lane, the pane shows its loading state.
     key("ctrl+l");
     type(stalled + "/sub");
     key("Return");
-    expectAnswering(*window, "stalled-path-typed");
+    expectAnswering("stalled-path-typed");
     ASSERT_TRUE(mount.release());
     EXPECT_TRUE(firstPaneShows(*window, "sub"))
         << "the typed path opened once the mount answered; the tile says " << tileTitle();
@@ -365,7 +365,7 @@ TEST_F(StalledMountEndToEnd, TheWindowAnswersWhileAMountHangsAndAQuitNeverWaitsF
     key("ctrl+l");
     type("This PC");
     key("Return");
-    expectAnswering(*window, "this-pc");
+    expectAnswering("this-pc");
     ASSERT_TRUE(mount.release());
     EXPECT_TRUE(firstPaneShows(*window, "This PC")) << tileTitle();
 
@@ -390,7 +390,7 @@ TEST_F(StalledMountEndToEnd, TheWindowAnswersWhileAMountHangsAndAQuitNeverWaitsF
     type("EDITED ");
     ASSERT_TRUE(mount.hold());
     key("ctrl+s");
-    expectAnswering(*window, "quick-edit-saving");
+    expectAnswering("quick-edit-saving");
     EXPECT_EQ(readWhole(backing + "/zz-edit.txt"), "original\n") << "nothing reaches the held mount";
     ASSERT_TRUE(mount.release());
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return readWhole(backing + "/zz-edit.txt") == "EDITED original\n"; }))
@@ -407,7 +407,7 @@ TEST_F(StalledMountEndToEnd, TheWindowAnswersWhileAMountHangsAndAQuitNeverWaitsF
     ASSERT_TRUE(mount.hold());
     xdotool({"windowactivate", "--sync", std::to_string(*window)});
     key("ctrl+r");
-    expectAnswering(*window, "listing-hangs");
+    expectAnswering("listing-hangs");
     const auto asked = Clock::now();
     const std::optional<int> status = XvfbDesktop::stop(app_, 2s);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
