@@ -92,6 +92,7 @@ protected:
     static void settle(const VexoVersionAndLogsView& view)
     {
         EXPECT_TRUE(pumpFor([&] { return !view.logs()->isWaitingForLog(); })) << "the log never answered";
+        EXPECT_TRUE(pumpFor([&] { return !view.isLoadingReleases(); })) << "the release history never arrived";
     }
 
     void click(QAbstractButton* button)

@@ -9,6 +9,7 @@
 #include "VexoKit/Platform/Json.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/Utf8.h"
+#include "VexoKit/System/VexoMainThreadMark.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ std::vector<VexoReleaseLogRecord> load(const std::string& path, const std::optio
 
 std::vector<VexoReleaseLogRecord> loadBundled(const std::optional<std::string>& appName, const vexo::Bundle& bundle)
 {
+    vexo::assertNotOnMainThread("VexoReleaseLogReader::loadBundled");
     if (!bundle.resourceDirectory) {
         return {};
     }

@@ -1,14 +1,17 @@
 #include "VexoKitUI/Design/VexoVersionAndLogsView.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/Emblems/VexoAppIdentity.h"
@@ -300,11 +303,25 @@ void VexoVersionAndLogsView::rebuildReleases()
 
 void VexoVersionAndLogsView::reloadAll()
 {
-    auto records = VexoReleaseLogReader::loadBundled(appName_, bundle_);
-    if (records.empty()) {
-        records = fallbackReleases_;
-    }
-    state_->setReleases(std::move(records));
+    // The history is a file of the installation, read on a thread of its own like every file the window
+    // shows; the newest reading wins.
+    const std::uint64_t reading = ++releasesLoading_;
+    QPointer<VexoVersionAndLogsView> self(this);
+    std::thread([self, reading, appName = appName_, bundle = bundle_, fallback = fallbackReleases_]() mutable {
+        auto records = VexoReleaseLogReader::loadBundled(appName, bundle);
+        if (records.empty()) {
+            records = std::move(fallback);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, reading, records = std::move(records)]() mutable {
+                if (self && reading == self->releasesLoading_) {
+                    self->releasesShown_ = reading;
+                    self->state_->setReleases(std::move(records));
+                }
+            },
+            Qt::QueuedConnection);
+    }).detach();
     logs_->reload();
 }
 

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +68,8 @@ public:
     VexoFeedbackButton* feedbackButton() const { return feedback_; }
     QLabel* logFileLabel() const { return logFile_; }
     QLabel* emptyReleasesLabel() const { return emptyReleases_; }
+    // The release history is read off the GUI thread; true until the newest reading has arrived.
+    bool isLoadingReleases() const { return releasesLoading_ != releasesShown_; }
     // One block per shown record, in the order of the records.
     QWidget* releaseBlocks() const { return releaseBlocks_; }
 
@@ -107,4 +110,6 @@ private:
     QLabel* logFile_ = nullptr;
     QLabel* emptyReleases_ = nullptr;
     QWidget* releaseBlocks_ = nullptr;
+    std::uint64_t releasesLoading_ = 0;
+    std::uint64_t releasesShown_ = 0;
 };
