@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "Support/AppTestModel.h"
 #include "TestSupport/TestDir.h"
 #include "VexoTreskApp/App/SingleInstanceBurst.h"
@@ -441,6 +442,7 @@ TEST_F(SingleInstanceChannel, RunningOutOfDescriptorsStopsTheServerOnlyUntilSome
     ASSERT_TRUE(AppTestModel::waitFor([&] { return !received_.empty(); }));
     EXPECT_EQ(received_.back().urls, std::vector<std::string>{"file:///tmp/recovered"});
     bool logged = false;
+    const vexo::VexoMainThreadMark asTheTest(false);
     for (const VexoLogEntry& entry : VexoAppLogger::shared("VexoTresk").recentEntries(50, VexoLogLevel::debug)) {
         logged = logged || entry.message.starts_with("single-instance channel listens again");
     }

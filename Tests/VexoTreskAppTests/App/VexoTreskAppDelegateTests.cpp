@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoKit/System/VexoAppLogger.h"
 
 #include "Support/AppTestModel.h"
@@ -185,6 +186,8 @@ TEST_F(VexoTreskAppDelegateTest, ABurstOfRequestsOpensEachItemOnceAndAtMostFourP
     }
     ASSERT_TRUE(arrivesAt(VirtualLocation::local(folders[3])));
     auto leftOutLines = [] {
+        // The test reads the log file itself, which the window never does on its GUI thread.
+        const vexo::VexoMainThreadMark asTheTest(false);
         std::vector<std::string> lines;
         for (const VexoLogEntry& entry : VexoAppLogger::shared("VexoTresk").recentEntries(200, VexoLogLevel::debug)) {
             if (entry.message.starts_with("left out ")) {

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "VexoKit/System/VexoMainThreadMark.h"
 #include "DrawerTestSupport.h"
 #include "Support/ArchiveTools.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
@@ -365,6 +366,8 @@ TEST(DrawerShelf, CardsShowFolderAndExtensionlessIconsOnceTheFlagsAreRead)
         EXPECT_EQ(shelf.cards()[index]->iconKey(), expected[static_cast<int>(index)]) << index;
         EXPECT_FALSE(shelf.cards()[index]->iconLabel()->pixmap().isNull()) << index;
     }
+    // The shelf reads the flag on a lane; the test asks it directly.
+    const vexo::VexoMainThreadMark asTheTest(false);
     EXPECT_EQ(ShelfDrawerTab::readFolderFlag(fixture.at("missing.zip")), std::nullopt);
     EXPECT_EQ(ShelfDrawerTab::readFolderFlag(folder), std::optional(true));
 
