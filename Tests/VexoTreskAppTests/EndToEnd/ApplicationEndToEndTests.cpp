@@ -329,7 +329,10 @@ TEST_F(ApplicationEndToEnd, TheFrameSurvivesARestartAndNeverGoesBelowItsMinimum)
         return rect.width == 1200 && rect.height == 800;
     }));
     xdotool({"windowsize", std::to_string(window), "300", "200"});
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] {
+        const DesktopRect rect = desktop_->geometry(window);
+        return rect.width < 1200 && rect.height < 800;
+    }));
     // Its minimum is what the compact form of its layout needs: more than that, less than a small screen.
     const DesktopRect refused = desktop_->geometry(window);
     EXPECT_GT(refused.width, 300);
