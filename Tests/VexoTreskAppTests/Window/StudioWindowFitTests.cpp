@@ -397,6 +397,31 @@ TEST_F(StudioWindowFitOnScreen, PartsGiveWayInOrderAsTheWindowNarrows)
     EXPECT_FALSE(view()->sidebarSlot()->isVisibleTo(window()));
 }
 
+TEST_F(StudioWindowFitOnScreen, TheDrawerFitsOrGivesWay)
+{
+    controller.presentWindow();
+    openDeepFolders();
+    model().showBottomDrawer = true;
+    model().setLayoutMode(PaneLayoutMode::dualHorizontal);
+    settle();
+    std::vector<QSize> sizes{window()->minimumSize(), QGuiApplication::primaryScreen()->availableGeometry().size()};
+    if (scale == 1) {
+        sizes.insert(sizes.begin() + 1, {QSize(980, 620), QSize(1420, 860)});
+    }
+    for (const QSize& size : sizes) {
+        resize(size);
+        const std::string label = "drawer at " + std::to_string(window()->width()) + "×" + std::to_string(window()->height());
+        expectFits(label);
+        QWidget* drawer = view()->drawerSlot();
+        if (drawer->isVisibleTo(window())) {
+            // Beside the panes' canvas, never over it, and never narrower than it asks.
+            EXPECT_FALSE(inWindow(drawer, window()).intersects(inWindow(canvas(), window()))) << label;
+            EXPECT_GE(drawer->width(), drawer->minimumSizeHint().width()) << label;
+        }
+        keepPicture(QStringLiteral("window-fit-x%1-drawer-%2x%3").arg(scale).arg(size.width()).arg(size.height()));
+    }
+}
+
 TEST_F(StudioWindowFitOnScreen, LooksAsDrawnAtTheFirstStartSizeAndAtTheMinimum)
 {
     if (scale != 1) {
