@@ -231,6 +231,26 @@ protected:
             EXPECT_FALSE(title.endsWith(QStringLiteral("…"))) << title.toStdString();
         }
         EXPECT_GE(current->width(), current->sizeHint().width());
+        // No piece of the strip shows cut at the viewport's edge: a piece is in view whole or not shown.
+        std::vector<const QWidget*> strip{crumbs->rootButton()};
+        strip.insert(strip.end(), crumbs->pieces().begin(), crumbs->pieces().end());
+        for (const QWidget* piece : strip) {
+            if (piece->isVisibleTo(window())) {
+                const QRect at(piece->mapTo(crumbs->crumbViewport(), QPoint(0, 0)), piece->size());
+                EXPECT_TRUE(crumbs->crumbViewport()->rect().contains(at))
+                    << "crumb at " << at.x() << "+" << at.width() << " in " << crumbs->crumbViewport()->width();
+            }
+        }
+        // Ancestors out of the strip leave a "…" before the first one shown.
+        if (!crumbs->pieces().front()->isVisibleTo(window()) && crumbs->pieces().size() > 2
+            && crumbs->pieces()[crumbs->pieces().size() - 2]->isVisibleTo(window())) {
+            for (const vexo::app::PaneCrumbButton* piece : crumbs->pieces()) {
+                if (piece->isVisibleTo(window())) {
+                    EXPECT_EQ(piece->shownTitle(), QStringLiteral("…"));
+                    break;
+                }
+            }
+        }
 
         // The ribbon: what shows lies whole in it; the "»" menu holds the rest, in the same order.
         auto* ribbon = static_cast<ExplorerCommandRibbonView*>(window()->findChild<QWidget*>(QStringLiteral("commandRibbon")));

@@ -270,6 +270,7 @@ void PaneBreadcrumbBar::fitStrip()
     for (PaneCrumbButton* piece : pieces_) {
         piece->setDrawnWidth(-1);
     }
+    setLeadingHidden(0);
     stripLayout_->invalidate();
     const int natural = stripLayout_->sizeHint().width();
     PaneCrumbButton* current = pieces_.back();
@@ -288,8 +289,32 @@ void PaneBreadcrumbBar::fitStrip()
             over -= taken;
         }
     }
-    // Then the current folder itself, elided in the middle to what the viewport shows of it.
+    // Still too wide: the leftmost pieces leave the strip whole rather than show cut in half, the nearest
+    // ancestor staying as the "…" that tells there is more; the root symbol goes last.
+    stripLayout_->invalidate();
+    const auto stripWidth = [this] {
+        stripLayout_->invalidate();
+        return stripLayout_->sizeHint().width();
+    };
+    const int ancestors = static_cast<int>(pieces_.size()) - 1;
+    int hidden = 0;
+    while (stripWidth() > room && hidden < ancestors - 1) {
+        setLeadingHidden(++hidden);
+        PaneCrumbButton* sign = pieces_[static_cast<std::size_t>(hidden)];
+        sign->setDrawnWidth(sign->narrowestWidth());
+    }
+    if (stripWidth() > room) {
+        root_->hide();
+    }
+    if (stripWidth() > room && ancestors > 0) {
+        setLeadingHidden(ancestors);
+        root_->hide();
+    }
+    // Then the current folder itself, elided in the middle to what the viewport shows of it; nothing else
+    // is left beside it.
     if (room - chevron < current->naturalWidth()) {
+        setLeadingHidden(ancestors);
+        root_->hide();
         current->setDrawnWidth(room - chevron);
     }
     stripLayout_->invalidate();
@@ -298,6 +323,18 @@ void PaneBreadcrumbBar::fitStrip()
     // Its end in view: the current folder, whatever has to go out at the left.
     strip_->setGeometry(std::min(0, room - width), 0, width, kHeight);
     viewport_->updateGeometry();
+}
+
+void PaneBreadcrumbBar::setLeadingHidden(int count)
+{
+    root_->setVisible(true);
+    for (std::size_t index = 0; index < pieces_.size(); ++index) {
+        const bool shown = static_cast<int>(index) >= count;
+        pieces_[index]->setVisible(shown);
+        if (subfolderButtons_.size() == pieces_.size()) {
+            subfolderButtons_[index]->setVisible(shown);
+        }
+    }
 }
 
 void PaneBreadcrumbBar::fillSubfolderMenu(QMenu& menu, const std::string& folder)

@@ -63,6 +63,8 @@ private:
     void addCrumbs(const std::string& folder, const std::string& rootTitle);
     void startEditing();
     int currentFolderWidth() const;
+    // Shows the root and every piece (with its chevron) but the first `count`.
+    void setLeadingHidden(int count);
 
     TreskModelSignals& modelSignals_;
     int paneIndex_;
