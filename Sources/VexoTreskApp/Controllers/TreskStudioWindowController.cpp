@@ -78,7 +78,8 @@ QMainWindow* TreskStudioWindowController::ensureWindow()
     }
     auto* window = new QMainWindow;
     window->setWindowTitle(QStringLiteral("VexoTresk — by Vexora"));
-    window->setMinimumSize(kMinimumWidth, kMinimumHeight);
+    // No fixed minimum: the content's own (what its compact form needs) holds, so the window fits a small
+    // or scaled screen.
     view_ = new MainTreskStudioView(*modelSignals_, window);
     window->setCentralWidget(view_);
     vexoUnifiedTitlebarWindow(window, VexoUnifiedTitlebarMode::unifiedHeader,
@@ -93,7 +94,7 @@ QMainWindow* TreskStudioWindowController::ensureWindow()
 void TreskStudioWindowController::placeWindow(QMainWindow& window) const
 {
     using namespace TreskStudioWindowFrame;
-    const QSize minimum(kMinimumWidth, kMinimumHeight);
+    const QSize minimum = window.minimumSizeHint();
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QRect fallback = primary != nullptr ? primary->availableGeometry() : QRect();
     QRect frame;

@@ -54,8 +54,6 @@ public:
 
     static constexpr int kInitialWidth = 1420;
     static constexpr int kInitialHeight = 860;
-    static constexpr int kMinimumWidth = 980;
-    static constexpr int kMinimumHeight = 620;
     static constexpr int kFrameSaveDelayMilliseconds = 400;
 
 protected:

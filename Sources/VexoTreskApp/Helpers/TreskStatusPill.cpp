@@ -78,8 +78,13 @@ void TreskStatusPill::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(vexoInsideBorderPath(bounds, bounds.height() / 2, kBorderWidth));
 
-    // The content is centred as a whole, so a pill stretched by its layout keeps its look.
-    const double contentWidth = textWidth() + (symbol_ ? kSymbolSize + kSpacing : 0);
+    // The content is centred as a whole, so a pill stretched by its layout keeps its look; a pill given less
+    // than it needs ends its text with "…".
+    const double symbolWidth = symbol_ ? kSymbolSize + kSpacing : 0;
+    const double room = std::max(0.0, bounds.width() - 2 * kHorizontalPadding - symbolWidth);
+    const QString shown = room + 0.5 < textWidth() ? QFontMetricsF(textFont()).elidedText(text_, Qt::ElideRight, room) : text_;
+    const double shownWidth = std::min(textWidth(), room);
+    const double contentWidth = shownWidth + symbolWidth;
     double x = bounds.left() + std::max(kHorizontalPadding, (bounds.width() - contentWidth) / 2);
     const double centreY = bounds.center().y();
     if (symbol_) {
@@ -92,7 +97,7 @@ void TreskStatusPill::paintEvent(QPaintEvent*)
     painter.setFont(textFont());
     painter.setPen(color_);
     const double line = QFontMetricsF(textFont()).height();
-    painter.drawText(QRectF(x, centreY - line / 2, textWidth() + 1, line), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    painter.drawText(QRectF(x, centreY - line / 2, shownWidth + 1, line), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 } // namespace vexo::app

@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QSignalSpy>
 
 #include <memory>
 
 #include "Support/DetailsTableHarness.h"
+#include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
+#include "VexoTreskApp/Views/DetailsTable/PlainTextCellView.h"
+#include "VexoTreskApp/Views/DetailsTable/SizeBarCellView.h"
+#include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
 
 namespace {
 
@@ -153,6 +158,59 @@ TEST(DetailsTableColumns, TheColumnMenuHidesAColumnSavesTheSettingsAndTheOtherPa
 
     std::unique_ptr<QMenu> again(first.coordinator().buildHeaderColumnMenu());
     EXPECT_FALSE(again->actions()[4]->isChecked()) << "a new menu shows the new state";
+}
+
+TEST(DetailsTableColumns, NameGivesWayFirstAndDatesAndSizesKeepTheirWholeText)
+{
+    DetailsTableHarness harness;
+    harness.model().settings.modify([](TreskSettings& settings) {
+        settings.columns.showDateCreated = true;
+        settings.columns.showType = true;
+        settings.columns.showExtension = true;
+    });
+    // A file in the evening and a large one, so the widest date ("12/28/26, 10:58 PM") and size texts show.
+    harness.studio.dir.makeFileOfSize("home/work/evening.bin", 999'000'000);
+    harness.studio.dir.setTimes("home/work/evening.bin", 1798498680.0);
+    harness.pane().reload();
+    harness.studio.settle();
+    VirtualizedFileListView& view = harness.addView(0, QSize(1100, 300));
+    vexo::app::InteractiveTreskTableView* table = view.tableView();
+    const auto width = [table](TreskTableColumn column) { return table->columnWidth(static_cast<int>(column)); };
+    const std::vector<TreskTableColumn> others{TreskTableColumn::date, TreskTableColumn::created, TreskTableColumn::kind,
+                                               TreskTableColumn::ext, TreskTableColumn::size, TreskTableColumn::perms};
+    std::vector<int> before;
+    for (TreskTableColumn column : others) {
+        before.push_back(width(column));
+    }
+    const int nameBefore = width(TreskTableColumn::name);
+
+    // A little narrower: Name alone gives the width up.
+    view.resize(1100 - 120, 300);
+    QApplication::processEvents();
+    EXPECT_LT(width(TreskTableColumn::name), nameBefore);
+    for (std::size_t index = 0; index < others.size(); ++index) {
+        EXPECT_EQ(width(others[index]), before[index]) << static_cast<int>(others[index]);
+    }
+
+    // Far too narrow: every column at its least, the dates and sizes still whole.
+    view.resize(320, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(width(TreskTableColumn::name), table->columnMinimum(static_cast<int>(TreskTableColumn::name)));
+    const QFontMetrics dates(vexo::app::PlainTextCellView::fontFor(TreskTableColumn::date));
+    const QFontMetrics sizes(vexo::app::SizeBarCellView::textFont());
+    const int sizeInsets = vexo::app::SizeBarCellView::kLeadingInset + vexo::app::SizeBarCellView::kTrailingInset;
+    bool sawEvening = false;
+    for (int row = 0; row < view.tableModel()->rowCount(); ++row) {
+        const vexo::app::TreskTableRow* shown = view.tableModel()->row(row);
+        ASSERT_NE(shown, nullptr);
+        sawEvening = sawEvening || shown->dateModified.endsWith(QStringLiteral("PM"));
+        EXPECT_LE(dates.horizontalAdvance(shown->dateModified) + 2 * vexo::app::PlainTextCellView::kInset,
+                  width(TreskTableColumn::date))
+            << shown->dateModified.toStdString();
+        EXPECT_LE(sizes.horizontalAdvance(shown->sizeText) + sizeInsets, width(TreskTableColumn::size))
+            << shown->sizeText.toStdString();
+    }
+    EXPECT_TRUE(sawEvening);
 }
 
 TEST(DetailsTableHeader, SizeSortsDescendingThenAscendingAndTheInertColumnsChangeNothing)

@@ -328,11 +328,17 @@ TEST_F(ApplicationEndToEnd, TheFrameSurvivesARestartAndNeverGoesBelowItsMinimum)
         const DesktopRect rect = desktop_->geometry(window);
         return rect.width == 1200 && rect.height == 800;
     }));
-    xdotool({"windowsize", std::to_string(window), "500", "400"});
-    std::this_thread::sleep_for(500ms);
+    xdotool({"windowsize", std::to_string(window), "300", "200"});
+    ASSERT_TRUE(XvfbDesktop::waitFor([&] {
+        const DesktopRect rect = desktop_->geometry(window);
+        return rect.width < 1200 && rect.height < 800;
+    }));
+    // Its minimum is what the compact form of its layout needs: more than that, less than a small screen.
     const DesktopRect refused = desktop_->geometry(window);
-    EXPECT_GE(refused.width, 980);
-    EXPECT_GE(refused.height, 620);
+    EXPECT_GT(refused.width, 300);
+    EXPECT_GT(refused.height, 200);
+    EXPECT_LE(refused.width, 980);
+    EXPECT_LE(refused.height, 620);
     xdotool({"windowsize", std::to_string(window), "1200", "800"});
     ASSERT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->geometry(window).width == 1200; }));
     desktop_->screenshot("frame-before-restart");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -309,6 +310,28 @@ TEST(ThisPCDashboard, EjectDoesNotNavigateAndTheHeaderButtonsAskTheModel)
     EXPECT_FALSE(*fixture.model->showConnectServerSheet);
     dashboard.connectServerButton()->click();
     EXPECT_TRUE(*fixture.model->showConnectServerSheet);
+}
+
+TEST(ThisPCDashboard, InANarrowPaneTheHeaderButtonsAreReachedByScrollingNotCutOff)
+{
+    NavigationTestModel fixture;
+    QWidget host;
+    host.resize(900, 500);
+    auto* dashboard = new ThisPCDashboardView(*fixture.modelSignals, 0, &host);
+    host.show();
+    for (const int width : {900, 360}) {
+        SCOPED_TRACE(width);
+        dashboard->setGeometry(0, 0, width, 500);
+        QApplication::processEvents();
+        QScrollBar* bar = dashboard->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        const QWidget* button = dashboard->refreshDrivesButton();
+        const QRect shown(button->mapTo(dashboard->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dashboard->viewport()->rect().contains(shown))
+            << shown.x() << "+" << shown.width() << " in " << dashboard->viewport()->width();
+        EXPECT_EQ(bar->isVisible(), width == 360);
+    }
 }
 
 TEST(ThisPCDashboard, TheComputersNameIsThePrettyHostNameElseTheHostName)

@@ -18,6 +18,7 @@
 #include "Pane/PaneTestTree.h"
 #include "VexoTreskApp/Helpers/TreskStatusPill.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
+#include "VexoTreskApp/Views/Pane/ExplorerSearchBox.h"
 #include "VexoTreskApp/Views/Pane/PaneBreadcrumbBar.h"
 #include "VexoTreskApp/Views/Pane/PaneCrumbButton.h"
 #include "VexoTreskApp/Views/Pane/PaneGitPillButton.h"
@@ -363,6 +364,133 @@ TEST(PaneBreadcrumbs, CrumbsShowTheFolderWithTheLastOneStandingOut)
     window.bar().breadcrumbBar()->rootButton()->click();
     tree.settle();
     EXPECT_EQ(window.pane().currentLocation(), VirtualLocation::thisPC());
+}
+
+// Lets the layouts follow what the rows asked for.
+void settleLayouts(PaneTestTree& tree)
+{
+    tree.settle();
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Where the current folder's crumb is drawn, in the crumbs' viewport.
+QRect currentCrumbInView(const vexo::app::PaneBreadcrumbBar& crumbs)
+{
+    const PaneCrumbButton* current = crumbs.pieces().back();
+    return QRect(current->mapTo(crumbs.crumbViewport(), QPoint(0, 0)), current->size());
+}
+
+TEST(PaneBreadcrumbs, ShortOfRoomTheAncestorsEllipsizeFirstAndTheCurrentFolderStaysInView)
+{
+    PaneTestTree tree;
+    AddressBarWindow window(tree);
+    const std::string deep = tree.dir.makeFolder("alice/Projects/Holiday 2024/Photos from the long weekend by the sea");
+    tree.open(0, localAt(deep));
+    vexo::app::PaneBreadcrumbBar& crumbs = *window.bar().breadcrumbBar();
+    const auto& pieces = crumbs.pieces();
+    vexo::app::ExplorerSearchBox* search = window.panes[0]->searchBox();
+    const int naturalStrip = crumbs.crumbViewport()->sizeHint().width();
+
+    struct Case {
+        int paneWidth;
+        bool searchFull;      // the search box at its full width
+        bool ancestorsElided; // some ancestor drawn with "…"
+        bool currentElided;   // the current folder itself cut in its middle
+    };
+    const Case cases[] = {
+        {1400, true, false, false},
+        {660, false, true, false},
+        {430, false, true, true},
+    };
+    for (const Case& c : cases) {
+        window.panes[0]->resize(c.paneWidth, 420);
+        settleLayouts(tree);
+        SCOPED_TRACE(c.paneWidth);
+        EXPECT_EQ(search->width() == vexo::app::ExplorerSearchBox::kWidth, c.searchFull);
+        if (!c.searchFull && !c.currentElided) {
+            // The search box gives way before the current folder does.
+            EXPECT_LT(search->width(), vexo::app::ExplorerSearchBox::kWidth);
+        }
+        if (c.currentElided) {
+            EXPECT_EQ(search->width(), search->leastWidth());
+        }
+        bool ancestorElided = false;
+        for (std::size_t index = 0; index + 1 < pieces.size(); ++index) {
+            ancestorElided = ancestorElided || pieces[index]->isElided();
+            // Leftmost first: an elided ancestor has only elided ones (at their "…") before it.
+            if (pieces[index]->isElided() && index > 0) {
+                EXPECT_EQ(pieces[index - 1]->shownTitle(), QStringLiteral("…")) << index;
+            }
+        }
+        EXPECT_EQ(ancestorElided, c.ancestorsElided);
+        EXPECT_EQ(pieces.back()->isElided(), c.currentElided) << pieces.back()->shownTitle().toStdString();
+        if (c.currentElided) {
+            const QString shown = pieces.back()->shownTitle();
+            EXPECT_TRUE(shown.contains(QStringLiteral("…")) && !shown.startsWith(QStringLiteral("…"))
+                        && !shown.endsWith(QStringLiteral("…")))
+                << shown.toStdString();
+        }
+        EXPECT_TRUE(crumbs.crumbViewport()->rect().contains(currentCrumbInView(crumbs)));
+        EXPECT_LE(crumbs.crumbViewport()->width(), naturalStrip);
+    }
+}
+
+TEST(PaneBreadcrumbs, TheStripShowsItsEndAfterEveryNavigationAndLanguageChange)
+{
+    PaneTestTree tree;
+    AddressBarWindow window(tree);
+    window.panes[0]->resize(360, 420);
+    vexo::app::PaneBreadcrumbBar& crumbs = *window.bar().breadcrumbBar();
+    const std::string deep = tree.dir.makeFolder("alice/Projects/a rather long folder name/another long one/third");
+    const auto expectEndInView = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QRect current = currentCrumbInView(crumbs);
+        EXPECT_TRUE(crumbs.crumbViewport()->rect().contains(current));
+        // The strip ends at the viewport's right edge (its margin and the last chevron after the crumb).
+        const QWidget* strip = crumbs.pieces().back()->parentWidget();
+        EXPECT_LE(strip->geometry().right(), crumbs.crumbViewport()->width() - 1);
+        EXPECT_GE(strip->geometry().right(), crumbs.crumbViewport()->width() - 3);
+    };
+    tree.open(0, localAt(deep));
+    settleLayouts(tree);
+    expectEndInView("deep folder");
+    tree.open(0, localAt(tree.projects));
+    tree.open(0, localAt(deep));
+    settleLayouts(tree);
+    expectEndInView("back in the deep folder");
+    TreskSettings settings = tree.model->settings.get();
+    settings.language = VexoLanguage::tr;
+    tree.model->settings = settings;
+    settleLayouts(tree);
+    expectEndInView("after the language change");
+    window.panes[0]->resize(1300, 420);
+    settleLayouts(tree);
+    // With room for everything, the strip starts at the left again.
+    EXPECT_EQ(crumbs.pieces().back()->parentWidget()->x(), 0);
+    EXPECT_FALSE(crumbs.pieces().front()->isElided());
+}
+
+TEST(PaneGitPill, TheBranchGivesWayBeforeTheCurrentFolder)
+{
+    PaneTestTree tree;
+    AddressBarWindow window(tree);
+    vexo::app::PaneGitPillButton* pill = window.bar().gitPill();
+    pill->setReport("feature/a-rather-long-branch-name", 3);
+    pill->show();
+    tree.open(0, localAt(tree.projects));
+    const int natural = pill->sizeHint().width();
+    window.panes[0]->resize(1400, 420);
+    settleLayouts(tree);
+    EXPECT_EQ(pill->width(), natural);
+    window.panes[0]->resize(480, 420);
+    settleLayouts(tree);
+    EXPECT_LT(pill->width(), natural);
+    EXPECT_GE(pill->width(), pill->minimumSizeHint().width());
+    EXPECT_EQ(window.panes[0]->searchBox()->width(), window.panes[0]->searchBox()->leastWidth());
+    EXPECT_FALSE(window.bar().breadcrumbBar()->pieces().back()->isElided());
 }
 
 TEST(PaneBreadcrumbs, SubfolderMenuFillsFromTheLaneWithFoldersOnly)

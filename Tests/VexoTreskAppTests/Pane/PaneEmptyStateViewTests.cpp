@@ -1,6 +1,7 @@
 // The empty state on a real model: an empty folder, a query that matched nothing with the suggestions each
 // place gets, and "Search Home (~)" carrying the query to the home folder.
 #include <QLabel>
+#include <QLayout>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,27 @@ TEST(PaneEmptyStateModel, EmptyFolderHasNoSuggestions)
     EXPECT_EQ(view.symbolName(), QStringLiteral("folder"));
     EXPECT_EQ(view.messageLabel()->text(), QStringLiteral("This folder is empty."));
     EXPECT_TRUE(shownSuggestions(view).empty());
+}
+
+TEST(PaneEmptyStateModel, InAShortPaneTheSymbolGivesWayAndNothingOverlaps)
+{
+    PaneTestTree tree;
+    tree.open(0, tree.empty);
+    QWidget host;
+    host.resize(400, 300);
+    auto* view = new PaneEmptyStateView(*tree.modelSignals, 0, &host);
+    host.show();
+    for (const int height : {240, 90, 70, 240}) {
+        SCOPED_TRACE(height);
+        view->setGeometry(0, 0, 400, height);
+        view->layout()->activate();
+        const QRect message = view->messageLabel()->geometry();
+        EXPECT_TRUE(view->rect().contains(message));
+        if (view->symbolLabel()->isVisible()) {
+            EXPECT_LE(view->symbolLabel()->geometry().bottom(), message.top());
+        }
+        EXPECT_EQ(view->symbolLabel()->isVisible(), height >= 240);
+    }
 }
 
 TEST(PaneEmptyStateModel, SuggestionsForEachPlace)

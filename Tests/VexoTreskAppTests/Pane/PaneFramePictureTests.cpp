@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -91,7 +90,7 @@ void pinFreeSpace(TreskPaneView& view) { view.statusFooter()->freeSpaceLabel()->
 void pinCrumbs(TreskPaneView& view)
 {
     if (QWidget* bar = view.findChild<QWidget*>(QStringLiteral("breadcrumbBar"))) {
-        if (QScrollArea* crumbs = bar->findChild<QScrollArea*>()) {
+        if (QWidget* crumbs = bar->findChild<QWidget*>(QStringLiteral("breadcrumbViewport"))) {
             crumbs->hide();
         }
     }

@@ -1,6 +1,6 @@
 // The command ribbon on a real model in a temporary home: which buttons show, are enabled and highlighted
 // in a local folder, on This PC, in a smart group and inside an archive; the pills' labels and symbols; the
-// drop-down menus' texts and what their items do; scrolling in a narrow window; and its look in English
+// drop-down menus' texts and what their items do; the "»" menu of a narrow window; and its look in English
 // and Turkish.
 #include <QMenu>
 #include <QScrollBar>
@@ -140,6 +140,9 @@ TEST_F(RibbonTest, TheTransferPairShowsOnlyWithAnotherPaneBetweenSpaceAndJunkCle
 
     for (PaneLayoutMode mode : {PaneLayoutMode::dualHorizontal, PaneLayoutMode::dualVertical, PaneLayoutMode::quad}) {
         model().setLayoutMode(mode);
+        settle();
+        // Wide enough for the whole row (a narrower one moves its end into the "»" menu).
+        ribbon.resize(ribbon.naturalWidth(), ribbon.height());
         settle();
         RibbonActionButton* copy = button(RibbonAction::copyToOtherPane);
         RibbonActionButton* move = button(RibbonAction::moveToOtherPane);
@@ -314,20 +317,77 @@ TEST_F(RibbonTest, MenuItemsActOnTheModel)
     EXPECT_TRUE(AppTestModel::waitFor([&] { return *model().showDirectoryDiffSheet; }));
 }
 
-TEST_F(RibbonTest, ANarrowWindowScrollsTheRowSidewaysWithTheWheel)
+TEST_F(RibbonTest, WhatDoesNotFitWaitsInTheOverflowMenuInTheSameOrder)
 {
     model().setLayoutMode(PaneLayoutMode::quad);
-    const int rowWidth = ribbon.row()->minimumSizeHint().width();
-    ribbon.resize(500, ribbon.height());
+    showLocalFolder({"one.txt"});
+    pane().selectAll();
     settle();
-    QScrollBar* bar = ribbon.horizontalScrollBar();
-    EXPECT_GE(bar->maximum(), rowWidth - 500 - 2);
-    EXPECT_EQ(ribbon.row()->width(), rowWidth);
-    EXPECT_EQ(button(RibbonAction::junkCleaning)->width(), button(RibbonAction::junkCleaning)->sizeHint().width());
-    QWheelEvent wheel(QPointF(100, 10), ribbon.mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, -240),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(ribbon.viewport(), &wheel);
-    EXPECT_GT(bar->value(), 0);
+    ribbon.resize(ribbon.naturalWidth(), ribbon.height());
+    settle();
+    EXPECT_FALSE(ribbon.overflowButton()->isVisibleTo(&ribbon));
+    EXPECT_TRUE(ribbon.overflowedCommands().empty());
+
+    for (const int width : {900, 640, 420}) {
+        ribbon.resize(width, ribbon.height());
+        settle();
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(ribbon.overflowButton()->isVisibleTo(&ribbon));
+        // The row keeps its commands whole from the left, then the "»" pill, all inside the ribbon.
+        EXPECT_LE(ribbon.overflowButton()->geometry().right(), ribbon.viewport()->width() - 1);
+        EXPECT_EQ(ribbon.overflowButton()->width(), ribbon.overflowButton()->sizeHint().width());
+        std::vector<QString> hidden;
+        bool hiding = false;
+        for (QAbstractButton* command : ribbon.row()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+            if (command == ribbon.overflowButton()) {
+                continue;
+            }
+            if (command->isVisibleTo(&ribbon)) {
+                EXPECT_FALSE(hiding) << "a command shows after a hidden one: " << command->text().toStdString();
+                EXPECT_EQ(command->width(), command->sizeHint().width());
+            } else {
+                hiding = true;
+                hidden.push_back(command->text());
+            }
+        }
+        ASSERT_FALSE(hidden.empty());
+        EXPECT_EQ(hidden.back(), QString(".DS_Store"));
+        // The menu lists exactly those, in the row's order, and each does what its button does.
+        emit ribbon.overflowMenu()->aboutToShow();
+        std::vector<QString> listed;
+        for (const QAction* action : ribbon.overflowMenu()->actions()) {
+            listed.push_back(action->text());
+            EXPECT_EQ(action->isEnabled(), true) << action->text().toStdString();
+        }
+        EXPECT_EQ(listed, hidden);
+    }
+    // A pill in the menu opens its own items; an action runs its command.
+    QAction* select = nullptr;
+    for (QAction* action : ribbon.overflowMenu()->actions()) {
+        if (action->text() == QString("Select")) {
+            select = action;
+        }
+    }
+    ASSERT_NE(select, nullptr);
+    ASSERT_NE(select->menu(), nullptr);
+    emit select->menu()->aboutToShow();
+    ASSERT_FALSE(select->menu()->actions().isEmpty());
+    EXPECT_EQ(select->menu()->actions().front()->text(), QString("Select All (Ctrl+A)"));
+    pane().clearSelection();
+    select->menu()->actions().front()->trigger();
+    EXPECT_FALSE(pane().selectedIDs().empty());
+    for (QAction* action : ribbon.overflowMenu()->actions()) {
+        if (action->text() == QString("Diff/Sync")) {
+            action->trigger();
+        }
+    }
+    EXPECT_TRUE(AppTestModel::waitFor([&] { return *model().showDirectoryDiffSheet; }));
+
+    // Back in a wide window everything is in the row again.
+    ribbon.resize(ribbon.naturalWidth(), ribbon.height());
+    settle();
+    EXPECT_FALSE(ribbon.overflowButton()->isVisibleTo(&ribbon));
+    EXPECT_TRUE(button(RibbonAction::junkCleaning)->isVisibleTo(&ribbon));
 }
 
 TEST_F(RibbonTest, LooksAsDrawnInEnglishAndTurkish)
@@ -342,7 +402,7 @@ TEST_F(RibbonTest, LooksAsDrawnInEnglishAndTurkish)
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         setLanguage(language);
         settle();
-        ribbon.resize(ribbon.row()->minimumSizeHint().width(), ribbon.height());
+        ribbon.resize(ribbon.naturalWidth(), ribbon.height());
         settle();
         const QImage image = vexo::app::test::renderWindowPart(ribbon);
         const QString name = language == VexoLanguage::en ? QStringLiteral("ribbon-en") : QStringLiteral("ribbon-tr");

@@ -4,6 +4,7 @@
 // sheet's look in English and Turkish.
 #include <QDialog>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -328,6 +329,45 @@ TEST(TreskSettingsSheet, TheSystemEntryKeepsSystemStoredWhileTheResolvedLanguage
     EXPECT_EQ(fixture.savedSettings().language, VexoLanguage::tr);
     EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("VexoTresk Ayarları"));
     EXPECT_EQ(sheet->languagePicker()->comboBox()->currentIndex(), 0);
+}
+
+TEST(TreskSettingsSheet, ThePickersStartOnOneColumnAndTheLastRowShowsWhole)
+{
+    SettingsSheetFixture fixture;
+    for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        vexo::app::test::setSheetLanguage(fixture.model(), language);
+        TreskSettingsSheetView sheet(fixture.model(), [] {});
+        vexo::app::test::renderSheet(sheet);
+        const auto inSheet = [&sheet](const QWidget* widget) {
+            return QRect(widget->mapTo(&sheet, QPoint(0, 0)), widget->size());
+        };
+        const QComboBox* pickers[] = {sheet.languagePicker()->comboBox(), sheet.viewModePicker(),
+                                      sheet.enterKeyPicker(), sheet.conflictPolicyPicker()};
+        const QRect first = inSheet(pickers[0]);
+        for (const QComboBox* picker : pickers) {
+            EXPECT_EQ(inSheet(picker).left(), first.left()) << picker->objectName().toStdString();
+            EXPECT_EQ(inSheet(picker).right(), first.right()) << picker->objectName().toStdString();
+            EXPECT_LE(inSheet(picker).right(), inSheet(sheet.scrollArea()->viewport()).right());
+        }
+        // The labels stay whole in front of their pickers.
+        for (const QLabel* label : {sheet.languagePicker()->titleLabel(), sheet.viewModeLabel(),
+                                    sheet.enterKeyLabel(), sheet.conflictPolicyLabel()}) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            EXPECT_LT(inSheet(label).right(), first.left());
+        }
+
+        // Scrolled to its end, the last switch shows whole inside the scroll area.
+        QScrollBar* bar = sheet.scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        vexo::app::test::renderSheet(sheet);
+        const QCheckBox* last = sheet.switchBox(SettingsSwitch::hideTaskbarEntry);
+        const QRect shown(last->mapTo(sheet.scrollArea()->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(sheet.scrollArea()->viewport()->rect().contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "×" << shown.height() << " in "
+            << sheet.scrollArea()->viewport()->width() << "×" << sheet.scrollArea()->viewport()->height();
+        EXPECT_TRUE(sheet.rect().contains(inSheet(sheet.scrollArea())));
+    }
 }
 
 TEST(TreskSettingsSheet, LooksInEnglishAndTurkish)

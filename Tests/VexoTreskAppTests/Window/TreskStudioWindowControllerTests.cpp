@@ -43,7 +43,8 @@ TEST_F(StudioWindowControllerTest, PresentingTwiceKeepsTheOneWindowAndItsMinimum
     controller.presentWindow();
     QMainWindow* first = controller.window();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->minimumSize(), QSize(980, 620));
+    // The content's own minimum: what its compact form needs.
+    EXPECT_EQ(first->minimumSize(), controller.studioView()->minimumSizeHint());
     EXPECT_EQ(first->windowTitle(), QStringLiteral("VexoTresk — by Vexora"));
     first->close();
     EXPECT_FALSE(first->isVisible());
@@ -96,9 +97,10 @@ TEST_F(StudioWindowControllerTest, TheWindowCannotBeMadeSmallerThanItsMinimum)
     TreskStudioWindowController controller(fixture.model());
     controller.presentWindow();
     QMainWindow* window = controller.window();
-    window->resize(500, 400);
-    EXPECT_GE(window->width(), 980);
-    EXPECT_GE(window->height(), 620);
+    const QSize minimum = controller.studioView()->minimumSizeHint();
+    window->resize(200, 150);
+    EXPECT_GE(window->width(), minimum.width());
+    EXPECT_GE(window->height(), minimum.height());
 }
 
 TEST_F(StudioWindowControllerTest, ClosingKeepsTheContentAsItWas)

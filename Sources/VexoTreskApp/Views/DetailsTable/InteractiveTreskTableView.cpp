@@ -31,6 +31,12 @@ void InteractiveTreskTableView::setColumnBounds(int column, int minimum, int max
     bounds_[static_cast<std::size_t>(column)] = Bounds{minimum, maximum};
 }
 
+int InteractiveTreskTableView::columnMinimum(int column) const
+{
+    return column >= 0 && static_cast<std::size_t>(column) < bounds_.size() ? bounds_[static_cast<std::size_t>(column)].minimum
+                                                                            : 0;
+}
+
 void InteractiveTreskTableView::keepWithinBounds(int column, int newSize)
 {
     if (fitting_ || column < 0 || static_cast<std::size_t>(column) >= bounds_.size()) {
@@ -68,6 +74,15 @@ void InteractiveTreskTableView::fitColumnsToWidth(int keptColumn)
     }
     int spare = viewport()->width() - total;
     fitting_ = true;
+    const auto first = std::find(shown.begin(), shown.end(), firstToGiveWay_);
+    if (spare < 0 && first != shown.end()) {
+        const int size = header->sectionSize(firstToGiveWay_);
+        const int wanted = std::max(size + spare, columnMinimum(firstToGiveWay_));
+        if (wanted != size) {
+            header->resizeSection(firstToGiveWay_, wanted);
+            spare -= wanted - size;
+        }
+    }
     // A few rounds: a column that reaches a limit leaves its share to the others.
     for (int round = 0; round < 4 && spare != 0 && !shown.empty(); ++round) {
         std::vector<int> movable;

@@ -37,8 +37,13 @@ public:
     void setCheckboxColumn(int column) { checkboxColumn_ = column; }
     // Limits of a column's width; 0 as maximum: none.
     void setColumnBounds(int column, int minimum, int maximum);
+    // The column that gives up its width first when the viewport narrows (the others keep theirs until it
+    // reaches its minimum); -1: all alike.
+    void setFirstToGiveWay(int column) { firstToGiveWay_ = column; }
+    int columnMinimum(int column) const;
     // Shares the viewport's spare (or missing) width evenly among the shown columns within their limits,
-    // leaving `keptColumn` (one the user just resized) as it is.
+    // leaving `keptColumn` (one the user just resized) as it is; missing width comes first from the column
+    // that gives way first.
     void fitColumnsToWidth(int keptColumn = -1);
     void keyboardSearch(const QString& search) override;
     // The row of the last double click; -1 below the rows.
@@ -99,6 +104,7 @@ private:
         int maximum = 0;
     };
     std::vector<Bounds> bounds_;
+    int firstToGiveWay_ = -1;
     int checkboxColumn_ = -1;
     int clickedRow_ = -1;
     bool fitting_ = false;

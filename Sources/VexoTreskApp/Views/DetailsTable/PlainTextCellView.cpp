@@ -9,32 +9,39 @@ namespace vexo::app {
 
 namespace Painting = TreskTableCellPainting;
 
+QFont PlainTextCellView::fontFor(TreskTableColumn column)
+{
+    // Digits are equal-width in the application font, so the numeric columns use it too.
+    switch (column) {
+    case TreskTableColumn::date:
+    case TreskTableColumn::created:
+    case TreskTableColumn::ext:
+    case TreskTableColumn::perms:
+        return vexoSystemFont(11);
+    default:
+        return vexoSystemFont(11.5);
+    }
+}
+
 PlainTextCellView::PlainTextCellView(const TreskFileTableModel& model, TreskTableColumn column, QObject* parent)
     : QAbstractItemDelegate(parent)
     , model_(model)
     , column_(column)
 {
-    // Digits are equal-width in the application font, so the numeric columns use it too.
+    font_ = fontFor(column);
     switch (column) {
     case TreskTableColumn::date:
-        font_ = vexoSystemFont(11);
         alpha_ = 0.68;
         break;
     case TreskTableColumn::created:
-        font_ = vexoSystemFont(11);
-        alpha_ = 0.62;
-        break;
     case TreskTableColumn::ext:
-        font_ = vexoSystemFont(11);
         alpha_ = 0.62;
         break;
     case TreskTableColumn::perms:
-        font_ = vexoSystemFont(11);
         alpha_ = 0.56;
         alignment_ = Qt::AlignRight;
         break;
     default:
-        font_ = vexoSystemFont(11.5);
         alpha_ = 0.66;
         break;
     }

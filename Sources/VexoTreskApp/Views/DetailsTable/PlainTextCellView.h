@@ -19,6 +19,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static constexpr int kInset = 6;
+    // The font of the column's text.
+    static QFont fontFor(TreskTableColumn column);
 
 private:
     const TreskFileTableModel& model_;

@@ -14,9 +14,11 @@ namespace Painting = TreskTableCellPainting;
 SizeBarCellView::SizeBarCellView(const TreskFileTableModel& model, QObject* parent)
     : QAbstractItemDelegate(parent)
     , model_(model)
-    , font_(vexoSystemFont(11.5))
+    , font_(textFont())
 {
 }
+
+QFont SizeBarCellView::textFont() { return vexoSystemFont(11.5); }
 
 QColor SizeBarCellView::folderBarColor() { return QColor::fromRgbF(0.32f, 0.94f, 1.0f, 0.24f); }
 QColor SizeBarCellView::fileBarColor() { return QColor::fromRgbF(0.36f, 0.77f, 1.0f, 0.18f); }
@@ -63,7 +65,7 @@ void SizeBarCellView::paintCell(QPainter* painter, const QStyleOptionViewItem& o
         painter->drawRoundedRect(bar->translated(cell.topLeft()), 3, 3);
         painter->restore();
     }
-    Painting::paintText(painter, cell.adjusted(4, 0, -6, 0), row->sizeText, font_,
+    Painting::paintText(painter, cell.adjusted(kLeadingInset, 0, -kTrailingInset, 0), row->sizeText, font_,
                         row->isDirectory ? folderTextColor() : Painting::whiteAt(0.76), Qt::AlignRight);
 }
 

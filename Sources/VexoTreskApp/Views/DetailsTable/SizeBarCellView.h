@@ -28,6 +28,11 @@ public:
     // Where the bar goes in a cell of that size, or nothing when the fraction is 0.01 or less.
     static std::optional<QRectF> barRect(double fraction, const QSizeF& cell);
 
+    // The number's font and its insets from the cell's edges.
+    static QFont textFont();
+    static constexpr int kLeadingInset = 4;
+    static constexpr int kTrailingInset = 6;
+
     static QColor folderBarColor();
     static QColor fileBarColor();
     static QColor folderTextColor();

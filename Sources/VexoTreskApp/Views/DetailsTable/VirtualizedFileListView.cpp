@@ -1,10 +1,18 @@
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
 
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "VexoKit/Platform/Date.h"
+#include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/DetailsTable/CheckboxCellView.h"
 #include "VexoTreskApp/Views/DetailsTable/NameEntryCellView.h"
@@ -15,6 +23,47 @@
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListCoordinator.h"
 
 namespace vexo::app {
+
+namespace {
+
+// The widest text a date or size cell can show, with the cell's insets: dates of two-digit fields in the
+// morning and the evening, and sizes just below each unit's step.
+int leastTextWidth(TreskTableColumn column)
+{
+    QStringList samples;
+    int insets = 0;
+    QFont font;
+    switch (column) {
+    case TreskTableColumn::date:
+    case TreskTableColumn::created:
+        for (const int hour : {10, 22}) {
+            const QDateTime moment(QDate(2026, 12, 28), QTime(hour, 58, 58), Qt::UTC);
+            samples << LocaleFormat::dateTime(vexo::Date::fromUnixSeconds(static_cast<double>(moment.toSecsSinceEpoch())));
+        }
+        font = PlainTextCellView::fontFor(column);
+        insets = 2 * PlainTextCellView::kInset;
+        break;
+    case TreskTableColumn::size:
+        for (const std::int64_t bytes : {std::int64_t{999}, std::int64_t{999'949}, std::int64_t{999'949'999},
+                                         std::int64_t{999'949'999'999}, std::int64_t{999'949'999'999'999}}) {
+            samples << QString::fromStdString(VexoByteFormatter::format(bytes));
+        }
+        font = SizeBarCellView::textFont();
+        insets = SizeBarCellView::kLeadingInset + SizeBarCellView::kTrailingInset;
+        break;
+    default:
+        return 0;
+    }
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& sample : samples) {
+        widest = std::max(widest, metrics.horizontalAdvance(sample));
+    }
+    // A pixel either side for the cell's rounding.
+    return widest + insets + 2;
+}
+
+} // namespace
 
 namespace {
 
@@ -83,10 +132,13 @@ VirtualizedFileListView::VirtualizedFileListView(TreskModelSignals& modelSignals
     QHeaderView* header = table_->horizontalHeader();
     header->setMinimumSectionSize(1);
     header->setSectionResizeMode(QHeaderView::Interactive);
+    table_->setFirstToGiveWay(static_cast<int>(TreskTableColumn::name));
     for (const auto& spec : Coordinator::columnSpecs()) {
         const int column = static_cast<int>(spec.column);
-        table_->setColumnBounds(column, spec.minimum, spec.maximum);
-        table_->setColumnWidth(column, spec.width);
+        // Dates and sizes keep their whole text at their least width, whatever the locale writes.
+        const int least = std::max(spec.minimum, leastTextWidth(spec.column));
+        table_->setColumnBounds(column, least, spec.maximum > 0 ? std::max(spec.maximum, least) : 0);
+        table_->setColumnWidth(column, std::max(spec.width, least));
         switch (spec.column) {
         case TreskTableColumn::check:
             table_->setItemDelegateForColumn(column, new CheckboxCellView(*model_, table_));

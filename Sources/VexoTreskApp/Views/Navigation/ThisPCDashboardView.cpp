@@ -97,7 +97,8 @@ ThisPCDashboardView::ThisPCDashboardView(TreskModelSignals& modelSignals, int pa
     setObjectName(QStringLiteral("thisPCDashboard"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A pane narrower than the header's buttons shows a bar to reach them rather than cutting them off.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {

@@ -64,7 +64,9 @@ ExplorerSearchBox::ExplorerSearchBox(TreskModelSignals& modelSignals, int paneIn
     , modelSignals_(modelSignals)
     , paneIndex_(paneIndex)
 {
-    setFixedSize(kWidth, kHeight);
+    // As wide as the row can spare, up to its full width: the pane's address row says how wide.
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(5);
@@ -87,6 +89,7 @@ ExplorerSearchBox::ExplorerSearchBox(TreskModelSignals& modelSignals, int paneIn
     field_->setAutoFillBackground(false);
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    field_->setMinimumWidth(kFieldMinimumWidth);
     // A click or the search command puts the keys here; a window that opens keeps them in the lists.
     field_->setFocusPolicy(Qt::ClickFocus);
     // The user's edits (and committed input-method text) only: a text set from the model is not an edit.
@@ -117,6 +120,17 @@ ExplorerSearchBox::ExplorerSearchBox(TreskModelSignals& modelSignals, int paneIn
         }
     });
     refresh();
+}
+
+int ExplorerSearchBox::leastWidth() const { return std::min(kWidth, layout()->minimumSize().width()); }
+
+void ExplorerSearchBox::setPreferredWidth(int width)
+{
+    const int preferred = std::clamp(width, leastWidth(), kWidth);
+    if (preferred != preferredWidth_) {
+        preferredWidth_ = preferred;
+        updateGeometry();
+    }
 }
 
 TreskPaneState& ExplorerSearchBox::pane() const { return modelSignals_.model().pane(paneIndex_); }

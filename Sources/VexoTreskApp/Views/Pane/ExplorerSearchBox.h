@@ -39,7 +39,15 @@ public:
     // Reads the active tab and the settings again.
     void refresh();
 
+    // The narrowest the box goes when the address row is short of room: its buttons and a short field.
+    int leastWidth() const;
+    // The width the box takes while the row has room for it (at most its full width).
+    void setPreferredWidth(int width);
+    QSize sizeHint() const override { return {preferredWidth_, kHeight}; }
+    QSize minimumSizeHint() const override { return {leastWidth(), kHeight}; }
+
     static constexpr int kWidth = 260;
+    static constexpr int kFieldMinimumWidth = 48;
     static constexpr int kHeight = 26;
     static constexpr double kCornerRadius = 7;
     static constexpr double kBorderWidth = 0.8;
@@ -64,6 +72,7 @@ private:
     std::array<PaneSymbolButton*, 3> scopes_{};
     PaneSymbolButton* clear_ = nullptr;
     bool lit_ = false;
+    int preferredWidth_ = kWidth;
 };
 
 } // namespace vexo::app

@@ -44,6 +44,7 @@ PaneAddressBar::PaneAddressBar(TreskModelSignals& modelSignals, int paneIndex, Q
     row->setSpacing(6);
 
     auto* group = new QWidget(this);
+    group_ = group;
     auto* groupRow = new QHBoxLayout(group);
     groupRow->setContentsMargins(0, 0, 0, 0);
     groupRow->setSpacing(2);

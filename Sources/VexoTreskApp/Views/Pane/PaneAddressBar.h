@@ -41,6 +41,8 @@ public:
     // the file selected, or the error toast with the editor kept.
     void commitPathEdit();
 
+    // Back, Forward, Recent Pages, Up and Refresh.
+    QWidget* navigationGroup() const { return group_; }
     PaneNavIconButton* backButton() const { return back_; }
     PaneNavIconButton* forwardButton() const { return forward_; }
     PaneMenuSymbolButton* recentPagesButton() const { return recent_; }
@@ -75,6 +77,7 @@ private:
     TreskModelSignals& modelSignals_;
     int paneIndex_;
     QWidget* completionSlot_ = nullptr;
+    QWidget* group_ = nullptr;
     PaneNavIconButton* back_ = nullptr;
     PaneNavIconButton* forward_ = nullptr;
     PaneMenuSymbolButton* recent_ = nullptr;

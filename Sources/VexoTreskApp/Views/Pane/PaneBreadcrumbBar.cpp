@@ -5,8 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 
 #include <functional>
 #include <utility>
@@ -36,37 +34,38 @@ QColor faded(QColor color, double opacity)
     return color;
 }
 
-// The crumbs' strip: wide as its content while there is room, scrolled to its end when there is not.
-class CrumbScrollArea : public QScrollArea {
+} // namespace
+
+// The crumbs' window: the strip at its natural width while it fits, otherwise with its ancestors elided
+// (leftmost first) and, when even that is too wide, its end in view, so the current folder always shows.
+class PaneCrumbViewport : public QWidget {
 public:
-    explicit CrumbScrollArea(QWidget* parent)
-        : QScrollArea(parent)
+    PaneCrumbViewport(std::function<void()> fit, QWidget* parent)
+        : QWidget(parent)
+        , fit_(std::move(fit))
     {
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(false);
-        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QStringLiteral("breadcrumbViewport"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setAutoFillBackground(false);
-        viewport()->setAutoFillBackground(false);
+        setFixedHeight(PaneBreadcrumbBar::kHeight);
     }
-    QSize sizeHint() const override
-    {
-        return widget() != nullptr ? QSize(widget()->sizeHint().width(), PaneBreadcrumbBar::kHeight) : QSize();
-    }
-    QSize minimumSizeHint() const override { return {0, PaneBreadcrumbBar::kHeight}; }
+    QWidget* strip = nullptr;
+    int natural = 0;
+    int least = 0;
+    QSize sizeHint() const override { return {natural, PaneBreadcrumbBar::kHeight}; }
+    QSize minimumSizeHint() const override { return {least, PaneBreadcrumbBar::kHeight}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
-        QScrollArea::resizeEvent(event);
-        if (widget() != nullptr) {
-            widget()->resize(widget()->sizeHint().width(), height());
-        }
-        horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
+        QWidget::resizeEvent(event);
+        fit_();
     }
+
+private:
+    std::function<void()> fit_;
 };
+
+namespace {
 
 // The free end of the bar: its whole rectangle takes the click that starts editing.
 class AddressFiller : public QWidget {
@@ -115,8 +114,8 @@ PaneBreadcrumbBar::PaneBreadcrumbBar(TreskModelSignals& modelSignals, int paneIn
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    scroll_ = new CrumbScrollArea(this);
-    row->addWidget(scroll_);
+    viewport_ = new PaneCrumbViewport([this] { fitStrip(); }, this);
+    row->addWidget(viewport_);
     filler_ = new AddressFiller([this] { startEditing(); }, this);
     row->addWidget(filler_, 1);
     refresh();
@@ -145,10 +144,11 @@ void PaneBreadcrumbBar::rebuild()
 
     pieces_.clear();
     subfolderButtons_.clear();
-    strip_ = new QWidget;
+    QWidget* old = strip_;
+    strip_ = new QWidget(viewport_);
     strip_->setAutoFillBackground(false);
     stripLayout_ = new QHBoxLayout(strip_);
-    stripLayout_->setContentsMargins(4, 0, 4, 0);
+    stripLayout_->setContentsMargins(kStripMargin, 0, kStripMargin, 0);
     stripLayout_->setSpacing(1);
 
     PaneCrumbButton::Look rootLook;
@@ -201,12 +201,9 @@ void PaneBreadcrumbBar::rebuild()
         addLabel(thisPCTitle, textLook(Qt::white, QFont::DemiBold));
     }
 
-    QWidget* old = scroll_->takeWidget();
-    scroll_->setWidget(strip_);
-    // The scroll area fills what it holds with the window colour; the crumbs sit on the bar's own ground.
-    strip_->setAutoFillBackground(false);
-    strip_->resize(strip_->sizeHint().width(), kHeight);
-    scroll_->updateGeometry();
+    viewport_->strip = strip_;
+    strip_->show();
+    fitStrip();
     if (old != nullptr) {
         old->hide();
         // Later: the click that led here may still be running inside one of its buttons.
@@ -248,6 +245,95 @@ void PaneBreadcrumbBar::addCrumbs(const std::string& folder, const std::string& 
         connect(menu, &QMenu::aboutToHide, this, [this] { menuTicket_.reset(); });
         stripLayout_->addWidget(chevron, 0, Qt::AlignVCenter);
         subfolderButtons_.push_back(chevron);
+    }
+}
+
+QWidget* PaneBreadcrumbBar::crumbViewport() const { return viewport_; }
+
+int PaneBreadcrumbBar::currentFolderWidth() const
+{
+    if (pieces_.empty()) {
+        return 0;
+    }
+    // The strip's margin, the piece, its chevron when it has one, and the spacing between them.
+    const int chevron = subfolderButtons_.size() == pieces_.size() ? subfolderButtons_.back()->sizeHint().width() + 1 : 0;
+    return kStripMargin + pieces_.back()->naturalWidth() + chevron + kStripMargin;
+}
+
+int PaneBreadcrumbBar::wholeCurrentFolderWidth() const { return currentFolderWidth() + kFillerMinimumWidth; }
+
+void PaneBreadcrumbBar::fitStrip()
+{
+    if (strip_ == nullptr || pieces_.empty()) {
+        return;
+    }
+    for (PaneCrumbButton* piece : pieces_) {
+        piece->setDrawnWidth(-1);
+    }
+    setLeadingHidden(0);
+    stripLayout_->invalidate();
+    const int natural = stripLayout_->sizeHint().width();
+    PaneCrumbButton* current = pieces_.back();
+    const int chevron = currentFolderWidth() - current->naturalWidth();
+    viewport_->natural = natural;
+    viewport_->least = chevron + current->narrowestWidth(kCurrentKeptCharacters);
+    const int room = viewport_->width();
+    int over = natural - room;
+    // Ancestors give way first, the leftmost first, down to their "…".
+    for (std::size_t index = 0; over > 0 && index + 1 < pieces_.size(); ++index) {
+        PaneCrumbButton* piece = pieces_[index];
+        const int spare = piece->naturalWidth() - piece->narrowestWidth();
+        const int taken = std::min(over, spare);
+        if (taken > 0) {
+            piece->setDrawnWidth(piece->naturalWidth() - taken);
+            over -= taken;
+        }
+    }
+    // Still too wide: the leftmost pieces leave the strip whole rather than show cut in half, the nearest
+    // ancestor staying as the "…" that tells there is more; the root symbol goes last.
+    stripLayout_->invalidate();
+    const auto stripWidth = [this] {
+        stripLayout_->invalidate();
+        return stripLayout_->sizeHint().width();
+    };
+    const int ancestors = static_cast<int>(pieces_.size()) - 1;
+    int hidden = 0;
+    while (stripWidth() > room && hidden < ancestors - 1) {
+        setLeadingHidden(++hidden);
+        PaneCrumbButton* sign = pieces_[static_cast<std::size_t>(hidden)];
+        sign->setDrawnWidth(sign->narrowestWidth());
+    }
+    if (stripWidth() > room) {
+        root_->hide();
+    }
+    if (stripWidth() > room && ancestors > 0) {
+        setLeadingHidden(ancestors);
+        root_->hide();
+    }
+    // Then the current folder itself, elided in the middle to what the viewport shows of it; nothing else
+    // is left beside it.
+    if (room - chevron < current->naturalWidth()) {
+        setLeadingHidden(ancestors);
+        root_->hide();
+        current->setDrawnWidth(room - chevron);
+    }
+    stripLayout_->invalidate();
+    stripLayout_->activate();
+    const int width = stripLayout_->sizeHint().width();
+    // Its end in view: the current folder, whatever has to go out at the left.
+    strip_->setGeometry(std::min(0, room - width), 0, width, kHeight);
+    viewport_->updateGeometry();
+}
+
+void PaneBreadcrumbBar::setLeadingHidden(int count)
+{
+    root_->setVisible(true);
+    for (std::size_t index = 0; index < pieces_.size(); ++index) {
+        const bool shown = static_cast<int>(index) >= count;
+        pieces_[index]->setVisible(shown);
+        if (subfolderButtons_.size() == pieces_.size()) {
+            subfolderButtons_[index]->setVisible(shown);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // The address row's breadcrumb bar: the root button (the location's symbol, opening This PC), then the
 // location as crumbs with subfolder menus and drop targets, an archive button with its inner path, or a
-// title; a click into the free end starts editing the path. Rebuilt only when what it shows changes.
+// title; a click into the free end starts editing the path. Rebuilt only when what it shows changes. Short
+// of room, the ancestors elide first (leftmost first), then the current folder in its middle, and the end of
+// the strip stays in view, so the current folder always shows.
 #pragma once
 
 #include <QWidget>
@@ -12,11 +14,11 @@
 
 class QHBoxLayout;
 class QMenu;
-class QScrollArea;
 
 namespace vexo::app {
 
 class PaneCrumbButton;
+class PaneCrumbViewport;
 class PaneMenuSymbolButton;
 class TreskModelSignals;
 
@@ -33,6 +35,12 @@ public:
     // One per crumb of a local folder, in order.
     const std::vector<PaneMenuSymbolButton*>& subfolderButtons() const { return subfolderButtons_; }
     QWidget* filler() const { return filler_; }
+    // The window the crumbs are seen through; the strip inside it may start left of it.
+    QWidget* crumbViewport() const;
+    // What the bar needs to show the current folder whole (with the free end at its least).
+    int wholeCurrentFolderWidth() const;
+    // Lays the crumbs out for the viewport's width again.
+    void fitStrip();
 
     // Fills `menu` for `folder`: a muted "…" row at once, the subfolders once the lane answers.
     void fillSubfolderMenu(QMenu& menu, const std::string& folder);
@@ -43,6 +51,9 @@ public:
     static constexpr double kBorderWidth = 0.8;
     static constexpr int kFillerMinimumWidth = 28;
     static constexpr int kSubfolderLimit = 60;
+    static constexpr int kStripMargin = 4;
+    // At its narrowest the current folder keeps this many characters on each side of its "…".
+    static constexpr int kCurrentKeptCharacters = 2;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,10 +62,13 @@ private:
     void rebuild();
     void addCrumbs(const std::string& folder, const std::string& rootTitle);
     void startEditing();
+    int currentFolderWidth() const;
+    // Shows the root and every piece (with its chevron) but the first `count`.
+    void setLeadingHidden(int count);
 
     TreskModelSignals& modelSignals_;
     int paneIndex_;
-    QScrollArea* scroll_ = nullptr;
+    PaneCrumbViewport* viewport_ = nullptr;
     QWidget* strip_ = nullptr;
     QHBoxLayout* stripLayout_ = nullptr;
     QWidget* filler_ = nullptr;

@@ -172,6 +172,26 @@ void PaneEmptyStateView::refresh()
         button->setVisible(std::find(suggestions.begin(), suggestions.end(), look.suggestion) != suggestions.end());
     }
     buttonRow_->setVisible(hasQuery);
+    fitHeight();
+}
+
+void PaneEmptyStateView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitHeight();
+}
+
+void PaneEmptyStateView::fitHeight()
+{
+    // In a short pane the symbol gives way, so it never lies over the message or the buttons.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    int needed = margins.top() + margins.bottom() + static_cast<int>(kSymbolBox) + spacing
+                 + message_->sizeHint().height();
+    if (!buttonRow_->isHidden()) {
+        needed += spacing + buttonRow_->sizeHint().height();
+    }
+    symbol_->setVisible(height() >= needed);
 }
 
 void PaneEmptyStateView::runSuggestion(EmptyStateSuggestion suggestion)

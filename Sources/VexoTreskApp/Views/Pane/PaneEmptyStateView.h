@@ -48,8 +48,12 @@ public:
 
     static constexpr double kSymbolBox = 36;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     vexo::viewmodel::TreskPaneState& pane() const;
+    void fitHeight();
     void runSuggestion(EmptyStateSuggestion suggestion);
 
     TreskModelSignals& modelSignals_;

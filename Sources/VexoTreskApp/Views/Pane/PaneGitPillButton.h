@@ -22,7 +22,8 @@ public:
     static QString pillText(const std::string& branchName, std::int64_t dirtyCount);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Short of room the branch name is cut with "…".
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "VexoTreskApp/Views/Pane/PaneStatusFooter.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
+#include "VexoTreskApp/Views/Pane/PaneElidedLabel.h"
 #include "VexoTreskApp/Views/Pane/PaneViewPresetButton.h"
 
 namespace vexo::app {
@@ -134,8 +136,11 @@ PaneStatusFooter::PaneStatusFooter(TreskModelSignals& modelSignals, int paneInde
     counts_ = new QLabel(group);
     counts_->setFont(vexoMonospacedFont(11));
     setTextColor(counts_, VexoGlassTokens::textSecondary());
-    sizes_ = new QLabel(group);
-    freeSpace_ = new QLabel(group);
+    // Short of room the sizes and the free space give way (ending in "…") before the pane's tools do.
+    sizes_ = new PaneElidedLabel(group);
+    freeSpace_ = new PaneElidedLabel(group);
+    // The listing's size keeps its whole text; a long selection text and the free space end in "…" first.
+    sizes_->setMinimumWidth(QFontMetrics(vexoMonospacedFont(11, QFont::DemiBold)).horizontalAdvance(QStringLiteral("|  999.9 MB")));
     freeSpace_->setFont(vexoMonospacedFont(10.5));
     setTextColor(freeSpace_, VexoGlassTokens::textMuted());
     for (QLabel* label : {counts_, sizes_, freeSpace_}) {

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
@@ -19,11 +21,13 @@
 #include "VexoTreskApp/Views/IconGrid/FileIconGridView.h"
 #include "VexoTreskApp/Views/Pane/ExplorerSearchBox.h"
 #include "VexoTreskApp/Views/Pane/PaneAddressBar.h"
+#include "VexoTreskApp/Views/Pane/PaneBreadcrumbBar.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneClickFocusFilter.h"
 #include "VexoTreskApp/Views/Pane/PaneContentArea.h"
 #include "VexoTreskApp/Views/Pane/PaneEmptyStateView.h"
 #include "VexoTreskApp/Views/Pane/PaneErrorStateView.h"
+#include "VexoTreskApp/Views/Pane/PaneGitPillButton.h"
 #include "VexoTreskApp/Views/Pane/PaneLoadingCapsule.h"
 #include "VexoTreskApp/Views/Pane/PaneSearchControlBar.h"
 #include "VexoTreskApp/Views/Pane/PaneSearchTexts.h"
@@ -152,6 +156,7 @@ TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWi
     column->addWidget(paneDivider(this));
 
     auto* addressRow = new QWidget(this);
+    addressRow_ = addressRow;
     auto* address = new QHBoxLayout(addressRow);
     address->setContentsMargins(8, 5, 8, 5);
     address->setSpacing(6);
@@ -181,9 +186,9 @@ TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWi
     connect(content_->loadingCapsule()->stopButton(), &QAbstractButton::clicked, this,
             [this] { pane().stopActiveSearch(); });
     PaneClickFocusFilter::watch(content_, [this] { viewModel().focusPane(paneIndex_); });
-    auto* addressBar = new PaneAddressBar(modelSignals_, paneIndex_, content_->completionSlot(), addressSlot_);
-    addressSlot_->layout()->addWidget(addressBar);
-    connect(addressBar, &PaneAddressBar::keysReturned, this, &TreskPaneView::focusList);
+    addressBar_ = new PaneAddressBar(modelSignals_, paneIndex_, content_->completionSlot(), addressSlot_);
+    addressSlot_->layout()->addWidget(addressBar_);
+    connect(addressBar_, &PaneAddressBar::keysReturned, this, &TreskPaneView::focusList);
     connect(searchBox_, &ExplorerSearchBox::keysReturned, this, &TreskPaneView::focusList);
 
     column->addWidget(paneDivider(this));
@@ -195,6 +200,11 @@ TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWi
     connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
         if (index != paneIndex_) {
             return;
+        }
+        if (property == PaneProperty::tabs || property == PaneProperty::activeTabID
+            || property == PaneProperty::gitReport) {
+            // After the address bar has shown the change.
+            QMetaObject::invokeMethod(this, [this] { fitAddressRow(); }, Qt::QueuedConnection);
         }
         if (concernsRows(property)) {
             refreshRows();
@@ -215,8 +225,12 @@ TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWi
             if (isActivePane()) {
                 takeKeysFromOtherPane();
             }
-        } else if (property == StudioProperty::settings) {
-            refreshCapsule();
+        } else if (property == StudioProperty::settings || property == StudioProperty::mountedVolumes) {
+            if (property == StudioProperty::settings) {
+                refreshCapsule();
+            }
+            // Another language or root name gives the crumbs other widths.
+            QMetaObject::invokeMethod(this, [this] { fitAddressRow(); }, Qt::QueuedConnection);
         }
     });
     refreshRows();
@@ -361,6 +375,28 @@ void TreskPaneView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     border_->setGeometry(rect());
     border_->raise();
+    fitAddressRow();
+}
+
+void TreskPaneView::fitAddressRow()
+{
+    const QMargins margins = addressRow_->layout()->contentsMargins();
+    const int spacing = 6;
+    const int room = width() - margins.left() - margins.right();
+    PaneGitPillButton* pill = addressBar_->gitPill();
+    const bool withPill = !pill->isHidden();
+    const int pillNatural = withPill ? pill->sizeHint().width() : 0;
+    const int pillLeast = withPill ? pill->minimumSizeHint().width() : 0;
+    const int crumbs = addressBar_->breadcrumbBar()->wholeCurrentFolderWidth();
+    // Left of the search box: the navigation group, the crumbs and the pill, with the spacings between.
+    int slack = room - addressBar_->navigationGroup()->sizeHint().width() - spacing - crumbs
+                - (withPill ? spacing + pillNatural : 0) - spacing;
+    const int search = std::clamp(slack, searchBox_->leastWidth(), ExplorerSearchBox::kWidth);
+    slack -= search;
+    searchBox_->setPreferredWidth(search);
+    if (withPill) {
+        pill->setMaximumWidth(std::max(pillLeast, pillNatural + std::min(0, slack)));
+    }
 }
 
 } // namespace vexo::app

@@ -20,6 +20,7 @@ class TreskStudioViewModel;
 namespace vexo::app {
 
 class ExplorerSearchBox;
+class PaneAddressBar;
 class PaneContentArea;
 class PaneLoadingCapsule;
 class PaneSearchControlBar;
@@ -79,6 +80,9 @@ private:
     void refreshCapsule();
     void refreshMarking();
     void focusSearchField();
+    // Gives the address row's room out: the crumbs keep the current folder whole while the search box and
+    // the Git pill can shrink to their least; only then do the crumbs elide it.
+    void fitAddressRow();
     // The pane became the active one: the keys follow when they were in another pane's content.
     void takeKeysFromOtherPane();
     QWidget* makePresentation(PanePresentation kind);
@@ -86,7 +90,9 @@ private:
     TreskModelSignals& modelSignals_;
     int paneIndex_;
     PaneTabBar* tabBar_ = nullptr;
+    QWidget* addressRow_ = nullptr;
     QWidget* addressSlot_ = nullptr;
+    PaneAddressBar* addressBar_ = nullptr;
     ExplorerSearchBox* searchBox_ = nullptr;
     PaneSearchControlBar* searchBar_ = nullptr;
     QWidget* searchBarDivider_ = nullptr;

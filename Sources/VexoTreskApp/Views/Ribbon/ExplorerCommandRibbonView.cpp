@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Utilities/RawValueEnum.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
@@ -52,6 +54,9 @@ bool showsOnRibbon(StudioProperty property)
     default: return false;
     }
 }
+
+// As the row lays it out: a divider has a fixed size and no size hint.
+int itemWidth(const QWidget* item) { return item->sizeHint().expandedTo(item->minimumSize()).width(); }
 
 bool showsOnRibbon(PaneProperty property)
 {
@@ -103,6 +108,17 @@ ExplorerCommandRibbonView::ExplorerCommandRibbonView(TreskModelSignals& modelSig
     addAction(Action::copyToOtherPane, "arrow.right.doc.on.clipboard", [m] { m->copySelectedToOtherPane(); });
     addAction(Action::moveToOtherPane, "arrow.right.circle", [m] { m->moveSelectedToOtherPane(); });
     addAction(Action::junkCleaning, "sparkles", [m] { m->cleanDSStoreInActiveFolder(); });
+    overflow_ = new RibbonMenuPill(RibbonMenuPill::Look::pill, QString(), QStringLiteral("»"), row_);
+    overflow_->setObjectName(QStringLiteral("commandRibbonOverflow"));
+    overflowMenu_ = new QMenu(overflow_);
+    overflowMenu_->setObjectName(QStringLiteral("commandRibbonMenu"));
+    connect(overflowMenu_, &QMenu::aboutToShow, this, [this] {
+        overflowMenu_->clear();
+        fillOverflowMenu(*overflowMenu_);
+    });
+    overflow_->setMenu(overflowMenu_);
+    overflow_->hide();
+    layout_->addWidget(overflow_, 0, Qt::AlignVCenter);
     layout_->addStretch(1);
     setWidget(row_);
     // The area paints the row opaque when it takes it; the ribbon's own ground shows through instead.
@@ -135,9 +151,11 @@ RibbonActionButton* ExplorerCommandRibbonView::addAction(Action action, const ch
     const std::optional<QColor> tint
         = action == Action::trash ? std::optional<QColor>(TreskVisualStyle::danger()) : std::nullopt;
     auto* button = new RibbonActionButton(QString::fromLatin1(symbol), QString(), tint, row_);
-    connect(button, &QAbstractButton::clicked, this, [run = std::move(run)] { run(); });
+    connect(button, &QAbstractButton::clicked, this, [run] { run(); });
     layout_->addWidget(button, 0, Qt::AlignVCenter);
     actions_[static_cast<std::size_t>(action)] = button;
+    runs_[static_cast<std::size_t>(action)] = std::move(run);
+    items_.push_back(button);
     return button;
 }
 
@@ -147,18 +165,25 @@ RibbonMenuPill* ExplorerCommandRibbonView::addPill(Menu which, const char* symbo
     auto* pill = new RibbonMenuPill(look, QString::fromLatin1(symbol), QString(), row_);
     auto* menu = new QMenu(pill);
     menu->setObjectName(QStringLiteral("commandRibbonMenu"));
-    connect(menu, &QMenu::aboutToShow, this, [menu, fill = std::move(fill)] {
+    connect(menu, &QMenu::aboutToShow, this, [menu, fill] {
         menu->clear();
         fill(*menu);
     });
     pill->setMenu(menu);
     layout_->addWidget(pill, 0, Qt::AlignVCenter);
+    fills_[static_cast<std::size_t>(which)] = std::move(fill);
+    items_.push_back(pill);
     pills_[static_cast<std::size_t>(which)] = pill;
     menus_[static_cast<std::size_t>(which)] = menu;
     return pill;
 }
 
-void ExplorerCommandRibbonView::addDivider() { layout_->addWidget(new RibbonDivider(row_), 0, Qt::AlignVCenter); }
+void ExplorerCommandRibbonView::addDivider()
+{
+    auto* divider = new RibbonDivider(row_);
+    layout_->addWidget(divider, 0, Qt::AlignVCenter);
+    items_.push_back(divider);
+}
 
 void ExplorerCommandRibbonView::refresh()
 {
@@ -201,8 +226,7 @@ void ExplorerCommandRibbonView::refresh()
         button->setActive(row.active);
     }
     // The transfer pair exists only while another pane is shown.
-    actionButton(Action::copyToOtherPane)->setVisible(multiPane);
-    actionButton(Action::moveToOtherPane)->setVisible(multiPane);
+    multiPane_ = multiPane;
 
     RibbonMenuPill* newPill = menuPill(Menu::newItem);
     newPill->setTitle(QString::fromStdString(text("New", "Yeni")));
@@ -217,6 +241,103 @@ void ExplorerCommandRibbonView::refresh()
     selectPill->setTitle(QString::fromStdString(text("Select", "Seç")));
     selectPill->setSymbol(settings.showItemCheckboxes ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"));
     selectPill->setActive(settings.showItemCheckboxes);
+    fitRow();
+}
+
+QSize ExplorerCommandRibbonView::minimumSizeHint() const
+{
+    const int least = 2 * kHorizontalPadding + pills_[0]->sizeHint().width() + kSpacing + overflow_->sizeHint().width();
+    return {least, QScrollArea::minimumSizeHint().height()};
+}
+
+std::vector<QWidget*> ExplorerCommandRibbonView::presentItems() const
+{
+    std::vector<QWidget*> present;
+    for (QWidget* item : items_) {
+        const bool transfer = item == actionButton(Action::copyToOtherPane) || item == actionButton(Action::moveToOtherPane);
+        if (!transfer || multiPane_) {
+            present.push_back(item);
+        }
+    }
+    return present;
+}
+
+int ExplorerCommandRibbonView::naturalWidth() const
+{
+    const std::vector<QWidget*> present = presentItems();
+    int whole = 2 * kHorizontalPadding;
+    for (std::size_t index = 0; index < present.size(); ++index) {
+        whole += itemWidth(present[index]) + (index > 0 ? kSpacing : 0);
+    }
+    return whole;
+}
+
+void ExplorerCommandRibbonView::fitRow()
+{
+    const std::vector<QWidget*> present = presentItems();
+    for (QWidget* item : items_) {
+        if (std::find(present.begin(), present.end(), item) == present.end()) {
+            item->hide();
+        }
+    }
+    const int room = viewport()->width() - 2 * kHorizontalPadding;
+    const auto widthOf = [](const QWidget* item) { return itemWidth(item); };
+    const int whole = naturalWidth() - 2 * kHorizontalPadding;
+    std::size_t cut = present.size();
+    if (whole > room) {
+        // Room for the "»" pill at the end; the rest from the left, each command whole.
+        const int budget = room - kSpacing - overflow_->sizeHint().width();
+        int used = 0;
+        for (std::size_t index = 0; index < present.size(); ++index) {
+            const int step = widthOf(present[index]) + (index > 0 ? kSpacing : 0);
+            if (used + step > budget) {
+                cut = index;
+                break;
+            }
+            used += step;
+        }
+        // The New menu always stays; a divider never ends the row.
+        cut = std::max<std::size_t>(cut, 1);
+        while (cut > 1 && dynamic_cast<QAbstractButton*>(present[cut - 1]) == nullptr) {
+            --cut;
+        }
+    }
+    overflowed_.clear();
+    for (std::size_t index = 0; index < present.size(); ++index) {
+        const bool fits = index < cut;
+        present[index]->setVisible(fits);
+        if (!fits) {
+            if (auto* command = dynamic_cast<QAbstractButton*>(present[index])) {
+                overflowed_.push_back(command);
+            }
+        }
+    }
+    overflow_->setVisible(!overflowed_.empty());
+}
+
+void ExplorerCommandRibbonView::fillOverflowMenu(QMenu& menu)
+{
+    for (QAbstractButton* command : overflowed_) {
+        const auto pill = std::find(pills_.begin(), pills_.end(), command);
+        if (pill != pills_.end()) {
+            QMenu* submenu = menu.addMenu(menuText(command->text().toStdString()));
+            submenu->setEnabled(command->isEnabled());
+            const auto fill = fills_[static_cast<std::size_t>(pill - pills_.begin())];
+            connect(submenu, &QMenu::aboutToShow, submenu, [submenu, fill] {
+                submenu->clear();
+                fill(*submenu);
+            });
+            continue;
+        }
+        const auto action = std::find(actions_.begin(), actions_.end(), command);
+        if (action == actions_.end()) {
+            continue;
+        }
+        QAction* item = menu.addAction(menuText(command->text().toStdString()));
+        item->setEnabled(command->isEnabled());
+        const auto run = runs_[static_cast<std::size_t>(action - actions_.begin())];
+        connect(item, &QAction::triggered, &menu, [run] { run(); });
+    }
 }
 
 void ExplorerCommandRibbonView::fillNewMenu(QMenu& menu)
@@ -344,6 +465,7 @@ void ExplorerCommandRibbonView::paintEvent(QPaintEvent*)
 void ExplorerCommandRibbonView::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
+    fitRow();
     viewport()->update();
 }
 

@@ -1,13 +1,18 @@
 // The command ribbon under the header: one row of action buttons on the active pane's selection and folder,
 // split into groups, with the New, Sort, Group, View and Select drop-downs among them. It keeps no state:
 // what is shown, enabled and highlighted follows the model and the active pane, and every click is one model
-// operation. A window narrower than the row scrolls it sideways.
+// operation. In a window narrower than the row, the commands that do not fit leave the row from its end and
+// wait, in the same order, in the "»" overflow menu at the row's end.
 #pragma once
 
 #include <QScrollArea>
 
 #include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QMenu;
 
@@ -41,6 +46,15 @@ public:
     QMenu* menu(Menu menu) const { return menus_[static_cast<std::size_t>(menu)]; }
     // The row inside the scrolling area.
     QWidget* row() const { return row_; }
+    // The "»" pill, shown while some commands do not fit, and its menu (filled each time it shows).
+    RibbonMenuPill* overflowButton() const { return overflow_; }
+    QMenu* overflowMenu() const { return overflowMenu_; }
+    // The present commands (action buttons and menu pills) that do not fit, in row order.
+    const std::vector<QAbstractButton*>& overflowedCommands() const { return overflowed_; }
+    // The width that shows every present command, with the row's padding.
+    int naturalWidth() const;
+    // The least width: the New menu and the "»" pill.
+    QSize minimumSizeHint() const override;
 
     // Reads the model again; the ribbon calls it on every change it shows.
     void refresh();
@@ -61,6 +75,11 @@ private:
     void fillGroupMenu(QMenu& menu);
     void fillViewMenu(QMenu& menu);
     void fillSelectMenu(QMenu& menu);
+    // Hides what does not fit, from the row's end, and shows the "»" pill when anything is hidden.
+    void fitRow();
+    // The items the row holds now (the transfer pair only beside another pane), in order.
+    std::vector<QWidget*> presentItems() const;
+    void fillOverflowMenu(QMenu& menu);
 
     TreskModelSignals& modelSignals_;
     QWidget* row_ = nullptr;
@@ -68,6 +87,14 @@ private:
     std::array<RibbonActionButton*, 14> actions_{};
     std::array<RibbonMenuPill*, 5> pills_{};
     std::array<QMenu*, 5> menus_{};
+    std::array<std::function<void()>, 14> runs_{};
+    std::array<std::function<void(QMenu&)>, 5> fills_{};
+    // Every item of the row in order: commands and dividers.
+    std::vector<QWidget*> items_;
+    std::vector<QAbstractButton*> overflowed_;
+    RibbonMenuPill* overflow_ = nullptr;
+    QMenu* overflowMenu_ = nullptr;
+    bool multiPane_ = false;
 };
 
 } // namespace vexo::app

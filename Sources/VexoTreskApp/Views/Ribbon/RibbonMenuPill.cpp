@@ -78,7 +78,9 @@ QSize RibbonMenuPill::sizeHint() const
 {
     const Metrics m = metrics();
     const QFontMetricsF font(vexoSystemFont(m.titleSize, m.titleWeight));
-    const double width = m.horizontalPadding * 2 + m.symbolSize + kSpacing + font.horizontalAdvance(text()) + kSpacing
+    // A pill without a symbol (the overflow menu's "»") leaves no room for one.
+    const double symbolRoom = symbol_.isEmpty() ? 0 : m.symbolSize + kSpacing;
+    const double width = m.horizontalPadding * 2 + symbolRoom + font.horizontalAdvance(text()) + kSpacing
         + m.chevronSize;
     const double height = kVerticalPadding * 2 + std::max(m.symbolSize, font.height());
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
@@ -113,9 +115,11 @@ void RibbonMenuPill::paintEvent(QPaintEvent*)
     const QColor symbolColor
         = look_ == Look::lead || active_ ? TreskVisualStyle::cyanGlow() : VexoGlassTokens::textPrimary();
     double x = m.horizontalPadding;
-    painter.drawImage(QRectF(x, (bounds.height() - m.symbolSize) / 2, m.symbolSize, m.symbolSize),
-                      VexoSymbols::image(symbol_, m.symbolSize, symbolColor, ratio));
-    x += m.symbolSize + kSpacing;
+    if (!symbol_.isEmpty()) {
+        painter.drawImage(QRectF(x, (bounds.height() - m.symbolSize) / 2, m.symbolSize, m.symbolSize),
+                          VexoSymbols::image(symbol_, m.symbolSize, symbolColor, ratio));
+        x += m.symbolSize + kSpacing;
+    }
 
     const QFont font = vexoSystemFont(m.titleSize, m.titleWeight);
     const double titleWidth = QFontMetricsF(font).horizontalAdvance(text());

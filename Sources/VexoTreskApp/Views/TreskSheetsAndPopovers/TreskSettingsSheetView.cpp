@@ -5,6 +5,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
@@ -22,6 +24,9 @@ namespace {
 
 // The controls' own text size, the platform's body text.
 constexpr double kControlTextSize = 13;
+// Between a picker's label and the picker.
+constexpr int kPickerGap = 8;
+constexpr int kPickerLeastCharacters = 16;
 
 constexpr ViewDisplayMode kViewModes[] = {ViewDisplayMode::grid, ViewDisplayMode::list, ViewDisplayMode::columns};
 constexpr EnterKeyBehavior kEnterKeyBehaviors[] = {EnterKeyBehavior::commanderOpen, EnterKeyBehavior::classicMacRename};
@@ -86,11 +91,20 @@ bool* writtenOnlyMember(TreskSettings& settings, TreskSettingsSheetView::Switch 
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// A picker takes the width its row gives it rather than its longest entry's, so the card never grows wider
+// than the sheet (the list still opens as wide as its entries).
+void fitPickerToRow(QComboBox* combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(kPickerLeastCharacters);
+}
+
 QComboBox* picker(QWidget* parent, const char* name)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromUtf8(name));
     combo->setFont(vexoSystemFont(kControlTextSize));
+    fitPickerToRow(combo);
     // The list is a window of its own: it keeps the sheet's dark palette.
     combo->view()->window()->setAttribute(Qt::WA_WindowPropagation);
     return combo;
@@ -105,11 +119,12 @@ QCheckBox* whiteSwitch(QWidget* parent, const QString& name)
     return box;
 }
 
+
 // The label in front, then the picker.
 QHBoxLayout* pickerRow(QLabel* label, QComboBox* combo)
 {
     auto* row = new QHBoxLayout();
-    row->setSpacing(8);
+    row->setSpacing(kPickerGap);
     row->addWidget(label, 0, Qt::AlignVCenter);
     row->addWidget(combo, 1, Qt::AlignVCenter);
     return row;
@@ -175,7 +190,11 @@ TreskSettingsSheetView::TreskSettingsSheetView(vexo::viewmodel::TreskStudioViewM
     languagePicker_->setObjectName(QStringLiteral("settingsLanguage"));
     languagePicker_->titleLabel()->setFont(vexoSystemFont(kControlTextSize));
     languagePicker_->comboBox()->setFont(vexoSystemFont(kControlTextSize));
+    fitPickerToRow(languagePicker_->comboBox());
     setLabelColor(languagePicker_->titleLabel(), Qt::white);
+    if (QLayout* row = languagePicker_->layout()) {
+        row->setSpacing(kPickerGap);
+    }
     firstColumn->addWidget(languagePicker_);
 
     viewModeLabel_ = textLabel(vexoSystemFont(kControlTextSize), Qt::white, first);
@@ -273,6 +292,21 @@ void TreskSettingsSheetView::retranslate()
                                  "Çakışan Dosyalarda Önce Sor (Explorer Penceresi)"));
     for (int index = 0; index < kSwitchCount; ++index) {
         switches_[static_cast<std::size_t>(index)]->setText(text(kSwitchTexts[index].en, kSwitchTexts[index].tr));
+    }
+    alignPickers();
+}
+
+void TreskSettingsSheetView::alignPickers()
+{
+    // Every label in front of a picker as wide as the widest, so the pickers start on one column in every
+    // language.
+    QLabel* const labels[] = {languagePicker_->titleLabel(), viewModeLabel_, enterKeyLabel_, conflictPolicyLabel_};
+    int widest = 0;
+    for (const QLabel* label : labels) {
+        widest = std::max(widest, label->sizeHint().width());
+    }
+    for (QLabel* label : labels) {
+        label->setFixedWidth(widest);
     }
 }
 

@@ -71,6 +71,7 @@ public:
 
 private:
     void retranslate();
+    void alignPickers();
     // Every control to the model's value, heard by no handler.
     void showSettings();
     void chooseLanguage(VexoLanguage language);

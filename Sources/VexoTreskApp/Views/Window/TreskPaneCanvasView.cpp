@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Window/TreskPaneSplitter.h"
@@ -48,10 +50,72 @@ void TreskPaneCanvasView::parkSlots()
     root_ = nullptr;
 }
 
+void TreskPaneCanvasView::setStacked(bool stacked)
+{
+    if (stacked == stacked_) {
+        return;
+    }
+    stacked_ = stacked;
+    if (shownLayout_ == PaneLayoutMode::dualHorizontal) {
+        arrange(shownLayout_);
+    }
+}
+
+QSize TreskPaneCanvasView::paneNeeds() const
+{
+    QSize needs(0, 0);
+    for (QWidget* slot : slots_) {
+        if (QLayout* slotLayout = slot->layout(); slotLayout != nullptr && slotLayout->count() > 0) {
+            if (QWidget* pane = slotLayout->itemAt(0)->widget()) {
+                needs = needs.expandedTo(pane->minimumSizeHint());
+            }
+        }
+    }
+    return needs;
+}
+
+QSize TreskPaneCanvasView::paneMinimum(PaneLayoutMode mode) const
+{
+    // Every pane keeps room for a few rows under its bars, stacked or not.
+    QSize minimum = paneNeeds().expandedTo(QSize(0, kDualVerticalMinHeight));
+    switch (mode) {
+    case PaneLayoutMode::single: break;
+    case PaneLayoutMode::dualHorizontal: minimum.setWidth(std::max(minimum.width(), kDualHorizontalMinWidth)); break;
+    case PaneLayoutMode::dualVertical: break;
+    case PaneLayoutMode::quad: minimum.setWidth(std::max(minimum.width(), kQuadMinWidth)); break;
+    }
+    return minimum;
+}
+
+QSize TreskPaneCanvasView::canvasMinimum(PaneLayoutMode mode, bool stacked) const
+{
+    const QSize pane = paneMinimum(mode);
+    const int handle = TreskPaneSplitter::kHandleWidth;
+    switch (mode) {
+    case PaneLayoutMode::single: return pane;
+    case PaneLayoutMode::dualHorizontal:
+        return stacked ? QSize(pane.width(), 2 * pane.height() + handle) : QSize(2 * pane.width() + handle, pane.height());
+    case PaneLayoutMode::dualVertical: return {pane.width(), 2 * pane.height() + handle};
+    case PaneLayoutMode::quad: return {2 * pane.width() + handle, 2 * pane.height() + handle};
+    }
+    return pane;
+}
+
+void TreskPaneCanvasView::updateMinimums()
+{
+    const QSize minimum = paneMinimum(shownLayout_);
+    for (QWidget* slot : slots_) {
+        if (!slot->isHidden() && slot->minimumSize() != minimum) {
+            slot->setMinimumSize(minimum);
+        }
+    }
+}
+
 void TreskPaneCanvasView::arrange(PaneLayoutMode mode)
 {
     parkSlots();
     shownLayout_ = mode;
+    const QSize minimum = paneMinimum(mode);
     QLayout* layout = this->layout();
     const auto showIn = [](QSplitter* splitter, QWidget* slot) {
         splitter->addWidget(slot);
@@ -60,19 +124,16 @@ void TreskPaneCanvasView::arrange(PaneLayoutMode mode)
     };
     switch (mode) {
     case PaneLayoutMode::single:
+        slots_[0]->setMinimumSize(minimum);
         layout->addWidget(slots_[0]);
         slots_[0]->show();
         break;
     case PaneLayoutMode::dualHorizontal:
     case PaneLayoutMode::dualVertical: {
-        const bool sideBySide = mode == PaneLayoutMode::dualHorizontal;
+        const bool sideBySide = mode == PaneLayoutMode::dualHorizontal && !stacked_;
         root_ = new TreskPaneSplitter(sideBySide ? Qt::Horizontal : Qt::Vertical, this);
-        for (int index = 0; index < 2; ++index) {
-            if (sideBySide) {
-                slots_[index]->setMinimumWidth(kDualHorizontalMinWidth);
-            } else {
-                slots_[index]->setMinimumHeight(kDualVerticalMinHeight);
-            }
+        for (std::size_t index = 0; index < 2; ++index) {
+            slots_[index]->setMinimumSize(minimum);
             showIn(root_, slots_[index]);
         }
         break;
@@ -83,7 +144,7 @@ void TreskPaneCanvasView::arrange(PaneLayoutMode mode)
             auto* rowSplitter = new TreskPaneSplitter(Qt::Horizontal, root_);
             for (int column = 0; column < 2; ++column) {
                 QWidget* slot = slots_[static_cast<std::size_t>(row * 2 + column)];
-                slot->setMinimumWidth(kQuadMinWidth);
+                slot->setMinimumSize(minimum);
                 showIn(rowSplitter, slot);
             }
             root_->addWidget(rowSplitter);

@@ -53,6 +53,7 @@ QString resourceFor(const QString& name)
         {"tray.full", "inbox.svg"},
         {"terminal", "terminal-2.svg"},
         {"sidebar.right", "layout-sidebar-right.svg"},
+        {"sidebar.left", "layout-sidebar.svg"},
         {"gearshape", "settings.svg"},
         {"gauge.with.dots.needle.33percent", "gauge.svg"},
         {"exclamationmark.octagon.fill", "alert-octagon-filled.svg"},
