@@ -127,14 +127,17 @@ std::vector<VexoMenuElement> viewItems(TreskStudioViewModel& m, const ItemMaker&
                   }),
         make.item({"Toggle Item Checkboxes", "Seçim Kutucuklarını Aç/Kapa"}, "", kCommand,
                   [model] { model->toggleItemCheckboxes(); }),
+        // Ctrl+H is the hidden-files key of Linux file managers.
         make.item({"Toggle Hidden Files", "Gizli Dosyaları Aç/Kapa"}, ".", kShiftCommand,
-                  [model] { model->toggleHiddenFiles(); }),
+                  [model] { model->toggleHiddenFiles(); })
+            .withAlternateKey("h", kCommand),
         make.item({"Edit Active Path Bar", "Aktif Yol Çubuğunu Düzenle"}, "l", kCommand,
                   [model] {
                       TreskPaneState& pane = model->activePane();
                       pane.setEditablePathText(pane.currentLocation().displayPath());
                       pane.setEditingPath(true);
-                  }),
+                  })
+            .withAlternateKey("d", VexoModifierFlag::option),
         make.item({"Search Folder & Subfolders", "Klasörde ve Alt Klasörlerde Ara"}, "f", kCommand,
                   [model] { model->activePane().requestSearchFocus(); }),
         make.item({"Toggle Preview / Inspector Pane (Alt+P)", "Önizleme / Müfettiş Paneli (Alt+P)"}, "p",

@@ -49,6 +49,7 @@ VexoTreskAppDelegate::~VexoTreskAppDelegate()
     suiteCommandObserver_.reset();
     hotkeyManager_.reset();
     // The menu bar belongs to the window, gone by now; the controller forgets it with it.
+    menuLanguageObserver_.reset();
     ownMenuController_.reset();
 }
 
@@ -125,6 +126,15 @@ void VexoTreskAppDelegate::setupMainMenu()
         ownMenuController_ = TreskMainMenu::makeController(*viewModel_, mainMenuDescription());
         menuController_ = ownMenuController_.get();
     }
+    menuLanguage_ = viewModel_->settings->language;
+    menuLanguageObserver_ = viewModel_->addObserver([this](vexo::viewmodel::StudioProperty property) {
+        if (property != vexo::viewmodel::StudioProperty::settings || !menuController_
+            || viewModel_->settings->language == menuLanguage_) {
+            return;
+        }
+        menuLanguage_ = viewModel_->settings->language;
+        menuController_->refreshMenuTitles();
+    });
 }
 
 void VexoTreskAppDelegate::registerSuiteCommandBus()

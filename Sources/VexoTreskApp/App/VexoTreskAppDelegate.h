@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "VexoKit/Localization/VexoLanguage.h"
 #include "VexoKitUI/Design/VexoWindowActivation.h"
 #include "VexoTreskApp/App/ActivationPolicy.h"
 #include "VexoTreskApp/App/SingleInstanceBurst.h"
 #include "VexoTreskApp/App/SingleInstanceRequest.h"
 #include "VexoTreskApp/App/TreskMainMenu.h"
+#include "VexoTreskApp/ViewModels/Runtime/Observers.h"
 
 class QMainWindow;
 class VexoAppMenuController;
@@ -95,6 +97,9 @@ private:
     VexoAppMenuController* menuController_ = nullptr;
     // The menu built here when no launcher built one (a delegate driven directly).
     std::unique_ptr<VexoAppMenuController> ownMenuController_;
+    // The menu bar's titles follow the interface language.
+    vexo::viewmodel::ObserverToken menuLanguageObserver_;
+    VexoLanguage menuLanguage_{};
     std::unique_ptr<MenuBarTreskController> menuBarController_;
     std::unique_ptr<TreskStudioWindowController> studioWindowController_;
     std::unique_ptr<VexoSuiteObserverToken> suiteCommandObserver_;

@@ -388,4 +388,43 @@ TEST_F(TreskMainMenuTest, HiddenFilesToggleOnCtrlShiftPeriodAsAnyLayoutReportsIt
     ASSERT_TRUE(model().toastMessage->has_value());
 }
 
+TEST_F(TreskMainMenuTest, CtrlHTogglesHiddenFilesAndNeverHidesTheWindow)
+{
+    const bool before = model().settings->showHiddenFiles;
+    press(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(model().settings->showHiddenFiles, !before);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    press(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(model().settings->showHiddenFiles, before);
+}
+
+TEST_F(TreskMainMenuTest, AltDEditsTheActivePathAsCtrlLDoes)
+{
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::AltModifier),
+                                                  Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        model().activePane().setEditingPath(false);
+        press(modifiers == Qt::AltModifier ? Qt::Key_D : Qt::Key_L, modifiers);
+        EXPECT_TRUE(model().activePane().isEditingPath());
+        EXPECT_EQ(model().activePane().editablePathText(), model().activePane().currentLocation().displayPath());
+    }
+}
+
+TEST_F(TreskMainMenuTest, TheMenuBarTitlesFollowALanguageSwitchAtOnce)
+{
+    const auto barTitles = [this] {
+        QStringList titles;
+        for (QAction* action : controller->mainMenu()->actions()) {
+            titles << action->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+        }
+        return titles;
+    };
+    // The delegate tells the controller; here the test does, as the delegate's observer would.
+    setLanguage(VexoLanguage::tr);
+    controller->refreshMenuTitles();
+    EXPECT_EQ(barTitles(), (QStringList{QStringLiteral("VexoTresk"), QStringLiteral("Dosya"), QStringLiteral("Düzen"),
+                                        QStringLiteral("Görünüm & Paneller"), QStringLiteral("Araçlar"),
+                                        QStringLiteral("Pencere")}));
+}
+
 } // namespace

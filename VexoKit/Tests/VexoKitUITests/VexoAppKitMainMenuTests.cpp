@@ -159,8 +159,9 @@ TEST_F(MainMenuTest, MenuBarOrderAndApplicationMenu)
     QMenu* app = topMenus(*controller).front();
     EXPECT_EQ(titles(app), (std::vector<std::string>{"Send Feedback & Ideas…", "-", "Hide Vexo Tresk", "Hide Others",
                                                      "Show All", "-", "Quit Vexo Tresk"}));
-    EXPECT_EQ(find(app, "Hide Vexo Tresk")->shortcut(), QKeySequence("Ctrl+H"));
-    EXPECT_EQ(find(app, "Hide Others")->shortcut(), QKeySequence("Ctrl+Alt+H"));
+    // Ctrl+H is the hidden-files key of Linux file managers; hiding is the window manager's.
+    EXPECT_TRUE(find(app, "Hide Vexo Tresk")->shortcut().isEmpty());
+    EXPECT_TRUE(find(app, "Hide Others")->shortcut().isEmpty());
     EXPECT_TRUE(find(app, "Show All")->shortcut().isEmpty());
     EXPECT_EQ(find(app, "Quit Vexo Tresk")->shortcut(), QKeySequence("Ctrl+Q"));
     EXPECT_TRUE(find(app, "Send Feedback & Ideas…")->shortcut().isEmpty());
@@ -420,6 +421,45 @@ TEST_F(MainMenuTest, FixedCustomTitleStaysInEveryLanguage)
     }
     EXPECT_EQ(shown(topMenus(*controller)[2]), "Vexora");
     EXPECT_EQ(shown(topMenus(*controller)[3]), "Araçlar");
+}
+
+TEST_F(MainMenuTest, MenuBarTitlesFollowALanguageChangeWithoutAnOpening)
+{
+    MenuArguments arguments;
+    arguments.fileMenuItems = {plainItem("New")};
+    arguments.customMenus.emplace_back([this] { return language == VexoLanguage::tr ? "Araçlar" : std::string("Tools"); },
+                                       std::vector{plainItem("Run")});
+    const auto controller = make(arguments);
+    language = VexoLanguage::tr;
+    controller->refreshMenuTitles();
+    std::vector<std::string> bar;
+    for (QMenu* menu : topMenus(*controller)) {
+        bar.push_back(shown(menu));
+    }
+    EXPECT_EQ(bar, (std::vector<std::string>{"Vexo Tresk", "Dosya", "Düzen", "Araçlar", "Pencere"}));
+}
+
+TEST_F(MainMenuTest, AnAlternateKeyRunsTheItemUnderTheSameValidation)
+{
+    bool enabled = true;
+    int fired = 0;
+    MenuArguments arguments;
+    arguments.fileMenuItems = {
+        VexoMenuElement::item(fixed("Toggle Hidden Files"), ".", VexoModifierFlag::shift | VexoModifierFlag::command,
+                              [&] { return enabled; }, {}, false, [&] { ++fired; })
+            .withAlternateKey("h", VexoModifierFlag::command),
+    };
+    const auto controller = make(arguments);
+    MenuWindow host(*controller);
+    QMenu* file = topMenus(*controller)[1];
+    host.button->setFocus();
+    EXPECT_EQ(find(file, "Toggle Hidden Files")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+."), QKeySequence("Ctrl+H")}));
+    QTest::keyClick(host.button, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
+    enabled = false;
+    QTest::keyClick(host.button, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
 }
 
 TEST_F(MainMenuTest, FeedbackItemOpensTheWebFormForAFeatureIdea)

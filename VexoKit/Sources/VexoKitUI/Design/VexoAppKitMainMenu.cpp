@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "VexoKit/Cloud/VexoFeedbackService.h"
@@ -138,12 +139,13 @@ VexoAppMenuController::VexoAppMenuController(std::string appName, LanguageProvid
                                   }},
                       "", {});
     appMenu->addSeparator();
+    // Ctrl+H shows hidden files in every Linux file manager, and hiding is the window manager's: neither entry
+    // takes a key.
     addPlatformItem(appMenu, PlatformAction::hide,
-                    [this] { return text("Hide " + appName_, appName_ + " Uygulamasını Gizle"); }, "h",
-                    VexoModifierFlag::command);
+                    [this] { return text("Hide " + appName_, appName_ + " Uygulamasını Gizle"); }, "", {});
     // No program may hide another's windows on Linux: the entry keeps its place and stays disabled.
     addPlatformItem(appMenu, PlatformAction::hideOthers, [this] { return text("Hide Others", "Diğerlerini Gizle"); },
-                    "h", VexoModifierFlag::option | VexoModifierFlag::command);
+                    "", {});
     addPlatformItem(appMenu, PlatformAction::showAll, [this] { return text("Show All", "Tümünü Göster"); }, "", {});
     appMenu->addSeparator();
     addPlatformItem(appMenu, PlatformAction::quit,
@@ -216,12 +218,22 @@ QMenu* VexoAppMenuController::makeMenu(QWidget* parent, const VexoTextProvider& 
     return menu;
 }
 
-QAction* VexoAppMenuController::addControllerItem(QMenu* menu, ItemBinding binding, const std::string& keyEquivalent,
-                                                  VexoModifierFlags modifiers)
+QAction* VexoAppMenuController::addControllerItem(
+    QMenu* menu, ItemBinding binding, const std::string& keyEquivalent, VexoModifierFlags modifiers,
+    const std::vector<std::pair<std::string, VexoModifierFlags>>& alternateKeys)
 {
     auto* action = new QAction(menuLabel(binding.title()), menu);
+    QList<QKeySequence> shortcuts;
     if (!keyEquivalent.empty()) {
-        action->setShortcut(VexoMenuKeys::shortcut(keyEquivalent, modifiers));
+        shortcuts.append(VexoMenuKeys::shortcut(keyEquivalent, modifiers));
+    }
+    for (const auto& [key, keyModifiers] : alternateKeys) {
+        if (const QKeySequence sequence = VexoMenuKeys::shortcut(key, keyModifiers); !sequence.isEmpty()) {
+            shortcuts.append(sequence);
+        }
+    }
+    if (!shortcuts.isEmpty()) {
+        action->setShortcuts(shortcuts);
     }
     if (binding.isHidden) {
         action->setVisible(!binding.isHidden());
@@ -317,7 +329,7 @@ void VexoAppMenuController::appendElements(const std::vector<VexoMenuElement>& e
             addControllerItem(menu,
                               ItemBinding{item.title, item.isEnabled, item.isHidden, item.skipWhenEditingText,
                                           item.action},
-                              item.keyEquivalent, item.modifiers);
+                              item.keyEquivalent, item.modifiers, item.alternateKeys);
             break;
         }
         case VexoMenuElement::Kind::divider: {
@@ -530,6 +542,14 @@ void VexoAppMenuController::menuNeedsUpdate(QMenu* menu)
     }
 }
 
+void VexoAppMenuController::refreshMenuTitles()
+{
+    assertGuiThread();
+    for (const auto& [menu, title] : menuTitleUpdaters_) {
+        menu->setTitle(menuLabel(title()));
+    }
+}
+
 void VexoAppMenuController::unregisterBindings(QMenu* menu)
 {
     for (QAction* action : menu->actions()) {
@@ -565,7 +585,10 @@ bool VexoAppMenuController::revalidateShortcut(const QKeySequence& pressed)
 {
     std::vector<std::pair<QAction*, ItemBinding>> matches;
     for (const auto& [action, binding] : itemBindings_) {
-        if (!action->shortcut().isEmpty() && action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+        const QList<QKeySequence> keys = action->shortcuts();
+        if (std::any_of(keys.begin(), keys.end(), [&pressed](const QKeySequence& key) {
+                return key.matches(pressed) == QKeySequence::ExactMatch;
+            })) {
             matches.emplace_back(action, binding);
         }
     }

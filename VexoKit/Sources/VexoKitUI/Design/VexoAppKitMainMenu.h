@@ -49,6 +49,8 @@ public:
     bool validateMenuItem(QAction* action);
     void menuNeedsUpdate(QMenu* menu);
     void handleMenuAction(QAction* action);
+    // The menu bar's own titles are always on show: the host calls this when the interface language changed.
+    void refreshMenuTitles();
 
     struct TableSizes {
         std::size_t itemBindings = 0;
@@ -79,7 +81,8 @@ private:
 
     QMenu* makeMenu(QWidget* parent, const VexoTextProvider& title);
     QAction* addControllerItem(QMenu* menu, ItemBinding binding, const std::string& keyEquivalent,
-                               VexoModifierFlags modifiers);
+                               VexoModifierFlags modifiers,
+                               const std::vector<std::pair<std::string, VexoModifierFlags>>& alternateKeys = {});
     QAction* addPlatformItem(QMenu* menu, PlatformAction kind, VexoTextProvider title, const std::string& keyEquivalent,
                              VexoModifierFlags modifiers);
     void appendElements(const std::vector<VexoMenuElement>& elements, QMenu* menu);

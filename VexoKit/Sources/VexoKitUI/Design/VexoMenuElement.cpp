@@ -110,7 +110,20 @@ VexoMenuElement VexoMenuElement::item(VexoTextProvider title, std::string keyEqu
     element.kind_ = Kind::item;
     element.item_ = std::make_shared<const Item>(Item{std::move(title), std::move(keyEquivalent), modifiers,
                                                       std::move(isEnabled), std::move(isHidden), skipWhenEditingText,
-                                                      std::move(action)});
+                                                      std::move(action), {}});
+    return element;
+}
+
+VexoMenuElement VexoMenuElement::withAlternateKey(std::string keyEquivalent, VexoModifierFlags modifiers) const
+{
+    if (kind_ != Kind::item) {
+        return *this;
+    }
+    auto item = std::make_shared<Item>(*item_);
+    item->alternateKeys.emplace_back(std::move(keyEquivalent), modifiers);
+    VexoMenuElement element;
+    element.kind_ = Kind::item;
+    element.item_ = std::move(item);
     return element;
 }
 

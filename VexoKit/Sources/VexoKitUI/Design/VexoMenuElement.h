@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VexoKit/Localization/VexoLanguage.h"
@@ -51,6 +52,8 @@ public:
         VexoBoolProvider isHidden; // empty: always visible
         bool skipWhenEditingText = false; // disabled while a text field has the focus
         VexoMenuAction action;
+        // Further keys that run the item, where the desktop has a key of its own for the same command.
+        std::vector<std::pair<std::string, VexoModifierFlags>> alternateKeys;
     };
     struct Divider {
         VexoBoolProvider isHidden;
@@ -63,6 +66,8 @@ public:
     static VexoMenuElement item(VexoTextProvider title, std::string keyEquivalent, VexoModifierFlags modifiers,
                                 VexoBoolProvider isEnabled, VexoBoolProvider isHidden, bool skipWhenEditingText,
                                 VexoMenuAction action);
+    // The same item, also run by that key (an item only).
+    VexoMenuElement withAlternateKey(std::string keyEquivalent, VexoModifierFlags modifiers) const;
     static VexoMenuElement divider(VexoBoolProvider isHidden = {});
     static VexoMenuElement submenu(VexoTextProvider title, VexoMenuItemsProvider items);
 
