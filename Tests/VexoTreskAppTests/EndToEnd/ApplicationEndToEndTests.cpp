@@ -557,7 +557,8 @@ namespace {
 
 // The main menu's keys as a real keyboard sends them, on a US and on a German layout: Ctrl+Shift+N makes a
 // folder in the active pane's folder, Ctrl+Z takes it away, Ctrl+Shift+. (the full-stop key, which Qt
-// reports as ">" or ":" under Shift) flips hidden files, and Ctrl+Q quits with the state saved.
+// reports as ">" or ":" under Shift) flips hidden files, so does Ctrl+H with the window left on screen, Ctrl+L
+// then a typed path and Return take the pane there, and Ctrl+Q quits with the state saved.
 class MainMenuKeysEndToEnd : public ApplicationEndToEnd, public ::testing::WithParamInterface<const char*> {};
 
 bool logHasLine(const std::string& logFile, const std::string& category, const std::string& message)
@@ -578,6 +579,8 @@ TEST_P(MainMenuKeysEndToEnd, FolderUndoHiddenFilesAndQuit)
     const auto layout = desktop_->run({"setxkbmap", GetParam()}, 10s);
     ASSERT_EQ(layout.exitCode, 0) << layout.output;
     writeState(R"({"language":"en","showHiddenFiles":false})");
+    const std::string target = desktop_->home() + "/Target Folder";
+    std::filesystem::create_directories(target);
     const pid_t app = desktop_->start(std::string("app-keys-") + GetParam(), {kApp});
     const auto window = settledStudioWindow();
     ASSERT_TRUE(window.has_value());
@@ -597,6 +600,22 @@ TEST_P(MainMenuKeysEndToEnd, FolderUndoHiddenFilesAndQuit)
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return logHasLine(log, "ui", "Showing hidden dotfiles"); }, 10s))
         << fileText(log);
     desktop_->screenshot(std::string("main-menu-keys-") + GetParam());
+
+    // Ctrl+H is the hidden-files key here: the window stays mapped.
+    xdotool({"key", "--clearmodifiers", "ctrl+h"});
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return logHasLine(log, "ui", "Hiding dotfiles"); }, 10s)) << fileText(log);
+    EXPECT_TRUE(desktop_->isViewable(*window));
+    xdotool({"key", "--clearmodifiers", "ctrl+h"});
+
+    // Ctrl+L puts the keys in the path editor with the path selected: the typed path replaces it and Return
+    // goes there; a new folder then lands in that folder.
+    xdotool({"key", "--clearmodifiers", "ctrl+l"});
+    xdotool({"type", "--clearmodifiers", "--delay", "30", target});
+    xdotool({"key", "--clearmodifiers", "Return"});
+    xdotool({"key", "--clearmodifiers", "ctrl+shift+n"});
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return std::filesystem::is_directory(target + "/New Folder"); }, 10s));
+    EXPECT_TRUE(desktop_->isViewable(*window));
+    desktop_->screenshot(std::string("path-editor-typed-") + GetParam());
 
     std::filesystem::remove(statePath());
     xdotool({"key", "--clearmodifiers", "ctrl+q"});

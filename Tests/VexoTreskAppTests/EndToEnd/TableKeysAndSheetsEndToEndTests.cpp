@@ -335,12 +335,12 @@ TEST_F(TableKeysEndToEnd, RenameNavigateCopyTrashAndTheRowMenuAsAPersonDrivesThe
 
 class FileSheetsEndToEnd : public StudioOnDesktop {
 protected:
-    // The sheet over the studio window: a window of the same title at the sheet's fixed size.
-    std::optional<std::uint32_t> sheetOfSize(int width, int height) const
+    // The sheet over the studio window: a window titled with the sheet's own title, at the sheet's fixed size.
+    std::optional<std::uint32_t> sheetOfSize(const std::string& title, int width, int height) const
     {
         std::optional<std::uint32_t> found;
         XvfbDesktop::waitFor([&] {
-            for (const std::uint32_t window : desktop_->visibleWindowsNamed(kStudioTitle)) {
+            for (const std::uint32_t window : desktop_->visibleWindowsNamed(title)) {
                 const DesktopRect rect = desktop_->geometry(window);
                 if (rect.width == width && rect.height == height) {
                     found = window;
@@ -378,8 +378,15 @@ TEST_F(FileSheetsEndToEnd, KeepBothFromTheConflictSheetAndTheOtherSheetsOverTheW
     std::this_thread::sleep_for(500ms);
     shot("conflict-selection");
     key("F5");
-    const auto sheet = sheetOfSize(610, 500);
+    const auto sheet = sheetOfSize("Replace or Skip Files", 610, 500);
     ASSERT_TRUE(sheet.has_value());
+    // Over the middle of the studio window, not at the screen's edge.
+    const auto studio = desktop_->visibleWindowsNamed(kStudioTitle);
+    ASSERT_EQ(studio.size(), 1U);
+    const DesktopRect studioRect = desktop_->geometry(studio.front());
+    const DesktopRect sheetRect = desktop_->geometry(*sheet);
+    EXPECT_LE(std::abs((sheetRect.x + sheetRect.width / 2) - (studioRect.x + studioRect.width / 2)), 40);
+    EXPECT_LE(std::abs((sheetRect.y + sheetRect.height / 2) - (studioRect.y + studioRect.height / 2)), 40);
     std::this_thread::sleep_for(600ms);
     shot("conflict-sheet");
     // Nothing is copied while the sheet asks.
@@ -407,14 +414,16 @@ TEST_F(FileSheetsEndToEnd, KeepBothFromTheConflictSheetAndTheOtherSheetsOverTheW
     // The other sheets of file operations, from the main menu's keys, closed again with Escape.
     const struct {
         const char* keys;
+        const char* title;
         int width;
         int height;
         const char* name;
-    } sheets[] = {{"ctrl+shift+r", 780, 540, "batch-rename-sheet"}, {"ctrl+alt+d", 840, 560, "directory-diff-sheet"}};
+    } sheets[] = {{"ctrl+shift+r", "Batch Rename", 780, 540, "batch-rename-sheet"},
+                  {"ctrl+alt+d", "Compare & Sync Panes", 840, 560, "directory-diff-sheet"}};
     for (const auto& other : sheets) {
         SCOPED_TRACE(other.name);
         key(other.keys);
-        const auto opened = sheetOfSize(other.width, other.height);
+        const auto opened = sheetOfSize(other.title, other.width, other.height);
         std::this_thread::sleep_for(800ms);
         shot(other.name);
         ASSERT_TRUE(opened.has_value());

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ using vexo::app::WindowSheet;
 using vexo::app::WindowSheetContext;
 using vexo::app::WindowSheetFactories;
 using vexo::app::WindowSheetHost;
+using vexo::app::windowSheetTitle;
 using vexo::app::test::AppTestModel;
 using vexo::viewmodel::PendingConflictTransfer;
 using vexo::viewmodel::TreskStudioViewModel;
@@ -124,9 +126,12 @@ TEST_F(WindowSheetHostTest, EachDriverOpensItsDialogAndTheDismissalWritesItBack)
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         EXPECT_EQ(dialog->parentWidget(), &window);
         EXPECT_NE(dialog->findChild<QLabel*>(QStringLiteral("standIn")), nullptr);
-        // Centred on the window, hanging under its top.
+        // Centred over the window, titled with its own title, not the window's.
         EXPECT_LE(std::abs(dialog->frameGeometry().center().x() - window.geometry().center().x()), 3);
-        EXPECT_EQ(dialog->frameGeometry().top(), window.geometry().top() + WindowSheetHost::kTopInset);
+        EXPECT_LE(std::abs(dialog->frameGeometry().center().y() - window.geometry().center().y()), 3);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), windowSheetTitle(sheet, VexoLanguage::en));
+        EXPECT_FALSE(dialog->windowTitle().isEmpty());
+        EXPECT_NE(dialog->windowTitle(), window.windowTitle());
 
         // Escape is the platform's dismissal.
         QTest::keyClick(dialog, Qt::Key_Escape);
@@ -136,6 +141,18 @@ TEST_F(WindowSheetHostTest, EachDriverOpensItsDialogAndTheDismissalWritesItBack)
         EXPECT_EQ(host().dialog(), nullptr);
     }
     EXPECT_FALSE(model().hasAnySheetOpen());
+}
+
+TEST_F(WindowSheetHostTest, SheetTitlesAreTheirOwnInBothLanguages)
+{
+    std::set<std::string> seen;
+    for (WindowSheet sheet : kAllWindowSheets) {
+        const std::string english = windowSheetTitle(sheet, VexoLanguage::en);
+        EXPECT_TRUE(seen.insert(english).second) << english;
+        EXPECT_NE(windowSheetTitle(sheet, VexoLanguage::tr), english);
+    }
+    EXPECT_EQ(windowSheetTitle(WindowSheet::settings, VexoLanguage::tr), "VexoTresk Ayarları");
+    EXPECT_EQ(windowSheetTitle(WindowSheet::batchRename, VexoLanguage::en), "Batch Rename");
 }
 
 TEST_F(WindowSheetHostTest, ClearingADriverElsewhereClosesAndDeletesItsDialogAndEachShowingIsBuiltAnew)

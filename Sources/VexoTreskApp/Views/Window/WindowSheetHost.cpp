@@ -3,6 +3,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "VexoKit/Localization/VexoText.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/ItemViews/PaneKeyCommands.h"
@@ -132,6 +135,26 @@ void WindowSheetHost::refresh()
     }
 }
 
+std::string windowSheetTitle(WindowSheet sheet, VexoLanguage language)
+{
+    const auto pick = [language](std::string_view en, std::string_view tr) { return vexoText(en, tr, language); };
+    switch (sheet) {
+    case WindowSheet::batchRename: return pick("Batch Rename", "Toplu Adlandır");
+    case WindowSheet::directoryDiff: return pick("Compare & Sync Panes", "Panelleri Karşılaştır & Eşitle");
+    case WindowSheet::newFile: return pick("New File From Template", "Şablondan Yeni Dosya");
+    case WindowSheet::saveWorkspace: return pick("Save Multi-Pane Workspace", "Çoklu Panel Çalışma Alanını Kaydet");
+    case WindowSheet::settings: return pick("VexoTresk Settings", "VexoTresk Ayarları");
+    case WindowSheet::inlineRename: return pick("Rename Item", "Öğeyi Yeniden Adlandır");
+    case WindowSheet::properties: return pick("Properties", "Özellikler");
+    case WindowSheet::selectPattern: return pick("Select Files by Pattern", "Desene Göre Dosya Seç");
+    case WindowSheet::quickJump: return pick("Quick Jump Palette", "Hızlı Atlama Paleti");
+    case WindowSheet::conflictResolution: return pick("Replace or Skip Files", "Dosyaları Değiştir veya Atla");
+    case WindowSheet::quickEdit: return pick("Quick Edit", "Hızlı Düzenle");
+    case WindowSheet::connectServer: return pick("Connect to Network Server", "Ağ Sunucusuna Bağlan");
+    }
+    return {};
+}
+
 void WindowSheetHost::present(WindowSheet sheet)
 {
     TreskStudioViewModel& model = modelSignals_.model();
@@ -152,7 +175,7 @@ void WindowSheetHost::present(WindowSheet sheet)
     auto* dialog = new QDialog(anchor_->window());
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setObjectName(QStringLiteral("windowSheet"));
-    dialog->setWindowTitle(anchor_->window()->windowTitle());
+    dialog->setWindowTitle(QString::fromStdString(windowSheetTitle(sheet, model.settings->language)));
     // A dialog is a window of its own and inherits no palette: it takes the studio window's dark one, so
     // scroll bars, pickers and fields match the sheet's ground.
     dialog->setPalette(anchor_->window()->palette());
@@ -174,6 +197,8 @@ void WindowSheetHost::present(WindowSheet sheet)
     dialog->adjustSize();
     placeDialog();
     dialog->open();
+    // A window manager may place a new window by its own rule; once mapped it goes where it belongs.
+    placeDialog();
 }
 
 void WindowSheetHost::placeDialog()
@@ -184,7 +209,9 @@ void WindowSheetHost::placeDialog()
     const QWidget* window = anchor_->window();
     const QRect frame = window->geometry();
     const QSize size = dialog_->size();
-    dialog_->move(frame.left() + (frame.width() - size.width()) / 2, frame.top() + kTopInset);
+    // Centred over the window; a sheet taller than the window hangs from just under its top.
+    const int top = std::max(frame.top() + kTopInset, frame.top() + (frame.height() - size.height()) / 2);
+    dialog_->move(frame.left() + (frame.width() - size.width()) / 2, top);
 }
 
 void WindowSheetHost::dismissDialog()

@@ -1,6 +1,6 @@
 // Presents the studio window's sheets: each follows a flag or an item of the model, in a window-modal dialog
-// built anew at every showing and centred under the top of the window. One sheet shows at a time; a sheet
-// asked for meanwhile waits, and shows once the current one has closed if it is still asked for.
+// built anew at every showing, titled with its own title and centred over the window. One sheet shows at a
+// time; a sheet asked for meanwhile waits, and shows once the current one has closed if it is still asked for.
 #pragma once
 
 #include <QDialog>
@@ -10,11 +10,15 @@
 #include <optional>
 #include <string>
 
+#include "VexoKit/Localization/VexoLanguage.h"
 #include "VexoTreskApp/Views/Window/WindowSheetFactories.h"
 
 namespace vexo::app {
 
 class TreskModelSignals;
+
+// The title of a sheet's own window, in the interface language.
+std::string windowSheetTitle(WindowSheet sheet, VexoLanguage language);
 
 class WindowSheetHost : public QObject {
 public:
