@@ -5,6 +5,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
+#include "VexoTreskApp/Helpers/CapitalMarks.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 
 namespace vexo::app {
@@ -47,6 +48,7 @@ QLabel* inspectorLabel(const QString& text, const QFont& font, const QColor& col
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
+    keepCapitalMarks(*label);
     setInspectorLabelColor(label, color);
     if (selectable) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -20,6 +20,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/CapitalMarks.h"
 #include "VexoTreskApp/Helpers/FileDropTarget.h"
 #include "VexoTreskApp/Helpers/SmartGroupSymbols.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -175,6 +176,7 @@ QLabel* TreskSidebarView::sectionHeader(const QString& text, QWidget* parent)
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     label->setFont(font);
     label->setContentsMargins(6, 0, 6, 0);
+    keepCapitalMarks(*label);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, VexoGlassTokens::textMuted());
     label->setPalette(palette);

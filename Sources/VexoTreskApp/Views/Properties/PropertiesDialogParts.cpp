@@ -13,6 +13,7 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/CapitalMarks.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 
 namespace vexo::app {
@@ -22,6 +23,7 @@ QLabel* propertiesLabel(const QString& text, const QFont& font, const QColor& co
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
+    keepCapitalMarks(*label);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
