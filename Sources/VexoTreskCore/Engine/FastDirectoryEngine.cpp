@@ -96,6 +96,7 @@ struct ListingContext {
     std::string folder; // standardized
     std::unordered_set<std::string> hiddenList;
     bool treatPackagesAsFolders;
+    bool holdsAttributes;
 };
 
 FileEntry makeRow(const ListingContext& context, std::string_view name, EntryType recordedType, RowBuilder& builder)
@@ -118,7 +119,10 @@ FileEntry makeRow(const ListingContext& context, std::string_view name, EntryTyp
         = name.front() == '.' || (!context.hiddenList.empty() && context.hiddenList.contains(nameText));
 
     std::string path = childPath(context.folder, name);
-    auto marks = vexo::fs::readItemMarks(path);
+    // Tags and origin marks are user attributes, which only files and folders can carry: a link or a
+    // device is not asked (a million of these calls are a fifth of a listing).
+    const bool mayCarryMarks = context.holdsAttributes && (!stat || stat->isRegular() || stat->isDirectory());
+    auto marks = mayCarryMarks ? vexo::fs::readItemMarks(path) : vexo::fs::ItemMarks{};
     // A folder has no file size of its own (the file system's block figure is not one), packages included.
     const std::int64_t size = (stat && !onDiskFolder) ? static_cast<std::int64_t>(stat->size) : 0;
     const RowBuilder::Texts& texts = builder.texts(extension, isSymlink, isFolderRow, onDiskFolder, name);
@@ -159,9 +163,11 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
     ListingContext context{.directoryFd = -1,
                            .folder = folder,
                            .hiddenList = {},
-                           .treatPackagesAsFolders = treatPackagesAsFolders};
+                           .treatPackagesAsFolders = treatPackagesAsFolders,
+                           .holdsAttributes = true};
     const vexo::fs::UniqueFd folderFd = vexo::fs::openDirectory(context.folder);
     context.directoryFd = folderFd.get();
+    context.holdsAttributes = vexo::fs::folderHoldsAttributes(folderFd.get());
     context.hiddenList = vexo::fs::hiddenNamesAt(folderFd.get());
 
     // Every name in one block first, so the listing knows its size and holds no allocation per name.
