@@ -164,9 +164,18 @@ TEST(StudioInspector, TheTileCountsShownEntriesTheLayoutAndTheShelf)
     EXPECT_TRUE(tile.titleEN.ends_with(VirtualLocation::thisPC().displayTitle())) << tile.titleEN;
     EXPECT_FALSE(tile.secondaryMetric.has_value());
 
-    // Only the newest of the tiles still waiting is written.
-    model.publishLiveTile();
+    // A tile that shows nothing new is not written again, whatever its time.
+    fixture.executor->advance(std::chrono::seconds(5));
     model.showBottomDrawer = true;
     model.publishLiveTile();
+    EXPECT_EQ(fixture.lanes->pendingWrites(), 0u);
+
+    // Only the newest of the tiles still waiting is written.
+    model.shelfURLs = {fixture.home + "/a.txt"};
+    model.publishLiveTile();
+    model.shelfURLs = {fixture.home + "/a.txt", fixture.home + "/b.txt"};
+    model.publishLiveTile();
     EXPECT_EQ(fixture.lanes->pendingWrites(), 1u);
+    model.waitForPendingWrites();
+    EXPECT_EQ(StudioFixture::tiles(model).at(0).secondaryMetric, "Shelf 2");
 }
