@@ -555,7 +555,11 @@ void TreskPaneState::applyFilterAndSort()
 void TreskPaneState::publishShownRows(VisibleEntries shown, const std::shared_ptr<const RowIDIndex>& earlierIDs)
 {
     ShownRowsBasis basis = currentBasis();
-    RowChange change = shownBasis_ && *shownBasis_ == basis
+    // A filter keeps the order of what stays shown, so a new one removes and inserts runs of rows; a new
+    // place, sort or search shows other rows in another order, which a view takes best as a reset.
+    const bool sameOrder = shownBasis_ && shownBasis_->location == basis.location && shownBasis_->sort == basis.sort
+        && shownBasis_->showsSearch == basis.showsSearch;
+    RowChange change = sameOrder
         ? diffShownRows(visibleEntries(), *earlierIDs, shown, *shownIDs_, touchedPositions_, touchedColumns_)
         : RowChange::reset();
     shownBasis_ = std::move(basis);
