@@ -306,3 +306,38 @@ TEST(PaneRowChange, ASizeArrivingWhileTheFolderIsListedAgainWaitsAndLandsOnTheNe
     EXPECT_FALSE(pane.selectedIDs().contains(fixture.dir / "w/b.txt"));
     pane.watcher().stop();
 }
+
+TEST(PaneRowChange, ALargeListingIsSortedOnALaneShownAsOneChangeAndTheNewestSortWins)
+{
+    PaneFixture fixture;
+    const std::string folder = fixture.dir.makeFolder("big");
+    const std::size_t count = TreskPaneState::kSortOnLaneAt;
+    for (std::size_t index = 0; index < count; ++index) {
+        std::ofstream(folder + "/item-" + std::to_string(100000 + index));
+    }
+    TreskPaneState& pane = fixture.open(folder);
+    pane.reload();
+    fixture.settle();
+    ASSERT_EQ(pane.visibleEntries().size(), count);
+    const std::string first = pane.visibleEntries()[0].name();
+    const std::uint64_t revision = pane.rowsRevision();
+
+    // Names descending: nothing changes on the main thread until the lane's order arrives.
+    pane.updateSort(SortField::name, true);
+    EXPECT_EQ(pane.rowsRevision(), revision);
+    EXPECT_EQ(pane.visibleEntries()[0].name(), first);
+    EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 1u);
+    fixture.settle();
+    EXPECT_EQ(pane.rowsRevision(), revision + 1);
+    EXPECT_TRUE(pane.lastRowChange().isReset) << "one change";
+    EXPECT_EQ(pane.visibleEntries()[0].name(), "item-" + std::to_string(100000 + count - 1));
+
+    // Two sorts asked before either order arrives: only the newest is shown.
+    pane.updateSort(SortField::modifiedDate, true);
+    pane.updateSort(SortField::name, true);
+    EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 2u);
+    fixture.settle();
+    EXPECT_EQ(pane.rowsRevision(), revision + 2);
+    EXPECT_EQ(pane.visibleEntries()[0].name(), first) << "names ascending again";
+    pane.watcher().stop();
+}

@@ -3,6 +3,7 @@
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 
 #include <algorithm>
+#include <utility>
 #include <exception>
 
 #include "VexoKit/System/VexoMainThreadMark.h"
@@ -472,13 +473,13 @@ bool TreskPaneState::sortsListingOnLane(const SortSpec& sort)
         [rows = std::shared_ptr<const EntryRows>(raw_.rows), prepared = raw_.prepared, sort](std::stop_token) {
             return FastDirectoryEngine::sortedOrder(*rows, *prepared, sort);
         },
-        [this, wanted](std::vector<std::uint32_t> order) {
-            sortOnLane_.reset();
+        [this](std::vector<std::uint32_t> order) {
+            const std::optional<std::pair<std::uint64_t, SortSpec>> made = std::exchange(sortOnLane_, std::nullopt);
             // A newer listing or sort asked since: its own order is on its way or was made at once.
-            if (wanted.first != raw_.generation || !(wanted.second == activeTab().sort)) {
+            if (!made || made->first != raw_.generation || !(made->second == activeTab().sort)) {
                 return;
             }
-            rawOrder_ = CachedOrder{wanted.first, wanted.second, std::move(order)};
+            rawOrder_ = CachedOrder{made->first, made->second, std::move(order)};
             applyFilterAndSort();
         });
     return true;
