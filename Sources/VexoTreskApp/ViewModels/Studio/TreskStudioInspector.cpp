@@ -77,7 +77,14 @@ void TreskStudioViewModel::followActiveSelection()
         stays = isPrimarySelection(activePane(), *shown);
     }
     // An item shown for another reason (the properties of a folder) stays until something is selected.
-    if (!stays) {
+    if (stays) {
+        return;
+    }
+    // A new subject waits until the selection rests (keys repeat); an empty inspector costs nothing, and
+    // the buttons never act on the item shown meanwhile, as it is no longer the selection.
+    if (primary) {
+        inspectSettledSelection(primary);
+    } else {
         inspectEntry(primary);
     }
 }
