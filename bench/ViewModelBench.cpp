@@ -58,9 +58,9 @@ std::string benchRoot()
 }
 
 // Made once and kept between runs: entries named and sized like the synthetic rows.
-std::string paneFolder(int rows = kRows, const std::string& name = "pane-100k")
+std::string paneFolder(int rows = kRows, const std::string& folderName = "pane-100k")
 {
-    const std::string folder = benchRoot() + "/" + name;
+    const std::string folder = benchRoot() + "/" + folderName;
     if (std::filesystem::exists(folder + "/.complete")) {
         return folder;
     }
