@@ -1,8 +1,9 @@
 // A pane over a 100,000-entry folder (the names, sizes and dates of the browsing bench's synthetic rows),
 // timed on its main thread: the first rebuild after a listing, a keystroke in the filter box with a small
 // and a full selection, a change of sort field and selecting everything; beside the engine's one-off
-// filter-and-sort of the same rows. And a name search through a pane on real threads over a tree of
-// 1,000,000 entries beside the engine called alone. And the studio model's main-thread part of focusing a
+// filter-and-sort of the same rows. A header click over a folder of 1,000,000 entries: the main thread's
+// part when it lands and when the new order is shown. And a name search through a pane on real threads over
+// a tree of 1,000,000 entries beside the engine called alone. And the studio model's main-thread part of focusing a
 // pane, navigating (without the listing) and saving, on real lanes: the state and tile writes sync the disk
 // on the persistence lane, never on the main thread (the bench prints the main thread's id for strace).
 // And the batch-rename preview over 1,000 and 5,000 files, recomputed at each edit.
@@ -57,9 +58,9 @@ std::string benchRoot()
 }
 
 // Made once and kept between runs: entries named and sized like the synthetic rows.
-std::string paneFolder()
+std::string paneFolder(int rows = kRows, const std::string& folderName = "pane-100k")
 {
-    const std::string folder = benchRoot() + "/pane-100k";
+    const std::string folder = benchRoot() + "/" + folderName;
     if (std::filesystem::exists(folder + "/.complete")) {
         return folder;
     }
@@ -69,10 +70,11 @@ std::string paneFolder()
     const char* const words[] = {"Report", "IMG_", "holiday", "Folder", "draft", "Ünlü", "invoice", "notes"};
     const char* const extensions[] = {"jpg", "png", "txt", "pdf", "cpp", "h", "mp4", "zip", "md", ""};
     std::set<std::string> made;
-    for (int i = 0; static_cast<int>(made.size()) < kRows; ++i) {
+    const auto spread = static_cast<unsigned>(std::max(rows, kRows));
+    for (int i = 0; static_cast<int>(made.size()) < rows; ++i) {
         const bool isFolder = i % 9 == 0;
         const char* extension = isFolder ? "" : extensions[random() % 10];
-        std::string name = std::string(words[random() % 8]) + " " + std::to_string(random() % 100'000);
+        std::string name = std::string(words[random() % 8]) + " " + std::to_string(random() % spread);
         if (extension[0]) {
             name += std::string(".") + extension;
         }
@@ -113,7 +115,8 @@ const TreskSettings& quietSettings()
 struct BenchPane {
     std::shared_ptr<VexoManualExecutor> executor = std::make_shared<VexoManualExecutor>();
     std::shared_ptr<ManualLanes> lanes = std::make_shared<ManualLanes>();
-    TreskPaneState pane{0, paneFolder(), ViewDisplayMode::list, true, PaneRuntime{executor, lanes, quietSettings}};
+    std::string folder = paneFolder();
+    TreskPaneState pane{0, folder, ViewDisplayMode::list, true, PaneRuntime{executor, lanes, quietSettings}};
 
     // Lists the folder; returns the main thread's seconds for applying the rows.
     double reload()
@@ -217,6 +220,38 @@ void BM_PaneSortFieldChange(benchmark::State& state)
     bench.pane.updateSort(SortField::name, false);
 }
 BENCHMARK(BM_PaneSortFieldChange)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A header click on a folder of a million entries, per field: the main thread's part when the click lands
+// and when the new order is shown; the order itself is made untimed in between (on a lane in the program,
+// except for a size sort, which stays on the main thread as sizes are written into the rows in place).
+void BM_PaneHeaderClickOnAMillion(benchmark::State& state)
+{
+    static BenchPane& bench = []() -> BenchPane& {
+        static BenchPane made{.folder = paneFolder(1'000'000, "pane-1m")};
+        made.reload();
+        return made;
+    }();
+    bench.pane.updateFilter("");
+    const SortField fields[] = {SortField::name, SortField::modifiedDate, SortField::kind, SortField::size};
+    const SortField field = fields[state.range(0)];
+    double clicks = 0;
+    double shows = 0;
+    for (auto _ : state) {
+        const double click = timed([&] { bench.pane.updateSort(field, true); });
+        bench.lanes->runAll();
+        const double shown = timed([&] { bench.executor->runUntilIdle(); });
+        clicks += click;
+        shows += shown;
+        state.SetIterationTime(std::max(click, shown));
+    }
+    state.counters["rows"] = static_cast<double>(bench.pane.rawEntries().size());
+    state.counters["click_ms"] = benchmark::Counter(clicks * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["shown_ms"] = benchmark::Counter(shows * 1000, benchmark::Counter::kAvgIterations);
+    bench.pane.updateSort(SortField::name, false);
+    bench.lanes->runAll();
+    bench.executor->runUntilIdle();
+}
+BENCHMARK(BM_PaneHeaderClickOnAMillion)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 void BM_PaneSelectAll(benchmark::State& state)
 {

@@ -273,6 +273,56 @@ TEST(FastDirectoryFilter, LargeSortsFollowThePlainRule)
     }
 }
 
+// Enough rows for the order to be sorted in parts on several threads and merged: with most rows tied on the
+// field and many on the name too, the merged order must be the one a single thread's stable sort gives.
+TEST(FastDirectoryFilter, AnOrderMergedFromThreadsIsTheSingleThreadSort)
+{
+    std::vector<FileEntry> rows;
+    std::uint32_t seed = 777;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 100'000; };
+    for (int i = 0; i < 70'000; ++i) {
+        const auto n = next();
+        rows.push_back(row({.name = "Shared part " + std::to_string(n % 300) + (n % 7 == 0 ? " é" : ""),
+                            .folder = n % 13 == 0,
+                            .size = static_cast<std::int64_t>(next() % 4),
+                            .url = "/data/" + std::to_string(i)}));
+    }
+    std::vector<std::string> keys;
+    keys.reserve(rows.size());
+    for (const FileEntry& entry : rows) {
+        keys.push_back(StandardCollation::sortKey(entry.name()));
+    }
+    for (const SortField field : {SortField::size, SortField::name}) {
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(rawValue(field) + (ascending ? " ascending" : " descending"));
+            std::vector<std::size_t> expected(rows.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                expected[i] = i;
+            }
+            std::stable_sort(expected.begin(), expected.end(), [&](std::size_t l, std::size_t r) {
+                if (rows[l].isDirectory() != rows[r].isDirectory()) {
+                    return rows[l].isDirectory();
+                }
+                if (field == SortField::size && rows[l].effectiveSizeBytes() != rows[r].effectiveSizeBytes()) {
+                    return ascending == (rows[l].effectiveSizeBytes() < rows[r].effectiveSizeBytes());
+                }
+                if (field == SortField::name && keys[l] != keys[r]) {
+                    return ascending == (keys[l] < keys[r]);
+                }
+                return field == SortField::size && keys[l] < keys[r];
+            });
+            const auto order = FastDirectoryEngine::sortedOrder(rows, FastDirectoryEngine::prepareRows(rows),
+                                                                SortSpec(field, ascending, true));
+            ASSERT_EQ(order.size(), rows.size());
+            std::size_t mismatches = 0;
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                mismatches += order[i] == expected[i] ? 0 : 1;
+            }
+            EXPECT_EQ(mismatches, 0u);
+        }
+    }
+}
+
 TEST(FastDirectoryFilter, ParseSizeToken)
 {
     constexpr auto kMax = std::numeric_limits<std::int64_t>::max();

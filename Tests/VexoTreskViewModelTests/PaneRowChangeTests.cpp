@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,13 @@ TEST(PaneRowChange, EachChangeAppliedToTheRowsShownGivesTheRowsOfAFullReset)
         bool isReset;
         std::vector<std::string> changed; // names among the rows shown now
         RowColumns columns;
+        std::function<void(PaneFixture&, TreskPaneState&)> before = {}; // the state the change starts from
+    };
+    const auto filtered = [](const char* query) {
+        return [query](PaneFixture& f, TreskPaneState& pane) {
+            pane.updateFilter(query);
+            f.settle();
+        };
     };
     const std::vector<Case> cases = {
         {"one file added",
@@ -107,12 +115,9 @@ TEST(PaneRowChange, EachChangeAppliedToTheRowsShownGivesTheRowsOfAFullReset)
          false, {"sub"}, static_cast<RowColumns>(RowColumn::size)},
         {"a new sort",
          [](PaneFixture&, TreskPaneState& pane) { pane.updateSort(SortField::size, false); }, true, {}, 0},
-        {"a new filter",
-         [](PaneFixture& f, TreskPaneState& pane) {
-             pane.updateFilter("a");
-             f.settle();
-         },
-         true, {}, 0},
+        {"a new filter: the rows it hides removed as runs", filtered("a"), false, {}, 0},
+        {"a filter cleared: the rows it hid inserted where they belong", filtered(""), false, {}, 0, filtered("b")},
+        {"another filter: some rows removed, others inserted", filtered("c"), false, {}, 0, filtered("b")},
     };
     for (const Case& c : cases) {
         PaneFixture fixture;
@@ -124,6 +129,9 @@ TEST(PaneRowChange, EachChangeAppliedToTheRowsShownGivesTheRowsOfAFullReset)
         pane.modifyTabs([](std::vector<TreskTabItem>& tabs) { tabs[0].searchSubfolders = false; });
         pane.reload();
         fixture.settle();
+        if (c.before) {
+            c.before(fixture, pane);
+        }
         const std::vector<std::string> before = shownNames(pane);
         const std::uint64_t revision = pane.rowsRevision();
         int notices = 0;
@@ -138,6 +146,21 @@ TEST(PaneRowChange, EachChangeAppliedToTheRowsShownGivesTheRowsOfAFullReset)
         EXPECT_EQ(change.isReset, c.isReset) << c.what;
         if (!change.isReset) {
             EXPECT_EQ(afterApplying(before, change, now), now) << c.what;
+            // Only rows that came or went move: those shown before and after stay where they were.
+            std::size_t moved = 0;
+            for (const auto* ranges : {&change.removed, &change.inserted}) {
+                for (const RowRange& range : *ranges) {
+                    moved += range.count;
+                }
+            }
+            std::vector<std::string> cameOrWent;
+            std::vector<std::string> sortedBefore = before;
+            std::vector<std::string> sortedNow = now;
+            std::sort(sortedBefore.begin(), sortedBefore.end());
+            std::sort(sortedNow.begin(), sortedNow.end());
+            std::set_symmetric_difference(sortedBefore.begin(), sortedBefore.end(), sortedNow.begin(), sortedNow.end(),
+                                          std::back_inserter(cameOrWent));
+            EXPECT_EQ(moved, cameOrWent.size()) << c.what;
             EXPECT_EQ(changedNames(change, now), c.changed) << c.what;
             EXPECT_EQ(change.changedColumns, c.columns) << c.what;
         }
@@ -281,5 +304,40 @@ TEST(PaneRowChange, ASizeArrivingWhileTheFolderIsListedAgainWaitsAndLandsOnTheNe
     // Every row selected before stays selected on the new rows; the new file is not.
     EXPECT_EQ(pane.selectedIDs().size(), 2u);
     EXPECT_FALSE(pane.selectedIDs().contains(fixture.dir / "w/b.txt"));
+    pane.watcher().stop();
+}
+
+TEST(PaneRowChange, ALargeListingIsSortedOnALaneShownAsOneChangeAndTheNewestSortWins)
+{
+    PaneFixture fixture;
+    const std::string folder = fixture.dir.makeFolder("big");
+    const std::size_t count = TreskPaneState::kSortOnLaneAt;
+    for (std::size_t index = 0; index < count; ++index) {
+        std::ofstream(folder + "/item-" + std::to_string(100000 + index));
+    }
+    TreskPaneState& pane = fixture.open(folder);
+    pane.reload();
+    fixture.settle();
+    ASSERT_EQ(pane.visibleEntries().size(), count);
+    const std::string first = pane.visibleEntries()[0].name();
+    const std::uint64_t revision = pane.rowsRevision();
+
+    // Names descending: nothing changes on the main thread until the lane's order arrives.
+    pane.updateSort(SortField::name, true);
+    EXPECT_EQ(pane.rowsRevision(), revision);
+    EXPECT_EQ(pane.visibleEntries()[0].name(), first);
+    EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 1u);
+    fixture.settle();
+    EXPECT_EQ(pane.rowsRevision(), revision + 1);
+    EXPECT_TRUE(pane.lastRowChange().isReset) << "one change";
+    EXPECT_EQ(pane.visibleEntries()[0].name(), "item-" + std::to_string(100000 + count - 1));
+
+    // Two sorts asked before either order arrives: only the newest is shown.
+    pane.updateSort(SortField::modifiedDate, true);
+    pane.updateSort(SortField::name, true);
+    EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 2u);
+    fixture.settle();
+    EXPECT_EQ(pane.rowsRevision(), revision + 2);
+    EXPECT_EQ(pane.visibleEntries()[0].name(), first) << "names ascending again";
     pane.watcher().stop();
 }

@@ -55,6 +55,35 @@ TEST(StudioInspector, TheLatestSubjectsReportWinsWhateverOrderTheInspectionsEndI
     EXPECT_EQ((*model.inspectedEntry)->name(), "b.txt");
 }
 
+TEST(StudioInspector, TheSelectionIsInspectedOnceItHasRestedAndThePropertiesTakeItAtOnce)
+{
+    Started fixture;
+    TreskStudioViewModel& model = *fixture.model;
+    fixture.settle();
+    model.activePaneIndex = 0;
+    model.pane(0).navigate(VirtualLocation::local(fixture.home), true);
+    fixture.settle();
+    const std::size_t before = fixture.lanes->pending(Lane::userInitiated);
+
+    // Selections closer together than the settling time: none inspected until the last one rests.
+    for (const char* name : {"a.txt", "b.txt", "a.txt", "b.txt"}) {
+        model.pane(0).selectMatchingPattern(name);
+        fixture.executor->advance(TreskStudioViewModel::kInspectionSettleDelay / 2);
+    }
+    EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), before);
+    fixture.executor->advance(TreskStudioViewModel::kInspectionSettleDelay);
+    EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), before + 1);
+    ASSERT_TRUE(model.inspectedEntry->has_value());
+    EXPECT_EQ((*model.inspectedEntry)->name(), "b.txt");
+
+    // The properties dialog opened before the selection rested shows the selection, not the older subject.
+    model.pane(0).selectMatchingPattern("a.txt");
+    model.openPropertiesSheet();
+    EXPECT_EQ((*model.inspectedEntry)->name(), "a.txt");
+    fixture.executor->advance(TreskStudioViewModel::kInspectionSettleDelay * 2);
+    EXPECT_EQ((*model.inspectedEntry)->name(), "a.txt");
+}
+
 TEST(StudioInspector, ArchiveEntriesAndNoSelectionClearTheReportAndTheChecksums)
 {
     Started fixture;
@@ -164,9 +193,18 @@ TEST(StudioInspector, TheTileCountsShownEntriesTheLayoutAndTheShelf)
     EXPECT_TRUE(tile.titleEN.ends_with(VirtualLocation::thisPC().displayTitle())) << tile.titleEN;
     EXPECT_FALSE(tile.secondaryMetric.has_value());
 
-    // Only the newest of the tiles still waiting is written.
-    model.publishLiveTile();
+    // A tile that shows nothing new is not written again, whatever its time.
+    fixture.executor->advance(std::chrono::seconds(5));
     model.showBottomDrawer = true;
     model.publishLiveTile();
+    EXPECT_EQ(fixture.lanes->pendingWrites(), 0u);
+
+    // Only the newest of the tiles still waiting is written.
+    model.shelfURLs = {fixture.home + "/a.txt"};
+    model.publishLiveTile();
+    model.shelfURLs = {fixture.home + "/a.txt", fixture.home + "/b.txt"};
+    model.publishLiveTile();
     EXPECT_EQ(fixture.lanes->pendingWrites(), 1u);
+    model.waitForPendingWrites();
+    EXPECT_EQ(StudioFixture::tiles(model).at(0).secondaryMetric, "Shelf 2");
 }

@@ -118,16 +118,22 @@ TEST(StudioLayout, FocusingOutsideTheShownPanesDoesNothingAndInsideAlwaysRefresh
     EXPECT_FALSE(model.inspectedEntry->has_value()) << "nothing inspected";
     EXPECT_EQ(fixture.lanes->pendingWrites(), 0u) << "no tile published";
 
-    // The pane already active: set again, its selection inspected again, the tile published again.
+    // The pane already active: every click and selection change inside it lands here, and none is news.
     model.focusPane(0);
+    EXPECT_EQ(announcements, 0);
+    EXPECT_FALSE(model.inspectedEntry->has_value()) << "not inspected again";
+    EXPECT_EQ(fixture.lanes->pendingWrites(), 0u) << "no tile published";
+
+    // Another pane: announced, its selection inspected (nothing selected clears the inspector), the tile
+    // published for what it shows.
+    model.inspectedEntry = StudioFixture::entryAt(fixture.home + "/a.txt");
+    model.focusPane(1);
     EXPECT_EQ(announcements, 1);
+    EXPECT_FALSE(model.inspectedEntry->has_value());
+    model.focusPane(0);
+    EXPECT_EQ(announcements, 2);
     ASSERT_TRUE(model.inspectedEntry->has_value());
     EXPECT_EQ((*model.inspectedEntry)->name(), "a.txt");
-    EXPECT_EQ(fixture.lanes->pendingWrites(), 1u);
-
-    // A pane with nothing selected clears the inspector.
-    model.focusPane(1);
-    EXPECT_FALSE(model.inspectedEntry->has_value());
 }
 
 TEST(StudioLayout, CyclingGoesRoundTheShownPanes)
@@ -148,8 +154,8 @@ TEST(StudioLayout, CyclingGoesRoundTheShownPanes)
     model.inspectedEntry = std::nullopt;
     model.cycleActivePane();
     EXPECT_EQ(*model.activePaneIndex, 0);
-    ASSERT_TRUE(model.inspectedEntry->has_value()) << "re-inspected";
-    EXPECT_EQ(single.lanes->pendingWrites(), 1u) << "tile republished";
+    EXPECT_FALSE(model.inspectedEntry->has_value()) << "the only pane stays as it was";
+    EXPECT_EQ(single.lanes->pendingWrites(), 0u) << "no tile republished";
 }
 
 TEST(StudioLayout, ViewPresetsSetTheActivePaneAndTheDefaults)

@@ -174,6 +174,8 @@ TEST(StudioState, OnlyTheActivePanesSelectionDrivesTheInspector)
     EXPECT_EQ(fixture.lanes->pending(Lane::userInitiated), 0u) << "no inspection started";
 
     model.pane(0).selectMatchingPattern("home.txt");
+    // Inspected once the selection has rested.
+    fixture.executor->advance(TreskStudioViewModel::kInspectionSettleDelay);
     ASSERT_TRUE(model.inspectedEntry->has_value());
     EXPECT_EQ((*model.inspectedEntry)->name(), "home.txt");
     fixture.settle();

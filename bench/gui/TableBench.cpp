@@ -4,7 +4,9 @@
 // a check box toggle with 50,000 rows selected, the GUI thread's CPU time of the pane footer's update after
 // select-all and of the search bar's reaction to one progress report, starting a drag of 10,000 selected rows
 // (their URL list built), a drop of 10,000 URLs on a folder until the transfer is started (GUI-thread CPU), the
-// heap the table adds per row, and the resident memory with four panes on such folders. Medians of ten runs;
+// heap the table adds per row, one Page Down in the whole window with its sidebar, inspector and live tile
+// (the process's CPU on every thread until the inspector has caught up), and the resident memory with four
+// panes on such folders. Medians of ten runs;
 // prints a Markdown table. Run it under an X server
 // (bench/gui/table-bench starts a private Xvfb).
 //
@@ -50,6 +52,7 @@
 #include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
 #include "VexoTreskApp/Views/Pane/PaneSearchControlBar.h"
 #include "VexoTreskApp/Views/Pane/PaneStatusFooter.h"
+#include "VexoTreskApp/Views/Window/MainTreskStudioView.h"
 
 namespace {
 
@@ -61,6 +64,13 @@ double threadCpuMilliseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double processCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -466,6 +476,53 @@ int main(int argc, char** argv)
     delete dropView;
     model->setLayoutMode(PaneLayoutMode::single);
 
+    // One Page Down in the whole window, as a user has it: sidebar, inspector and live tile shown. The
+    // process's CPU time on every thread (lanes, tile write, paint helpers) until the window has painted,
+    // the inspector holds the new selection's report and the writes asked for are done.
+    std::vector<double> windowPageDown;
+    std::vector<double> windowPageDownGui;
+    {
+        view->hide();
+        model->showInspector = true;
+        vexo::app::MainTreskStudioView studio(*modelSignals);
+        studio.resize(1600, 1000);
+        studio.show();
+        vexo::app::InteractiveTreskTableView* shownTable = nullptr;
+        spinUntil([&] {
+            for (VirtualizedFileListView* list : studio.findChildren<VirtualizedFileListView*>()) {
+                if (list->isVisible()) {
+                    shownTable = list->tableView();
+                }
+            }
+            return shownTable != nullptr && shownTable->model()->rowCount() == files;
+        });
+        PaintWatch windowPaints(shownTable->viewport());
+        shownTable->setFocus();
+        shownTable->scrollToTop();
+        shownTable->selectionModel()->setCurrentIndex(
+            shownTable->model()->index(0, static_cast<int>(TreskTableColumn::name)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const auto inspectorCaughtUp = [&] {
+            const auto selected = pane.primarySelectedEntry();
+            const auto& report = *model->inspectionReport;
+            return selected && report && report->url == selected->url();
+        };
+        spinUntil(inspectorCaughtUp);
+        for (int run = 0; run < runs; ++run) {
+            windowPaints.arm();
+            const double cpu = processCpuMilliseconds();
+            const double gui = threadCpuMilliseconds();
+            QTest::keyClick(shownTable, Qt::Key_PageDown);
+            windowPaints.waitForPaint();
+            spinUntil(inspectorCaughtUp);
+            model->waitForPendingWrites();
+            windowPageDownGui.push_back(threadCpuMilliseconds() - gui);
+            windowPageDown.push_back(processCpuMilliseconds() - cpu);
+        }
+        studio.hide();
+        view->show();
+    }
+
     // Four panes on folders of that size: the resident memory.
     model->setLayoutMode(PaneLayoutMode::quad);
     std::vector<VirtualizedFileListView*> others;
@@ -494,6 +551,10 @@ int main(int argc, char** argv)
     std::printf("| select-all by the pane's selectAll() until repainted | %.1f ms | < 50 ms |\n", median(paneAll));
     std::printf("| one wheel notch: GUI-thread CPU with paint | %.2f ms | < 8 ms |\n", median(wheel));
     std::printf("| one Page Down: GUI-thread CPU with paint | %.2f ms | < 8 ms |\n", median(pageDown));
+    std::printf("| one Page Down in the window (sidebar, inspector, tile): GUI-thread CPU until settled | %.2f ms | "
+                "stated |\n", median(windowPageDownGui));
+    std::printf("| one Page Down in the window (sidebar, inspector, tile): process CPU until settled | %.2f ms | "
+                "stated |\n", median(windowPageDown));
     std::printf("| one Down-arrow step: GUI-thread CPU with paint | %.2f ms | < 8 ms |\n", median(downStep));
     std::printf("| one type-select keystroke over every name | %.2f ms | < 8 ms |\n", median(typeSelect));
     std::printf("| check box toggle with %zu rows selected | %.1f ms | < 50 ms |\n", half, median(toggle));

@@ -26,8 +26,6 @@ using vexo::fs::EntryType;
 
 // Below this many children a part, one thread is quicker than starting others.
 constexpr std::size_t kChildrenPerThread = 2048;
-// Rows are built this many at a time and then moved into the listing, so building needs little beyond it.
-constexpr std::size_t kRowsPerRound = 65536;
 
 std::string childPath(const std::string& folder, std::string_view name)
 {
@@ -68,7 +66,6 @@ struct RowBuilder {
     };
     FileEntry::TextPool pool;
     std::unordered_map<std::string, Texts> textsByKey;
-    std::vector<FileEntry> rows;
 
     const Texts& texts(const std::string& extension, bool isSymlink, bool isFolderRow, bool onDiskFolder,
                        std::string_view name)
@@ -96,6 +93,7 @@ struct ListingContext {
     std::string folder; // standardized
     std::unordered_set<std::string> hiddenList;
     bool treatPackagesAsFolders;
+    bool holdsAttributes;
 };
 
 FileEntry makeRow(const ListingContext& context, std::string_view name, EntryType recordedType, RowBuilder& builder)
@@ -118,7 +116,10 @@ FileEntry makeRow(const ListingContext& context, std::string_view name, EntryTyp
         = name.front() == '.' || (!context.hiddenList.empty() && context.hiddenList.contains(nameText));
 
     std::string path = childPath(context.folder, name);
-    auto marks = vexo::fs::readItemMarks(path);
+    // Tags and origin marks are user attributes, which only files and folders can carry: a link or a
+    // device is not asked (a million of these calls are a fifth of a listing).
+    const bool mayCarryMarks = context.holdsAttributes && (!stat || stat->isRegular() || stat->isDirectory());
+    auto marks = mayCarryMarks ? vexo::fs::readItemMarks(path) : vexo::fs::ItemMarks{};
     // A folder has no file size of its own (the file system's block figure is not one), packages included.
     const std::int64_t size = (stat && !onDiskFolder) ? static_cast<std::int64_t>(stat->size) : 0;
     const RowBuilder::Texts& texts = builder.texts(extension, isSymlink, isFolderRow, onDiskFolder, name);
@@ -159,9 +160,11 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
     ListingContext context{.directoryFd = -1,
                            .folder = folder,
                            .hiddenList = {},
-                           .treatPackagesAsFolders = treatPackagesAsFolders};
+                           .treatPackagesAsFolders = treatPackagesAsFolders,
+                           .holdsAttributes = true};
     const vexo::fs::UniqueFd folderFd = vexo::fs::openDirectory(context.folder);
     context.directoryFd = folderFd.get();
+    context.holdsAttributes = vexo::fs::folderHoldsAttributes(folderFd.get());
     context.hiddenList = vexo::fs::hiddenNamesAt(folderFd.get());
 
     // Every name in one block first, so the listing knows its size and holds no allocation per name.
@@ -178,27 +181,42 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
         FolderChildren::readNames(folderFd.get(), context.folder, reader, children, SIZE_MAX, keep);
     }
 
-    // Examining each child is independent work; large folders spread it over a few threads, keeping the order.
-    std::vector<FileEntry> rows;
-    rows.reserve(children.size());
-    std::vector<RowBuilder> builders(FolderChildren::partCount(std::min(children.size(), kRowsPerRound),
-                                                               kChildrenPerThread));
-    for (std::size_t round = 0; round < children.size(); round += kRowsPerRound) {
-        const std::size_t roundEnd = std::min(children.size(), round + kRowsPerRound);
-        FolderChildren::forEachPart(roundEnd - round, kChildrenPerThread,
-                                    [&](std::size_t part, std::size_t begin, std::size_t end) {
-                                        RowBuilder& builder = builders[part];
-                                        builder.rows.reserve(end - begin);
-                                        for (std::size_t i = round + begin; i < round + end; ++i) {
-                                            builder.rows.push_back(makeRow(context, children.nameView(i),
-                                                                           children.type(i), builder));
-                                        }
-                                    });
-        for (RowBuilder& builder : builders) {
-            std::move(builder.rows.begin(), builder.rows.end(), std::back_inserter(rows));
-            builder.rows.clear();
-        }
-    }
+    // Examining each child is independent work; large folders spread it over a few threads, each writing
+    // its rows straight into their places, so no one thread gathers them afterwards.
+    FileEntry unset(FileEntry::Members{.id = std::nullopt,
+                                       .url = {},
+                                       .name = {},
+                                       .fileExtension = {},
+                                       .isDirectory = false,
+                                       .isPackage = false,
+                                       .isSymlink = false,
+                                       .symlinkTarget = std::nullopt,
+                                       .isHidden = false,
+                                       .sizeBytes = 0,
+                                       .calculatedFolderBytes = std::nullopt,
+                                       .modifiedAt = std::nullopt,
+                                       .createdAt = std::nullopt,
+                                       .kindDescription = {},
+                                       .posixPermissions = 0,
+                                       .finderTags = {},
+                                       .hasQuarantine = false,
+                                       .gitStatus = GitFileStatus::clean,
+                                       .isVirtualArchiveEntry = false,
+                                       .archiveURL = std::nullopt,
+                                       .archiveInnerPath = std::nullopt,
+                                       .contentMatchSnippet = std::nullopt});
+    // A row moved from holds no shared text, so its copies share no count the threads would contend on
+    // when they overwrite them.
+    const FileEntry taken(std::move(unset));
+    std::vector<FileEntry> rows(children.size(), unset);
+    std::vector<RowBuilder> builders(FolderChildren::partCount(children.size(), kChildrenPerThread));
+    FolderChildren::forEachPart(children.size(), kChildrenPerThread,
+                                [&](std::size_t part, std::size_t begin, std::size_t end) {
+                                    RowBuilder& builder = builders[part];
+                                    for (std::size_t i = begin; i < end; ++i) {
+                                        rows[i] = makeRow(context, children.nameView(i), children.type(i), builder);
+                                    }
+                                });
     return rows;
 }
 

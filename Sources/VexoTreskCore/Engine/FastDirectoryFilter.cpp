@@ -498,6 +498,7 @@ PreparedRows prepareRows(const std::vector<FileEntry>& rows)
         {std::size_t{EngineThreads::usableProcessors()}, kMaxSortThreads, count / kRowsPerSortThread + 1});
     prepared.arenas_.resize(threads); // never resized again: the views point into these strings
     prepared.keys_.resize(count);
+    const std::string locale = StandardCollation::defaultLocale();
     const std::size_t per = (count + threads - 1) / threads;
     auto preparePart = [&](std::size_t part) {
         const std::size_t begin = std::min(count, part * per);
@@ -508,7 +509,7 @@ PreparedRows prepareRows(const std::vector<FileEntry>& rows)
         offsets.reserve(end - begin + 1);
         for (std::size_t i = begin; i < end; ++i) {
             offsets.push_back(arena.size());
-            StandardCollation::appendSortKey(rows[i].name(), arena);
+            StandardCollation::appendSortKey(rows[i].name(), arena, locale);
         }
         offsets.push_back(arena.size());
         // Views are taken once the arena has stopped growing.

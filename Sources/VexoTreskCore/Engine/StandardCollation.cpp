@@ -16,18 +16,17 @@ struct CollatorCloser {
     void operator()(UCollator* collator) const { ucol_close(collator); }
 };
 
-// A collator is not shared between threads; each thread keeps its own for the locale in force.
-UCollator* threadCollator()
+// A collator is not shared between threads; each thread keeps its own for the locale last asked for.
+UCollator* threadCollator(const std::string& current)
 {
     thread_local std::unique_ptr<UCollator, CollatorCloser> collator;
     thread_local std::string locale;
-    const char* current = uloc_getDefault();
     if (!collator || locale != current) {
         UErrorCode status = U_ZERO_ERROR;
         // ICU reads the C locale as en_US_POSIX, whose order is the ASCII table (every capital before every
         // small letter); a file list in that locale reads in the root order instead.
-        const bool posix = std::strncmp(current, "en_US_POSIX", 11) == 0;
-        collator.reset(ucol_open(posix ? "" : current, &status));
+        const bool posix = current.starts_with("en_US_POSIX");
+        collator.reset(ucol_open(posix ? "" : current.c_str(), &status));
         if (U_FAILURE(status) || !collator) {
             status = U_ZERO_ERROR;
             collator.reset(ucol_open("", &status));
@@ -57,11 +56,18 @@ void toUtf16(std::string_view utf8, std::vector<UChar>& out)
 
 } // namespace
 
+std::string defaultLocale() { return uloc_getDefault(); }
+
 std::size_t appendSortKey(std::string_view utf8, std::string& arena)
+{
+    return appendSortKey(utf8, arena, defaultLocale());
+}
+
+std::size_t appendSortKey(std::string_view utf8, std::string& arena, const std::string& locale)
 {
     thread_local std::vector<UChar> utf16;
     toUtf16(utf8, utf16);
-    UCollator* collator = threadCollator();
+    UCollator* collator = threadCollator(locale);
     const std::size_t start = arena.size();
     std::size_t room = utf16.size() * 4 + 16;
     for (;;) {

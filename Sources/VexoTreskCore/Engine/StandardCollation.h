@@ -12,6 +12,11 @@ namespace StandardCollation {
 std::string sortKey(std::string_view utf8);
 // Appends the key of `utf8` to `arena` and returns its length (for many keys in one allocation).
 std::size_t appendSortKey(std::string_view utf8, std::string& arena);
+// The same for a locale read once with defaultLocale(): asking ICU for its default takes a global lock,
+// and every key of one sort must come from one locale.
+std::size_t appendSortKey(std::string_view utf8, std::string& arena, const std::string& locale);
+// The locale the keys above are built for now.
+std::string defaultLocale();
 
 // Negative, zero or positive as `a` goes before, together with or after `b`.
 int compare(std::string_view a, std::string_view b);

@@ -368,8 +368,13 @@ TEST(DetailsTableKeys, TheInspectorNeverShowsAnItemThatLeftTheSelection)
     InputHarness harness;
     VirtualizedFileListView& view = harness.addView();
     auto& model = harness.model();
+    // A new subject is inspected once the selection has rested.
+    const auto rest = [&] {
+        harness.studio.executor->advance(vexo::viewmodel::TreskStudioViewModel::kInspectionSettleDelay);
+        harness.studio.settle();
+    };
     harness.select(view, "notes.txt");
-    harness.studio.settle();
+    rest();
     ASSERT_TRUE(model.inspectedEntry->has_value());
     ASSERT_EQ((*model.inspectedEntry)->name(), "notes.txt");
     EXPECT_TRUE(model.inspectorMayActOnShownItem());
@@ -377,6 +382,8 @@ TEST(DetailsTableKeys, TheInspectorNeverShowsAnItemThatLeftTheSelection)
     const FileEntry renamed = **model.inspectedEntry;
     model.commitInPlaceRename(renamed, "feed2.txt");
     harness.studio.settle();
+    EXPECT_FALSE(model.inspectorMayActOnShownItem()) << "the buttons wait for the renamed item";
+    rest();
     ASSERT_TRUE(harness.exists("feed2.txt"));
     const std::optional<FileEntry>& afterRename = *model.inspectedEntry;
     EXPECT_TRUE(!afterRename || afterRename->name() == "feed2.txt")
@@ -386,7 +393,7 @@ TEST(DetailsTableKeys, TheInspectorNeverShowsAnItemThatLeftTheSelection)
     }
 
     harness.select(view, "Makefile");
-    harness.studio.settle();
+    rest();
     ASSERT_EQ((*model.inspectedEntry)->name(), "Makefile");
     // Backspace: the pane goes up to the home folder, and nothing there is selected.
     InputHarness::press(view, Qt::Key_Backspace);

@@ -50,6 +50,8 @@ TEST(DetailsTableSelection, MouseSelectionWritesThePaneAtOnceAndMakesItTheActive
     EXPECT_EQ(harness.modelSelectedRows(), std::vector<int>{notes});
     ASSERT_TRUE(harness.pane().primarySelectedEntry());
     EXPECT_EQ(harness.pane().primarySelectedEntry()->name(), "notes.txt");
+    // The inspector waits for the selection to rest, so keys that repeat inspect only where they stop.
+    harness.studio.executor->advance(vexo::viewmodel::TreskStudioViewModel::kInspectionSettleDelay);
     ASSERT_TRUE(*harness.model().inspectedEntry) << "the pane's selection callback inspects the entry";
     EXPECT_EQ((*harness.model().inspectedEntry)->name(), "notes.txt");
     EXPECT_EQ(harness.pane().tableRevision(), revision) << "the table already shows what it wrote";

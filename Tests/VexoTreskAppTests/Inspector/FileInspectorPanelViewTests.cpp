@@ -3,12 +3,14 @@
 // on a folder, and a language switch.
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include <sys/xattr.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "Support/InspectorTestModel.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
@@ -213,6 +215,37 @@ TEST(FileInspectorPanel, ALanguageSwitchRedrawsTheTextsButNotTheReportsValues)
     fixture.setLanguage("en");
     EXPECT_EQ(header->quickLookButton()->text().toStdString(), "Quick Look");
     EXPECT_EQ(header->propertiesButton()->toolTip().toStdString(), "Properties (Alt+Return)");
+}
+
+TEST(FileInspectorPanel, OnlyTheCardsWhoseValuesChangedAreBuiltAgain)
+{
+    InspectorTestModel fixture;
+    const std::string file = fixture.dir.makeFile("home/Documents/plain.txt", "a\n");
+    fixture.inspect(file);
+    const auto metadataRows = [&] {
+        std::vector<QPointer<QWidget>> rows;
+        for (QWidget* value : fixture.panel->metadataCard()->findChildren<QWidget*>(QStringLiteral("kvValue"))) {
+            rows.emplace_back(value);
+        }
+        return rows;
+    };
+    const std::vector<QPointer<QWidget>> first = metadataRows();
+    ASSERT_FALSE(first.empty());
+
+    // The same item inspected again with the same report: nothing is rebuilt.
+    fixture.inspect(file);
+    for (const QPointer<QWidget>& row : first) {
+        EXPECT_FALSE(row.isNull());
+    }
+
+    // A report that differs rebuilds the cards that show it.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    fixture.inspect(file);
+    ASSERT_TRUE(fixture.model->inspectionReport->has_value());
+    ASSERT_EQ((*fixture.model->inspectionReport)->posixPermissions, 0600);
+    for (const QPointer<QWidget>& row : first) {
+        EXPECT_TRUE(row.isNull());
+    }
 }
 
 } // namespace

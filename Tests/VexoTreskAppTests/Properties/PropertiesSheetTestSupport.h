@@ -45,12 +45,14 @@ struct PropertiesSheetFixture : ::testing::Test, vexo::viewmodel::test::StudioFi
     }
     std::string toast() const { return model->toastMessage->value_or("(no toast)"); }
 
-    // Selects the item in the pane (which inspects it), then opens the dialog as the menu does.
+    // Selects the item in the pane and lets the selection rest (which inspects it), then opens the dialog as
+    // the menu does.
     void openPropertiesOf(const std::string& path, bool settleAfterOpening = true)
     {
         model->pane(0).reload();
         settle();
         model->pane(0).selectOnly(path);
+        executor->advance(vexo::viewmodel::TreskStudioViewModel::kInspectionSettleDelay);
         settle();
         model->openPropertiesSheet();
         if (settleAfterOpening) {

@@ -3,6 +3,7 @@
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 
 #include <algorithm>
+#include <utility>
 #include <exception>
 
 #include "VexoKit/System/VexoMainThreadMark.h"
@@ -453,6 +454,37 @@ const std::vector<std::uint32_t>& TreskPaneState::orderFor(const RowSource& sour
     return cache.order;
 }
 
+bool TreskPaneState::sortsListingOnLane(const SortSpec& sort)
+{
+    const bool cached = rawOrder_.generation == raw_.generation && rawOrder_.sort == sort
+        && rawOrder_.order.size() == raw_.rows->size();
+    // Sizes and Git badges are written into the rows in place, so a lane must not read them.
+    if (cached || raw_.rows->size() < kSortOnLaneAt || sort.field == SortField::size
+        || sort.field == SortField::gitStatus) {
+        return false;
+    }
+    const std::pair<std::uint64_t, SortSpec> wanted{raw_.generation, sort};
+    if (sortOnLane_ == wanted) {
+        return true;
+    }
+    sortOnLane_ = wanted;
+    runModelTask(
+        sortTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
+        [rows = std::shared_ptr<const EntryRows>(raw_.rows), prepared = raw_.prepared, sort](std::stop_token) {
+            return FastDirectoryEngine::sortedOrder(*rows, *prepared, sort);
+        },
+        [this](std::vector<std::uint32_t> order) {
+            const std::optional<std::pair<std::uint64_t, SortSpec>> made = std::exchange(sortOnLane_, std::nullopt);
+            // A newer listing or sort asked since: its own order is on its way or was made at once.
+            if (!made || made->first != raw_.generation || !(made->second == activeTab().sort)) {
+                return;
+            }
+            rawOrder_ = CachedOrder{made->first, made->second, std::move(order)};
+            applyFilterAndSort();
+        });
+    return true;
+}
+
 bool TreskPaneState::publishWritesInPlace()
 {
     // Sizes and badges written into the rows shown, under a sort that does not read them and no filter
@@ -518,6 +550,9 @@ void TreskPaneState::applyFilterAndSort()
     const std::shared_ptr<const RowIDIndex> earlierIDs = shownIDs_;
     std::vector<std::uint32_t> positions;
     std::shared_ptr<const EntryRows> rows;
+    if (!results && sortsListingOnLane(tab.sort)) {
+        return;
+    }
     if (!results) {
         rows = raw_.rows;
         shownIDs_ = raw_.ids;
@@ -555,7 +590,11 @@ void TreskPaneState::applyFilterAndSort()
 void TreskPaneState::publishShownRows(VisibleEntries shown, const std::shared_ptr<const RowIDIndex>& earlierIDs)
 {
     ShownRowsBasis basis = currentBasis();
-    RowChange change = shownBasis_ && *shownBasis_ == basis
+    // A filter keeps the order of what stays shown, so a new one removes and inserts runs of rows; a new
+    // place, sort or search shows other rows in another order, which a view takes best as a reset.
+    const bool sameOrder = shownBasis_ && shownBasis_->location == basis.location && shownBasis_->sort == basis.sort
+        && shownBasis_->showsSearch == basis.showsSearch;
+    RowChange change = sameOrder
         ? diffShownRows(visibleEntries(), *earlierIDs, shown, *shownIDs_, touchedPositions_, touchedColumns_)
         : RowChange::reset();
     shownBasis_ = std::move(basis);

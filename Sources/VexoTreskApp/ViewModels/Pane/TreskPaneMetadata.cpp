@@ -36,9 +36,16 @@ void TreskPaneState::rawRowsChanged(std::vector<std::uint32_t> positions, RowCol
     const bool searchShowsListing = search_.rows == raw_.rows;
     // A sort that does not read the written columns keeps its order: only the rows' values changed.
     const bool orderHolds = rawOrder_.generation == raw_.generation && (columnsSortedBy(rawOrder_.sort.field) & columns) == 0;
+    // So does an order being computed on a lane: sizes arriving one folder after another must not keep
+    // sending it back.
+    const bool laneOrderHolds = sortOnLane_ && sortOnLane_->first == raw_.generation
+        && (columnsSortedBy(sortOnLane_->second.field) & columns) == 0;
     raw_.generation = ++generationCounter_;
     if (orderHolds) {
         rawOrder_.generation = raw_.generation;
+    }
+    if (laneOrderHolds) {
+        sortOnLane_->first = raw_.generation;
     }
     if (searchShowsListing) {
         search_.generation = raw_.generation;

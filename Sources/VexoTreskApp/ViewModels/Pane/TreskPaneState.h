@@ -260,6 +260,9 @@ public:
     static constexpr int kWatcherDebounceMilliseconds = 180;
     static constexpr int kFolderSizeConcurrency = 4;
     static constexpr std::size_t kFreeDroppedSelectionElsewhereAt = 4096;
+    // From this many listed rows a new order is computed on a lane; the rows shown keep the old one
+    // until it arrives.
+    static constexpr std::size_t kSortOnLaneAt = 50'000;
 
 private:
     // Drops a path check still waiting; its loading state goes unless a listing runs.
@@ -356,6 +359,9 @@ private:
                           std::shared_ptr<const FolderSizes> merged,
                           std::vector<std::pair<std::uint32_t, std::int64_t>> rowSizes);
     const std::vector<std::uint32_t>& orderFor(const RowSource& source, CachedOrder& cache, const SortSpec& sort);
+    // True when the listing's order for `sort` is missing and too costly for the main thread: it is then
+    // being computed on a lane, and the shown rows are published again once it arrives (newest wins).
+    bool sortsListingOnLane(const SortSpec& sort);
     // A new generation of the listing's rows after a write in place (sizes, Git badges) to the rows at
     // `positions`, in `columns`.
     void rawRowsChanged(std::vector<std::uint32_t> positions, RowColumns columns);
@@ -402,6 +408,9 @@ private:
     ModelTaskSlot pathCheckTask_;
     bool isCheckingPath_ = false;
     bool listingInFlight_ = false;
+    ModelTaskSlot sortTask_;
+    // The listing generation and sort the order being computed on a lane is for.
+    std::optional<std::pair<std::uint64_t, SortSpec>> sortOnLane_;
     // Replaced, never changed in place, so a listing job can read the one it started with.
     std::shared_ptr<const FolderSizes> folderSizes_ = std::make_shared<const FolderSizes>();
     // Counts the Git reports applied; a listing job's badges are current while it is unchanged.

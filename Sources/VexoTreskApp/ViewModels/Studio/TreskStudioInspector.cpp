@@ -26,6 +26,8 @@ bool isPrimarySelection(const TreskPaneState& pane, const FileEntry& entry)
 void TreskStudioViewModel::inspectEntry(const std::optional<FileEntry>& entry)
 {
     VEXO_ASSERT_MAIN_THREAD();
+    // A direct inspection replaces one still waiting for the selection to settle.
+    cancelSettledInspection();
     inspectedEntry = entry;
     inspectedFromSelection_ = entry && isPrimarySelection(activePane(), *entry);
     // Checksums and the expected value always belong to the current subject.
@@ -75,7 +77,14 @@ void TreskStudioViewModel::followActiveSelection()
         stays = isPrimarySelection(activePane(), *shown);
     }
     // An item shown for another reason (the properties of a folder) stays until something is selected.
-    if (!stays) {
+    if (stays) {
+        return;
+    }
+    // A new subject waits until the selection rests (keys repeat); an empty inspector costs nothing, and
+    // the buttons never act on the item shown meanwhile, as it is no longer the selection.
+    if (primary) {
+        inspectSettledSelection(primary);
+    } else {
         inspectEntry(primary);
     }
 }
@@ -134,12 +143,47 @@ VexoLiveActivityTile TreskStudioViewModel::makeLiveTile() const
                                 VexoLiveActivityTile::Tone::active, kLiveTilePriority);
 }
 
+void TreskStudioViewModel::inspectSettledSelection(const std::optional<FileEntry>& entry)
+{
+    VEXO_ASSERT_MAIN_THREAD();
+    pendingInspection_ = entry;
+    if (settledInspectionJob_) {
+        settledInspectionJob_->cancel();
+    }
+    // Keys that repeat move the selection many times a second; only where it comes to rest is inspected.
+    settledInspectionJob_ = runtime_.executor->postAfter(kInspectionSettleDelay, [this, alive = lifetime_.weak()] {
+        if (alive.expired() || !pendingInspection_) {
+            return;
+        }
+        settledInspectionJob_.reset();
+        std::optional<FileEntry> settled = std::move(*pendingInspection_);
+        pendingInspection_.reset();
+        inspectEntry(settled);
+    });
+}
+
+void TreskStudioViewModel::cancelSettledInspection()
+{
+    pendingInspection_.reset();
+    if (settledInspectionJob_) {
+        settledInspectionJob_->cancel();
+        settledInspectionJob_.reset();
+    }
+}
+
 void TreskStudioViewModel::publishLiveTile()
 {
     VEXO_ASSERT_MAIN_THREAD();
-    // Built now, written on the persistence lane (the write syncs the disk); a newer tile still waiting
-    // replaces an older one.
-    runtime_.lanes->persist(liveTileKey(), [bus = runtime_.telemetry, tile = makeLiveTile()] {
+    VexoLiveActivityTile tile = makeLiveTile();
+    // Only a tile that shows something new is written and announced; its time alone is no news.
+    VexoLiveActivityTile content = tile;
+    content.timestamp = vexo::Date();
+    if (lastPublishedTile_ == content) {
+        return;
+    }
+    lastPublishedTile_ = std::move(content);
+    // Built now, written on the persistence lane; a newer tile still waiting replaces an older one.
+    runtime_.lanes->persist(liveTileKey(), [bus = runtime_.telemetry, tile = std::move(tile)] {
         bus->publishLiveTile(tile, true);
     });
 }

@@ -86,8 +86,12 @@ void TreskStudioViewModel::focusPane(int index)
     if (index < 0 || index >= paneCount(*layoutMode)) {
         return;
     }
-    // Heard also when the pane was already active: the views refocus it.
-    activePaneIndex.setEvenIfEqual(index);
+    // Every click and selection change inside a pane lands here: refocusing the pane that is already
+    // active would make every view repaint and the inspector inspect again for nothing.
+    if (index == *activePaneIndex) {
+        return;
+    }
+    activePaneIndex = index;
     inspectEntry(activePane().primarySelectedEntry());
     publishLiveTile();
 }

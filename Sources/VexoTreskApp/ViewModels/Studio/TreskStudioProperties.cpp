@@ -26,6 +26,11 @@ FileEntry standaloneFolderEntry(const std::string& folder)
 void TreskStudioViewModel::openPropertiesSheet()
 {
     VEXO_ASSERT_MAIN_THREAD();
+    // A selection made just now is the subject, not the one the inspector still shows while it waits.
+    if (pendingInspection_) {
+        const std::optional<FileEntry> selected = *pendingInspection_;
+        inspectEntry(selected);
+    }
     // An inspected item stays the dialog's subject even when the selection moved on.
     if (!inspectedEntry->has_value()) {
         if (std::optional<FileEntry> selected = activePane().primarySelectedEntry()) {

@@ -169,7 +169,7 @@ void TreskStudioViewModel::hookPane(TreskPaneState& hooked)
         if (alive.expired() || *activePaneIndex != paneID) {
             return;
         }
-        inspectEntry(entry);
+        inspectSettledSelection(entry);
     });
     // Every reload of a local folder reads its volume's free space again.
     paneObservers_.push_back(hooked.addObserver([this, paneID](PaneProperty property) {
@@ -215,6 +215,8 @@ void TreskStudioViewModel::tearDown()
     }
     // A command left running would outlive the application.
     stopEmbeddedTerminalCommands();
+    cancelSettledInspection();
+    lastPublishedTile_.reset();
     // Queued behind any tile write still waiting, which it replaces: the withdrawal always wins.
     runtime_.lanes->persist(liveTileKey(),
                             [bus = runtime_.telemetry] { bus->clearLiveTile(VexoSuiteApp::vexoTresk); });

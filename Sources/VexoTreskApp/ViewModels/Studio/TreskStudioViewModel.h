@@ -151,6 +151,8 @@ public:
 
     static constexpr int kPaneCount = 4;
     static constexpr std::chrono::milliseconds kToastLifetime{3200};
+    // How long the active pane's selection stays put before the inspector inspects it.
+    static constexpr std::chrono::milliseconds kInspectionSettleDelay{50};
     static constexpr std::int64_t kLiveTilePriority = 50;
     static constexpr const char* kLiveTileSymbol = "folder.fill.badge.gearshape";
 
@@ -603,6 +605,9 @@ private:
     void followActiveSelection();
     void refreshFreeSpace(int paneIndex);
     std::string liveTileKey() const;
+    // The selection hook's inspection, once the selection has rested for kInspectionSettleDelay.
+    void inspectSettledSelection(const std::optional<FileEntry>& entry);
+    void cancelSettledInspection();
     // After an inspector edit worked: re-inspect, reload the active pane when asked, then the toast.
     void finishInspectorEdit(bool reloadActivePane, const std::string& toast);
     void putSelectionOnClipboard(ClipboardMode mode);
@@ -669,6 +674,10 @@ private:
     std::shared_ptr<VexoScheduledJob> toastTask_;
     std::uint64_t toastGeneration_ = 0;
     ModelTaskSlot inspectTask_;
+    std::optional<std::optional<FileEntry>> pendingInspection_;
+    std::shared_ptr<VexoScheduledJob> settledInspectionJob_;
+    // The last tile handed to the bus, its time left out.
+    std::optional<VexoLiveActivityTile> lastPublishedTile_;
     // Stands in for the mount and unmount observers: it tells of every change of the mount table.
     std::unique_ptr<MountChangeMonitor> volumeObservers_;
 

@@ -87,11 +87,12 @@ FileInspectorPanelView::FileInspectorPanelView(TreskModelSignals& modelSignals, 
     // Set after setWidget, which fills the widget's background: the column's tint shows through it.
     content->setAutoFillBackground(false);
 
-    refresh();
+    refresh(true);
     connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
-        if (property == StudioProperty::inspectionReport || property == StudioProperty::inspectedEntry ||
-            property == StudioProperty::settings) {
+        if (property == StudioProperty::inspectionReport || property == StudioProperty::inspectedEntry) {
             refresh();
+        } else if (property == StudioProperty::settings) {
+            refresh(true);
         }
     });
 }
@@ -140,12 +141,14 @@ void FileInspectorPanelView::paintEvent(QPaintEvent* event)
     QScrollArea::paintEvent(event);
 }
 
-void FileInspectorPanelView::refresh()
+void FileInspectorPanelView::refresh(bool everything)
 {
     const auto& model = modelSignals_.model();
-    noSelectionText_->setText(inspectorText(
-        model, "Select a file or folder to inspect preview, POSIX chmod, xattr, tags, and SHA-256 checksums.",
-        "Önizleme, POSIX chmod, xattr, etiketler ve SHA-256 doğrulama için bir dosya veya klasör seçin."));
+    if (everything) {
+        noSelectionText_->setText(inspectorText(
+            model, "Select a file or folder to inspect preview, POSIX chmod, xattr, tags, and SHA-256 checksums.",
+            "Önizleme, POSIX chmod, xattr, etiketler ve SHA-256 doğrulama için bir dosya veya klasör seçin."));
+    }
     const auto& report = *model.inspectionReport;
     const auto& entry = *model.inspectedEntry;
     const bool shows = report.has_value() && entry.has_value();
@@ -158,22 +161,35 @@ void FileInspectorPanelView::refresh()
         card->setVisible(shows);
     }
     if (!shows) {
+        shownEntry_.reset();
+        shownReport_.reset();
         return;
     }
-    header_->refresh();
-    if (report->hasQuarantine) {
+    // The subject changes at once and its report a moment later: each card is rebuilt for what it shows.
+    const bool entryChanged = everything || shownEntry_ != entry;
+    const bool reportChanged = everything || shownReport_ != report;
+    if (entryChanged || reportChanged) {
+        header_->refresh();
+        tags_->refresh();
+    }
+    if (report->hasQuarantine && reportChanged) {
         quarantine_->refresh();
     }
-    if (entry->contentMatchSnippet()) {
+    if (entry->contentMatchSnippet() && entryChanged) {
         contentMatch_->refresh();
     }
-    preview_->refresh();
-    metadata_->refresh();
-    tags_->refresh();
-    permissions_->refresh();
-    checksums_->refresh();
-    attributes_->refresh();
-    handoff_->refresh();
+    if (reportChanged) {
+        preview_->refresh();
+        metadata_->refresh();
+        permissions_->refresh();
+        checksums_->refresh();
+        attributes_->refresh();
+    }
+    if (entryChanged) {
+        handoff_->refresh();
+    }
+    shownEntry_ = entry;
+    shownReport_ = report;
 }
 
 } // namespace vexo::app

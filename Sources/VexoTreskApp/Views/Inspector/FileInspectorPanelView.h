@@ -7,7 +7,11 @@
 #include <QScrollArea>
 #include <QString>
 
+#include <optional>
 #include <vector>
+
+#include "VexoTreskCore/Models/FileEntry.h"
+#include "VexoTreskCore/Models/InspectionModels.h"
 
 class QVBoxLayout;
 
@@ -56,7 +60,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refresh();
+    // Refreshes the cards whose subject or report differ from what they show; `everything` after a
+    // change of language or settings.
+    void refresh(bool everything = false);
 
     TreskModelSignals& modelSignals_;
     QVBoxLayout* stack_ = nullptr;
@@ -72,6 +78,8 @@ private:
     InspectorChecksumsCard* checksums_ = nullptr;
     InspectorAttributesCard* attributes_ = nullptr;
     InspectorHandoffCard* handoff_ = nullptr;
+    std::optional<FileEntry> shownEntry_;
+    std::optional<FileInspectionReport> shownReport_;
 };
 
 } // namespace vexo::app

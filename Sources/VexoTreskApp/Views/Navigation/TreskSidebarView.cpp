@@ -161,6 +161,7 @@ TreskSidebarView::TreskSidebarView(TreskModelSignals& modelSignals, QWidget* par
         }
     });
 
+    activeShown_ = currentActiveShown();
     for (Block each :
          {Block::thisPC, Block::favorites, Block::smartGroups, Block::volumes, Block::tags, Block::workspaces}) {
         rebuild(each);
@@ -264,8 +265,20 @@ void TreskSidebarView::rebuild(Block block)
     }
 }
 
+TreskSidebarView::ActiveShown TreskSidebarView::currentActiveShown() const
+{
+    const vexo::viewmodel::TreskPaneState& active = modelSignals_.model().activePane();
+    return ActiveShown{active.currentLocation(), active.activeTab().tagFilter};
+}
+
 void TreskSidebarView::rebuildActiveParts()
 {
+    // Switching between panes on the same folder, or a tab change that keeps its place, shows nothing new.
+    ActiveShown shown = currentActiveShown();
+    if (activeShown_ == shown) {
+        return;
+    }
+    activeShown_ = std::move(shown);
     for (Block each : {Block::thisPC, Block::favorites, Block::smartGroups, Block::volumes, Block::tags}) {
         rebuild(each);
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "VexoTreskApp/ViewModels/Runtime/ModelTask.h"
+#include "VexoTreskCore/Models/BrowsingEnums.h"
 #include "VexoTreskCore/Models/TreskFavorites.h"
 #include "VexoTreskCore/Models/VirtualLocation.h"
 
@@ -110,6 +111,14 @@ private:
     TreskSidebarSymbolButton* refreshVolumesButton_ = nullptr;
     TreskSidebarSymbolButton* saveWorkspaceButton_ = nullptr;
     bool iCloudDriveExists_ = false;
+    // What the blocks that follow the active pane were last built for: its location and its tab's tag filter.
+    struct ActiveShown {
+        VirtualLocation location;
+        std::optional<FinderTagColor> tagFilter;
+        friend bool operator==(const ActiveShown&, const ActiveShown&) = default;
+    };
+    std::optional<ActiveShown> activeShown_;
+    ActiveShown currentActiveShown() const;
     vexo::viewmodel::LifetimeToken lifetime_;
 };
 

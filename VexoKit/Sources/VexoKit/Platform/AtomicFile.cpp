@@ -51,7 +51,7 @@ std::string parentOf(const std::string& path)
 
 } // namespace
 
-void write(const std::string& path, std::string_view contents, unsigned mode)
+void write(const std::string& path, std::string_view contents, unsigned mode, Durability durability)
 {
     const std::string directory = parentOf(path);
     const auto slash = path.find_last_of('/');
@@ -66,7 +66,7 @@ void write(const std::string& path, std::string_view contents, unsigned mode)
             throwErrno("chmod " + temporary);
         }
         writeAll(fd, contents, temporary);
-        if (fsync(fd) != 0) {
+        if (durability == Durability::synced && fsync(fd) != 0) {
             throwErrno("fsync " + temporary);
         }
         if (close(fd) != 0) {
@@ -83,6 +83,9 @@ void write(const std::string& path, std::string_view contents, unsigned mode)
         }
         unlink(temporary.c_str());
         throw;
+    }
+    if (durability == Durability::displayOnly) {
+        return;
     }
     // Make the rename itself durable; failure here does not undo a completed write.
     int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

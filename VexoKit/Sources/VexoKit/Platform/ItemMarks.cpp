@@ -52,4 +52,10 @@ ItemMarks readItemMarks(const std::string& path)
     return marks;
 }
 
+bool folderHoldsAttributes(int directoryFd)
+{
+    const ssize_t size = ::flistxattr(directoryFd, nullptr, 0);
+    return size >= 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
+}
+
 } // namespace vexo::fs

@@ -15,4 +15,8 @@ struct ItemMarks {
 // Nothing readable (missing item, no attribute support) gives no tags and no mark.
 ItemMarks readItemMarks(const std::string& path);
 
+// Whether the file system of the open folder `directoryFd` keeps extended attributes at all; where it does
+// not, a listing asks none of its items.
+bool folderHoldsAttributes(int directoryFd);
+
 } // namespace vexo::fs

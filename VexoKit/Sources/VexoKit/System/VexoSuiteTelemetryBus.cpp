@@ -46,7 +46,8 @@ bool isEncodable(const vexo::json::Value& value)
 
 // Encodes and writes atomically; false when the record cannot be encoded (a failed write only leaves the old
 // file, which readers cope with).
-bool writeRecord(const std::string& folder, const std::string& fileName, const vexo::json::Value& value)
+bool writeRecord(const std::string& folder, const std::string& fileName, const vexo::json::Value& value,
+                 vexo::atomicfile::Durability durability = vexo::atomicfile::Durability::synced)
 {
     if (!isEncodable(value)) {
         return false;
@@ -54,7 +55,7 @@ bool writeRecord(const std::string& folder, const std::string& fileName, const v
     vexo::paths::createDirectories(folder, 0700);
     const std::string encoded = vexo::json::compact(value);
     try {
-        vexo::atomicfile::write(vexo::paths::join(folder, fileName), encoded, 0600);
+        vexo::atomicfile::write(vexo::paths::join(folder, fileName), encoded, 0600, durability);
     } catch (const std::exception&) {
         // Readers cope with a missing or old file; the writer republishes.
     }
@@ -314,7 +315,8 @@ void VexoSuiteTelemetryBus::publishLiveTile(const VexoLiveActivityTile& tile, bo
 {
     const std::string folder = vexo::paths::join(baseDirectory_, kTilesFolder);
     const std::string name = lowerAscii(VexoSuiteApps::rawValue(tile.app)) + ".json";
-    if (writeRecord(folder, name, tile.toJson()) && notifyPeers) {
+    // A tile is display-only and republished often: the rename keeps readers safe, a sync would only cost.
+    if (writeRecord(folder, name, tile.toJson(), vexo::atomicfile::Durability::displayOnly) && notifyPeers) {
         postUpdated();
     }
 }
