@@ -110,6 +110,9 @@ void WindowSheetHost::scheduleRefresh()
 
 void WindowSheetHost::refresh()
 {
+    if (!modelSignals_.model().quickEditDocument->has_value()) {
+        quickEditHandedOver_.reset();
+    }
     if (presented_) {
         // Cleared elsewhere, or replaced by another item: this presentation is over.
         if (isRequested(*presented_) && itemIdentity(*presented_) == presentedIdentity_ && dialog_) {
@@ -142,8 +145,19 @@ void WindowSheetHost::present(WindowSheet sheet)
     if (sheet == WindowSheet::conflictResolution) {
         context.pendingTransfer = model.pendingConflictTransfer.get();
     }
-    if (sheet == WindowSheet::quickEdit) {
-        context.document = model.quickEditDocument.get();
+    if (sheet == WindowSheet::quickEdit && model.quickEditDocument->has_value()) {
+        if (quickEditHandedOver_ == model.quickEditDocument->value().id()) {
+            // Its text went to an editor that is gone: an empty one could be saved over the file.
+            writeBack(sheet);
+            return;
+        }
+        // The text is held once: the editor takes it over, and the model keeps what names the file.
+        model.quickEditDocument.modify([&context](std::optional<LoadedQuickDocument>& shown) {
+            context.document = std::move(shown);
+            shown = LoadedQuickDocument{context.document->url, {}, context.document->encodingName,
+                                        context.document->isJSON};
+        });
+        quickEditHandedOver_ = context.document->id();
     }
     if (sheet == WindowSheet::connectServer) {
         context.serverPrefixes = connectServerPrefixes();
