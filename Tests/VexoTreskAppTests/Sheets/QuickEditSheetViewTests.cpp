@@ -93,7 +93,7 @@ std::string longMixedText()
         const char* ending = index % 7 == 0 ? "\r" : (index % 3 == 0 ? "\n" : "\r\n");
         text += "satır " + std::to_string(index) + " çalışma e\xCC\x81 \xF0\x9F\x91\x8D\x0C x\xE2\x80\xA8y" + ending;
         if (index == 2500) {
-            text += std::string(4 * QuickEditLocalState::kPieceBytes + 1000, 'w') + "\r\n";
+            text += std::string(QuickEditLocalState::kLargestPieceBytes + 1000, 'w') + "\r\n";
         }
     }
     return text;

@@ -115,9 +115,9 @@ void QuickEditLocalState::loadStep()
     clock.start();
     loadPiece(stepBytes_);
     const qint64 spent = clock.elapsed();
-    if (spent < 3 && stepBytes_ < 4 * kPieceBytes) {
+    if (spent < 3 && stepBytes_ < kLargestPieceBytes) {
         stepBytes_ *= 2;
-    } else if (spent > 8 && stepBytes_ > kFirstPieceBytes) {
+    } else if (spent > 8 && stepBytes_ > kSmallestPieceBytes) {
         stepBytes_ /= 2;
     }
 }
@@ -140,6 +140,12 @@ bool QuickEditLocalState::replaceText(const QString& text)
     if (text == this->text()) {
         return false;
     }
+    putWholeText(text);
+    return true;
+}
+
+void QuickEditLocalState::putWholeText(const QString& text)
+{
     ownChange([this, &text] {
         QTextCursor cursor(&document_);
         cursor.beginEditBlock();
@@ -152,7 +158,6 @@ bool QuickEditLocalState::replaceText(const QString& text)
     if (onTextChanged) {
         onTextChanged();
     }
-    return true;
 }
 
 bool QuickEditLocalState::replaceAll(const QString& find, const QString& replacement, Qt::CaseSensitivity sensitivity)
@@ -167,8 +172,9 @@ bool QuickEditLocalState::replaceAll(const QString& find, const QString& replace
         whole.replace(find, replacement, sensitivity);
         return replaceText(whole);
     }
-    // No match crosses a line: each line with a match is replaced where it stands, which leaves the other
-    // lines, their breaks and their counts as they are.
+    // No match crosses a line: each line with a match is replaced where it stands. The lines, and with
+    // them the breaks that ended them in the file, stay, also when the step is undone (a whole text put
+    // in again would bring its lines back with the file's usual break).
     bool changed = false;
     ownChange([&] {
         QTextCursor cursor(&document_);

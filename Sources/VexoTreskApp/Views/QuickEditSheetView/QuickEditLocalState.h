@@ -25,9 +25,12 @@ public:
     QuickEditLocalState(const QuickEditLocalState&) = delete;
     QuickEditLocalState& operator=(const QuickEditLocalState&) = delete;
 
-    // What goes in at once, and what at most in one turn of the event loop.
+    // What goes in at once, and what in one turn of the event loop: a piece starts at kPieceBytes and
+    // halves or doubles, within the bounds, to take about a frame's time.
     static constexpr std::size_t kFirstPieceBytes = 16 * 1024;
-    static constexpr std::size_t kPieceBytes = 256 * 1024;
+    static constexpr std::size_t kPieceBytes = 32 * 1024;
+    static constexpr std::size_t kSmallestPieceBytes = 4 * 1024;
+    static constexpr std::size_t kLargestPieceBytes = 256 * 1024;
 
     // Shown and edited by the editor; the sheet owns it through this state.
     QTextDocument& document() { return document_; }
@@ -65,6 +68,7 @@ public:
 
 private:
     void loadPiece(std::size_t bytes);
+    void putWholeText(const QString& text);
     void loadStep();
     void contentsChanged(int position, int removed, int added);
     // A change of the sheet's own: no edit of the user's, and the modified flag kept.
