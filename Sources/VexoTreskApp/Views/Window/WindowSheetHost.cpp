@@ -145,19 +145,11 @@ void WindowSheetHost::present(WindowSheet sheet)
     if (sheet == WindowSheet::conflictResolution) {
         context.pendingTransfer = model.pendingConflictTransfer.get();
     }
-    if (sheet == WindowSheet::quickEdit && model.quickEditDocument->has_value()) {
-        if (quickEditHandedOver_ == model.quickEditDocument->value().id()) {
-            // Its text went to an editor that is gone: an empty one could be saved over the file.
-            writeBack(sheet);
-            return;
-        }
-        // The text is held once: the editor takes it over, and the model keeps what names the file.
-        model.quickEditDocument.modify([&context](std::optional<LoadedQuickDocument>& shown) {
-            context.document = std::move(shown);
-            shown = LoadedQuickDocument{context.document->url, {}, context.document->encodingName,
-                                        context.document->isJSON};
-        });
-        quickEditHandedOver_ = context.document->id();
+    if (sheet == WindowSheet::quickEdit && model.quickEditDocument->has_value()
+        && quickEditHandedOver_ == model.quickEditDocument->value().id()) {
+        // Its text went to an editor that is gone: an empty one could be saved over the file.
+        writeBack(sheet);
+        return;
     }
     if (sheet == WindowSheet::connectServer) {
         context.serverPrefixes = connectServerPrefixes();
@@ -176,6 +168,16 @@ void WindowSheetHost::present(WindowSheet sheet)
     presented_ = sheet;
     presentedIdentity_ = itemIdentity(sheet);
     dialog_ = dialog;
+    if (sheet == WindowSheet::quickEdit && model.quickEditDocument->has_value()) {
+        // The text is held once: the editor takes it over, and the model keeps what names the file. Told
+        // once this presentation stands, so the change it announces finds the sheet shown.
+        quickEditHandedOver_ = model.quickEditDocument->value().id();
+        model.quickEditDocument.modify([&context](std::optional<LoadedQuickDocument>& shown) {
+            context.document = std::move(shown);
+            shown = LoadedQuickDocument{context.document->url, {}, context.document->encodingName,
+                                        context.document->isJSON};
+        });
+    }
     view_ = factories_.factory(sheet)(context);
     if (view_) {
         layout->addWidget(view_);
