@@ -543,6 +543,7 @@ TEST(QuickEditSheet, ALongTextShowsItsFirstLinesAtOnceAndAnUneditedSaveWritesEve
     EXPECT_EQ(local.counts(), QuickEditTextCounts::count(whole));
     EXPECT_EQ(local.text(), whole);
     sheet->saveNow();
+    fixture.studio.settle();
     EXPECT_EQ(fixture.onDisk(), text) << "every byte and every line break as it was";
 }
 
@@ -573,6 +574,7 @@ TEST(QuickEditSheet, TypingWhileTheTextIsStillComingInEditsTheFileWhereTyped)
     const QString expected = QStringLiteral("NEW ") + QString::fromStdString(text);
     EXPECT_EQ(sheet->local().counts(), QuickEditTextCounts::count(expected));
     sheet->saveNow();
+    fixture.studio.settle();
     EXPECT_EQ(fixture.onDisk(), "NEW " + text);
 }
 
@@ -641,6 +643,7 @@ TEST(QuickEditSheet, TheHostedSheetTakesTheTextOverFromTheModel)
     ASSERT_TRUE(fixture.model().quickEditDocument->has_value());
     EXPECT_EQ(fixture.model().quickEditDocument->value().text, "") << "the editor holds the text, not the model";
     sheet->saveNow();
+    fixture.studio.settle();
     EXPECT_EQ(fixture.onDisk(), "held once\r\n");
 }
 

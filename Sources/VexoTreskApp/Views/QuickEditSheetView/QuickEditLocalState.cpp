@@ -144,6 +144,13 @@ bool QuickEditLocalState::replaceText(const QString& text)
     return true;
 }
 
+bool QuickEditLocalState::replaceWithFileText(const QString& text)
+{
+    finishLoading();
+    usualEnding_ = QuickEditLineEndings::usual(text);
+    return replaceText(text);
+}
+
 void QuickEditLocalState::putWholeText(const QString& text)
 {
     ownChange([this, &text] {

@@ -47,6 +47,8 @@ public:
     // The sheet's own change of the text (formatting): one undoable step, only when the text differs; it
     // does not count as the user's edit. Whether the text changed.
     bool replaceText(const QString& text);
+    // The file's text read again: as replaceText, and new lines take the break it uses most.
+    bool replaceWithFileText(const QString& text);
     // Every match of `find` replaced, in one undoable step. Whether the text changed.
     bool replaceAll(const QString& find, const QString& replacement, Qt::CaseSensitivity sensitivity);
 

@@ -340,7 +340,7 @@ void QuickEditSheetView::reloadFromDisk()
                 sheet->local_->setErrorBanner(qs(refusal));
                 return;
             }
-            sheet->setTextKeepingSelection(qs(document->text));
+            sheet->keepingSelection([&] { return sheet->local_->replaceWithFileText(qs(document->text)); });
             sheet->local_->setDirty(false);
             sheet->local_->setErrorBanner(std::nullopt);
         });
