@@ -290,6 +290,29 @@ TEST(QuickEditSheet, SaveWritesOnALaneWithItsSpinnerAndTheSheetWaitsForIt)
     EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
 }
 
+// The file came back from another program with other line breaks: lines typed after Reload take the breaks
+// the file has now.
+TEST(QuickEditSheet, LinesTypedAfterAReloadTakeTheBreakTheFileNowUses)
+{
+    QuickEditFixture fixture("notes.txt", "one\n");
+    auto sheet = fixture.makeSheet();
+    activateQuickEditSheet(*sheet);
+    sheet->editor()->setFocus();
+    std::ofstream(fixture.file, std::ios::trunc) << "one\r\ntwo\r\n";
+    typeAtQuickEditEnd(*sheet, QStringLiteral("x"));
+    sheet->saveNow();
+    fixture.studio.settle();
+    ASSERT_TRUE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+    QTest::mouseClick(sheet->diskChangeBar()->reloadButton(), Qt::LeftButton);
+    fixture.studio.settle();
+    typeAtQuickEditEnd(*sheet, QStringLiteral("three"));
+    QTest::keyClick(sheet->editor(), Qt::Key_Return);
+    QTest::keyClicks(sheet->editor(), QStringLiteral("four"));
+    sheet->saveNow();
+    fixture.studio.settle();
+    EXPECT_EQ(fixture.onDisk(), "one\r\ntwo\r\nthree\r\nfour");
+}
+
 // Another program appended a line while the sheet was open: Save asks instead of dropping that line, and each
 // answer does what it says.
 TEST(QuickEditSheet, SaveNoticesAChangeOnDiskAndAsksToOverwriteReloadOrKeepEditing)
