@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/ItemViews/PaneKeyCommands.h"
@@ -173,9 +175,8 @@ void WindowSheetHost::present(WindowSheet sheet)
         // once this presentation stands, so the change it announces finds the sheet shown.
         quickEditHandedOver_ = model.quickEditDocument->value().id();
         model.quickEditDocument.modify([&context](std::optional<LoadedQuickDocument>& shown) {
-            context.document = std::move(shown);
-            shown = LoadedQuickDocument{context.document->url, {}, context.document->encodingName,
-                                        context.document->isJSON};
+            LoadedQuickDocument named{shown->url, {}, shown->encodingName, shown->isJSON};
+            context.document = std::exchange(shown, std::move(named));
         });
     }
     view_ = factories_.factory(sheet)(context);
