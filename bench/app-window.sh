@@ -2,20 +2,22 @@
 # The windowed application's start beside other file managers, each opening a folder of 100,000 files on a
 # private Xvfb with openbox: the time from the start to its first window mapped, the time until the process
 # settles (no CPU time used for 0.5 s) and its resident memory then. Medians of five runs, each run with a
-# fresh home folder. Installs pcmanfm-qt, doublecmd-qt and dolphin when they are missing.
+# fresh home folder. VexoTresk runs a second time with four panes, each on a folder of as many files (the
+# home's Downloads, Desktop and Documents lead to three more). The machine's load is printed before and
+# after. Installs pcmanfm-qt, doublecmd-qt and dolphin when they are missing.
 #
 #   bench/app-window.sh [--build DIR] [--runs N] [--files N] [--only NAME]
 #
-#   --build DIR  the Release build of VexoTresk (default build/release in the repository; built when missing)
+#   --build DIR  the Release build of VexoTresk (default build/bench in the repository; built when missing)
 #   --runs N     runs per program (default 5)
 #   --files N    files in the folder (default 100000)
-#   --only NAME  one program only: vexotresk, pcmanfm-qt, doublecmd or dolphin
+#   --only NAME  one program only: vexotresk, vexotresk-quad, pcmanfm-qt, doublecmd or dolphin
 set -euo pipefail
 
 usage() { sed -n '2,12s/^# \{0,1\}//p' "$0"; }
 
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="$REPO/build/release"
+BUILD="$REPO/build/bench"
 RUNS=5
 FILES=100000
 ONLY=""
@@ -40,9 +42,10 @@ if ((${#need[@]})); then
     "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}" >&2
 fi
 
+want() { [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]; }
 APP="$BUILD/Sources/VexoTreskApp/VexoTresk"
-if [ ! -x "$APP" ]; then
-    (cd "$REPO" && cmake --preset release >/dev/null && cmake --build --preset release --target VexoTresk >&2)
+if { want vexotresk || want vexotresk-quad; } && [ ! -x "$APP" ]; then
+    (cd "$REPO" && cmake --preset bench >/dev/null && cmake --build --preset bench --target VexoTresk >&2)
 fi
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/vexo-app-bench-XXXXXX")"
@@ -58,14 +61,20 @@ cleanup() {
 trap cleanup EXIT
 
 FOLDER="$WORK/files"
-mkdir -p "$FOLDER"
-python3 - "$FOLDER" "$FILES" <<'PY'
+make_folder() {
+    mkdir -p "$1"
+    python3 - "$1" "$FILES" <<'PY'
 import os, sys
 folder, count = sys.argv[1], int(sys.argv[2])
 for i in range(count):
     with open(os.path.join(folder, "file-%06d.txt" % i), "wb") as f:
         f.write(b"x" * (i % 97))
 PY
+}
+make_folder "$FOLDER"
+if want vexotresk-quad; then
+    for other in Downloads Desktop Documents; do make_folder "$WORK/files-$other"; done
+fi
 
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
 XVFB_PID=$!
@@ -84,6 +93,14 @@ measure() {
     local home="$WORK/home-$name-$RANDOM"
     mkdir -p "$home/runtime"
     chmod 700 "$home/runtime"
+    if [ "$name" = "VexoTresk-quad" ]; then
+        # Four panes: the first on the folder given, the others at the home's Downloads, Desktop and
+        # Documents, each leading to a folder of as many files.
+        for other in Downloads Desktop Documents; do ln -s "$WORK/files-$other" "$home/$other"; done
+        mkdir -p "$home/.local/share/Vexora/VexoTresk"
+        printf '%s' '{"settings":{"defaultLayout":"quad"},"favorites":[],"workspaces":[],"shelfPaths":[],"recentFolderPaths":[],"customTemplates":[]}' \
+            >"$home/.local/share/Vexora/VexoTresk/state.json"
+    fi
     local start pid window mapped
     start=$(date +%s%N)
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
@@ -154,11 +171,14 @@ run_program() {
 }
 
 echo "Folder of $FILES files, medians of $RUNS runs ($(nproc) cores, Xvfb + openbox)"
+echo "Load before: $(cat /proc/loadavg)"
 echo
 printf '| %-22s | %10s | %10s | %8s |\n' "program" "mapped ms" "settled ms" "RSS MiB"
 printf '|%s|%s|%s|%s|\n' "------------------------" "------------" "------------" "----------"
-want() { [ -z "$ONLY" ] || [ "$ONLY" = "$1" ]; }
 if want vexotresk; then NAME_PATTERN='^VexoTresk — by Vexora$' run_program "VexoTresk" "$APP" "$FOLDER"; fi
+if want vexotresk-quad; then NAME_PATTERN='^VexoTresk — by Vexora$' run_program "VexoTresk-quad" "$APP" "$FOLDER"; fi
 if want pcmanfm-qt; then NAME_PATTERN='^files' run_program "PCManFM-Qt $(dpkg-query -W -f='${Version}' pcmanfm-qt | cut -d- -f1)" pcmanfm-qt "$FOLDER"; fi
 if want doublecmd; then NAME_PATTERN='Double Commander' run_program "Double Commander $(dpkg-query -W -f='${Version}' doublecmd-qt | cut -d- -f1)" doublecmd --no-splash "$FOLDER"; fi
 if want dolphin; then NAME_PATTERN='files.*Dolphin' run_program "Dolphin $(dpkg-query -W -f='${Version}' dolphin | cut -d: -f2 | cut -d- -f1)" dolphin --new-window "$FOLDER"; fi
+echo
+echo "Load after: $(cat /proc/loadavg)"

@@ -1,17 +1,23 @@
 // What the quick edit sheet costs the GUI thread on a 4 MiB text, offscreen, each step ending with the sheet
-// painted: the sheet shown from the document's arrival (goal under 150 ms), one keystroke with the line
-// and character counts brought up to date (16 ms), and Replace All of 100,000 matches (500 ms). The shown
-// case also reports how much the process grew for the sheet.
+// painted: the sheet shown with its first screenful from the document's arrival (goal under 150 ms), one
+// keystroke with the line and character counts brought up to date (16 ms), and Replace All of about
+// 100,000 matches (500 ms). The shown case also reports how long the rest of the text takes to come in,
+// the longest turn of the event loop meanwhile (what a key waits at most), and how much the process grew
+// for the sheet once the whole text is in: resident, and in use by the allocator.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -97,6 +103,12 @@ long residentKiB()
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+double heapInUseMiB()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
+}
+
 void paint(QWidget& widget)
 {
     static QImage canvas(800, 600, QImage::Format_ARGB32_Premultiplied);
@@ -108,21 +120,47 @@ void BM_SheetShownFor4MiBText(benchmark::State& state)
     QuickEditBenchModel bench;
     const LoadedQuickDocument& document = bigDocument();
     long growth = 0;
+    double held = 0;
+    double loadedMs = 0;
+    double longestTurnMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         const long before = residentKiB();
-        auto sheet = std::make_unique<vexo::app::QuickEditSheetView>(document, *bench.model, [] {});
+        const double heldBefore = heapInUseMiB();
+        // The sheet takes the text over, as from the model.
+        LoadedQuickDocument arrived = document;
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        auto sheet = std::make_unique<vexo::app::QuickEditSheetView>(std::move(arrived), *bench.model, [] {});
         sheet->show();
-        QApplication::processEvents();
+        // The first frame: what is posted (polish, layout, paint), not yet the pieces that follow.
+        QApplication::sendPostedEvents();
         paint(*sheet);
         state.PauseTiming();
+        // The rest comes in turn by turn; each turn is as long as a key would wait.
+        longestTurnMs = 0;
+        while (sheet->local().isLoading()) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents();
+            paint(*sheet);
+            longestTurnMs = std::max(longestTurnMs, static_cast<double>(turn.nsecsElapsed()) / 1e6);
+        }
+        QApplication::processEvents();
+        loadedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         growth = residentKiB() - before;
+        held = heapInUseMiB() - heldBefore;
         benchmark::DoNotOptimize(sheet->statusLabel()->text());
         // Taking the sheet down is not part of showing it.
         sheet.reset();
         state.ResumeTiming();
     }
     state.counters["textMiB"] = static_cast<double>(document.text.size()) / 1048576.0;
+    state.counters["allInMs"] = loadedMs;
+    state.counters["longestTurnMs"] = longestTurnMs;
     state.counters["growthMiB"] = static_cast<double>(growth) / 1024.0;
+    state.counters["heldMiB"] = held;
 }
 BENCHMARK(BM_SheetShownFor4MiBText)->Unit(benchmark::kMillisecond);
 
@@ -131,6 +169,7 @@ void BM_KeystrokeWithCountsIn4MiBText(benchmark::State& state)
     QuickEditBenchModel bench;
     vexo::app::QuickEditSheetView sheet(bigDocument(), *bench.model, [] {});
     sheet.show();
+    sheet.local().finishLoading();
     QApplication::processEvents();
     MonospaceCodeTextView* editor = sheet.editor();
     QTextCursor middle(editor->document());
@@ -155,6 +194,7 @@ void BM_ReplaceAll100000Matches(benchmark::State& state)
     QuickEditBenchModel bench;
     vexo::app::QuickEditSheetView sheet(bigDocument(), *bench.model, [] {});
     sheet.show();
+    sheet.local().finishLoading();
     QApplication::processEvents();
     bool forth = true;
     const qsizetype matches = sheet.local().text().count(QStringLiteral("needle"));

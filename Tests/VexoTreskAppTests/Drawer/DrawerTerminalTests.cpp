@@ -15,6 +15,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -191,6 +193,44 @@ TEST(DrawerTerminal, TheFortyFirstLinePushesTheOldestOutWithoutRebuildingTheHist
     EXPECT_FALSE(text.contains("line-0\n"));
     EXPECT_TRUE(text.endsWith("line-40"));
     EXPECT_EQ(text.count(QString::fromUtf8("❯ ")), 40);
+}
+
+TEST(DrawerTerminal, ALineIntoAFullHistoryIsOneCutAtTheFrontAndOneAdditionAtTheEnd)
+{
+    TerminalFixture fixture;
+    auto& model = fixture.model();
+    const std::string output(12'000, 'x');
+    std::vector<vexo::viewmodel::TerminalLogLine> lines;
+    for (int index = 0; index < 40; ++index) {
+        lines.push_back({"line-" + std::to_string(index), "ls", fixture.home, output, 0, vexo::Date::fromUnixSeconds(0)});
+    }
+    model.terminalHistory = lines;
+    QApplication::processEvents();
+    QTextDocument* document = fixture.tab().history()->document();
+    const int blocks = document->blockCount();
+    const int rebuilds = fixture.tab().historyRebuilds();
+    struct Change {
+        int position;
+        int removed;
+        int added;
+    };
+    std::vector<Change> changes;
+    QObject::connect(document, &QTextDocument::contentsChange, document,
+                     [&changes](int position, int removed, int added) { changes.push_back({position, removed, added}); });
+
+    model.terminalHistory.modify([&](std::vector<vexo::viewmodel::TerminalLogLine>& history) {
+        history.push_back({"line-40", "ls", fixture.home, "newest", 0, vexo::Date::fromUnixSeconds(0)});
+        history.erase(history.begin());
+    });
+
+    EXPECT_EQ(fixture.tab().historyRebuilds(), rebuilds);
+    EXPECT_EQ(document->blockCount(), blocks) << "the history stays as long as it was";
+    // The document lays out what changed once for each change: the cut, then what was added.
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].position, 0);
+    EXPECT_GT(changes[0].removed, 12'000);
+    EXPECT_GT(changes[1].position, 39 * 12'000) << "only the end";
+    EXPECT_TRUE(fixture.historyText().endsWith("newest"));
 }
 
 TEST(DrawerTerminal, OnThisPCTheLabelIsATildeAndCommandsRunAtHome)

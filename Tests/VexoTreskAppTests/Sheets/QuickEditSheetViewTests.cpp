@@ -4,7 +4,10 @@
 // replace, Escape closing only the find bar, and its look in English and Turkish.
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,34 @@ void activateQuickEditSheet(QWidget& sheet)
     QApplication::processEvents();
 }
 
+// Lets the event loop bring pieces in for a while (a loaded machine may need far longer for the whole
+// text), then puts the rest in; whether the whole text is in.
+bool waitUntilLoaded(QuickEditLocalState& local)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (local.isLoading() && clock.elapsed() < 2000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    local.finishLoading();
+    return !local.isLoading();
+}
+
+// Many times the first piece: CR LF, LF and lone CR lines, Turkish letters, a combining accent, an emoji, a
+// form feed and a line separator inside lines, and one line longer than the largest piece.
+std::string longMixedText()
+{
+    std::string text;
+    for (int index = 0; index < 6000; ++index) {
+        const char* ending = index % 7 == 0 ? "\r" : (index % 3 == 0 ? "\n" : "\r\n");
+        text += "satır " + std::to_string(index) + " çalışma e\xCC\x81 \xF0\x9F\x91\x8D\x0C x\xE2\x80\xA8y" + ending;
+        if (index == 2500) {
+            text += std::string(QuickEditLocalState::kLargestPieceBytes + 1000, 'w') + "\r\n";
+        }
+    }
+    return text;
+}
+
 void typeAtQuickEditEnd(QuickEditSheetView& sheet, const QString& text)
 {
     sheet.editor()->moveCursor(QTextCursor::End);
@@ -93,6 +124,8 @@ TEST(QuickEditSheet, CountsLinesAtEveryBreakAndCharactersAsGraphemes)
         {QStringLiteral("e\u0301 \U0001F44D\U0001F3FD \U0001F1F9\U0001F1F7"), 1, 5},
         {QStringLiteral("x\u0301\r\ny"), 2, 3},
         {QStringLiteral("plain ascii"), 1, 11},
+        {QStringLiteral("çalış ğüşİö"), 1, 11},
+        {QStringLiteral("c\u0327ı\u0307\r\nş"), 2, 4},
     };
     for (const Case& check : cases) {
         const QuickEditCounts expected{check.lines, check.characters};
@@ -255,6 +288,29 @@ TEST(QuickEditSheet, SaveWritesOnALaneWithItsSpinnerAndTheSheetWaitsForIt)
     fixture.studio.settle();
     EXPECT_EQ(fixture.onDisk(), "first second third");
     EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+}
+
+// The file came back from another program with other line breaks: lines typed after Reload take the breaks
+// the file has now.
+TEST(QuickEditSheet, LinesTypedAfterAReloadTakeTheBreakTheFileNowUses)
+{
+    QuickEditFixture fixture("notes.txt", "one\n");
+    auto sheet = fixture.makeSheet();
+    activateQuickEditSheet(*sheet);
+    sheet->editor()->setFocus();
+    std::ofstream(fixture.file, std::ios::trunc) << "one\r\ntwo\r\n";
+    typeAtQuickEditEnd(*sheet, QStringLiteral("x"));
+    sheet->saveNow();
+    fixture.studio.settle();
+    ASSERT_TRUE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+    QTest::mouseClick(sheet->diskChangeBar()->reloadButton(), Qt::LeftButton);
+    fixture.studio.settle();
+    typeAtQuickEditEnd(*sheet, QStringLiteral("three"));
+    QTest::keyClick(sheet->editor(), Qt::Key_Return);
+    QTest::keyClicks(sheet->editor(), QStringLiteral("four"));
+    sheet->saveNow();
+    fixture.studio.settle();
+    EXPECT_EQ(fixture.onDisk(), "one\r\ntwo\r\nthree\r\nfour");
 }
 
 // Another program appended a line while the sheet was open: Save asks instead of dropping that line, and each
@@ -492,6 +548,126 @@ TEST(QuickEditSheet, LooksAsDrawnCleanDirtyWithABannerAndWithTheFindBar)
         vexo::app::test::keepWindowPicture(image, QString::fromUtf8(picture.name));
         EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, QString::fromUtf8(picture.name))) << picture.name;
     }
+}
+
+TEST(QuickEditSheet, ALongTextShowsItsFirstLinesAtOnceAndAnUneditedSaveWritesEveryByteBack)
+{
+    const std::string text = longMixedText();
+    QuickEditFixture fixture("long.txt", text);
+    auto sheet = fixture.makeSheet();
+    QuickEditLocalState& local = sheet->local();
+    ASSERT_TRUE(local.isLoading()) << "the rest comes between events";
+    EXPECT_LT(sheet->editor()->document()->characterCount(), static_cast<int>(text.size() / 4));
+    EXPECT_TRUE(sheet->editor()->document()->firstBlock().text().startsWith(QStringLiteral("satır 0 çalışma")));
+    ASSERT_TRUE(waitUntilLoaded(local));
+    EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get())) << "loading is no edit";
+    sheet->refreshStatus();
+    const QString whole = QString::fromStdString(text);
+    EXPECT_EQ(local.counts(), QuickEditTextCounts::count(whole));
+    EXPECT_EQ(local.text(), whole);
+    sheet->saveNow();
+    fixture.studio.settle();
+    EXPECT_EQ(fixture.onDisk(), text) << "every byte and every line break as it was";
+}
+
+TEST(QuickEditSheet, SavingWhileTheTextIsStillComingInWritesTheWholeText)
+{
+    const std::string text = longMixedText();
+    QuickEditFixture fixture("long.txt", text);
+    auto sheet = fixture.makeSheet();
+    ASSERT_TRUE(sheet->local().isLoading());
+    QTest::keyClick(sheet->editor(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(sheet->local().isLoading());
+    EXPECT_EQ(fixture.onDisk(), text);
+    EXPECT_FALSE(sheet->errorBanner()->isVisibleTo(sheet.get()));
+}
+
+TEST(QuickEditSheet, TypingWhileTheTextIsStillComingInEditsTheFileWhereTyped)
+{
+    const std::string text = longMixedText();
+    QuickEditFixture fixture("long.txt", text);
+    auto sheet = fixture.makeSheet();
+    ASSERT_TRUE(sheet->local().isLoading());
+    sheet->editor()->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(sheet->editor(), QStringLiteral("NEW "));
+    EXPECT_TRUE(sheet->local().isLoading()) << "the keys were taken at once";
+    EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+    ASSERT_TRUE(waitUntilLoaded(sheet->local()));
+    EXPECT_EQ(sheet->editor()->textCursor().position(), 4) << "the caret stays where the typing left it";
+    const QString expected = QStringLiteral("NEW ") + QString::fromStdString(text);
+    EXPECT_EQ(sheet->local().counts(), QuickEditTextCounts::count(expected));
+    sheet->saveNow();
+    fixture.studio.settle();
+    EXPECT_EQ(fixture.onDisk(), "NEW " + text);
+}
+
+TEST(QuickEditSheet, TheCountsFollowEveryKindOfEdit)
+{
+    QuickEditLocalState local(QString::fromStdString(longMixedText()));
+    QPlainTextEdit editor;
+    editor.setDocument(&local.document());
+    QTextCursor cursor(&local.document());
+    const auto check = [&local](const char* step) {
+        EXPECT_EQ(local.counts(), QuickEditTextCounts::count(local.text())) << step;
+    };
+    check("loaded");
+    cursor.setPosition(40);
+    cursor.insertText(QStringLiteral("a\nb\u2029c"));
+    check("breaks typed");
+    cursor.setPosition(100);
+    cursor.setPosition(5000, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    check("lines joined");
+    cursor.movePosition(QTextCursor::End);
+    cursor.setPosition(cursor.position() - 300, QTextCursor::KeepAnchor);
+    cursor.insertText(QStringLiteral("tail\u0301"));
+    check("the end replaced");
+    editor.undo();
+    check("undone");
+    editor.redo();
+    check("redone");
+    local.document().setDefaultFont(QFont(QStringLiteral("Monospace"), 14));
+    check("font changed");
+}
+
+TEST(QuickEditSheet, ReplaceAllInALongTextIsOneStepAndKeepsTheLineBreaks)
+{
+    const std::string text = longMixedText();
+    QuickEditFixture fixture("long.txt", text);
+    auto sheet = fixture.makeSheet();
+    ASSERT_TRUE(sheet->local().isLoading());
+    sheet->replaceAll(QStringLiteral("ÇALıŞMA"), QStringLiteral("iş"), Qt::CaseInsensitive);
+    EXPECT_FALSE(sheet->local().isLoading()) << "every match, also in the text still to come";
+    QString expected = QString::fromStdString(text);
+    expected.replace(QStringLiteral("çalışma"), QStringLiteral("iş"));
+    EXPECT_EQ(sheet->local().text(), expected);
+    EXPECT_EQ(sheet->local().counts(), QuickEditTextCounts::count(expected));
+    EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+    sheet->editor()->undo();
+    EXPECT_EQ(sheet->local().text(), QString::fromStdString(text)) << "one step back undoes every replacement";
+    sheet->editor()->redo();
+    sheet->replaceAll(QStringLiteral("iş"), QStringLiteral("a\nb"), Qt::CaseSensitive);
+    expected.replace(QStringLiteral("iş"), QStringLiteral("a\nb"));
+    EXPECT_EQ(sheet->local().text(), expected) << "a replacement that breaks lines";
+}
+
+TEST(QuickEditSheet, TheHostedSheetTakesTheTextOverFromTheModel)
+{
+    QuickEditFixture fixture("notes.txt", "held once\r\n");
+    vexo::app::TreskModelSignals modelSignals(fixture.model());
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    vexo::app::WindowSheetHost host(modelSignals, &window);
+    QApplication::processEvents();
+    auto* sheet = vexo::app::test::hostedSheet<QuickEditSheetView>(host);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->local().text(), QStringLiteral("held once\r\n"));
+    ASSERT_TRUE(fixture.model().quickEditDocument->has_value());
+    EXPECT_EQ(fixture.model().quickEditDocument->value().text, "") << "the editor holds the text, not the model";
+    sheet->saveNow();
+    fixture.studio.settle();
+    EXPECT_EQ(fixture.onDisk(), "held once\r\n");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The pane's navigation with per-tab history, the selection, and the active tab's presentation.
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 
+#include <utility>
+
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoTreskCore/Engine/ExplorerSupportEngine.h"
@@ -14,6 +16,9 @@ std::string parentFolder(const std::string& path)
 {
     return vexo::standardpath::standardized(FileURL::deletingLastPathComponent(path));
 }
+
+// Up to this many rows are grouped at once: well within a frame, and a small folder never shows old groups.
+constexpr std::size_t kRowsGroupedAtOnce = 5'000;
 
 bool ascendingByDefault(SortField field)
 {
@@ -357,6 +362,48 @@ std::vector<FileEntryGroup> TreskPaneState::groupedEntries(VexoLanguage language
 {
     return ExplorerSupportEngine::groupEntries(visibleEntries().copyRows(), activeTab().groupBy, language,
                                                runtime_.executor->currentDate());
+}
+
+void TreskPaneState::requestGrouping(VexoLanguage language)
+{
+    const ExplorerGroupBy groupBy = activeTab().groupBy;
+    const vexo::Date today = runtime_.executor->currentDate();
+    VisibleEntries shown = visibleEntries();
+    if (shown.size() <= kRowsGroupedAtOnce) {
+        groupingTask_.cancel();
+        auto made = std::make_shared<PaneGrouping>(PaneGrouping{
+            groupBy, language, ExplorerSupportEngine::groupEntries(shown.copyRows(), groupBy, language, today)});
+        releaseElsewhere(std::exchange(grouping_, std::move(made)));
+        announce(PaneProperty::grouping);
+        return;
+    }
+    const ModelTask task = groupingTask_.start();
+    // The hold keeps sizes and Git badges from being written into the rows while the lane reads them.
+    runtime_.lanes->run(
+        Lane::userInitiated,
+        [task, shown = std::move(shown), hold = rowReadHold(), groupBy, language, today,
+         executor = runtime_.executor, alive = lifetime_.weak(), this](std::stop_token stop) mutable {
+            std::shared_ptr<const PaneGrouping> made;
+            if (!stop.stop_requested()) {
+                made = std::make_shared<PaneGrouping>(PaneGrouping{
+                    groupBy, language,
+                    ExplorerSupportEngine::groupEntries(shown.copyRows(), groupBy, language, today)});
+            }
+            executor->post([task, made = std::move(made), hold = std::move(hold), alive, this]() mutable {
+                if (alive.expired()) {
+                    return;
+                }
+                hold.reset();
+                flushDeferredRowWrites();
+                if (!made || !groupingTask_.isCurrent(task)) {
+                    releaseElsewhere(std::move(made));
+                    return;
+                }
+                releaseElsewhere(std::exchange(grouping_, std::move(made)));
+                announce(PaneProperty::grouping);
+            });
+        },
+        task.stopSource());
 }
 
 } // namespace vexo::viewmodel

@@ -61,6 +61,15 @@ enum class PaneProperty {
     inlineRenameNonce,
     // The shown rows changed: lastRowChange() says how, rowsRevision() counts the changes.
     rows,
+    // grouping() holds a newly made grouping of the shown rows.
+    grouping,
+};
+
+// The shown rows in titled groups, as made for one grouping and language.
+struct PaneGrouping {
+    ExplorerGroupBy groupBy = ExplorerGroupBy::none;
+    VexoLanguage language = VexoLanguage::en;
+    std::vector<FileEntryGroup> groups;
 };
 
 // What a pane runs its work on: the one main-thread executor and the model's lanes.
@@ -219,6 +228,12 @@ public:
     void setViewMode(ViewDisplayMode mode);
     void updateGroupBy(ExplorerGroupBy groupBy);
     std::vector<FileEntryGroup> groupedEntries(VexoLanguage language) const;
+    // Groups the shown rows by the active tab's grouping: a small folder at once, a large one on a lane,
+    // where a newer request makes one still on its way void. The result replaces grouping() whole and
+    // PaneProperty::grouping is announced.
+    void requestGrouping(VexoLanguage language);
+    // The newest grouping made; empty groups before the first.
+    const std::shared_ptr<const PaneGrouping>& grouping() const { return grouping_; }
 
     // ---- Listing
 
@@ -406,6 +421,8 @@ private:
     ModelTaskSlot gitTask_;
     ModelTaskSlot searchTask_;
     ModelTaskSlot pathCheckTask_;
+    ModelTaskSlot groupingTask_;
+    std::shared_ptr<const PaneGrouping> grouping_ = std::make_shared<const PaneGrouping>();
     bool isCheckingPath_ = false;
     bool listingInFlight_ = false;
     ModelTaskSlot sortTask_;

@@ -248,9 +248,15 @@ void TerminalDrawerTab::refreshHistory()
         if (dropped > 0) {
             dropFrontEntries(dropped);
         }
+        // The new entries go in as one change at the end, so the document lays out what was added once
+        // (not after each of its pieces); the cut at the front is a change of its own, since one change
+        // from the front to the end would lay the whole history out again.
+        QTextCursor batch(history_->document());
+        batch.beginEditBlock();
         for (std::size_t index = keptCount; index < ids.size(); ++index) {
             appendEntry(index);
         }
+        batch.endEditBlock();
         shownIDs_ = std::move(ids);
     }
     if (!firstBuild && shownIDs_.size() != countBefore) {
@@ -330,12 +336,14 @@ void TerminalDrawerTab::dropFrontEntries(std::size_t count)
     }
     const int end = entryStarts_[count];
     QTextCursor cursor(history_->document());
+    cursor.beginEditBlock();
     cursor.setPosition(0);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     // The entry now first loses the spacing above it.
     cursor.setPosition(0);
     cursor.setBlockFormat(entryHeaderFormat(true, exitTabPosition_));
+    cursor.endEditBlock();
     entryStarts_.erase(entryStarts_.begin(), entryStarts_.begin() + static_cast<std::ptrdiff_t>(count));
     for (int& start : entryStarts_) {
         start -= end;

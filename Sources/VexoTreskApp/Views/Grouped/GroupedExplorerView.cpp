@@ -44,6 +44,8 @@ GroupedExplorerView::GroupedExplorerView(TreskModelSignals& modelSignals, int pa
         }
         if (property == PaneProperty::visibleEntries) {
             regroup();
+        } else if (property == PaneProperty::grouping) {
+            showGrouping();
         } else if (property == PaneProperty::tabs || property == PaneProperty::activeTabID) {
             if (pane().activeTab().groupBy != groupedBy_) {
                 regroup();
@@ -92,11 +94,22 @@ QString GroupedExplorerView::sizeText(const FileEntry& entry)
     return QString::fromStdString(VexoByteFormatter::format(entry.sizeBytes()));
 }
 
+const std::vector<FileEntryGroup>& GroupedExplorerView::groups() const
+{
+    static const std::vector<FileEntryGroup> none;
+    return grouping_ != nullptr ? grouping_->groups : none;
+}
+
 void GroupedExplorerView::regroup()
 {
     groupedBy_ = pane().activeTab().groupBy;
     groupedIn_ = viewModel().settings->language;
-    groups_ = pane().groupedEntries(groupedIn_);
+    pane().requestGrouping(groupedIn_);
+}
+
+void GroupedExplorerView::showGrouping()
+{
+    grouping_ = pane().grouping();
     ++groupingCount_;
     if (list_ != nullptr) {
         list_->reload();

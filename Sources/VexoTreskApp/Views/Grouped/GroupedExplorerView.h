@@ -1,10 +1,12 @@
 // A pane's visible entries in titled groups that collapse and expand: list rows in a tree whose top rows
 // are the group headers, or tiles in a grid of adaptive columns when the tab shows a grid. The groups are
-// made again only when the rows, the grouping, the language or the day change, never at a paint.
+// made again only when the rows, the grouping, the language or the day change, never at a paint; the
+// pane makes a large folder's on a lane, and the old groups stay shown until the new ones come.
 #pragma once
 
 #include <QWidget>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 class QTimer;
 
 namespace vexo::viewmodel {
+struct PaneGrouping;
 class TreskPaneState;
 class TreskStudioViewModel;
 } // namespace vexo::viewmodel
@@ -47,7 +50,7 @@ public:
     vexo::viewmodel::TreskPaneState& pane() const;
     vexo::viewmodel::TreskStudioViewModel& viewModel() const;
 
-    const std::vector<FileEntryGroup>& groups() const { return groups_; }
+    const std::vector<FileEntryGroup>& groups() const;
     const GroupedCollapseState& collapseState() const { return collapseState_; }
     // Collapses an expanded group or expands a collapsed one, as a click on its header does.
     void toggleGroup(const std::string& groupID);
@@ -75,7 +78,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Asks the pane for the groups again; a large folder's come later, announced.
     void regroup();
+    void showGrouping();
     void choosePresentation();
     void repaintEntries();
     void scheduleDayChange();
@@ -83,7 +88,7 @@ private:
     TreskModelSignals& modelSignals_;
     int paneIndex_;
     GroupedCollapseState collapseState_;
-    std::vector<FileEntryGroup> groups_;
+    std::shared_ptr<const vexo::viewmodel::PaneGrouping> grouping_;
     ExplorerGroupBy groupedBy_ = ExplorerGroupBy::none;
     VexoLanguage groupedIn_ = VexoLanguage::en;
     GroupedListTree* list_ = nullptr;

@@ -242,7 +242,9 @@ FileIconGridView::FileIconGridView(TreskModelSignals& modelSignals, int paneInde
     delegate_ = new FileIconGridTileDelegate(*items_, pane(), viewModel(), *interaction_, this);
 
     list_ = new IconGridListView(*this, this);
-    list_->setViewMode(QListView::IconMode);
+    // A wrapping list lays the tiles out as the icon mode would (each tile fills its cell); the icon mode's
+    // own repaint over 100,000 items costs several times what painting the tiles in view does.
+    list_->setViewMode(QListView::ListMode);
     list_->setMovement(QListView::Static);
     list_->setFlow(QListView::LeftToRight);
     list_->setWrapping(true);

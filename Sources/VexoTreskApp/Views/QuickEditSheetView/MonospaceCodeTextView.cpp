@@ -23,7 +23,6 @@ MonospaceCodeTextView::MonospaceCodeTextView(QTextDocument& document, QWidget* p
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTabChangesFocus(false);
-    setUndoRedoEnabled(true);
     // The frame behind paints the dark ground; the view itself draws only text.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);

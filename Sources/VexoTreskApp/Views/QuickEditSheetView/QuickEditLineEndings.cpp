@@ -41,9 +41,8 @@ QStringView spelling(Ending ending)
 
 } // namespace
 
-Ending usual(QStringView text)
+void tally(QStringView text, Tally& counts)
 {
-    qsizetype counts[3] = {0, 0, 0};
     Ending ending = lf;
     qsizetype units = 1;
     for (qsizetype i = 0; i < text.size(); i += units) {
@@ -51,6 +50,10 @@ Ending usual(QStringView text)
             ++counts[ending];
         }
     }
+}
+
+Ending usual(const Tally& counts)
+{
     if (counts[crlf] > counts[lf] && counts[crlf] >= counts[cr]) {
         return crlf;
     }
@@ -60,9 +63,17 @@ Ending usual(QStringView text)
     return lf;
 }
 
-void markBlocks(QTextDocument& document, QStringView text)
+Ending usual(QStringView text)
 {
-    QTextBlock block = document.begin();
+    Tally counts{0, 0, 0};
+    tally(text, counts);
+    return usual(counts);
+}
+
+void markBlocks(QTextDocument& document, QStringView text) { markBlocks(document.begin(), text); }
+
+void markBlocks(QTextBlock block, QStringView text)
+{
     Ending ending = lf;
     qsizetype units = 1;
     for (qsizetype i = 0; i < text.size() && block.isValid(); i += units) {

@@ -45,17 +45,17 @@ std::string failureText(const std::exception& error, VexoLanguage language)
 
 } // namespace
 
-QuickEditSheetView::QuickEditSheetView(const LoadedQuickDocument& document,
+QuickEditSheetView::QuickEditSheetView(LoadedQuickDocument document,
                                        vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onClose,
                                        QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 10, kQuickEditPadding, parent)
     , document_{document.url, {}, document.encodingName, document.isJSON}
     , viewModel_(viewModel)
     , onClose_(std::move(onClose))
-    , local_(std::make_unique<QuickEditLocalState>(qs(document.text)))
+    , local_(std::make_unique<QuickEditLocalState>(std::move(document.text)))
     , modelSignals_(new TreskModelSignals(viewModel, this))
 {
-    // The text lives on in the model's document and in the editor; the sheet keeps only what names it.
+    // The text lives on in the editor only; the sheet keeps what names it.
     setObjectName(QStringLiteral("quickEditSheet"));
 
     auto* header = new QHBoxLayout();
@@ -254,12 +254,12 @@ void QuickEditSheetView::refreshStatus()
     status_->setText(statusText(counts_, document_.encodingName, language()));
 }
 
-bool QuickEditSheetView::setTextKeepingSelection(const QString& text)
+bool QuickEditSheetView::keepingSelection(const std::function<bool()>& change)
 {
     const QTextCursor before = editor_->textCursor();
     const int anchor = before.anchor();
     const int position = before.position();
-    if (!local_->replaceText(text)) {
+    if (!change()) {
         return false;
     }
     editor_->restoreSelection(anchor, position);
@@ -340,7 +340,7 @@ void QuickEditSheetView::reloadFromDisk()
                 sheet->local_->setErrorBanner(qs(refusal));
                 return;
             }
-            sheet->setTextKeepingSelection(qs(document->text));
+            sheet->keepingSelection([&] { return sheet->local_->replaceWithFileText(qs(document->text)); });
             sheet->local_->setDirty(false);
             sheet->local_->setErrorBanner(std::nullopt);
         });
@@ -357,16 +357,14 @@ void QuickEditSheetView::formatJSON()
         local_->setErrorBanner(qs(error.description(language())));
         return;
     }
-    setTextKeepingSelection(qs(pretty));
+    keepingSelection([this, &pretty] { return local_->replaceText(qs(pretty)); });
     local_->setDirty(true);
     local_->setErrorBanner(std::nullopt);
 }
 
 void QuickEditSheetView::replaceAll(const QString& find, const QString& replacement, Qt::CaseSensitivity sensitivity)
 {
-    QString text = local_->text();
-    text.replace(find, replacement, sensitivity);
-    if (setTextKeepingSelection(text)) {
+    if (keepingSelection([&] { return local_->replaceAll(find, replacement, sensitivity); })) {
         local_->setDirty(true);
     }
 }

@@ -34,7 +34,8 @@ class TreskModelSignals;
 
 class QuickEditSheetView : public TreskSheetScaffold {
 public:
-    QuickEditSheetView(const LoadedQuickDocument& document, vexo::viewmodel::TreskStudioViewModel& viewModel,
+    // Takes the document's text over: the editor holds it from then on.
+    QuickEditSheetView(LoadedQuickDocument document, vexo::viewmodel::TreskStudioViewModel& viewModel,
                        std::function<void()> onClose, QWidget* parent = nullptr);
     ~QuickEditSheetView() override;
 
@@ -83,8 +84,9 @@ private:
     void refreshDirty();
     void refreshBanner();
     void scheduleStatus();
-    // The sheet's own text (formatting, replacing all), with the selection kept where it still fits.
-    bool setTextKeepingSelection(const QString& text);
+    // The sheet's own change of the text (formatting, replacing all), with the selection kept where it
+    // still fits.
+    bool keepingSelection(const std::function<bool()>& change);
     VexoLanguage language() const;
     void saveEnded(const vexo::viewmodel::QuickEditSaveOutcome& outcome, const QString& savedText);
     void refreshSaving();

@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -51,8 +52,12 @@ qint64 clusters(const char16_t* units, qsizetype length)
     return found;
 }
 
-// Between two ASCII characters other than CR LF there is always a cluster boundary: runs of ASCII are
-// counted unit by unit, and only the stretches round other characters go through the break iterator.
+// Below U+0300 every character (Latin, Greek-free Latin extensions, controls) forms a cluster of its own
+// unless the next one extends it, and none of them extends another: between two of them, CR LF aside,
+// there is always a boundary. Runs of them are counted unit by unit, and only the stretches round other
+// characters go through the break iterator.
+constexpr char16_t kAlwaysAlone = 0x0300;
+
 PieceCounts countPiece(QStringView text)
 {
     PieceCounts counts;
@@ -66,16 +71,17 @@ PieceCounts countPiece(QStringView text)
             i += 2;
             continue;
         }
-        if (unit < 0x80 && (i + 1 == size || units[i + 1] < 0x80)) {
+        if (unit < kAlwaysAlone && (i + 1 == size || units[i + 1] < kAlwaysAlone)) {
             counts.breaks += isLineBreak(unit) ? 1 : 0;
             ++counts.characters;
             ++i;
             continue;
         }
-        // The stretch runs to the first sure boundary: two ASCII characters that are not CR LF.
+        // The stretch runs to the first sure boundary: two such characters that are not CR LF.
         qsizetype end = i + 1;
         while (end < size
-               && !(units[end - 1] < 0x80 && units[end] < 0x80 && !(units[end - 1] == u'\r' && units[end] == u'\n'))) {
+               && !(units[end - 1] < kAlwaysAlone && units[end] < kAlwaysAlone
+                    && !(units[end - 1] == u'\r' && units[end] == u'\n'))) {
             ++end;
         }
         for (qsizetype k = i; k < end; ++k) {
@@ -89,12 +95,6 @@ PieceCounts countPiece(QStringView text)
     return counts;
 }
 
-class BlockCounts : public QTextBlockUserData {
-public:
-    explicit BlockCounts(PieceCounts counts) : counts(counts) {}
-    PieceCounts counts;
-};
-
 } // namespace
 
 QuickEditCounts count(QStringView text)
@@ -103,39 +103,100 @@ QuickEditCounts count(QStringView text)
     return {counts.breaks + 1, counts.characters};
 }
 
-QuickEditCounts count(QTextDocument& document)
-{
-    QuickEditCounts total{0, 0};
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        auto* kept = static_cast<BlockCounts*>(block.userData());
-        if (kept == nullptr) {
-            kept = new BlockCounts(countPiece(block.text()));
-            block.setUserData(kept);
-        }
-        total.lines += kept->counts.breaks;
-        total.characters += kept->counts.characters;
-        if (block.next().isValid()) {
-            // The break that ends the block is a character of its own, and mostly a line break.
-            ++total.characters;
-            const auto ending = QuickEditLineEndings::endingOf(block.userState(), QuickEditLineEndings::lf);
-            total.lines += QuickEditLineEndings::breaksLine(ending) ? 1 : 0;
-        }
-    }
-    total.lines += 1;
-    return total;
-}
-
-void forget(QTextDocument& document, int from, int to)
-{
-    QTextBlock block = document.findBlock(from);
-    const QTextBlock last = document.findBlock(to);
-    while (block.isValid()) {
-        block.setUserData(nullptr);
-        if (block == last) {
-            break;
-        }
-        block = block.next();
-    }
-}
-
 } // namespace QuickEditTextCounts
+
+void QuickEditDocumentCounts::subtract(int first, int last)
+{
+    for (int n = std::max(first, 0); n <= last && n < static_cast<int>(shares_.size()); ++n) {
+        Share& share = shares_[static_cast<std::size_t>(n)];
+        breaks_ -= share.breaks;
+        characters_ -= share.characters;
+        share = Share{};
+    }
+}
+
+void QuickEditDocumentCounts::widenDirty(int first, int last)
+{
+    if (dirtyFirst_ >= 0) {
+        first = std::min(first, dirtyFirst_);
+        last = std::max(last, dirtyLast_);
+    }
+    // Blocks still to count hold no share: those the wider range takes in leave the sums now.
+    subtract(first, last);
+    dirtyFirst_ = first;
+    dirtyLast_ = last;
+}
+
+void QuickEditDocumentCounts::invalidate(int first, int last)
+{
+    if (!shares_.empty() && first <= last) {
+        widenDirty(first, last);
+    }
+}
+
+void QuickEditDocumentCounts::changed(const QTextDocument& document, int position, int /*removed*/, int added)
+{
+    if (shares_.empty()) {
+        return; // everything is counted at the next look
+    }
+    const int blocks = document.blockCount();
+    const QTextBlock firstBlock = document.findBlock(position);
+    const QTextBlock lastBlock = document.findBlock(position + added);
+    const int first = firstBlock.isValid() ? firstBlock.blockNumber() : blocks - 1;
+    const int last = lastBlock.isValid() ? lastBlock.blockNumber() : blocks - 1;
+    // The blocks first..oldLast before the change are first..last now.
+    const int delta = blocks - static_cast<int>(shares_.size());
+    const int oldLast = last - delta;
+    if (first < 0 || last < first || oldLast < first || oldLast >= static_cast<int>(shares_.size())) {
+        shares_.clear();
+        breaks_ = 0;
+        characters_ = 0;
+        dirtyFirst_ = dirtyLast_ = -1;
+        return;
+    }
+    subtract(first, oldLast);
+    if (delta > 0) {
+        shares_.insert(shares_.begin() + oldLast + 1, static_cast<std::size_t>(delta), Share{});
+    } else if (delta < 0) {
+        shares_.erase(shares_.begin() + last + 1, shares_.begin() + oldLast + 1);
+    }
+    if (dirtyFirst_ > oldLast) {
+        dirtyFirst_ += delta;
+        dirtyLast_ += delta;
+    } else if (dirtyFirst_ >= 0 && dirtyLast_ >= first) {
+        dirtyLast_ = dirtyLast_ > oldLast ? dirtyLast_ + delta : last;
+    }
+    widenDirty(first, last);
+}
+
+QuickEditCounts QuickEditDocumentCounts::counts(const QTextDocument& document)
+{
+    const int blocks = document.blockCount();
+    if (static_cast<int>(shares_.size()) != blocks) {
+        shares_.assign(static_cast<std::size_t>(blocks), Share{});
+        breaks_ = 0;
+        characters_ = 0;
+        dirtyFirst_ = 0;
+        dirtyLast_ = blocks - 1;
+    }
+    if (dirtyFirst_ >= 0) {
+        const int last = std::min(dirtyLast_, blocks - 1);
+        QTextBlock block = document.findBlockByNumber(dirtyFirst_);
+        for (int n = dirtyFirst_; n <= last && block.isValid(); ++n) {
+            const QuickEditTextCounts::PieceCounts piece = QuickEditTextCounts::countPiece(block.text());
+            Share share{static_cast<qint32>(piece.breaks), static_cast<qint32>(piece.characters)};
+            block = block.next();
+            if (block.isValid()) {
+                // The break that ends the block is a character of its own, and mostly a line break.
+                ++share.characters;
+                const auto ending = QuickEditLineEndings::endingOf(block.previous().userState(), QuickEditLineEndings::lf);
+                share.breaks += QuickEditLineEndings::breaksLine(ending) ? 1 : 0;
+            }
+            shares_[static_cast<std::size_t>(n)] = share;
+            breaks_ += share.breaks;
+            characters_ += share.characters;
+        }
+        dirtyFirst_ = dirtyLast_ = -1;
+    }
+    return {breaks_ + 1, characters_};
+}

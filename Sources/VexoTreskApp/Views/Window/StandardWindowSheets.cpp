@@ -53,7 +53,7 @@ const WindowSheetFactories& WindowSheetFactories::standard()
             return new ConnectToServerSheetView(context.model, context.close, context.serverPrefixes);
         });
         factories.set(WindowSheet::quickEdit, [](const WindowSheetContext& context) -> QWidget* {
-            return context.document ? new QuickEditSheetView(*context.document, context.model, context.close)
+            return context.document ? new QuickEditSheetView(std::move(*context.document), context.model, context.close)
                                     : nullptr;
         });
         factories.set(WindowSheet::quickJump, [](const WindowSheetContext& context) -> QWidget* {

@@ -50,8 +50,8 @@ struct WindowSheetContext {
     std::function<void()> close;
     // The conflict sheet's transfer.
     std::optional<vexo::viewmodel::PendingConflictTransfer> pendingTransfer;
-    // The quick editor's document.
-    std::optional<LoadedQuickDocument> document;
+    // The quick editor's document; the sheet takes its text over.
+    mutable std::optional<LoadedQuickDocument> document;
     // The connect-to-server sheet's protocol prefixes.
     std::vector<std::string> serverPrefixes;
 };

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
@@ -113,6 +114,9 @@ void WindowSheetHost::scheduleRefresh()
 
 void WindowSheetHost::refresh()
 {
+    if (!modelSignals_.model().quickEditDocument->has_value()) {
+        quickEditHandedOver_.reset();
+    }
     if (presented_) {
         // Cleared elsewhere, or replaced by another item: this presentation is over.
         if (isRequested(*presented_) && itemIdentity(*presented_) == presentedIdentity_ && dialog_) {
@@ -165,8 +169,11 @@ void WindowSheetHost::present(WindowSheet sheet)
     if (sheet == WindowSheet::conflictResolution) {
         context.pendingTransfer = model.pendingConflictTransfer.get();
     }
-    if (sheet == WindowSheet::quickEdit) {
-        context.document = model.quickEditDocument.get();
+    if (sheet == WindowSheet::quickEdit && model.quickEditDocument->has_value()
+        && quickEditHandedOver_ == model.quickEditDocument->value().id()) {
+        // Its text went to an editor that is gone: an empty one could be saved over the file.
+        writeBack(sheet);
+        return;
     }
     if (sheet == WindowSheet::connectServer) {
         context.serverPrefixes = connectServerPrefixes();
@@ -185,6 +192,15 @@ void WindowSheetHost::present(WindowSheet sheet)
     presented_ = sheet;
     presentedIdentity_ = itemIdentity(sheet);
     dialog_ = dialog;
+    if (sheet == WindowSheet::quickEdit && model.quickEditDocument->has_value()) {
+        // The text is held once: the editor takes it over, and the model keeps what names the file. Told
+        // once this presentation stands, so the change it announces finds the sheet shown.
+        quickEditHandedOver_ = model.quickEditDocument->value().id();
+        model.quickEditDocument.modify([&context](std::optional<LoadedQuickDocument>& shown) {
+            LoadedQuickDocument named{shown->url, {}, shown->encodingName, shown->isJSON};
+            context.document = std::exchange(shown, std::move(named));
+        });
+    }
     view_ = factories_.factory(sheet)(context);
     if (view_) {
         layout->addWidget(view_);

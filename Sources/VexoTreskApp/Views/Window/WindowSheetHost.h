@@ -58,6 +58,8 @@ private:
     WindowSheetFactories factories_;
     std::optional<WindowSheet> presented_;
     std::string presentedIdentity_;
+    // The quick editor's document whose text went over to an editor: the model keeps only its name then.
+    std::optional<std::string> quickEditHandedOver_;
     QPointer<QDialog> dialog_;
     // The sheet's view inside the dialog.
     QPointer<QWidget> view_;
