@@ -93,17 +93,15 @@ Outcome forward(const std::string& socketPath, const SingleInstanceRequest& requ
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
 
     const auto startingDeadline = Clock::now() + patience.starting;
-    // A deadline passed while the instance says it is still starting is moved on by its whole limit, so the
-    // instance has all of it once it is up; the overall limit bounds the wait.
+    // While the instance says it is still starting, the deadline is kept a whole limit ahead, so the instance
+    // has all of it once it is up (not what was left of a limit that ran while it was starting); the overall
+    // limit bounds the wait.
     auto waitedOut = [&](Clock::time_point& deadline, std::chrono::milliseconds step) {
-        if (Clock::now() < deadline) {
-            return false;
-        }
         if (patience.isStarting && Clock::now() < startingDeadline && patience.isStarting()) {
-            deadline = Clock::now() + step;
+            deadline = std::max(deadline, Clock::now() + step);
             return false;
         }
-        return true;
+        return Clock::now() >= deadline;
     };
 
     // The running instance may hold its lock before it listens, or be too busy to take a connection: try

@@ -140,12 +140,12 @@ protected:
     }
     std::string shot(const std::string& name) const { return desktop_->screenshot("icon-grid-" + name); }
 
-    // A sheet over the studio window: a window of the studio's title and the sheet's size.
-    std::optional<std::uint32_t> sheetOfSize(int width, int height) const
+    // A sheet over the studio window: a window of the sheet's own title and size.
+    std::optional<std::uint32_t> sheetOfSize(const std::string& title, int width, int height) const
     {
         std::optional<std::uint32_t> found;
         XvfbDesktop::waitFor([&] {
-            for (const std::uint32_t window : desktop_->visibleWindowsNamed(kGridStudioTitle)) {
+            for (const std::uint32_t window : desktop_->visibleWindowsNamed(title)) {
                 const DesktopRect rect = desktop_->geometry(window);
                 if (rect.width == width && rect.height == height) {
                     found = window;
@@ -291,7 +291,7 @@ TEST_F(IconGridOnDesktop, CopyWithAConflictAsksFirst)
     type("rep");
     std::this_thread::sleep_for(400ms);
     key("F5");
-    const auto sheet = sheetOfSize(610, 500);
+    const auto sheet = sheetOfSize("Replace or Skip Files", 610, 500);
     ASSERT_TRUE(sheet.has_value());
     std::this_thread::sleep_for(600ms);
     shot("conflict-sheet");

@@ -265,29 +265,31 @@ protected:
     void key(const std::string& keys) const { xdotool({"key", "--clearmodifiers", keys}); }
     void type(const std::string& text) const { xdotool({"type", "--delay", "15", text}); }
 
-    // A click on the empty space below the first pane's rows gives its list the keys and makes it the active
-    // pane, which republishes the live tile (the panes lie between the sidebar and the inspector, the first one
-    // from 16 % to 47 % of the frame's width). Two clicks there close together would be a double-click, which
-    // goes up a level: a click waits until the last one is long enough ago.
-    void focusFirstPane(std::uint32_t window)
+    // A click on the empty space below a pane's rows gives its list the keys and makes it the active pane (the
+    // panes lie between the sidebar and the inspector, the first one from 16 % to 47 % of the frame's width, the
+    // second from 47 % to 76 %). Two clicks at one place close together would be a double-click, which goes up
+    // a level: a click waits until the last one is long enough ago.
+    void clickPane(std::uint32_t window, int percentOfWidth)
     {
         const auto sinceLast = Clock::now() - lastClick_;
         if (sinceLast < kClickGap) {
             std::this_thread::sleep_for(kClickGap - sinceLast);
         }
         const auto frame = desktop_->geometry(window);
-        const int x = frame.x + frame.width * 31 / 100;
+        const int x = frame.x + frame.width * percentOfWidth / 100;
         const int y = frame.y + frame.height * 3 / 4;
         xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
         lastClick_ = Clock::now();
     }
+    void focusFirstPane(std::uint32_t window) { clickPane(window, 31); }
 
-    // Whether the first pane comes to show the folder `title` (the tile names the active pane's folder once
-    // the pane is focused again).
+    // Whether the first pane comes to show the folder `title`. The live tile names the active pane's folder
+    // when a pane becomes the active one, so the second pane is made active first, then the first again.
     bool firstPaneShows(std::uint32_t window, const std::string& title)
     {
         const std::string wanted = "VexoTresk · " + title;
         return XvfbDesktop::waitFor([&] {
+            clickPane(window, 62);
             focusFirstPane(window);
             return XvfbDesktop::waitFor([&] { return tileTitle() == wanted; }, 700ms);
         });
