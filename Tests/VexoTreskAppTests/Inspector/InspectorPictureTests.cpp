@@ -121,6 +121,8 @@ TEST(InspectorPictures, CardsInTheirStatesAndAContactSheet)
         EXPECT_TRUE(matchesWindowGolden(inspectorPictureOfCard(*fixture.panel->previewCard()),
                                         QStringLiteral("inspector-preview-hex")));
         fixture.inspect(fixture.dir.makeFolder("home/empty"));
+        // The card's new rows are laid out before the picture (it once froze an empty card).
+        fixture.layOut();
         EXPECT_TRUE(matchesWindowGolden(inspectorPictureOfCard(*fixture.panel->previewCard()),
                                         QStringLiteral("inspector-preview-folder")));
         fixture.model->isComputingChecksums = true;
