@@ -51,7 +51,8 @@ TEST(TreskVisualStyle, DiffColours)
     }
     EXPECT_NE(Style::diffColor(DiffItemStatus::onlyLeft), Style::diffColor(DiffItemStatus::onlyRight));
     EXPECT_EQ(Style::diffColor(DiffItemStatus::onlyRight), VexoGlassTokens::accentViolet());
-    EXPECT_EQ(Style::diffColor(DiffItemStatus::identical), QColor::fromRgbF(1, 1, 1, 0.5));
+    // The muted text colour, which reads at 4.5:1 on the glass.
+    EXPECT_EQ(Style::diffColor(DiffItemStatus::identical), VexoGlassTokens::textMuted());
 }
 
 TEST(TreskVisualStyle, GitColours)

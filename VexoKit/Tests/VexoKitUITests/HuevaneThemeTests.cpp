@@ -59,7 +59,7 @@ TEST(VexoProductPalette, HexColoursAndTokens)
         {VexoGlassTokens::surface1(), 0.06},     {VexoGlassTokens::surface2(), 0.10},
         {VexoGlassTokens::surface3(), 0.16},     {VexoGlassTokens::borderSubtle(), 0.14},
         {VexoGlassTokens::borderStrong(), 0.28}, {VexoGlassTokens::textPrimary(), 0.96},
-        {VexoGlassTokens::textSecondary(), 0.72}, {VexoGlassTokens::textMuted(), 0.50},
+        {VexoGlassTokens::textSecondary(), 0.86}, {VexoGlassTokens::textMuted(), 0.78},
     };
     for (const auto& white : whites) {
         EXPECT_EQ(white.token.rgb() & 0xFFFFFF, 0xFFFFFFu);

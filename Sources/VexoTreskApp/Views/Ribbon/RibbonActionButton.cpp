@@ -60,7 +60,8 @@ void RibbonActionButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+    // Disabled items fade, yet their labels keep 3:1 on the ribbon.
+    painter.setOpacity(isEnabled() ? 1.0 : 0.66);
     const QRectF bounds(rect());
     QColor fill = active_ ? TreskVisualStyle::accent() : QColor(Qt::white);
     fill.setAlphaF(static_cast<float>(active_ ? 0.22 : 0.04));

@@ -99,7 +99,8 @@ void RibbonMenuPill::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+    // Disabled items fade, yet their labels keep 3:1 on the ribbon.
+    painter.setOpacity(isEnabled() ? 1.0 : 0.66);
     const Metrics m = metrics();
     const QRectF bounds(rect());
     const bool highlighted = look_ == Look::lead || active_;

@@ -97,8 +97,9 @@ const QColor& surface3() { static const QColor token = whiteAt(0.16); return tok
 const QColor& borderSubtle() { static const QColor token = whiteAt(0.14); return token; }
 const QColor& borderStrong() { static const QColor token = whiteAt(0.28); return token; }
 const QColor& textPrimary() { static const QColor token = whiteAt(0.96); return token; }
-const QColor& textSecondary() { static const QColor token = whiteAt(0.72); return token; }
-const QColor& textMuted() { static const QColor token = whiteAt(0.50); return token; }
+// Text under 18 px reads at 4.5:1 on every ground stop (muted also on the lightest card).
+const QColor& textSecondary() { static const QColor token = whiteAt(0.86); return token; }
+const QColor& textMuted() { static const QColor token = whiteAt(0.78); return token; }
 const QColor& success() { static const QColor token = vexoColorFromHex(0x3EE6A8); return token; }
 const QColor& warning() { static const QColor token = vexoColorFromHex(0xFFB84D); return token; }
 const QColor& danger() { static const QColor token = vexoColorFromHex(0xFF647C); return token; }

@@ -129,6 +129,14 @@ void VexoStyledButton::setLabelFont(const QFont& font)
 }
 
 namespace {
+
+// A disabled glass button's label: white at 0.62 keeps 3:1 on every ground stop and on the button's glass.
+QColor disabledGlassLabel()
+{
+    QColor color(Qt::white);
+    color.setAlphaF(0.62f);
+    return color;
+}
 constexpr double kSymbolGap = 5;
 }
 
@@ -257,6 +265,13 @@ void VexoStyledButton::paintEvent(QPaintEvent*)
         border.setMiterLimit(10);
         painter.strokePath(vexoInsideBorderPath(bounds, cornerRadius(), 1), border);
         textColor = VexoGlassTokens::textPrimary();
+    }
+    if (!isEnabled()) {
+        // Only the body fades: the label keeps 3:1, dark on the faded white body, light on the glass.
+        painter.setOpacity(1.0);
+        if (!isPrimary()) {
+            textColor = disabledGlassLabel();
+        }
     }
     painter.setFont(labelFont());
     painter.setPen(textColor);
