@@ -41,6 +41,7 @@
 #include "VexoTreskApp/Controllers/QtPasteboardPort.h"
 #include "VexoTreskApp/Controllers/QtSharePort.h"
 #include "VexoTreskApp/Controllers/TreskStudioWindowController.h"
+#include "VexoTreskApp/Helpers/TreskApplicationStyle.h"
 #include "VexoTreskApp/ViewModels/Ports/DesktopWorkspace.h"
 #include "VexoTreskApp/ViewModels/Runtime/QtMainExecutor.h"
 #include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
@@ -125,6 +126,7 @@ int runInstance(std::optional<SingleInstanceLock> lock, const std::optional<Sing
         = folder ? SingleInstanceLock::tryAcquire(folder->startingLockPath()) : std::nullopt;
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    vexo::app::TreskApplicationStyle::install();
     QGuiApplication::setDesktopFileName(QString::fromLatin1(SingleInstanceFolder::kName));
     QApplication::setWindowIcon(
         QIcon(QPixmap::fromImage(VexoEmblemRenderer::makeBitmap(VexoAppIdentity::vexoTresk, 128))));
