@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoTreskCore/Engine/RegularFileReader.h"
@@ -92,6 +94,86 @@ QImage pdfThumbnail(int fd, int target)
     painter.end();
     return paper;
 }
+
+double relativeLuminance(QRgb pixel)
+{
+    const auto channel = [](int value) {
+        const double v = value / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+// One picture per item, drawn at this size and only scaled: a theme's small sizes are other drawings.
+constexpr int kMasterPixels = 128;
+// The lightest ground an icon sits on (the window's top-left stop) and the plate under a dark icon.
+constexpr QRgb kLightestGround = qRgb(0x1D, 0x4E, 0x89);
+constexpr QRgb kPlate = qRgb(0xDF, 0xE7, 0xF1);
+constexpr double kPlateInset = 0.14;
+constexpr double kPlateRadius = 0.22;
+
+// The light end of what an icon shows (the 90th percentile of its opaque pixels), which is what must stand
+// out from a dark ground.
+double inkLuminance(const QImage& image)
+{
+    std::vector<double> opaque;
+    opaque.reserve(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) >= 128) {
+                opaque.push_back(relativeLuminance(line[x]));
+            }
+        }
+    }
+    if (opaque.empty()) {
+        return 0;
+    }
+    const auto at = opaque.begin() + static_cast<std::ptrdiff_t>(opaque.size() * 9 / 10);
+    std::nth_element(opaque.begin(), at, opaque.end());
+    return *at;
+}
+
+} // namespace
+
+double TreskIconCache::contrastOnDarkGround(const QImage& image)
+{
+    const double ground = relativeLuminance(kLightestGround);
+    const double ink = inkLuminance(image.convertToFormat(QImage::Format_ARGB32));
+    return (std::max(ink, ground) + 0.05) / (std::min(ink, ground) + 0.05);
+}
+
+QIcon TreskIconCache::legibleIcon(const QIcon& source)
+{
+    if (source.isNull()) {
+        return source;
+    }
+    QImage master = source.pixmap(QSize(kMasterPixels, kMasterPixels)).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (master.isNull()) {
+        return source;
+    }
+    if (master.size() != QSize(kMasterPixels, kMasterPixels)) {
+        master = master.scaled(kMasterPixels, kMasterPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (contrastOnDarkGround(master) < kMinimumIconContrast) {
+        // A theme drawn for light desktops: its glyph goes on a light plate instead of vanishing.
+        QImage plated(kMasterPixels, kMasterPixels, QImage::Format_ARGB32_Premultiplied);
+        plated.fill(Qt::transparent);
+        QPainter painter(&plated);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        const QRectF whole(0, 0, kMasterPixels, kMasterPixels);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(kPlate));
+        painter.drawRoundedRect(whole, kMasterPixels * kPlateRadius, kMasterPixels * kPlateRadius);
+        const double inset = kMasterPixels * kPlateInset;
+        painter.drawImage(whole.adjusted(inset, inset, -inset, -inset), master);
+        painter.end();
+        master = plated;
+    }
+    return QIcon(QPixmap::fromImage(master));
+}
+
+namespace {
 
 // Qt hands out one shared icon per theme name; each key of the cache gets an image object of its own that
 // draws through the theme's icon.
@@ -205,7 +287,8 @@ QIcon TreskIconCache::icon(const QString& path, const QString& fileExtension, bo
 {
     const QString key = iconKey(path, fileExtension, isDirectory, isPackage, isVirtualArchive);
     if (const QIcon* hit = iconCache_.object(key)) return *hit;
-    auto* made = new QIcon(new KeyedIconEngine(makeIcon(path, fileExtension, isDirectory, isPackage, isVirtualArchive)));
+    auto* made = new QIcon(
+        new KeyedIconEngine(legibleIcon(makeIcon(path, fileExtension, isDirectory, isPackage, isVirtualArchive))));
     const QIcon result = *made;
     iconCache_.insert(key, made);
     return result;

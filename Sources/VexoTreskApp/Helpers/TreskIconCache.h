@@ -45,6 +45,13 @@ public:
     static QString iconKey(const QString& path, const QString& fileExtension, bool isDirectory, bool isPackage,
                            bool isVirtualArchive);
 
+    // The icon as the lists show it: one picture of the item scaled to every size, on a light plate when the
+    // theme drew it too dark for the window's ground.
+    static QIcon legibleIcon(const QIcon& source);
+    // The contrast of an icon picture's light end against the lightest ground of the window.
+    static double contrastOnDarkGround(const QImage& image);
+    static constexpr double kMinimumIconContrast = 3.0;
+
     // Icons made and kept.
     int iconCount() const { return static_cast<int>(iconCache_.count()); }
 
