@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Support/InspectorTestModel.h"
+#include "Support/SettledPicture.h"
 #include "VexoTreskApp/Views/Inspector/InspectorAttributesCard.h"
 #include "VexoTreskApp/Views/Inspector/InspectorChecksumsCard.h"
 #include "VexoTreskApp/Views/Inspector/InspectorContentMatchCard.h"
@@ -28,12 +29,13 @@ namespace {
 using vexo::app::test::InspectorTestModel;
 using vexo::app::test::keepWindowPicture;
 using vexo::app::test::matchesWindowGolden;
+using vexo::app::test::renderSettledWindowPart;
 using vexo::app::test::renderWindowPart;
 using vexo::app::test::windowColorOver;
 using vexo::app::test::windowTestGround;
 
 // One card as laid out in the panel.
-QImage inspectorPictureOfCard(QWidget& card) { return renderWindowPart(card); }
+QImage inspectorPictureOfCard(QWidget& card) { return renderSettledWindowPart(card); }
 
 FileEntry inspectorPictureSearchHit(const FileEntry& row, const std::string& snippet)
 {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "Support/NavigationTestModel.h"
+#include "Support/SettledPicture.h"
 #include "Support/WindowTestSupport.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -25,6 +26,7 @@ using vexo::app::ThisPCDriveTile;
 using vexo::app::test::NavigationTestModel;
 using vexo::app::test::keepWindowPicture;
 using vexo::app::test::matchesWindowGolden;
+using vexo::app::test::renderSettledWindowPart;
 using vexo::app::test::renderWindowPart;
 
 constexpr std::int64_t kDashboardPictureGB = 1'000'000'000;
@@ -58,8 +60,7 @@ TEST(ThisPCPictures, DashboardWithoutFavouritesWithAFullARORAndAnUnmeasuredVolum
     dashboard.show();
     // The computer's name is read on a lane.
     fixture.settle();
-    QCoreApplication::processEvents();
-    const QImage image = renderWindowPart(dashboard);
+    const QImage image = renderSettledWindowPart(dashboard);
     keepWindowPicture(image, QStringLiteral("this-pc-dashboard"));
     EXPECT_TRUE(matchesWindowGolden(image, QStringLiteral("this-pc-dashboard")));
 
@@ -92,17 +93,15 @@ TEST(ThisPCPictures, PaletteWithAnEmptyQueryAndWithPathCompletions)
         // list is built and drawn (nothing is written meanwhile).
         ::vexo::test::EnvironmentOverride fixedData{"XDG_DATA_HOME", "/home/alice/.local/share"};
         fixture.model->trashItemCount = 3;
-        QCoreApplication::processEvents();
-        image = renderWindowPart(palette);
+        image = renderSettledWindowPart(palette);
     }
     keepWindowPicture(image, QStringLiteral("quick-jump-empty"));
     EXPECT_TRUE(matchesWindowGolden(image, QStringLiteral("quick-jump-empty")));
 
     palette.queryField()->setText(QStringLiteral("~/D"));
     fixture.settle();
-    QCoreApplication::processEvents();
     ASSERT_EQ(palette.candidates().size(), 3U);
-    image = renderWindowPart(palette);
+    image = renderSettledWindowPart(palette);
     keepWindowPicture(image, QStringLiteral("quick-jump-completions"));
     EXPECT_TRUE(matchesWindowGolden(image, QStringLiteral("quick-jump-completions")));
     ThisPCDashboardView::setMachineInfoPath(vexo::app::kMachineInfoPath);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLayout>
 
+#include "Support/SettledPicture.h"
 #include "Support/WindowTestSupport.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Window/WindowSheetHost.h"
@@ -24,12 +25,7 @@ inline void setSheetLanguage(vexo::viewmodel::TreskStudioViewModel& model, VexoL
 inline QImage renderSheet(QWidget& sheet)
 {
     sheet.show();
-    QApplication::processEvents();
-    if (QLayout* layout = sheet.layout()) {
-        layout->activate();
-    }
-    QApplication::processEvents();
-    return renderWindowPart(sheet);
+    return renderSettledWindowPart(sheet);
 }
 
 // The sheet view inside the host's dialog, if one shows.

@@ -66,6 +66,8 @@ public:
     // Where the list lays a row, in content coordinates.
     QRect contentRect(const QModelIndex& index) const { return rectForIndex(index); }
     void setMargins(int left, int top, int right, int bottom) { setViewportMargins(left, top, right, bottom); }
+    // Whether the tiles themselves run past the view; the clear area under them alone shows no scroll bar.
+    bool tilesOverflow() const { return contentsSize().height() > viewport()->height(); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -432,7 +434,7 @@ void FileIconGridView::syncScroller()
     scroller_->setPageStep(inner->pageStep());
     scroller_->setSingleStep(inner->singleStep());
     scroller_->setValue(inner->value());
-    scroller_->setVisible(inner->maximum() > inner->minimum());
+    scroller_->setVisible(inner->maximum() > inner->minimum() && list_->tilesOverflow());
 }
 
 void FileIconGridView::resizeEvent(QResizeEvent* event)

@@ -84,8 +84,12 @@ void BatchRenamePreviewDelegate::paint(QPainter* painter, const QStyleOptionView
         reason = QString::fromStdString(*row.conflictReason());
         reasonWidth = std::ceil(QFontMetricsF(reasonFont()).horizontalAdvance(reason));
     }
-    const double spacings = kSpacing * (row.conflictReason() ? 3 : 2);
-    const double nameWidth = std::max(0.0, (content.width() - kArrowSize - reasonWidth - spacings) / 2);
+    // The arrows of all rows stand in one column: the old names take half of the room whatever a row's
+    // reason; the new name and the reason share the other half.
+    const double nameWidth = std::max(0.0, (content.width() - kArrowSize - 2 * kSpacing) / 2);
+    const double newNameWidth
+        = std::max(0.0, nameWidth - (reason.isEmpty() ? 0.0 : std::min(reasonWidth + kSpacing, nameWidth / 2)));
+    reasonWidth = std::min(reasonWidth, std::max(0.0, nameWidth - newNameWidth - kSpacing));
     double x = content.left();
 
     QFont oldFont = nameFont(false);
@@ -112,16 +116,16 @@ void BatchRenamePreviewDelegate::paint(QPainter* painter, const QStyleOptionView
     const QFont newFont = nameFont(!unchanged);
     painter->setFont(newFont);
     painter->setPen(newColor);
-    painter->drawText(QRectF(x, content.top(), nameWidth, content.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRectF(x, content.top(), newNameWidth, content.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetricsF(newFont).elidedText(QString::fromStdString(row.proposedName()), Qt::ElideRight,
-                                                        nameWidth));
-    x += nameWidth + kSpacing;
+                                                        newNameWidth));
 
     if (!reason.isEmpty()) {
         painter->setFont(reasonFont());
         painter->setPen(TreskVisualStyle::danger());
-        painter->drawText(QRectF(x, content.top(), reasonWidth + 1, content.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          reason);
+        const QRectF reasonRect(content.right() - reasonWidth, content.top(), reasonWidth + 1, content.height());
+        painter->drawText(reasonRect, Qt::AlignRight | Qt::AlignVCenter,
+                          QFontMetricsF(reasonFont()).elidedText(reason, Qt::ElideRight, reasonWidth + 1));
     }
     painter->restore();
 }

@@ -5,6 +5,7 @@
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoKitUI/Design/VexoFlowLayout.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
@@ -47,9 +48,9 @@ NewFileTemplateSheetView::NewFileTemplateSheetView(vexo::viewmodel::TreskStudioV
     strip_->setAutoFillBackground(false);
     strip_->viewport()->setAutoFillBackground(false);
     stripContent_ = new QWidget();
-    auto* chipRow = new QHBoxLayout(stripContent_);
+    // The chips wrap onto a second line rather than run off the sheet's edge unseen.
+    auto* chipRow = new VexoFlowLayout(8, 8, stripContent_);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
     strip_->setWidget(stripContent_);
     // The scroll area fills what it is given; the chips stand on the sheet's ground.
     stripContent_->setAutoFillBackground(false);
@@ -122,7 +123,7 @@ void NewFileTemplateSheetView::rebuildChips()
         delete chip;
     }
     chips_.clear();
-    auto* row = static_cast<QHBoxLayout*>(stripContent_->layout());
+    auto* row = static_cast<VexoFlowLayout*>(stripContent_->layout());
     while (QLayoutItem* item = row->takeAt(0)) {
         delete item;
     }
@@ -134,9 +135,8 @@ void NewFileTemplateSheetView::rebuildChips()
         row->addWidget(chip);
         chips_.push_back(chip);
     }
-    row->addStretch(1);
     if (!chips_.empty()) {
-        strip_->setFixedHeight(chips_.front()->sizeHint().height());
+        strip_->setFixedHeight(row->heightForWidth(kWidth - 2 * kPadding));
     }
 }
 
