@@ -103,6 +103,26 @@ TEST(NewFileSheet, StartsFromTheFirstBuiltInTemplateAndAChipReplacesWhatWasTyped
     EXPECT_EQ(StudioFixture::namesIn(fixture.work), std::vector<std::string>{"a.txt"});
 }
 
+TEST(NewFileSheet, EveryChipShowsWholeInsideTheSheet)
+{
+    FormSheetFixture fixture;
+    for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
+        SCOPED_TRACE(VexoLanguages::rawValue(language));
+        vexo::app::test::setSheetLanguage(fixture.model(), language);
+        NewFileTemplateSheetView sheet(fixture.model(), [] {});
+        vexo::app::test::renderSheet(sheet);
+        // More chips than one line holds: they wrap onto the next line rather than run off the edge.
+        const QRect field(sheet.filenameField()->mapTo(&sheet, QPoint(0, 0)), sheet.filenameField()->size());
+        for (const vexo::app::TemplateChipButton* chip : sheet.chips()) {
+            const QRect shown(chip->mapTo(&sheet, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(chip->isVisibleTo(&sheet)) << chipName(chip).toStdString();
+            EXPECT_GE(shown.left(), field.left()) << chipName(chip).toStdString();
+            EXPECT_LE(shown.right(), field.right()) << chipName(chip).toStdString();
+            EXPECT_LT(shown.bottom(), field.top()) << chipName(chip).toStdString();
+        }
+    }
+}
+
 TEST(NewFileSheet, CustomTemplatesFollowTheBuiltInOnesAndFillTheDraft)
 {
     FormSheetFixture fixture;
