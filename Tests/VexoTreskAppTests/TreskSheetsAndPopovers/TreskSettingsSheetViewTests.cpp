@@ -314,6 +314,42 @@ TEST(TreskSettingsSheet, TurkishRelabelsTheSheetAtOnceIsStoredAndSaved)
     EXPECT_EQ(sheet->switchBox(SettingsSwitch::confirmTrash)->text(), QStringLiteral("Çöp'e Taşımadan Önce Onay İste"));
 }
 
+TEST(TreskSettingsSheet, ALanguageWithoutAPackSaysSoUnderThePicker)
+{
+    // The test's folders hold no language pack: only English and Turkish have texts.
+    SettingsSheetFixture fixture;
+    auto sheet = fixture.makeSheet();
+    QLabel* note = sheet->languageNote();
+    EXPECT_FALSE(note->isVisibleTo(sheet.get()));
+
+    const struct {
+        VexoLanguage language;
+        const char* expected; // empty: no note
+    } cases[] = {
+        {VexoLanguage::de, "No language pack for German is installed: texts stay in English."},
+        {VexoLanguage::tr, ""},
+        {VexoLanguage::ar, "No language pack for Arabic is installed: texts stay in English."},
+        {VexoLanguage::en, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(VexoLanguages::rawValue(c.language));
+        emit sheet->languagePicker()->comboBox()->activated(settingsLanguageRow(*sheet, c.language));
+        ASSERT_EQ(fixture.model().settings->language, c.language);
+        EXPECT_EQ(note->isVisibleTo(sheet.get()), c.expected[0] != '\0');
+        if (c.expected[0] != '\0') {
+            EXPECT_EQ(note->text().toStdString(), c.expected);
+        }
+    }
+
+    // Pictured where it is picked, right under the picker.
+    emit sheet->languagePicker()->comboBox()->activated(settingsLanguageRow(*sheet, VexoLanguage::de));
+    const QImage image = vexo::app::test::renderSheet(*sheet);
+    EXPECT_GT(note->mapTo(sheet.get(), QPoint(0, 0)).y(),
+              sheet->languagePicker()->comboBox()->mapTo(sheet.get(), QPoint(0, 0)).y());
+    vexo::app::test::keepWindowPicture(image, QStringLiteral("sheet-settings-no-pack"));
+    EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, QStringLiteral("sheet-settings-no-pack")));
+}
+
 TEST(TreskSettingsSheet, TheSystemEntryKeepsSystemStoredWhileTheResolvedLanguageIsSaved)
 {
     SettingsSheetFixture fixture({}, "tr");

@@ -209,6 +209,25 @@ TEST_F(VexoLocalizationStoreTest, LookupChainFallsBackToTheParentThenEnglish)
     EXPECT_EQ(store->string("menu.open", "Open", "Aç", VexoLanguage::de), "Öffnen…");
 }
 
+TEST_F(VexoLocalizationStoreTest, ALanguageHasTextsOfItsOwnOnlyWithAPackForItOrItsParent)
+{
+    write(sandbox.sharedFolder(), "pt-BR.json", R"j({"Open": "Abrir"})j");
+    write(sandbox.sharedFolder(), "de.json", R"j({"Open": "Öffnen"})j");
+    write(sandbox.sharedFolder(), "fr.json", R"j({})j");
+    auto store = makeStore();
+    const struct {
+        VexoLanguage language;
+        bool expected;
+    } cases[] = {
+        {VexoLanguage::en, true},   {VexoLanguage::tr, true},    {VexoLanguage::de, true},
+        {VexoLanguage::ptBR, true}, {VexoLanguage::ptPT, true},  {VexoLanguage::fr, false},
+        {VexoLanguage::ar, false},  {VexoLanguage::zhHant, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(store->hasTexts(c.language), c.expected) << VexoLanguages::rawValue(c.language);
+    }
+}
+
 TEST_F(VexoLocalizationStoreTest, CatalogsAreCachedUntilReloaded)
 {
     auto store = makeStore();

@@ -5,9 +5,12 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "VexoKit/Localization/VexoLanguagePreference.h"
+#include "VexoKit/Localization/VexoLocalizationStore.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
@@ -196,6 +199,10 @@ TreskSettingsSheetView::TreskSettingsSheetView(vexo::viewmodel::TreskStudioViewM
         row->setSpacing(kPickerGap);
     }
     firstColumn->addWidget(languagePicker_);
+    languageNote_ = textLabel(vexoSystemFont(kControlTextSize - 1), VexoGlassTokens::warning(), first);
+    languageNote_->setObjectName(QStringLiteral("settingsLanguageNote"));
+    languageNote_->setWordWrap(true);
+    firstColumn->addWidget(languageNote_);
 
     viewModeLabel_ = textLabel(vexoSystemFont(kControlTextSize), Qt::white, first);
     viewModePicker_ = picker(first, "defaultViewMode");
@@ -293,6 +300,17 @@ void TreskSettingsSheetView::retranslate()
     for (int index = 0; index < kSwitchCount; ++index) {
         switches_[static_cast<std::size_t>(index)]->setText(text(kSwitchTexts[index].en, kSwitchTexts[index].tr));
     }
+    // A language without a pack changes nothing on screen: the reason is told where it was picked.
+    const bool withoutTexts = !VexoLocalizationStore::shared().hasTexts(language);
+    if (withoutTexts) {
+        const QString name = qs(VexoLanguages::englishName(language));
+        languageNote_->setText(qs(vexoText(fmt::format("No language pack for {} is installed: texts stay in English.",
+                                                       name.toStdString()),
+                                           fmt::format("{} için dil paketi kurulu değil: metinler İngilizce kalır.",
+                                                       name.toStdString()),
+                                           language)));
+    }
+    languageNote_->setVisible(withoutTexts);
     alignPickers();
 }
 

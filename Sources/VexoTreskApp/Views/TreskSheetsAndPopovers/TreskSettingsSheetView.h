@@ -67,6 +67,8 @@ public:
     QLabel* conflictPolicyLabel() const { return conflictPolicyLabel_; }
     QComboBox* conflictPolicyPicker() const { return conflictPolicyPicker_; }
     QCheckBox* askOnConflictBox() const { return askOnConflict_; }
+    // Shown under the language picker while the language chosen has no texts of its own.
+    QLabel* languageNote() const { return languageNote_; }
     QCheckBox* switchBox(Switch which) const { return switches_[static_cast<std::size_t>(which)]; }
 
 private:
@@ -95,6 +97,7 @@ private:
     QLabel* conflictPolicyLabel_ = nullptr;
     QComboBox* conflictPolicyPicker_ = nullptr;
     QCheckBox* askOnConflict_ = nullptr;
+    QLabel* languageNote_ = nullptr;
     std::array<QCheckBox*, kSwitchCount> switches_{};
 };
 

@@ -248,6 +248,20 @@ std::string VexoLocalizationStore::resolve(std::optional<std::string_view> key, 
     return std::string(en);
 }
 
+bool VexoLocalizationStore::hasTexts(VexoLanguage language) const
+{
+    if (language == VexoLanguage::en || language == VexoLanguage::tr) {
+        return true;
+    }
+    const ReadSection section(snapshots_);
+    std::shared_ptr<const Catalog> loaded;
+    if (!catalog(language, section, loaded)->empty()) {
+        return true;
+    }
+    const auto parent = VexoLanguages::fallbackParent(language);
+    return parent && !catalog(*parent, section, loaded)->empty();
+}
+
 void VexoLocalizationStore::registerSearchDirectory(const std::string& folder)
 {
     std::lock_guard lock(mutex_);

@@ -58,6 +58,9 @@ public:
     // zh-Hant then that of pt-BR or zh-Hans), and the English text when nothing fits.
     std::string resolve(std::optional<std::string_view> key, std::string_view en, std::string_view tr,
                         VexoLanguage language) const;
+    // Whether the language has texts of its own: en and tr always, another language when a pack for it (or
+    // for its fallback parent) was found.
+    bool hasTexts(VexoLanguage language) const;
     std::string string(std::string_view key, std::string_view en, std::string_view tr, VexoLanguage language) const
     {
         return resolve(key, en, tr, language);
