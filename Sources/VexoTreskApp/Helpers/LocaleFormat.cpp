@@ -1,5 +1,7 @@
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
 
+#include <QGuiApplication>
+
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
@@ -133,5 +135,17 @@ void setLocale(const std::string& localeID, const std::string& timeZoneID)
     }
     made.integers.reset();
 }
+
+QString isolated(const QString& text)
+{
+    if (text.isEmpty() || !QGuiApplication::isRightToLeft()) {
+        return text;
+    }
+    // First strong isolate … pop directional isolate: the run takes its own direction from its first letter,
+    // and neither it nor its neighbours reorder the other.
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+QString isolated(const std::string& text) { return isolated(QString::fromStdString(text)); }
 
 } // namespace vexo::app::LocaleFormat

@@ -3,6 +3,7 @@
 // sheet for a person to look at, and pixel probes of the size bar.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
@@ -196,6 +197,20 @@ TEST(DetailsTablePictures, TheListedTableInBothLanguagesWithCheckedAndSelectedRo
     DetailsTableHarness::clickHeader(view, TreskTableColumn::size);
     const QImage turkish = vexo::app::test::renderWindowPart(view);
     EXPECT_TRUE(vexo::app::test::matchesWindowGolden(turkish, QStringLiteral("details-table-tr")));
+}
+
+TEST(DetailsTablePictures, TheListedTableInARightToLeftRunReadsNamesSizesAndDatesAsThemselves)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    {
+        DetailsTableHarness harness;
+        VirtualizedFileListView& view = harness.addView(0, QSize(760, 290));
+        EXPECT_EQ(view.layoutDirection(), Qt::RightToLeft);
+        const QImage image = vexo::app::test::renderWindowPart(view);
+        vexo::app::test::keepWindowPicture(image, QStringLiteral("details-table-rtl"));
+        EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, QStringLiteral("details-table-rtl")));
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 // The bar's pixels in a size cell of the default width: a full bar for the largest entry, 3 wide just

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "IconGrid/IconGridHarness.h"
+#include "Support/SettledPicture.h"
 #include "Support/WindowTestSupport.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoTreskApp/Helpers/FileDropTarget.h"
@@ -204,6 +205,32 @@ TEST(FileIconGridView, LongNamesAreCutInTheMiddleOnTwoLines)
               QStringList{QStringLiteral("short.txt")});
 }
 
+TEST(FileIconGridView, AScrollBarShowsOnlyWhenTheTilesRunPastTheView)
+{
+    std::vector<std::string> many;
+    for (int index = 0; index < 40; ++index) {
+        many.push_back("file " + std::to_string(index) + ".txt");
+    }
+    const struct {
+        const char* name;
+        std::vector<std::string> names;
+        bool shown;
+    } cases[] = {
+        // The clear area under the last row scrolls with the tiles, yet alone it is nothing to scroll to.
+        {"two tiles", {"Belgeler/", "not.txt"}, false},
+        {"forty tiles", many, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IconGridHarness h(c.names);
+        vexo::app::FileIconGridView& grid = h.show(300, 200);
+        vexo::app::test::renderSettledWindowPart(grid);
+        const QList<QScrollBar*> bars = grid.findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(bars.size(), 1);
+        EXPECT_EQ(bars.front()->isVisibleTo(&grid), c.shown);
+    }
+}
+
 TEST(FileIconGridView, PicturesEachTileState)
 {
     IconGridHarness h({"plain.txt", "hovered.txt", "selected.txt", "Drop/", "cut.txt", ".hidden.txt", "tagged.txt",
@@ -219,8 +246,7 @@ TEST(FileIconGridView, PicturesEachTileState)
     grid.interaction().setHoveredEntryID(id("hovered.txt"));
     grid.interaction().setDropTargetedFolderID(id("Drop"));
     h.model->clipboardState = FileClipboardState{ClipboardMode::cut, {id("cut.txt")}, vexo::Date::now()};
-    QApplication::processEvents();
-    const QImage image = vexo::app::test::renderWindowPart(grid);
+    const QImage image = vexo::app::test::renderSettledWindowPart(grid);
     vexo::app::test::keepWindowPicture(image, QStringLiteral("icon-grid-tile-states"));
     EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, QStringLiteral("icon-grid-tile-states")));
 }
@@ -229,9 +255,23 @@ TEST(FileIconGridView, PicturesTheTurkishFolderLine)
 {
     IconGridHarness h({"Belgeler/", "not.txt"}, "tr");
     vexo::app::FileIconGridView& grid = h.show(300, 200);
-    const QImage image = vexo::app::test::renderWindowPart(grid);
+    const QImage image = vexo::app::test::renderSettledWindowPart(grid);
     vexo::app::test::keepWindowPicture(image, QStringLiteral("icon-grid-tr"));
     EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, QStringLiteral("icon-grid-tr")));
+}
+
+TEST(FileIconGridView, PicturesARightToLeftRunWithNamesAndSizesReadingAsThemselves)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    {
+        IconGridHarness h({"partial.download.part", "report 2024.pdf", "Archive/"});
+        vexo::app::FileIconGridView& grid = h.show(420, 200);
+        EXPECT_EQ(grid.layoutDirection(), Qt::RightToLeft);
+        const QImage image = vexo::app::test::renderSettledWindowPart(grid);
+        vexo::app::test::keepWindowPicture(image, QStringLiteral("icon-grid-rtl"));
+        EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, QStringLiteral("icon-grid-rtl")));
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 } // namespace icon_grid_view_tests

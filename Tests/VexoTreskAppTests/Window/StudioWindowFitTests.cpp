@@ -2,6 +2,7 @@
 // overlap, nothing visible lies outside the window, the active pane shows its current folder, and the ribbon's
 // "»" menu holds exactly the commands that do not fit. The cases run in children of this suite on an offscreen
 // 1920×1080 screen, once at scale 1 and once at scale 2; each leaves a picture of every size and layout.
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -20,6 +21,7 @@
 #include "Support/WindowTestSupport.h"
 #include "TestSupport/TestDir.h"
 #include "VexoKit/Utilities/RawValueEnum.h"
+#include "VexoKitUI/Design/VexoUnifiedTitlebar.h"
 #include "VexoTreskApp/Controllers/TreskStudioWindowController.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Pane/PaneBreadcrumbBar.h"
@@ -181,7 +183,10 @@ protected:
         }
         ASSERT_EQ(panes.size(), mode == PaneLayoutMode::single ? 1U : mode == PaneLayoutMode::quad ? 4U : 2U);
         for (std::size_t a = 0; a < panes.size(); ++a) {
-            EXPECT_TRUE(inWindow(canvas(), window()).contains(panes[a])) << "pane " << a;
+            EXPECT_TRUE(inWindow(canvas(), window()).contains(panes[a]))
+                << "pane " << a << " at " << panes[a].x() << "," << panes[a].y() << " " << panes[a].width() << "×"
+                << panes[a].height() << " in " << inWindow(canvas(), window()).x() << " wide "
+                << inWindow(canvas(), window()).width();
             for (std::size_t b = a + 1; b < panes.size(); ++b) {
                 EXPECT_FALSE(panes[a].intersects(panes[b])) << "panes " << a << " and " << b;
             }
@@ -464,6 +469,33 @@ TEST_F(StudioWindowFitOnScreen, LooksAsDrawnAtTheFirstStartSizeAndAtTheMinimum)
         vexo::app::test::keepWindowPicture(image, name);
         EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, name));
     }
+}
+
+TEST_F(StudioWindowFitOnScreen, LooksMirroredInARightToLeftRun)
+{
+    if (scale != 1) {
+        GTEST_SKIP() << "pictured at scale 1";
+    }
+    struct RightToLeftRun {
+        RightToLeftRun() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+        ~RightToLeftRun() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    } rightToLeft;
+    controller.presentWindow();
+    open(0, VirtualLocation::smartGroup(SmartGroupKind::screenshots));
+    open(1, VirtualLocation::smartGroup(SmartGroupKind::largeFiles));
+    model().setLayoutMode(PaneLayoutMode::dualHorizontal);
+    model().focusPane(0);
+    settle();
+    resize(QSize(1420, 860));
+    pinVolumes();
+    settle();
+    // The window's own buttons stand at its right edge, as the layout turns.
+    const auto* close = vexoStandardWindowButton(window(), VexoWindowButton::Kind::close);
+    ASSERT_NE(close, nullptr);
+    EXPECT_GT(close->geometry().left(), window()->width() / 2);
+    const QImage image = vexo::app::test::renderWindowPart(*window());
+    vexo::app::test::keepWindowPicture(image, QStringLiteral("window-1420x860-dual-rtl"));
+    EXPECT_TRUE(vexo::app::test::matchesWindowGolden(image, QStringLiteral("window-1420x860-dual-rtl")));
 }
 
 } // namespace

@@ -148,6 +148,33 @@ TEST(VexoUnifiedTitlebar, ConfiguredWindowHasFloatingButtonsAndMeasuresThem)
     EXPECT_EQ(vexoMeasureTitlebarMetrics(&window, 16, 14), (Metrics{49, 26, 33, 47, false})) << "35 + 14";
 }
 
+TEST(VexoUnifiedTitlebar, ARightToLeftWindowHasItsButtonsAtTheRightEdgeAndMeasuresFromThere)
+{
+    QMainWindow window;
+    window.resize(500, 300);
+    window.setLayoutDirection(Qt::RightToLeft);
+    vexoConfigureUnifiedTitlebar(&window, VexoUnifiedTitlebarMode::unifiedHeader);
+    const std::pair<Kind, QRect> expected[] = {{Kind::close, QRect(500 - 35, 19, 14, 14)},
+                                               {Kind::minimize, QRect(500 - 57, 19, 14, 14)},
+                                               {Kind::zoom, QRect(500 - 79, 19, 14, 14)}};
+    for (const auto& [kind, rect] : expected) {
+        ASSERT_NE(vexoStandardWindowButton(&window, kind), nullptr);
+        EXPECT_EQ(vexoStandardWindowButton(&window, kind)->geometry(), rect);
+    }
+    EXPECT_EQ(vexoMeasureTitlebarMetrics(&window, 16, 14), (Metrics{93, 26, 33, 47, false}));
+    // The header keeps its content clear of them at its right.
+    auto* header = new VexoUnifiedHeaderBar(new QLabel("Files"), 52, 16, 8, Qt::black, &window);
+    header->setGeometry(0, 0, 500, 52);
+    header->show();
+    EXPECT_EQ(header->layout()->contentsMargins(), QMargins(16, 8, 93, 8));
+    EXPECT_LE(header->content()->geometry().right(), 500 - 93);
+
+    // Turning the direction moves them, and the header's room with them.
+    window.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(vexoStandardWindowButton(&window, Kind::close)->geometry(), QRect(21, 19, 14, 14));
+    EXPECT_EQ(header->layout()->contentsMargins(), QMargins(93, 8, 16, 8));
+}
+
 TEST(VexoUnifiedTitlebar, FullScreenHidesTheButtons)
 {
     StudioWindow studio;

@@ -9,6 +9,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
@@ -226,7 +227,7 @@ void MillerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRectF textRect(x, row.top(), std::max(0.0, right - x), row.height());
     const QString name = QFontMetricsF(font).elidedText(visibleName(entry->name()), Qt::ElideRight,
                                                         textRect.width());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, LocaleFormat::isolated(name));
     painter->restore();
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/Views/DetailsTable/TreskTableCellPainting.h"
 
@@ -116,7 +117,7 @@ void NameEntryCellView::paintCell(QPainter* painter, const QStyleOptionViewItem&
     const int nameLeft = iconRect.right() + 1 + kNameGap;
     const double alpha = textAlpha(*row);
     Painting::paintText(painter, QRect(nameLeft, cell.top(), badgesLeft - 6 - nameLeft, cell.height()),
-                        row->displayName, row->isDirectory ? folderFont_ : regularFont_,
+                        LocaleFormat::isolated(row->displayName), row->isDirectory ? folderFont_ : regularFont_,
                         row->isArchiveEntry ? archiveEntryTextColor(alpha) : Painting::whiteAt(alpha), Qt::AlignLeft,
                         Qt::ElideMiddle);
 

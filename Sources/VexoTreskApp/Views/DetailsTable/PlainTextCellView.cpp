@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Views/DetailsTable/TreskTableCellPainting.h"
 
 namespace vexo::app {
@@ -81,7 +82,7 @@ void PlainTextCellView::paintCell(QPainter* painter, const QStyleOptionViewItem&
         return;
     }
     const QRect rect = Painting::contentRect(option).adjusted(kInset, 0, -kInset, 0);
-    Painting::paintText(painter, rect, *text, font_, Painting::whiteAt(alpha_), alignment_);
+    Painting::paintText(painter, rect, LocaleFormat::isolated(*text), font_, Painting::whiteAt(alpha_), alignment_);
 }
 
 QSize PlainTextCellView::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Views/DetailsTable/TreskTableCellPainting.h"
 
 namespace vexo::app {
@@ -65,7 +66,7 @@ void SizeBarCellView::paintCell(QPainter* painter, const QStyleOptionViewItem& o
         painter->drawRoundedRect(bar->translated(cell.topLeft()), 3, 3);
         painter->restore();
     }
-    Painting::paintText(painter, cell.adjusted(kLeadingInset, 0, -kTrailingInset, 0), row->sizeText, font_,
+    Painting::paintText(painter, cell.adjusted(kLeadingInset, 0, -kTrailingInset, 0), LocaleFormat::isolated(row->sizeText), font_,
                         row->isDirectory ? folderTextColor() : Painting::whiteAt(0.76), Qt::AlignRight);
 }
 

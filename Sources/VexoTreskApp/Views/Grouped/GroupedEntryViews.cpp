@@ -13,6 +13,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
@@ -248,8 +249,8 @@ void GroupedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(Qt::white);
     const double nameWidth = std::max(0.0, kindLeft - 8 - x);
     painter->drawText(QRectF(x, row.top(), nameWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(nameFont).elidedText(visibleName(entry->name()), Qt::ElideRight,
-                                                         nameWidth));
+                      LocaleFormat::isolated(QFontMetricsF(nameFont).elidedText(visibleName(entry->name()),
+                                                                                Qt::ElideRight, nameWidth)));
     const QFont kindFont = vexoSystemFont(11);
     painter->setFont(kindFont);
     painter->setPen(VexoGlassTokens::textMuted());
@@ -259,7 +260,7 @@ void GroupedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(vexoMonospacedFont(11));
     painter->setPen(VexoGlassTokens::textSecondary());
     painter->drawText(QRectF(sizeLeft, row.top(), 82, row.height()), Qt::AlignRight | Qt::AlignVCenter,
-                      GroupedExplorerView::sizeText(*entry));
+                      LocaleFormat::isolated(GroupedExplorerView::sizeText(*entry)));
     painter->restore();
 }
 
@@ -574,12 +575,13 @@ void GroupedGridView::paintEvent(QPaintEvent*)
                 layout.endLayout();
                 const QString firstText = name.left(secondStart).trimmed();
                 painter.drawText(QRectF(nameRect.left(), nameRect.top(), nameRect.width(), metrics.height()),
-                                 Qt::AlignHCenter | Qt::AlignVCenter, firstText);
+                                 Qt::AlignHCenter | Qt::AlignVCenter, LocaleFormat::isolated(firstText));
                 if (secondStart < name.size()) {
                     painter.drawText(QRectF(nameRect.left(), nameRect.top() + metrics.height(), nameRect.width(),
                                             metrics.height()),
                                      Qt::AlignHCenter | Qt::AlignVCenter,
-                                     metrics.elidedText(name.mid(secondStart), Qt::ElideRight, nameRect.width()));
+                                     LocaleFormat::isolated(
+                                         metrics.elidedText(name.mid(secondStart), Qt::ElideRight, nameRect.width())));
                 }
                 ++painted;
             }

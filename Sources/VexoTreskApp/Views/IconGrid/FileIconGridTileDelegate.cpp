@@ -12,6 +12,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
@@ -224,7 +225,7 @@ void FileIconGridTileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QRectF lineRect(nameLeft, rowTop + nameMetrics.lineSpacing() * static_cast<double>(i), widest,
                               nameMetrics.lineSpacing());
-        painter->drawText(lineRect, Qt::AlignHCenter | Qt::AlignVCenter, lines[i]);
+        painter->drawText(lineRect, Qt::AlignHCenter | Qt::AlignVCenter, LocaleFormat::isolated(lines[i]));
     }
 
     // The detail line.
@@ -249,7 +250,7 @@ void FileIconGridTileDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     }
     painter->setFont(detailFont);
     painter->setPen(detailColor);
-    painter->drawText(detailRect, Qt::AlignHCenter | Qt::AlignVCenter, detailText);
+    painter->drawText(detailRect, Qt::AlignHCenter | Qt::AlignVCenter, LocaleFormat::isolated(detailText));
     painter->restore();
 }
 

@@ -13,6 +13,7 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 
 namespace vexo::app {
@@ -103,8 +104,9 @@ bool ThisPCDriveTile::hasEjectButton(const MountedVolumeInfo& volume)
 QString ThisPCDriveTile::captionText(const MountedVolumeInfo& volume, VexoLanguage language)
 {
     const std::int64_t total = std::max<std::int64_t>(volume.totalBytes(), 0);
-    return QString::fromStdString(VexoByteFormatter::format(volume.availableBytes()) + " "
-                                  + vexoText("free of", "boş /", language) + " " + VexoByteFormatter::format(total));
+    return LocaleFormat::isolated(VexoByteFormatter::format(volume.availableBytes())) + QLatin1Char(' ')
+           + QString::fromStdString(vexoText("free of", "boş /", language)) + QLatin1Char(' ')
+           + LocaleFormat::isolated(VexoByteFormatter::format(total));
 }
 
 QSize ThisPCDriveTile::sizeHint() const

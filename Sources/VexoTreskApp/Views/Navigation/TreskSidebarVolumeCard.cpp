@@ -12,6 +12,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Navigation/TreskSidebarSymbolButton.h"
 
@@ -33,8 +34,9 @@ TreskSidebarVolumeCard::TreskSidebarVolumeCard(const MountedVolumeInfo& volume, 
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QString::fromStdString(volume.name()));
-    freeText_ = QString::fromStdString(VexoByteFormatter::format(volume.availableBytes()) + " "
-                                       + vexoText("free", "boş", language) + " · " + volume.formatName());
+    freeText_ = LocaleFormat::isolated(VexoByteFormatter::format(volume.availableBytes())) + QLatin1Char(' ')
+                + QString::fromStdString(vexoText("free", "boş", language)) + QStringLiteral(" · ")
+                + LocaleFormat::isolated(volume.formatName());
     if (volume.isRemovable() || !volume.isInternal()) {
         eject_ = new TreskSidebarSymbolButton(QStringLiteral("eject.fill"), 10,
                                               QString::fromStdString(vexoText("Safe Eject", "Güvenle Çıkar", language)),

@@ -63,8 +63,13 @@ void layoutWindowButtons(QWidget* window)
     int index = 0;
     for (auto kind : {VexoWindowButton::Kind::close, VexoWindowButton::Kind::minimize, VexoWindowButton::Kind::zoom}) {
         if (VexoWindowButton* button = vexoStandardWindowButton(window, kind)) {
-            button->setGeometry(kFirstButtonX + kButtonSpacing * index, centerY - VexoWindowButton::diameter / 2,
-                                VexoWindowButton::diameter, VexoWindowButton::diameter);
+            // A right-to-left window mirrors its chrome: the buttons start at the right edge.
+            const int leading = kFirstButtonX + kButtonSpacing * index;
+            const int x = window->layoutDirection() == Qt::RightToLeft
+                ? window->width() - leading - VexoWindowButton::diameter
+                : leading;
+            button->setGeometry(x, centerY - VexoWindowButton::diameter / 2, VexoWindowButton::diameter,
+                                VexoWindowButton::diameter);
             if (fullScreen) {
                 button->setVisible(false);
             } else if (fullScreen != button->property("vexoHiddenForFullScreen").toBool()) {
@@ -125,6 +130,7 @@ protected:
             case QEvent::WindowStateChange:
             case QEvent::Show:
             case QEvent::ChildAdded:
+            case QEvent::LayoutDirectionChange:
                 layoutWindowButtons(window_);
                 watchNativeWindow();
                 break;
@@ -530,7 +536,10 @@ VexoUnifiedTitlebarMetrics vexoMeasureTitlebarMetrics(const QWidget* window, dou
         if (rect.width() <= 0 || rect.height() <= 0) {
             continue;
         }
-        maxX = std::max(maxX, rect.x() + rect.width());
+        // Measured from the leading edge: the right one in a right-to-left window.
+        const double leadingEnd = window->layoutDirection() == Qt::RightToLeft ? window->width() - rect.x()
+                                                                                : rect.x() + rect.width();
+        maxX = std::max(maxX, leadingEnd);
         bottom = std::max(bottom, rect.y() + rect.height());
         center = rect.y() + rect.height() / 2;
     }
@@ -755,12 +764,22 @@ void VexoUnifiedHeaderBar::apply(const VexoUnifiedTitlebarMetrics& metrics)
 {
     metrics_ = metrics;
     const int vertical = static_cast<int>(std::lround(verticalPadding_));
-    layout()->setContentsMargins(static_cast<int>(std::lround(metrics.leadingClearance)), vertical,
-                                 static_cast<int>(std::lround(trailingPadding_)), vertical);
+    const int leading = static_cast<int>(std::lround(metrics.leadingClearance));
+    const int trailing = static_cast<int>(std::lround(trailingPadding_));
+    // The window buttons stand at the leading edge, the right one in a right-to-left window; margins do not
+    // turn with the layout.
+    if (layoutDirection() == Qt::RightToLeft) {
+        layout()->setContentsMargins(trailing, vertical, leading, vertical);
+    } else {
+        layout()->setContentsMargins(leading, vertical, trailing, vertical);
+    }
 }
 
 bool VexoUnifiedHeaderBar::event(QEvent* event)
 {
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        apply(metrics_);
+    }
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
         attachToStore();
         // The bar draws above its siblings.
