@@ -5,6 +5,7 @@
 #include "VexoTreskApp/Views/Pane/PaneAddressBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -748,6 +749,23 @@ TEST(PaneGitPill, ShowsTheBranchCleanOrDirtyAndOnlyInsideAWorkTree)
 
     tree.open(0, tree.projects);
     EXPECT_FALSE(pill->isVisibleTo(&window.bar()));
+}
+
+TEST(PanePathEditorDirection, APathReadsLeftToRightInARightToLeftInterface)
+{
+    struct RightToLeftRun {
+        RightToLeftRun() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+        ~RightToLeftRun() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    } rightToLeft;
+    vexo::app::PanePathEditor editor([](const QString&) {}, [] {}, [] {});
+    editor.resize(320, vexo::app::PanePathEditor::kHeight);
+    editor.setText(QStringLiteral("~/Projects/notes"));
+    editor.show();
+    EXPECT_EQ(editor.layoutDirection(), Qt::RightToLeft);
+    QLineEdit* field = editor.field();
+    EXPECT_EQ(field->layoutDirection(), Qt::LeftToRight);
+    // The text starts at the field's left edge with its "~": a right-to-left line would put "~/" at the far end.
+    EXPECT_EQ(field->cursorPositionAt(QPoint(1, field->height() / 2)), 0);
 }
 
 } // namespace

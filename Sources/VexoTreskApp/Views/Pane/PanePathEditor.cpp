@@ -41,6 +41,8 @@ PanePathEditor::PanePathEditor(std::function<void(const QString&)> edited, std::
 
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("pathField"));
+    // A path reads left to right also in a right-to-left interface ("~/Projects", not "Projects/~").
+    field_->setLayoutDirection(Qt::LeftToRight);
     field_->setFrame(false);
     field_->setFont(vexoMonospacedFont(12));
     field_->setPlaceholderText(QStringLiteral("/path/to/folder"));
