@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QTest>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +233,55 @@ TEST(DrawerTerminal, ALineIntoAFullHistoryIsOneCutAtTheFrontAndOneAdditionAtTheE
     EXPECT_GT(changes[0].removed, 12'000);
     EXPECT_GT(changes[1].position, 39 * 12'000) << "only the end";
     EXPECT_TRUE(fixture.historyText().endsWith("newest"));
+}
+
+// What a change touches is laid out again: the cut must end where the next entry starts (no format change
+// reaching into its output), and the addition must break only the newest output's last line.
+TEST(DrawerTerminal, ALineIntoAFullHistoryTouchesNoOtherOutputThanItsOwn)
+{
+    TerminalFixture fixture;
+    auto& model = fixture.model();
+    std::string output;
+    for (int row = 0; row < 200; ++row) {
+        output += "drwxr-xr-x  2 alice alice 4096 Mar 14 10:30 folder-" + std::to_string(row) + "\n";
+    }
+    output += "total 200";
+    std::vector<vexo::viewmodel::TerminalLogLine> lines;
+    for (int index = 0; index < 40; ++index) {
+        lines.push_back({"line-" + std::to_string(index), "ls", fixture.home, output, 0, vexo::Date::fromUnixSeconds(0)});
+    }
+    model.terminalHistory = lines;
+    QApplication::processEvents();
+    QTextDocument* document = fixture.tab().history()->document();
+    const QString before = fixture.historyText();
+    const int secondEntry = static_cast<int>(before.indexOf(QString::fromUtf8("❯ "), 1));
+    struct Change {
+        int position;
+        int removed;
+        int added;
+        QString brokenBlock;
+    };
+    std::vector<Change> changes;
+    QObject::connect(document, &QTextDocument::contentsChange, document,
+                     [&changes, document](int position, int removed, int added) {
+                         changes.push_back({position, removed, added, document->findBlock(position).text()});
+                     });
+
+    model.terminalHistory.modify([&](std::vector<vexo::viewmodel::TerminalLogLine>& history) {
+        history.push_back({"line-40", "ls", fixture.home, "a\nb\nnewest", 0, vexo::Date::fromUnixSeconds(0)});
+        history.erase(history.begin());
+    });
+
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].position, 0);
+    EXPECT_EQ(changes[0].removed, secondEntry) << "exactly the oldest entry";
+    EXPECT_EQ(changes[0].added, 0) << "the entry now first keeps its format";
+    EXPECT_EQ(changes[1].brokenBlock.toStdString(), "total 200") << "only the last line of the previous output";
+    // The lines read as they were written, and the look stays: the first entry flush with the padding.
+    const QString text = fixture.historyText();
+    EXPECT_EQ(text, before.mid(secondEntry) + QString::fromUtf8("\n❯ ls\texit 0\na\nb\nnewest"));
+    EXPECT_EQ(fixture.tab().history()->document()->begin().layout()->position().y(),
+              vexo::app::TerminalDrawerTab::kHistoryPadding);
 }
 
 TEST(DrawerTerminal, OnThisPCTheLabelIsATildeAndCommandsRunAtHome)

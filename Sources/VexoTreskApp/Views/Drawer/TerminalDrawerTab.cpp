@@ -50,20 +50,27 @@ void setTextColor(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
-// The exit code sits at the right edge: a right-aligned tab stop at the text's width.
-QTextBlockFormat entryHeaderFormat(bool first, double exitTab)
+// The exit code sits at the right edge: a right-aligned tab stop at the text's width. An entry's header has
+// the spacing above it only when the output before it has no last line of its own to carry it.
+QTextBlockFormat entryHeaderFormat(bool spaced, double exitTab)
 {
     QTextBlockFormat format;
-    format.setTopMargin(first ? 0 : TerminalDrawerTab::kEntrySpacing);
+    format.setTopMargin(spaced ? TerminalDrawerTab::kEntrySpacing : 0);
     format.setTabPositions({QTextOption::Tab(exitTab, QTextOption::RightTab)});
     return format;
 }
 
-// The output's first block sits 2 under its header.
-QTextBlockFormat outputFormat()
+// Marks the block holding the last line of an output.
+constexpr int kLastLineProperty = QTextFormat::UserProperty + 1;
+
+// The output's first block sits 2 under its header; its last line is a block of its own, flush under it.
+QTextBlockFormat outputFormat(bool lastLine)
 {
     QTextBlockFormat format;
-    format.setTopMargin(2);
+    format.setTopMargin(lastLine ? 0 : 2);
+    if (lastLine) {
+        format.setProperty(kLastLineProperty, true);
+    }
     return format;
 }
 
@@ -284,7 +291,7 @@ void TerminalDrawerTab::showHint()
     QTextDocument* document = history_->document();
     document->clear();
     QTextCursor cursor(document);
-    cursor.setBlockFormat(entryHeaderFormat(true, exitTabPosition_));
+    cursor.setBlockFormat(entryHeaderFormat(false, exitTabPosition_));
     cursor.insertText(
         QString::fromStdString(vexoText(
             "Quick Shell synced to active pane folder. Supports `cd <dir>` to navigate pane directly, or click "
@@ -302,11 +309,17 @@ void TerminalDrawerTab::appendEntry(std::size_t index)
     QTextDocument* document = history_->document();
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    const bool first = entryStarts_.empty();
-    if (first) {
-        cursor.setBlockFormat(entryHeaderFormat(true, exitTabPosition_));
-    } else {
+    if (entryStarts_.empty()) {
+        cursor.setBlockFormat(entryHeaderFormat(false, exitTabPosition_));
+    } else if (cursor.blockFormat().boolProperty(kLastLineProperty)) {
+        // The spacing above the new entry goes under the last line before it, so the entry carries none
+        // that it must lose when it comes first: a format change lays the block after it out again too.
+        QTextBlockFormat lastLine = cursor.blockFormat();
+        lastLine.setBottomMargin(kEntrySpacing);
+        cursor.setBlockFormat(lastLine);
         cursor.insertBlock(entryHeaderFormat(false, exitTabPosition_));
+    } else {
+        cursor.insertBlock(entryHeaderFormat(true, exitTabPosition_));
     }
     entryStarts_.push_back(cursor.position());
     // A tab in the command would move the exit code off its place.
@@ -318,14 +331,20 @@ void TerminalDrawerTab::appendEntry(std::size_t index)
     cursor.insertText(
         QString::fromStdString(fmt::format("exit {}", line.exitCode)),
         charFormat(vexoMonospacedFont(9.5), line.exitCode == 0 ? TreskVisualStyle::success() : TreskVisualStyle::danger()));
-    cursor.insertBlock(outputFormat());
-    // One block for the whole output, its lines kept apart by line separators: the document's cost of
-    // cutting the oldest entry grows with its block count, and a full history holds 40 outputs of up to
-    // 12,000 characters.
+    // One block for the output, its lines kept apart by line separators: the document's cost of cutting
+    // the oldest entry grows with its block count, and a full history holds 40 outputs of up to 12,000
+    // characters. Its last line is a block of its own: the next entry starts by breaking the last block,
+    // which is then laid out again, and a line costs less to lay out than the whole output.
     QString output = QString::fromStdString(line.output);
     output.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    output.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    cursor.insertText(output, charFormat(vexoMonospacedFont(11), VexoGlassTokens::textPrimary()));
+    const QTextCharFormat outputText = charFormat(vexoMonospacedFont(11), VexoGlassTokens::textPrimary());
+    const qsizetype lastBreak = output.lastIndexOf(QLatin1Char('\n'));
+    cursor.insertBlock(outputFormat(false));
+    if (lastBreak >= 0) {
+        cursor.insertText(output.first(lastBreak).replace(QLatin1Char('\n'), QChar::LineSeparator), outputText);
+        cursor.insertBlock(outputFormat(true));
+    }
+    cursor.insertText(output.sliced(lastBreak + 1), outputText);
 }
 
 void TerminalDrawerTab::dropFrontEntries(std::size_t count)
@@ -340,9 +359,10 @@ void TerminalDrawerTab::dropFrontEntries(std::size_t count)
     cursor.setPosition(0);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    // The entry now first loses the spacing above it.
-    cursor.setPosition(0);
-    cursor.setBlockFormat(entryHeaderFormat(true, exitTabPosition_));
+    if (cursor.blockFormat().topMargin() > 0) {
+        // The entry now first loses the spacing above it.
+        cursor.setBlockFormat(entryHeaderFormat(false, exitTabPosition_));
+    }
     cursor.endEditBlock();
     entryStarts_.erase(entryStarts_.begin(), entryStarts_.begin() + static_cast<std::ptrdiff_t>(count));
     for (int& start : entryStarts_) {
@@ -362,7 +382,7 @@ void TerminalDrawerTab::placeExitTab()
     QTextCursor cursor(history_->document());
     for (std::size_t index = 0; index < entryStarts_.size(); ++index) {
         cursor.setPosition(entryStarts_[index]);
-        cursor.setBlockFormat(entryHeaderFormat(index == 0, exitTabPosition_));
+        cursor.setBlockFormat(entryHeaderFormat(cursor.blockFormat().topMargin() > 0, exitTabPosition_));
     }
 }
 
