@@ -222,8 +222,7 @@ void BM_PaneSortFieldChange(benchmark::State& state)
 BENCHMARK(BM_PaneSortFieldChange)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A header click on a folder of a million entries, per field: the main thread's part when the click lands
-// and when the new order is shown; the order itself is made untimed in between (on a lane in the program,
-// except for a size sort, which stays on the main thread as sizes are written into the rows in place).
+// and when the new order is shown; the order itself is made untimed in between (on a lane in the program).
 void BM_PaneHeaderClickOnAMillion(benchmark::State& state)
 {
     static BenchPane& bench = []() -> BenchPane& {

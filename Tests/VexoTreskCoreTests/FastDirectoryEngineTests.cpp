@@ -4,8 +4,13 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -248,6 +253,67 @@ TEST(FastDirectoryListing, TagsAndQuarantine)
     EXPECT_EQ(find(rows, "tagged.txt")->finderTags(), (std::vector<std::string>{"Red", "Work"}));
     EXPECT_FALSE(find(rows, "plain.txt")->hasQuarantine());
     EXPECT_TRUE(find(rows, "plain.txt")->finderTags().empty());
+}
+
+TEST(FastDirectoryListing, MarksAmongMoreAttributeNamesThanOneReadHolds)
+{
+    TestDir dir;
+    dir.makeFile("crowded.txt");
+    // Twenty names of 80 bytes list longer than the first read's buffer.
+    for (int i = 0; i < 20; ++i) {
+        if (!dir.setXattr("crowded.txt", "user.note-" + std::to_string(i) + "-" + std::string(64, 'n'), "x")) {
+            GTEST_SKIP() << "the file system takes no user attributes";
+        }
+    }
+    ASSERT_TRUE(dir.setXattr("crowded.txt", "user.xdg.tags", "Blue"));
+    ASSERT_TRUE(dir.setXattr("crowded.txt", "user.xdg.origin.url", "https://example.com/crowded.txt"));
+    const auto rows = listDirectory(dir.path(), false, false);
+    EXPECT_TRUE(find(rows, "crowded.txt")->hasQuarantine());
+    EXPECT_EQ(find(rows, "crowded.txt")->finderTags(), (std::vector<std::string>{"Blue"}));
+}
+
+TEST(FastDirectoryListing, MarksAreReadWhereTheKernelRefusesTheFolderRelativeCall)
+{
+    TestDir dir;
+    dir.makeFile("download.zip");
+    dir.makeFile("tagged.txt");
+    if (!dir.setXattr("download.zip", "user.xdg.origin.url", "")
+        || !dir.setXattr("tagged.txt", "user.xdg.tags", "Red")) {
+        GTEST_SKIP() << "the file system takes no user attributes";
+    }
+    struct Case {
+        const char* what;
+        int refusal;
+    };
+    const Case cases[] = {{"a kernel that predates the call", ENOSYS}, {"a sandbox that forbids it", EPERM}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The call is refused in a child only, by a system-call filter as an older kernel or a sandbox would.
+        const pid_t child = fork();
+        if (child == 0) {
+            constexpr unsigned kListXattrAt = 465;
+            sock_filter program[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kListXattrAt, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(c.refusal) & SECCOMP_RET_DATA)),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+            if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+                _exit(90);
+            }
+            const auto rows = listDirectory(dir.path(), false, false);
+            const FileEntry* download = find(rows, "download.zip");
+            const FileEntry* tagged = find(rows, "tagged.txt");
+            const bool marked = download && tagged && download->hasQuarantine() && !tagged->hasQuarantine()
+                && tagged->finderTags() == std::vector<std::string>{"Red"} && download->finderTags().empty();
+            _exit(marked ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "90: no filter could be installed; 1: marks missing";
+    }
 }
 
 // Runs `body` as the unprivileged user "nobody" in a child; its exit status is the result.

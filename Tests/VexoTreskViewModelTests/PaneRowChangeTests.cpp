@@ -341,3 +341,59 @@ TEST(PaneRowChange, ALargeListingIsSortedOnALaneShownAsOneChangeAndTheNewestSort
     EXPECT_EQ(pane.visibleEntries()[0].name(), first) << "names ascending again";
     pane.watcher().stop();
 }
+
+TEST(PaneRowChange, ALargeListingIsSortedBySizeOnALaneAndFolderSizesMeasuredMeanwhileDecideTheOrderShown)
+{
+    struct Case {
+        const char* what;
+        // Whether the measured sizes reach the pane before the lane's order does.
+        bool sizesFirst;
+        // Publications of the rows until every size is in the order.
+        std::uint64_t changes;
+        // The new sort shows as a reset; sorting again by the same field moves only the rows it must.
+        bool lastIsReset;
+    };
+    const Case cases[] = {
+        {"sizes measured while the lane sorts wait, and the stale order is never shown", true, 1, true},
+        {"sizes measured after the order was made sort the rows again", false, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaneFixture fixture;
+        const std::string folder = fixture.dir.makeFolder("big");
+        for (std::size_t index = 0; index < TreskPaneState::kSortOnLaneAt; ++index) {
+            std::ofstream(folder + "/item-" + std::to_string(100000 + index));
+        }
+        writeFile(fixture.dir.makeFolder("big/a-small") + "/content", std::string(10, 'x'));
+        writeFile(fixture.dir.makeFolder("big/z-big") + "/content", std::string(1000, 'x'));
+        TreskPaneState& pane = fixture.open(folder);
+        pane.reload();
+        fixture.settle();
+        const std::uint64_t revision = pane.rowsRevision();
+
+        pane.updateSort(SortField::size, false);
+        EXPECT_EQ(pane.rowsRevision(), revision) << "the click leaves the rows shown alone";
+        pane.calculateFolderSizesNow();
+        ASSERT_EQ(fixture.lanes->pending(Lane::userInitiated), 2u) << "the sort and the measuring";
+        if (c.sizesFirst) {
+            ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, 1));
+            fixture.executor->runUntilIdle();
+            EXPECT_EQ(pane.rowsRevision(), revision) << "the sizes wait while the lane reads them";
+            ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, 0));
+        } else {
+            ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, 0));
+            ASSERT_TRUE(fixture.lanes->runJob(Lane::userInitiated, 0));
+        }
+        fixture.settle();
+
+        EXPECT_EQ(pane.rowsRevision(), revision + c.changes);
+        EXPECT_EQ(pane.lastRowChange().isReset, c.lastIsReset);
+        const std::vector<std::string> names = shownNames(pane);
+        ASSERT_EQ(names.size(), TreskPaneState::kSortOnLaneAt + 2);
+        const auto big = std::find(names.begin(), names.end(), "z-big");
+        const auto small = std::find(names.begin(), names.end(), "a-small");
+        EXPECT_LT(big - names.begin(), small - names.begin()) << "the larger folder first, by its measured size";
+        EXPECT_EQ(pane.visibleEntries()[static_cast<std::size_t>(big - names.begin())].calculatedFolderBytes(), 1000);
+        pane.watcher().stop();
+    }
+}

@@ -119,7 +119,7 @@ FileEntry makeRow(const ListingContext& context, std::string_view name, EntryTyp
     // Tags and origin marks are user attributes, which only files and folders can carry: a link or a
     // device is not asked (a million of these calls are a fifth of a listing).
     const bool mayCarryMarks = context.holdsAttributes && (!stat || stat->isRegular() || stat->isDirectory());
-    auto marks = mayCarryMarks ? vexo::fs::readItemMarks(path) : vexo::fs::ItemMarks{};
+    auto marks = mayCarryMarks ? vexo::fs::readItemMarksAt(context.directoryFd, nameText.c_str(), path) : vexo::fs::ItemMarks{};
     // A folder has no file size of its own (the file system's block figure is not one), packages included.
     const std::int64_t size = (stat && !onDiskFolder) ? static_cast<std::int64_t>(stat->size) : 0;
     const RowBuilder::Texts& texts = builder.texts(extension, isSymlink, isFolderRow, onDiskFolder, name);

@@ -330,6 +330,28 @@ TEST(TreskPaneViewModel, TheMarkingSwapsWithTheFocusedPane)
                                  Qt::black, 0.22));
 }
 
+TEST(TreskPaneViewModel, ATallActivePaneShowsItsGroundAndItsRingAlongEverySide)
+{
+    // Both are laid in parts (the ground in bands, the ring copied side by side): a tall pane shows them whole.
+    PaneTestTree tree;
+    tree.model->focusPane(0);
+    TreskPaneView view(*tree.modelSignals, 0);
+    view.resize(500, 900);
+    ASSERT_TRUE(view.isActivePane());
+    const QColor ground = vexo::app::test::windowTestGround();
+    const QColor paneGround = vexo::app::test::windowColorOver(ground, Qt::black, TreskPaneView::kActiveGroundOpacity);
+    const QColor activeBorder = vexo::app::test::windowColorOver(paneGround, vexo::app::TreskVisualStyle::accent(),
+                                                                 TreskPaneView::kActiveBorderOpacity);
+    const QImage image = vexo::app::test::renderWindowPart(view);
+    for (const QPoint& side : {QPoint(0, 450), QPoint(499, 450), QPoint(0, 890), QPoint(499, 70)}) {
+        EXPECT_TRUE(vexo::test::pixelNear(image, side, activeBorder, 12)) << side.x() << "," << side.y();
+    }
+    EXPECT_TRUE(vexo::test::pixelNear(image, QPoint(250, 0), activeBorder, 12)) << "the top side";
+
+    // The ground between the list's rows and the frame's edge, at the height of the pane's last bands.
+    EXPECT_TRUE(vexo::test::pixelNear(image, QPoint(3, 880), paneGround, 12));
+}
+
 TEST(TreskPaneViewFocus, AClickInTheContentFocusesThePaneAndOtherRowsDoNot)
 {
     PaneTestTree tree;

@@ -36,6 +36,26 @@ TEST(VexoGroundBackground, GradientInUnitSpaceAndGlowAtTheTopLeft)
     EXPECT_TRUE(ground.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+TEST(VexoGroundBackground, APartRepaintedShowsTheWholePaintsPixelsAndASizeOrPaletteChangePaintsAnew)
+{
+    VexoGroundBackground ground(VexoProductPalette::deepViolet);
+    ground.resize(1200, 600);
+    const QImage whole = renderOver(ground, Qt::black);
+    // A repaint of one band, as a list above it asks for on each key.
+    QImage part(ground.size(), QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::black);
+    const QRect band(300, 100, 500, 250);
+    ground.render(&part, band.topLeft(), QRegion(band));
+    EXPECT_EQ(part.copy(band), whole.copy(band));
+
+    ground.resize(600, 300);
+    const auto stops = VexoProductPalettes::groundStops(VexoProductPalette::deepViolet);
+    EXPECT_TRUE(pixelNear(renderOver(ground, Qt::black), {599, 299}, stops.bottomRight, 2)) << "laid out for the new size";
+    ground.setGroundPalette(VexoProductPalette::deepEmerald);
+    EXPECT_TRUE(pixelNear(renderOver(ground, Qt::black), {599, 299},
+                          VexoProductPalettes::groundStops(VexoProductPalette::deepEmerald).bottomRight, 2));
+}
+
 TEST(VexoGlassCard, FillAndInsideBorder)
 {
     auto* content = new QWidget;

@@ -458,9 +458,7 @@ bool TreskPaneState::sortsListingOnLane(const SortSpec& sort)
 {
     const bool cached = rawOrder_.generation == raw_.generation && rawOrder_.sort == sort
         && rawOrder_.order.size() == raw_.rows->size();
-    // Sizes and Git badges are written into the rows in place, so a lane must not read them.
-    if (cached || raw_.rows->size() < kSortOnLaneAt || sort.field == SortField::size
-        || sort.field == SortField::gitStatus) {
+    if (cached || raw_.rows->size() < kSortOnLaneAt) {
         return false;
     }
     const std::pair<std::uint64_t, SortSpec> wanted{raw_.generation, sort};
@@ -468,20 +466,43 @@ bool TreskPaneState::sortsListingOnLane(const SortSpec& sort)
         return true;
     }
     sortOnLane_ = wanted;
-    runModelTask(
-        sortTask_, lifetime_, *runtime_.lanes, Lane::userInitiated, runtime_.executor,
-        [rows = std::shared_ptr<const EntryRows>(raw_.rows), prepared = raw_.prepared, sort](std::stop_token) {
-            return FastDirectoryEngine::sortedOrder(*rows, *prepared, sort);
-        },
-        [this](std::vector<std::uint32_t> order) {
-            const std::optional<std::pair<std::uint64_t, SortSpec>> made = std::exchange(sortOnLane_, std::nullopt);
-            // A newer listing or sort asked since: its own order is on its way or was made at once.
-            if (!made || made->first != raw_.generation || !(made->second == activeTab().sort)) {
-                return;
+    // Sizes and Git badges are written into the rows in place: while a lane sorts by them, such writes
+    // wait, and once they land they ask for a new order, so this one is never shown stale.
+    const bool readsWrittenColumns = sort.field == SortField::size || sort.field == SortField::gitStatus;
+    const ModelTask task = sortTask_.start();
+    runtime_.lanes->run(
+        Lane::userInitiated,
+        [task, rows = std::shared_ptr<const EntryRows>(raw_.rows), prepared = raw_.prepared, sort,
+         hold = readsWrittenColumns ? rowReadHold() : nullptr, executor = runtime_.executor,
+         alive = lifetime_.weak(), this](std::stop_token stop) mutable {
+            std::shared_ptr<std::vector<std::uint32_t>> order;
+            if (!stop.stop_requested()) {
+                order = std::make_shared<std::vector<std::uint32_t>>(
+                    FastDirectoryEngine::sortedOrder(*rows, *prepared, sort));
             }
-            rawOrder_ = CachedOrder{made->first, made->second, std::move(order)};
-            applyFilterAndSort();
-        });
+            executor->post([task, order = std::move(order), hold = std::move(hold), alive, this]() mutable {
+                if (alive.expired()) {
+                    return;
+                }
+                hold.reset();
+                flushDeferredRowWrites();
+                if (!order || !sortTask_.isCurrent(task)) {
+                    releaseElsewhere(std::move(order));
+                    return;
+                }
+                const std::optional<std::pair<std::uint64_t, SortSpec>> made = std::exchange(sortOnLane_, std::nullopt);
+                // A newer listing or sort asked since: its own order is on its way or was made at once.
+                if (!made || made->first != raw_.generation || !(made->second == activeTab().sort)) {
+                    releaseElsewhere(std::move(order));
+                    return;
+                }
+                rawOrder_ = CachedOrder{made->first, made->second, std::move(*order)};
+                // The rows shown are still in the order before: values written meanwhile are no reason to
+                // keep it.
+                rebuildShownRows();
+            });
+        },
+        task.stopSource());
     return true;
 }
 
@@ -542,9 +563,13 @@ bool TreskPaneState::publishWritesInPlace()
 
 void TreskPaneState::applyFilterAndSort()
 {
-    if (publishWritesInPlace()) {
-        return;
+    if (!publishWritesInPlace()) {
+        rebuildShownRows();
     }
+}
+
+void TreskPaneState::rebuildShownRows()
+{
     const TreskTabItem& tab = activeTab();
     const std::optional<SearchResults>& results = recursiveSearchResults();
     const std::shared_ptr<const RowIDIndex> earlierIDs = shownIDs_;

@@ -384,6 +384,8 @@ private:
     void publishShownRows(VisibleEntries shown, const std::shared_ptr<const RowIDIndex>& shownIDs);
     // Publishes writes in place that leave every row where it is; false when the rows must be rebuilt.
     bool publishWritesInPlace();
+    // Makes the shown rows anew from the listing or the search results, the filter and the sort.
+    void rebuildShownRows();
 
     const int id_;
     PaneRuntime runtime_;

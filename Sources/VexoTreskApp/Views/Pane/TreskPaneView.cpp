@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
@@ -80,21 +83,52 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         if (!active_) {
             return;
         }
+        // The pane's content repaints beneath this overlay on every key. A tall translucent stroke is one
+        // that Qt hands to its thread pool line band by line band, so the ring is drawn once per size and
+        // only the parts of its four sides that a repaint reaches are copied.
+        const qreal pixelRatio = devicePixelRatioF();
+        const QColor color = withAlpha(TreskVisualStyle::accent(), TreskPaneView::kActiveBorderOpacity);
+        if (ring_.isNull() || ringSize_ != size() || ringRatio_ != pixelRatio || ringColor_ != color) {
+            ring_ = paintedRing(size(), pixelRatio, color);
+            ringSize_ = size();
+            ringRatio_ = pixelRatio;
+            ringColor_ = color;
+        }
+        const int band = static_cast<int>(std::ceil(TreskPaneView::kActiveBorderWidth));
+        const QRect all = rect();
+        const QRegion sides = QRegion(all).subtracted(QRegion(all.adjusted(band, band, -band, -band)));
         QPainter painter(this);
-        const double width = TreskPaneView::kActiveBorderWidth;
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(withAlpha(TreskVisualStyle::accent(), TreskPaneView::kActiveBorderOpacity), width));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2));
+        for (const QRect& part : event->region().intersected(sides)) {
+            painter.drawPixmap(part, ring_, QRectF(QPointF(part.topLeft()) * pixelRatio, QSizeF(part.size()) * pixelRatio));
+        }
     }
 
 private:
+    static QPixmap paintedRing(QSize size, qreal pixelRatio, const QColor& color)
+    {
+        QImage image((QSizeF(size) * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const double width = TreskPaneView::kActiveBorderWidth;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color, width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(width / 2, width / 2, -width / 2, -width / 2));
+        painter.end();
+        return QPixmap::fromImage(std::move(image));
+    }
+
     bool active_ = false;
+    QPixmap ring_;
+    QSize ringSize_;
+    qreal ringRatio_ = 0;
+    QColor ringColor_;
 };
 
 bool concernsRows(PaneProperty property)
@@ -364,10 +398,18 @@ void TreskPaneView::takeKeysFromOtherPane()
     }
 }
 
-void TreskPaneView::paintEvent(QPaintEvent*)
+void TreskPaneView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), withAlpha(Qt::black, active_ ? kActiveGroundOpacity : kInactiveGroundOpacity));
+    const QColor ground = withAlpha(Qt::black, active_ ? kActiveGroundOpacity : kInactiveGroundOpacity);
+    // Repainted beneath the list on every key. Qt hands a translucent fill of 96 lines or more to its thread
+    // pool, whose wake-ups cost more than the fill: it is laid in bands it fills at once.
+    constexpr int kBand = 64;
+    for (const QRect& exposed : event->region()) {
+        for (int top = exposed.top(); top <= exposed.bottom(); top += kBand) {
+            painter.fillRect(QRect(exposed.left(), top, exposed.width(), std::min(kBand, exposed.bottom() + 1 - top)), ground);
+        }
+    }
 }
 
 void TreskPaneView::resizeEvent(QResizeEvent* event)

@@ -1,9 +1,13 @@
 #include "VexoKit/Platform/ItemMarks.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include "VexoKit/Platform/FileSystem.h"
 #include "VexoKit/System/VexoMainThreadMark.h"
@@ -27,16 +31,20 @@ void scanNames(std::string_view list, bool& tags, bool& origin)
     }
 }
 
-} // namespace
+#ifdef SYS_listxattrat
+constexpr long kListXattrAt = SYS_listxattrat;
+#else
+constexpr long kListXattrAt = 465; // the same number on every architecture; Linux 6.13 and later
+#endif
 
-ItemMarks readItemMarks(const std::string& path)
+// Cleared once the call is found missing or refused.
+std::atomic<bool> listXattrAtWorks{true};
+
+ItemMarks marksFromList(ssize_t size, const char* buffer, const std::string& path)
 {
-    vexo::assertNotOnMainThread("vexo::fs::readItemMarks");
     ItemMarks marks;
     bool tags = false;
     bool origin = false;
-    char buffer[1024];
-    const ssize_t size = ::llistxattr(path.c_str(), buffer, sizeof buffer);
     if (size > 0) {
         scanNames(std::string_view(buffer, static_cast<std::size_t>(size)), tags, origin);
     } else if (size < 0 && errno == ERANGE) {
@@ -50,6 +58,34 @@ ItemMarks readItemMarks(const std::string& path)
     }
     marks.hasQuarantine = origin;
     return marks;
+}
+
+} // namespace
+
+ItemMarks readItemMarks(const std::string& path)
+{
+    vexo::assertNotOnMainThread("vexo::fs::readItemMarks");
+    char buffer[1024];
+    const ssize_t size = ::llistxattr(path.c_str(), buffer, sizeof buffer);
+    return marksFromList(size, buffer, path);
+}
+
+ItemMarks readItemMarksAt(int directoryFd, const char* name, const std::string& path)
+{
+    vexo::assertNotOnMainThread("vexo::fs::readItemMarksAt");
+    char buffer[1024];
+    if (listXattrAtWorks.load(std::memory_order_relaxed)) {
+        // Most of a listing's time is these calls; resolving one name in the open folder spares a walk
+        // of the whole path for each child.
+        const long size = ::syscall(kListXattrAt, directoryFd, name, AT_SYMLINK_NOFOLLOW, buffer, sizeof buffer);
+        // An older kernel knows no such call; a sandbox's filter may refuse it as not permitted.
+        if (size >= 0 || (errno != ENOSYS && errno != EPERM)) {
+            return marksFromList(static_cast<ssize_t>(size), buffer, path);
+        }
+        listXattrAtWorks.store(false, std::memory_order_relaxed);
+    }
+    const ssize_t size = ::llistxattr(path.c_str(), buffer, sizeof buffer);
+    return marksFromList(size, buffer, path);
 }
 
 bool folderHoldsAttributes(int directoryFd)

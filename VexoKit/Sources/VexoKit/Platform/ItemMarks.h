@@ -14,6 +14,9 @@ struct ItemMarks {
 
 // Nothing readable (missing item, no attribute support) gives no tags and no mark.
 ItemMarks readItemMarks(const std::string& path);
+// The same for the child `name` of the open folder `directoryFd`, whose full path is `path`: the name is
+// looked up in the folder alone, not walked from the root again.
+ItemMarks readItemMarksAt(int directoryFd, const char* name, const std::string& path);
 
 // Whether the file system of the open folder `directoryFd` keeps extended attributes at all; where it does
 // not, a listing asks none of its items.

@@ -3,7 +3,10 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,17 +30,23 @@ void VexoGroundBackground::setGroundPalette(VexoProductPalette palette)
     update();
 }
 
-void VexoGroundBackground::paintEvent(QPaintEvent*)
+namespace {
+
+QImage paintedGround(VexoProductPalette palette, QSize size, qreal pixelRatio)
 {
-    QPainter painter(this);
-    const auto stops = VexoProductPalettes::groundStops(palette_);
+    QImage image((QSizeF(size) * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QRect bounds(QPoint(0, 0), size);
+    const auto stops = VexoProductPalettes::groundStops(palette);
     // Laid out in the rectangle's unit square, so on a wide window the other two corners sit at the middle stop.
     QLinearGradient ground(0, 0, 1, 1);
     ground.setCoordinateMode(QGradient::ObjectMode);
     ground.setColorAt(0, stops.topLeft);
     ground.setColorAt(0.5, stops.middle);
     ground.setColorAt(1, stops.bottomRight);
-    painter.fillRect(rect(), ground);
+    painter.fillRect(bounds, ground);
 
     QRadialGradient glow(QPointF(0, 0), 520);
     QColor white(255, 255, 255);
@@ -45,7 +54,35 @@ void VexoGroundBackground::paintEvent(QPaintEvent*)
     glow.setColorAt(0, white);
     glow.setColorAt(20.0 / 520.0, white);
     glow.setColorAt(1, QColor(255, 255, 255, 0));
-    painter.fillRect(rect(), glow);
+    painter.fillRect(bounds, glow);
+    return image;
+}
+
+} // namespace
+
+void VexoGroundBackground::paintEvent(QPaintEvent* event)
+{
+    // Everything translucent above repaints the ground beneath it, a list on every key: the gradients are
+    // drawn once per size and copied from then on, which costs a fraction of filling them again.
+    const qreal pixelRatio = devicePixelRatioF();
+    const QString key = QStringLiteral("vexo-ground:%1:%2x%3@%4")
+                            .arg(static_cast<int>(palette_))
+                            .arg(width())
+                            .arg(height())
+                            .arg(pixelRatio);
+    // Kept on the widget itself, freed with it: a large window's ground is more than a shared cache holds.
+    QPixmap ground;
+    if (property("vexoGroundKey").toString() == key) {
+        ground = property("vexoGround").value<QPixmap>();
+    } else {
+        ground = QPixmap::fromImage(paintedGround(palette_, size(), pixelRatio));
+        setProperty("vexoGround", ground);
+        setProperty("vexoGroundKey", key);
+    }
+    QPainter painter(this);
+    for (const QRect& exposed : event->region()) {
+        painter.drawPixmap(exposed, ground, QRectF(QPointF(exposed.topLeft()) * pixelRatio, QSizeF(exposed.size()) * pixelRatio));
+    }
 }
 
 // -- card -----------------------------------------------------------------------------------------------
