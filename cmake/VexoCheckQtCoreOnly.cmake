@@ -1,0 +1,20 @@
+# Fails when a file of the given folder includes a Qt module other than QtCore. Qt's modules share one include
+# root, so such an include would otherwise compile in a target that links QtCore alone.
+#   cmake -DFOLDER=<folder> -DSTAMP=<file> -P VexoCheckQtCoreOnly.cmake
+file(GLOB_RECURSE files "${FOLDER}/*.h" "${FOLDER}/*.cpp")
+set(offenders "")
+foreach(file IN LISTS files)
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Qt[A-Za-z]*[/>\"]")
+  foreach(line IN LISTS includes)
+    string(REGEX MATCH "[<\"](Qt[A-Za-z]*)[/>\"]" ignored "${line}")
+    if(NOT CMAKE_MATCH_1 STREQUAL "QtCore")
+      file(RELATIVE_PATH relative "${FOLDER}" "${file}")
+      list(APPEND offenders "${relative}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n  " text)
+  message(FATAL_ERROR "The view model uses QtCore only; graphical services come in through its ports:\n  ${text}")
+endif()
+file(TOUCH "${STAMP}")
