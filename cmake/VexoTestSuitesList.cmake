@@ -16,8 +16,27 @@ while(index LESS count)
   math(EXPR index "${index} + 2")
 endwhile()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} "${VEXO_SUITES_PROGRAM}" --gtest_list_tests
+# The suites' environment for the listing too (a GUI program may need its platform), and back afterwards:
+# this runs inside CTest, whose environment every later test inherits.
+set(saved "")
+foreach(assignment IN LISTS environment)
+  string(REGEX MATCH "^([^=]+)=(.*)$" ignored "${assignment}")
+  if(DEFINED ENV{${CMAKE_MATCH_1}})
+    list(APPEND saved "${CMAKE_MATCH_1}=$ENV{${CMAKE_MATCH_1}}")
+  else()
+    list(APPEND saved "${CMAKE_MATCH_1}")
+  endif()
+  set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+endforeach()
+execute_process(COMMAND "${VEXO_SUITES_PROGRAM}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
+foreach(entry IN LISTS saved)
+  if(entry MATCHES "^([^=]+)=(.*)$")
+    set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+  else()
+    unset(ENV{${entry}})
+  endif()
+endforeach()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Listing the tests of ${VEXO_SUITES_PROGRAM} failed (${result}):\n${listing}\n${errors}")
 endif()
