@@ -93,6 +93,18 @@ struct TerminalFixture : StudioFixture {
         return status.empty() || (close != std::string::npos && status.compare(close + 2, 1, "Z") == 0);
     }
 
+    // A job killed with its shell dies a moment after the shell is reaped, when the scheduler gets to it.
+    static bool goesAway(pid_t pid)
+    {
+        for (int tries = 0; tries < 400; ++tries) {
+            if (isGone(pid)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+
     static std::string commandLine(pid_t pid)
     {
         std::string text = readText("/proc/" + std::to_string(pid) + "/cmdline");
@@ -325,7 +337,7 @@ TEST(StudioTerminal, StopEndsARunawayCommandAndTheJobsItStarted)
     waiting.join();
     fixture.settle();
     EXPECT_EQ(model.terminalHistory->back().output, "Operation cancelled.");
-    EXPECT_TRUE(TerminalFixture::isGone(job));
+    EXPECT_TRUE(TerminalFixture::goesAway(job));
 }
 
 TEST(StudioTerminal, OverlappingCommandsKeepTheFlagUntilTheLastEndsAndTearDownStopsThem)
@@ -348,7 +360,7 @@ TEST(StudioTerminal, OverlappingCommandsKeepTheFlagUntilTheLastEndsAndTearDownSt
     fixture.settle();
     EXPECT_FALSE(*model.isRunningTerminalCommand);
     EXPECT_EQ(model.terminalHistory->back().output, "Operation cancelled.");
-    EXPECT_TRUE(TerminalFixture::isGone(sleeper));
+    EXPECT_TRUE(TerminalFixture::goesAway(sleeper));
 }
 
 TEST(StudioServers, AddressesAreNormalizedKeptNewestFirstAndMountedWithoutTheirPassword)
