@@ -97,20 +97,12 @@ protected:
     // id counts only when the same one window is seen twice a moment apart.
     std::optional<std::uint32_t> settledStudioWindow() const
     {
-        std::optional<std::uint32_t> settled;
-        XvfbDesktop::waitFor(
-            [&] {
-                const auto first = desktop_->visibleWindowsNamed(kWindowTitle);
-                std::this_thread::sleep_for(250ms);
-                const auto second = desktop_->visibleWindowsNamed(kWindowTitle);
-                if (first.size() == 1 && first == second) {
-                    settled = first.front();
-                    return true;
-                }
-                return false;
+        return XvfbDesktop::waitForSteady<std::uint32_t>(
+            [&]() -> std::optional<std::uint32_t> {
+                const auto windows = desktop_->visibleWindowsNamed(kWindowTitle);
+                return windows.size() == 1 ? std::optional(windows.front()) : std::nullopt;
             },
-            20s);
-        return settled;
+            250ms, 20s);
     }
 
     // The launch line is written once launching has finished.
@@ -244,7 +236,10 @@ TEST_F(ApplicationEndToEnd, CommandLineOpensGoToOneInstanceWhetherItRunsOrNot)
     EXPECT_LE(recv(socket, &answer, 1, 0), 0);
     close(socket);
 
-    std::this_thread::sleep_for(300ms);
+    // Nothing of it reaches the instance: the tile keeps its folder and the one instance keeps running.
+    EXPECT_FALSE(XvfbDesktop::waitFor(
+        [&] { return tileTitle() != "VexoTresk · Beta" || desktop_->processesOf(kApp) != std::vector<pid_t>{app}; },
+        300ms));
     EXPECT_EQ(tileTitle(), "VexoTresk · Beta");
     EXPECT_EQ(desktop_->processesOf(kApp), std::vector<pid_t>{app});
     desktop_->screenshot("hand-off");
@@ -271,7 +266,9 @@ TEST_F(ApplicationEndToEnd, ASecondLaunchDuringASlowStartIsTakenOnceTheFirstIsUp
         state << "]}";
     }
     const pid_t first = desktop_->start("app-slow", {kApp});
-    std::this_thread::sleep_for(50ms);
+    // The second comes while the first is starting: once the first has made its private folder.
+    EXPECT_TRUE(XvfbDesktop::waitFor(
+        [&] { return std::filesystem::is_directory(desktop_->runtimeDir() + "/com.vexora.vexotresk"); }, 20s));
     const auto second = desktop_->run({kApp, alpha}, 60s);
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return tileTitle() == "VexoTresk · Alpha"; }, 30s)) << tileTitle();
@@ -361,8 +358,7 @@ TEST_F(ApplicationEndToEnd, TheTrayIconTogglesAFreshPopupAndSigtermSavesWithNoWi
     const pid_t app = desktop_->start("app", {kApp});
     std::optional<DesktopRect> icon;
     ASSERT_TRUE(XvfbDesktop::waitFor([&] { return (icon = trayIcon(app)).has_value() && hasLaunched(); }, 20s));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_FALSE(studioWindow().has_value());
+    EXPECT_FALSE(XvfbDesktop::waitFor([&] { return studioWindow().has_value(); }, 300ms));
 
     clickAt(*icon);
     ASSERT_TRUE(XvfbDesktop::waitFor([&] { return popups(app).size() == 1; }));
@@ -371,12 +367,12 @@ TEST_F(ApplicationEndToEnd, TheTrayIconTogglesAFreshPopupAndSigtermSavesWithNoWi
     EXPECT_GE(placed.y, icon->y + icon->height - 1);
     desktop_->screenshot("tray-popup");
 
+    // Two clicks a person makes apart, not a double click: the pause is the input, not a wait for the window.
     std::this_thread::sleep_for(400ms);
     clickAt(*icon);
     ASSERT_TRUE(XvfbDesktop::waitFor([&] { return popups(app).empty(); }));
     // The closing click must not open the next one.
-    std::this_thread::sleep_for(400ms);
-    EXPECT_TRUE(popups(app).empty());
+    EXPECT_FALSE(XvfbDesktop::waitFor([&] { return !popups(app).empty(); }, 400ms));
 
     clickAt(*icon);
     ASSERT_TRUE(XvfbDesktop::waitFor([&] { return popups(app).size() == 1; }));
@@ -436,8 +432,8 @@ TEST_F(ApplicationEndToEnd, TheHotKeyBringsTheWindowOverAnotherProgramFromEveryS
         }
         return !studioWindow().has_value();
     }));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(desktop_->processesOf(kApp), std::vector<pid_t>{app});
+    EXPECT_FALSE(XvfbDesktop::waitFor(
+        [&] { return desktop_->processesOf(kApp) != std::vector<pid_t>{app}; }, 200ms));
     xdotool({"key", "ctrl+alt+shift+f"});
     const auto back = settledStudioWindow();
     ASSERT_TRUE(back.has_value());
@@ -486,7 +482,7 @@ TEST_F(ApplicationEndToEnd, TheHeaderBadgeOpensTheVersionSheetWithTheLog)
         ASSERT_TRUE(settled.has_value());
         ASSERT_TRUE(XvfbDesktop::waitFor([&] { return hasLaunched(); }, 20s));
         const DesktopRect frame = desktop_->geometry(*settled);
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(desktop_->waitForStillScreen(300ms));
 
         // The badge follows the bold white title. Near the window's top lie bands of white text: a menu bar may
         // sit above the header and the command ribbon below it; the title, the largest text, is the tallest band.
@@ -541,7 +537,7 @@ TEST_F(ApplicationEndToEnd, TheHeaderBadgeOpensTheVersionSheetWithTheLog)
         const DesktopRect sheet = desktop_->geometry(sheets.front());
         EXPECT_GE(sheet.width, 720);
         EXPECT_GE(sheet.height, 560);
-        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(desktop_->waitForStillScreen(300ms));
         desktop_->screenshot(std::string("version-sheet-") + c.language);
 
         xdotool({"key", "Escape"});
@@ -587,7 +583,7 @@ TEST_P(MainMenuKeysEndToEnd, FolderUndoHiddenFilesAndQuit)
     ASSERT_TRUE(XvfbDesktop::waitFor([&] { return hasLaunched(); }, 20s));
     xdotool({"windowactivate", "--sync", std::to_string(*window)});
     // The home folder lists in the active pane before the keys come.
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(desktop_->waitForStillScreen(400ms));
 
     const std::string made = desktop_->home() + "/New Folder";
     xdotool({"key", "--clearmodifiers", "ctrl+shift+n"});

@@ -108,20 +108,16 @@ protected:
 
     std::optional<std::uint32_t> settledStudio()
     {
-        std::optional<std::uint32_t> settled;
-        XvfbDesktop::waitFor(
-            [&] {
-                const auto first = desktop_->visibleWindowsNamed(kGridStudioTitle);
-                std::this_thread::sleep_for(250ms);
-                const auto second = desktop_->visibleWindowsNamed(kGridStudioTitle);
-                if (first.size() == 1 && first == second && launched()) {
-                    settled = first.front();
-                    return true;
+        // The window may be made again as its chrome is set up: the id counts once it has stayed the one.
+        return XvfbDesktop::waitForSteady<std::uint32_t>(
+            [&]() -> std::optional<std::uint32_t> {
+                const auto windows = desktop_->visibleWindowsNamed(kGridStudioTitle);
+                if (windows.size() != 1 || !launched()) {
+                    return std::nullopt;
                 }
-                return false;
+                return windows.front();
             },
-            30s);
-        return settled;
+            250ms, 30s);
     }
 
     void xdotool(const std::vector<std::string>& arguments) const
@@ -136,7 +132,22 @@ protected:
     void clickAt(QPoint at) const
     {
         xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
-        std::this_thread::sleep_for(400ms);
+        settle();
+    }
+    // Waits until the window's answer to the last input has landed, if it shows at all: the screen holds still.
+    void settle() const { EXPECT_TRUE(desktop_->waitForStillScreen(300ms)); }
+    // Input whose answer shows: the screen changes, then holds still.
+    void typeShown(const std::string& text) const
+    {
+        const auto before = desktop_->pixels();
+        type(text);
+        EXPECT_TRUE(desktop_->waitForAnswerOnScreen(before)) << "nothing changed on screen after typing " << text;
+    }
+    void keyShown(const std::string& keys) const
+    {
+        const auto before = desktop_->pixels();
+        key(keys);
+        EXPECT_TRUE(desktop_->waitForAnswerOnScreen(before)) << "nothing changed on screen after " << keys;
     }
     std::string shot(const std::string& name) const { return desktop_->screenshot("icon-grid-" + name); }
 
@@ -192,15 +203,15 @@ TEST_F(IconGridOnDesktop, TypeCopyUndoCreateDragSearchAndQuitAsAPersonDrivesThem
     const auto window = settledStudio();
     ASSERT_TRUE(window.has_value());
     xdotool({"windowactivate", "--sync", std::to_string(*window)});
-    std::this_thread::sleep_for(1500ms);
+    // Both folders list before the first key.
+    EXPECT_TRUE(desktop_->waitForStillScreen(400ms));
     const DesktopRect frame = desktop_->geometry(*window);
     shot("started");
 
     // A click on the first pane's empty space gives its grid the keys; "rep" selects Report.pdf and F5 copies
     // it next to B's own, keeping both.
     clickAt(emptySpot(frame, 0));
-    type("rep");
-    std::this_thread::sleep_for(400ms);
+    typeShown("rep");
     shot("typed-rep");
     key("F5");
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return std::filesystem::exists(b + "/Report (2).pdf"); }));
@@ -215,13 +226,13 @@ TEST_F(IconGridOnDesktop, TypeCopyUndoCreateDragSearchAndQuitAsAPersonDrivesThem
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return std::filesystem::is_directory(a + "/New Folder"); }));
     shot("new-folder");
 
-    // A second later a new burst: "notes"; its tile is found by the accent border the selection draws.
+    // A new burst after the pause a person makes between two words (type-ahead starts afresh after a second
+    // without keys: the pause is the input under test, not a wait for the window): "notes"; its tile is found by
+    // the accent border the selection draws.
     std::this_thread::sleep_for(1200ms);
     clickAt(emptySpot(frame, 0));
-    std::this_thread::sleep_for(300ms);
     const std::string before = shot("before-notes");
-    type("notes");
-    std::this_thread::sleep_for(600ms);
+    typeShown("notes");
     const std::string after = shot("typed-notes");
     const std::optional<QPoint> tile = changedMiddle(before, after, paneArea(frame, 0));
     ASSERT_TRUE(tile.has_value()) << after;
@@ -244,14 +255,13 @@ TEST_F(IconGridOnDesktop, TypeCopyUndoCreateDragSearchAndQuitAsAPersonDrivesThem
 
     // Ctrl+F and "needle" search the subfolders; back in the grid, Down and Space show the match in Quick Look.
     clickAt(emptySpot(frame, 0));
-    key("ctrl+f");
-    std::this_thread::sleep_for(300ms);
-    type("needle");
-    std::this_thread::sleep_for(2000ms);
+    keyShown("ctrl+f");
+    typeShown("needle");
+    // The search walks the subfolders on its own lane: its results land a while after the last key.
+    EXPECT_TRUE(desktop_->waitForStillScreen(500ms));
     shot("searched");
     clickAt(emptySpot(frame, 0));
-    key("Down");
-    std::this_thread::sleep_for(300ms);
+    keyShown("Down");
     key("space");
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return !desktop_->visibleWindowsNamed("needle.txt").empty(); }));
     shot("quick-look");
@@ -284,16 +294,16 @@ TEST_F(IconGridOnDesktop, CopyWithAConflictAsksFirst)
     const auto window = settledStudio();
     ASSERT_TRUE(window.has_value());
     xdotool({"windowactivate", "--sync", std::to_string(*window)});
-    std::this_thread::sleep_for(1500ms);
+    // Both folders list before the first key.
+    EXPECT_TRUE(desktop_->waitForStillScreen(400ms));
     const DesktopRect frame = desktop_->geometry(*window);
 
     clickAt(emptySpot(frame, 0));
-    type("rep");
-    std::this_thread::sleep_for(400ms);
+    typeShown("rep");
     key("F5");
     const auto sheet = sheetOfSize("Replace or Skip Files", 610, 500);
     ASSERT_TRUE(sheet.has_value());
-    std::this_thread::sleep_for(600ms);
+    settle();
     shot("conflict-sheet");
     EXPECT_FALSE(std::filesystem::exists(b + "/Report (2).pdf"));
     EXPECT_EQ(readGridFile(b + "/Report.pdf"), "the other one\n");
@@ -305,7 +315,7 @@ TEST_F(IconGridOnDesktop, CopyWithAConflictAsksFirst)
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return std::filesystem::exists(b + "/Report (2).pdf"); }));
     EXPECT_EQ(readGridFile(b + "/Report (2).pdf"), "%PDF-1.4 not really\n");
     EXPECT_EQ(readGridFile(b + "/Report.pdf"), "the other one\n");
-    std::this_thread::sleep_for(600ms);
+    settle();
     shot("kept-both");
 }
 

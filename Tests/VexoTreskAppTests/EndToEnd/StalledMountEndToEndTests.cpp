@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -96,7 +97,10 @@ public:
                     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
                 }
             }
-            std::this_thread::sleep_for(1ms);
+            // Until the server sends the next event, or the time is up.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - (Clock::now() - start));
+            pollfd connection{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            ::poll(&connection, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
         }
         return std::nullopt;
     }
@@ -295,15 +299,16 @@ protected:
         });
     }
 
-    // The window answers at once, several times over a short while (what the step started keeps running).
+    // The window answers at once, every time it is asked over a short while (what the step started keeps
+    // running meanwhile).
     void expectAnswering(const std::string& step)
     {
-        for (int round = 0; round < 5; ++round) {
+        const auto until = Clock::now() + 300ms;
+        do {
             const auto answer = probe_->ask();
             ASSERT_TRUE(answer.has_value()) << step << ": the window did not answer at all while the mount hung";
             EXPECT_LE(*answer, kAnswerLimit) << step << ": the window answered only after " << answer->count() << " ms";
-            std::this_thread::sleep_for(60ms);
-        }
+        } while (Clock::now() < until);
         desktop_->screenshot(step);
     }
 
@@ -388,7 +393,9 @@ TEST_F(StalledMountEndToEnd, TheWindowAnswersWhileAMountHangsAndAQuitNeverWaitsF
         }
         return false;
     })) << "the quick edit sheet did not open";
-    std::this_thread::sleep_for(300ms); // the sheet takes the keys once it is up
+    // The sheet takes the keys once it is the active window and has drawn itself.
+    EXPECT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->activeWindow() == sheet; }));
+    EXPECT_TRUE(desktop_->waitForStillScreen(200ms));
     type("EDITED ");
     ASSERT_TRUE(mount.hold());
     key("ctrl+s");

@@ -88,23 +88,20 @@ protected:
     std::optional<std::uint32_t> startStudio(const std::string& logName)
     {
         app_ = desktop_->start(logName, {kStudioApp});
-        std::optional<std::uint32_t> settled;
-        XvfbDesktop::waitFor(
-            [&] {
-                const auto first = desktop_->visibleWindowsNamed(kStudioTitle);
-                std::this_thread::sleep_for(250ms);
-                const auto second = desktop_->visibleWindowsNamed(kStudioTitle);
-                if (first.size() == 1 && first == second && launched()) {
-                    settled = first.front();
-                    return true;
+        // The window may be made again as its chrome is set up: the id counts once it has stayed the one.
+        const auto settled = XvfbDesktop::waitForSteady<std::uint32_t>(
+            [&]() -> std::optional<std::uint32_t> {
+                const auto windows = desktop_->visibleWindowsNamed(kStudioTitle);
+                if (windows.size() != 1 || !launched()) {
+                    return std::nullopt;
                 }
-                return false;
+                return windows.front();
             },
-            25s);
+            250ms, 25s);
         if (settled) {
             xdotool({"windowactivate", "--sync", std::to_string(*settled)});
             // The folders list in both panes before the first key.
-            std::this_thread::sleep_for(1500ms);
+            EXPECT_TRUE(desktop_->waitForStillScreen(400ms));
         }
         return settled;
     }
@@ -119,6 +116,22 @@ protected:
 
     void key(const std::string& keys) const { xdotool({"key", "--clearmodifiers", keys}); }
     void type(const std::string& text) const { xdotool({"type", "--delay", "40", text}); }
+
+    // Waits until the window's answer to the last input has landed, if it shows at all: the screen holds still.
+    void settle() const { EXPECT_TRUE(desktop_->waitForStillScreen(300ms)); }
+    // Input whose answer shows: the screen changes, then holds still.
+    void keyShown(const std::string& keys) const
+    {
+        const auto before = desktop_->pixels();
+        key(keys);
+        EXPECT_TRUE(desktop_->waitForAnswerOnScreen(before)) << "nothing changed on screen after " << keys;
+    }
+    void typeShown(const std::string& text) const
+    {
+        const auto before = desktop_->pixels();
+        type(text);
+        EXPECT_TRUE(desktop_->waitForAnswerOnScreen(before)) << "nothing changed on screen after typing " << text;
+    }
 
     std::string shot(const std::string& name) const { return desktop_->screenshot(name); }
 
@@ -224,15 +237,13 @@ TEST_F(TableKeysEndToEnd, RenameNavigateCopyTrashAndTheRowMenuAsAPersonDrivesThe
     const PaneSpan first = paneSpan(frame, 0);
     const int below = frame.y + frame.height * 3 / 4;
     xdotool({"mousemove", std::to_string((first.left + first.right) / 2), std::to_string(below), "click", "1"});
-    std::this_thread::sleep_for(300ms);
+    settle();
 
     // F2 on "alpha" (shown without ".txt"): the field holds the whole name with the stem selected, so typing
     // replaces the stem only.
-    type("alp");
-    std::this_thread::sleep_for(500ms);
+    typeShown("alp");
     const std::string beforeRename = shot("before-rename");
-    key("F2");
-    std::this_thread::sleep_for(600ms);
+    keyShown("F2");
     const std::string field = shot("rename-field");
     EXPECT_GT(renameFieldPixels(field, beforeRename, frame, 0), 500) << field;
     type("renamed");
@@ -241,83 +252,73 @@ TEST_F(TableKeysEndToEnd, RenameNavigateCopyTrashAndTheRowMenuAsAPersonDrivesThe
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return std::filesystem::exists(home() + "/renamed.txt"); }));
     EXPECT_FALSE(std::filesystem::exists(home() + "/alpha.txt"));
     EXPECT_EQ(readWhole(home() + "/renamed.txt"), "alpha\n");
-    std::this_thread::sleep_for(500ms);
+    settle();
     EXPECT_EQ(renameFieldPixels(shot("renamed"), beforeRename, frame, 0), 0);
 
     // Escape ends an edit without a rename, whatever was typed.
     type("ren");
-    std::this_thread::sleep_for(500ms);
+    settle();
     const std::string beforeCancel = shot("before-rename-cancel");
-    key("F2");
-    std::this_thread::sleep_for(400ms);
-    type("zzz");
+    keyShown("F2");
+    typeShown("zzz");
     shot("rename-cancel-typed");
-    key("Escape");
-    std::this_thread::sleep_for(800ms);
+    keyShown("Escape");
     EXPECT_EQ(renameFieldPixels(shot("rename-cancelled"), beforeCancel, frame, 0), 0);
     EXPECT_TRUE(std::filesystem::exists(home() + "/renamed.txt"));
     EXPECT_FALSE(std::filesystem::exists(home() + "/zzz.txt"));
     EXPECT_FALSE(std::filesystem::exists(home() + "/zzz"));
 
     // Return enters the folder and Backspace goes back up: F7 makes "New Folder" wherever the pane is.
-    type("pro");
-    std::this_thread::sleep_for(500ms);
-    key("Return");
-    std::this_thread::sleep_for(800ms);
+    typeShown("pro");
+    keyShown("Return");
     key("F7");
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return std::filesystem::is_directory(home() + "/Projects/New Folder"); }));
+    settle();
     shot("entered-projects");
-    key("BackSpace");
-    std::this_thread::sleep_for(800ms);
+    keyShown("BackSpace");
     key("F7");
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return std::filesystem::is_directory(home() + "/New Folder"); }));
+    settle();
     shot("back-home");
 
     // F5 copies the selection into the other pane's folder.
-    std::this_thread::sleep_for(500ms);
-    type("bet");
-    std::this_thread::sleep_for(500ms);
+    typeShown("bet");
     key("F5");
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return std::filesystem::exists(downloads() + "/beta.txt"); }));
     EXPECT_EQ(readWhole(downloads() + "/beta.txt"), "beta\n");
     EXPECT_TRUE(std::filesystem::exists(home() + "/beta.txt"));
 
     // Each pane holds a selection; after Tab, F8 trashes the newly active pane's only.
-    std::this_thread::sleep_for(500ms);
-    key("Tab");
-    std::this_thread::sleep_for(300ms);
-    type("dl-o");
-    std::this_thread::sleep_for(500ms);
-    key("Tab");
-    std::this_thread::sleep_for(300ms);
-    key("Escape");
-    std::this_thread::sleep_for(600ms);
+    settle();
+    keyShown("Tab");
+    typeShown("dl-o");
+    keyShown("Tab");
+    keyShown("Escape");
     const std::string unselected = shot("first-pane-unselected");
-    type("gam");
-    std::this_thread::sleep_for(500ms);
-    key("Tab");
-    std::this_thread::sleep_for(300ms);
+    typeShown("gam");
+    keyShown("Tab");
     shot("before-f8");
     key("F8");
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return std::filesystem::exists(trashed("dl-one.txt")); }));
     EXPECT_FALSE(std::filesystem::exists(downloads() + "/dl-one.txt"));
     EXPECT_TRUE(std::filesystem::exists(home() + "/gamma.txt"));
     EXPECT_TRUE(std::filesystem::exists(downloads() + "/dl-two.txt"));
-    std::this_thread::sleep_for(600ms);
+    settle();
     const std::string inactiveSelection = shot("after-f8");
 
     // A right click on the first pane's selected row while the second pane is active: the menu's trash item
     // trashes that row, not anything of the active pane.
     const auto row = changedRowMiddle(unselected, inactiveSelection, frame, 0);
     ASSERT_TRUE(row.has_value()) << unselected << " " << inactiveSelection;
+    const auto beforeMenu = desktop_->pixels();
     xdotool({"mousemove", std::to_string(first.left + (first.right - first.left) / 5), std::to_string(*row), "click",
              "3"});
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(desktop_->waitForAnswerOnScreen(beforeMenu));
     shot("row-menu");
     // Off the menu, so no entry is under the pointer: Up then starts from the last entry ("Delete Permanently"),
     // the one before it is "Delete (Move to Trash)".
     xdotool({"mousemove", std::to_string(frame.x + frame.width - 5), std::to_string(frame.y + frame.height - 5)});
-    std::this_thread::sleep_for(300ms);
+    settle();
     key("Up");
     key("Up");
     shot("row-menu-trash-item");
@@ -326,7 +327,7 @@ TEST_F(TableKeysEndToEnd, RenameNavigateCopyTrashAndTheRowMenuAsAPersonDrivesThe
     EXPECT_FALSE(std::filesystem::exists(home() + "/gamma.txt"));
     EXPECT_TRUE(std::filesystem::exists(downloads() + "/dl-two.txt"));
     EXPECT_TRUE(std::filesystem::exists(home() + "/beta.txt"));
-    std::this_thread::sleep_for(600ms);
+    settle();
     shot("after-row-menu-trash");
 
     const auto status = XvfbDesktop::stop(app_, 15s);
@@ -369,13 +370,11 @@ TEST_F(FileSheetsEndToEnd, KeepBothFromTheConflictSheetAndTheOtherSheetsOverTheW
     const PaneSpan first = paneSpan(frame, 0);
     xdotool({"mousemove", std::to_string((first.left + first.right) / 2), std::to_string(frame.y + frame.height * 3 / 4),
              "click", "1"});
-    std::this_thread::sleep_for(300ms);
+    settle();
 
     // Both files, by typing the first and extending down to the second.
-    type("one");
-    std::this_thread::sleep_for(500ms);
-    key("shift+Down");
-    std::this_thread::sleep_for(500ms);
+    typeShown("one");
+    keyShown("shift+Down");
     shot("conflict-selection");
     key("F5");
     const auto sheet = sheetOfSize("Replace or Skip Files", 610, 500);
@@ -387,7 +386,7 @@ TEST_F(FileSheetsEndToEnd, KeepBothFromTheConflictSheetAndTheOtherSheetsOverTheW
     const DesktopRect sheetRect = desktop_->geometry(*sheet);
     EXPECT_LE(std::abs((sheetRect.x + sheetRect.width / 2) - (studioRect.x + studioRect.width / 2)), 40);
     EXPECT_LE(std::abs((sheetRect.y + sheetRect.height / 2) - (studioRect.y + studioRect.height / 2)), 40);
-    std::this_thread::sleep_for(600ms);
+    settle();
     shot("conflict-sheet");
     // Nothing is copied while the sheet asks.
     EXPECT_EQ(readWhole(downloads() + "/one.txt"), "downloads one\n");
@@ -396,7 +395,7 @@ TEST_F(FileSheetsEndToEnd, KeepBothFromTheConflictSheetAndTheOtherSheetsOverTheW
     // "Keep Both (Rename)" is the first button of the second row of decisions, above the button row.
     const DesktopRect rect = desktop_->geometry(*sheet);
     xdotool({"mousemove", std::to_string(rect.x + rect.width / 4), std::to_string(rect.y + rect.height - 86)});
-    std::this_thread::sleep_for(300ms);
+    settle();
     shot("conflict-sheet-keep-both-hovered");
     xdotool({"click", "1"});
     EXPECT_TRUE(XvfbDesktop::waitFor([&] {
@@ -408,7 +407,7 @@ TEST_F(FileSheetsEndToEnd, KeepBothFromTheConflictSheetAndTheOtherSheetsOverTheW
     EXPECT_EQ(readWhole(downloads() + "/two.txt"), "downloads two\n");
     EXPECT_EQ(readWhole(home() + "/one.txt"), "home one\n");
     EXPECT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->visibleWindowsNamed(kStudioTitle).size() == 1; }));
-    std::this_thread::sleep_for(600ms);
+    settle();
     shot("after-keep-both");
 
     // The other sheets of file operations, from the main menu's keys, closed again with Escape.
@@ -424,12 +423,12 @@ TEST_F(FileSheetsEndToEnd, KeepBothFromTheConflictSheetAndTheOtherSheetsOverTheW
         SCOPED_TRACE(other.name);
         key(other.keys);
         const auto opened = sheetOfSize(other.title, other.width, other.height);
-        std::this_thread::sleep_for(800ms);
+        settle();
         shot(other.name);
         ASSERT_TRUE(opened.has_value());
         key("Escape");
         EXPECT_TRUE(XvfbDesktop::waitFor([&] { return desktop_->visibleWindowsNamed(kStudioTitle).size() == 1; }));
-        std::this_thread::sleep_for(300ms);
+        settle();
     }
 
     const auto status = XvfbDesktop::stop(app_, 15s);

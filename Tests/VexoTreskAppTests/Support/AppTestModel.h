@@ -3,13 +3,12 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
+#include "Support/EventLoopWait.h"
 #include "VexoTreskApp/ViewModels/Ports/DesktopWorkspace.h"
 #include "VexoTreskApp/ViewModels/Runtime/QtMainExecutor.h"
 #include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
@@ -44,16 +43,7 @@ public:
     static bool waitFor(const std::function<bool()>& condition,
                         std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > limit.count()) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
+        return waitForCondition(condition, limit);
     }
 
 private:

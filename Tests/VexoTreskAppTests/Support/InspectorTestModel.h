@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
@@ -15,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "Support/EventLoopWait.h"
 #include "Support/StudioFixture.h"
 #include "Support/WindowTestSupport.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
@@ -73,16 +72,7 @@ struct InspectorTestModel : vexo::viewmodel::test::StudioFixture {
     // Runs the event loop until `condition` holds or five seconds have passed; whether it held.
     static bool waitUntil(const std::function<bool()>& condition)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 5000) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
+        return waitForCondition(condition, std::chrono::seconds(5));
     }
 
     static std::string clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }

@@ -655,7 +655,24 @@ bool XvfbDesktop::hasSystemTray() const
     return owner && owner->owner != XCB_NONE;
 }
 
-std::string XvfbDesktop::screenshot(const std::string& name) const
+bool XvfbDesktop::sameScreen(const std::vector<std::uint32_t>& first, const std::vector<std::uint32_t>& second)
+{
+    if (first.size() != second.size()) {
+        return false;
+    }
+    // A text caret blinks in whatever field has the keys: a thin bar of a few dozen pixels. Anything that answers
+    // input (a highlighted row, a hover, a sheet) changes far more.
+    constexpr std::size_t kCaretPixels = 64;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (first[i] != second[i] && ++differing > kCaretPixels) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::uint32_t> XvfbDesktop::pixels() const
 {
     XSession x(display_);
     if (!x.ok()) {
@@ -668,10 +685,69 @@ std::string XvfbDesktop::screenshot(const std::string& name) const
         xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root, 0, 0, static_cast<std::uint16_t>(width),
                       static_cast<std::uint16_t>(height), ~0u),
         nullptr));
-    if (!image || xcb_get_image_data_length(image.get()) < width * height * 4) {
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (!image || static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < count * 4) {
         return {};
     }
-    const QImage picture(xcb_get_image_data(image.get()), width, height, width * 4, QImage::Format_RGB32);
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+    std::vector<std::uint32_t> pixels(data, data + count);
+    // The width rides along as the last value, so two grabs of differently sized screens never compare equal.
+    pixels.push_back(static_cast<std::uint32_t>(width));
+    return pixels;
+}
+
+bool XvfbDesktop::waitForScreenChange(const std::vector<std::uint32_t>& before, std::chrono::milliseconds limit) const
+{
+    return waitFor(
+        [&] {
+            const auto now = pixels();
+            return !now.empty() && !sameScreen(now, before);
+        },
+        limit);
+}
+
+bool XvfbDesktop::waitForStillScreen(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) const
+{
+    // The first grab of a still span stands for it: later grabs are compared with it, not with each other, so
+    // a slow drift cannot pass for stillness.
+    std::vector<std::uint32_t> still;
+    auto since = Clock::now();
+    return waitFor(
+        [&] {
+            auto now = pixels();
+            if (now.empty()) {
+                return false;
+            }
+            if (still.empty() || !sameScreen(now, still)) {
+                still = std::move(now);
+                since = Clock::now();
+                return false;
+            }
+            return Clock::now() - since >= quiet;
+        },
+        limit);
+}
+
+bool XvfbDesktop::waitForAnswerOnScreen(const std::vector<std::uint32_t>& before, std::chrono::milliseconds limit) const
+{
+    const auto deadline = Clock::now() + limit;
+    if (!waitForScreenChange(before, limit)) {
+        return false;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return waitForStillScreen(std::chrono::milliseconds(200), std::max(left, std::chrono::milliseconds(1000)));
+}
+
+std::string XvfbDesktop::screenshot(const std::string& name) const
+{
+    std::vector<std::uint32_t> grabbed = pixels();
+    if (grabbed.empty()) {
+        return {};
+    }
+    const int width = static_cast<int>(grabbed.back());
+    const int height = static_cast<int>((grabbed.size() - 1) / static_cast<std::size_t>(width));
+    const QImage picture(reinterpret_cast<const uchar*>(grabbed.data()), width, height, width * 4,
+                         QImage::Format_RGB32);
     const std::string path = artifacts_ + "/" + name + ".png";
     picture.save(QString::fromStdString(path), "PNG");
     return path;

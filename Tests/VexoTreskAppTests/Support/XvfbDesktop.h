@@ -79,6 +79,32 @@ public:
     // Polls `condition` until it holds or `limit` passes; whether it held.
     static bool waitFor(const std::function<bool()>& condition,
                         std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Polls `probe` until it gives the same accepted value for `quiet` on end, or `limit` passes; that value.
+    template <typename Value>
+    static std::optional<Value> waitForSteady(const std::function<std::optional<Value>()>& probe,
+                                              std::chrono::milliseconds quiet, std::chrono::milliseconds limit)
+    {
+        std::optional<Value> last;
+        auto since = std::chrono::steady_clock::now();
+        std::optional<Value> steady;
+        waitFor(
+            [&] {
+                const auto now = std::chrono::steady_clock::now();
+                std::optional<Value> value = probe();
+                if (!value || value != last) {
+                    last = std::move(value);
+                    since = now;
+                    return false;
+                }
+                if (now - since < quiet) {
+                    return false;
+                }
+                steady = last;
+                return true;
+            },
+            limit);
+        return steady;
+    }
 
     // Windows: ids of mapped top-level client windows whose name is exactly `name`.
     std::vector<std::uint32_t> visibleWindowsNamed(const std::string& name) const;
@@ -96,6 +122,20 @@ public:
 
     // A PNG of the whole screen in the artifacts folder; its path.
     std::string screenshot(const std::string& name) const;
+    // The screen's pixels as the server holds them now (empty when the display cannot be read).
+    std::vector<std::uint32_t> pixels() const;
+    // Whether two grabs show the same screen, a blinking caret aside.
+    static bool sameScreen(const std::vector<std::uint32_t>& first, const std::vector<std::uint32_t>& second);
+    // Waits until the screen differs from `before` by more than a caret's blink; whether it did within `limit`.
+    bool waitForScreenChange(const std::vector<std::uint32_t>& before,
+                             std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // Waits until the screen has held still for `quiet` (no grab in that span differs, a caret's blink aside);
+    // whether it did within `limit`. A program's answer to input lands in several paints; this is the moment after the last one.
+    bool waitForStillScreen(std::chrono::milliseconds quiet = std::chrono::milliseconds(200),
+                            std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // The usual wait after input that shows: the screen changes from `before`, then holds still.
+    bool waitForAnswerOnScreen(const std::vector<std::uint32_t>& before,
+                               std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
 private:
     void bringUp(const Options& options);
