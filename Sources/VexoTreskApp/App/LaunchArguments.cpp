@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/PercentCodec.h"
 #include "VexoKit/Platform/StandardPath.h"
 
@@ -18,14 +19,6 @@ constexpr std::array<std::string_view, 13> kOptionsWithValue = {
 };
 
 bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-std::string lowercased(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
 
 } // namespace
 
@@ -50,7 +43,7 @@ std::string fileURL(const std::string& absolutePath) { return "file://" + vexo::
 
 std::optional<std::string> localPath(const std::string& url)
 {
-    if (url.size() < 5 || lowercased(std::string_view(url).substr(0, 5)) != "file:") {
+    if (url.size() < 5 || vexo::pathtext::asciiLowercased(std::string_view(url).substr(0, 5)) != "file:") {
         return std::nullopt;
     }
     std::string_view rest = std::string_view(url).substr(5);
@@ -60,7 +53,7 @@ std::optional<std::string> localPath(const std::string& url)
         if (slash == std::string_view::npos) {
             return std::nullopt;
         }
-        const std::string host = lowercased(rest.substr(0, slash));
+        const std::string host = vexo::pathtext::asciiLowercased(rest.substr(0, slash));
         if (!host.empty() && host != "localhost") {
             return std::nullopt;
         }

@@ -19,6 +19,7 @@
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/System/VexoMainThreadMark.h"
 #include "VexoKit/System/VexoPermissionCenter.h"
+#include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/RecursiveSearchEngine.h"
 #include "VexoTreskCore/Engine/StandardCollation.h"
 
@@ -32,16 +33,6 @@ constexpr std::int64_t kCompletionScanLimit = 120;
 std::string joinPath(const std::string& folder, const std::string& name)
 {
     return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-std::string lowercased(std::string_view text)
-{
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(),
-                                                                               static_cast<int32_t>(text.size())));
-    unicode.toLower(icu::Locale::getRoot());
-    std::string result;
-    unicode.toUTF8String(result);
-    return result;
 }
 
 // UTF-16 code units of UTF-8 bytes; a byte that starts no valid sequence counts as one unit (as U+FFFD would).
@@ -127,7 +118,7 @@ std::vector<std::string> pathAutocompleteSuggestions(const std::string& text, bo
         parent = expanded;
     } else {
         parent = vexo::pathtext::deletingLastPathComponent(expanded);
-        prefix = lowercased(vexo::pathtext::lastPathComponent(expanded));
+        prefix = CaseMapping::lowercased(vexo::pathtext::lastPathComponent(expanded));
     }
     if (parent.empty()) {
         parent = "/";
@@ -142,7 +133,7 @@ std::vector<std::string> pathAutocompleteSuggestions(const std::string& text, bo
     std::vector<std::string> candidates = listSubfolders(parent, includeHidden, kCompletionScanLimit);
     if (!prefix.empty()) {
         std::erase_if(candidates, [&](const std::string& candidate) {
-            return !lowercased(vexo::pathtext::lastPathComponent(candidate)).starts_with(prefix);
+            return !CaseMapping::lowercased(vexo::pathtext::lastPathComponent(candidate)).starts_with(prefix);
         });
     }
     return firstItems(std::move(candidates), limit);

@@ -243,26 +243,6 @@ TEST(PaneAddressCommit, ArchiveAndSmartGroupPathsAreNotFoundWhileThisPCCommitsBa
     EXPECT_FALSE(window.pane().isEditingPath());
 }
 
-// The home folder is written "~" only as a whole leading component.
-TEST(PaneAddressCommit, TheHomeFolderIsAbbreviatedOnlyAsALeadingComponent)
-{
-    struct Case {
-        const char* path;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"/home/al", "~"},
-        {"/home/al/Docs", "~/Docs"},
-        {"/home/alice/Docs", "/home/alice/Docs"},
-        {"/srv/home/al/x", "/srv/home/al/x"},
-        {"/home/a", "/home/a"},
-    };
-    for (const Case& item : cases) {
-        EXPECT_EQ(vexo::app::abbreviatingHomeFolder(item.path, "/home/al"), item.expected) << item.path;
-    }
-    EXPECT_EQ(vexo::app::abbreviatingHomeFolder("/etc", "/"), "/etc");
-}
-
 TEST(PaneAddressHistory, ButtonsFollowTheStacksAndUpLeadsFromTheRootToThisPC)
 {
     PaneTestTree tree;

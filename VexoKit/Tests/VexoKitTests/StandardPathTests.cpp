@@ -56,3 +56,28 @@ TEST(StandardPath, InsideMeansBelowAFolderBoundary)
         EXPECT_EQ(sp::isSameOrInside(c.path, c.ancestor), c.sameOrInside) << c.path << " in " << c.ancestor;
     }
 }
+
+TEST(StandardPath, TheHomeFolderShortensToATildeOnlyAtAFolderBoundary)
+{
+    const struct {
+        const char* path;
+        const char* home;
+        const char* shown;
+    } cases[] = {
+        {"/home/ada", "/home/ada", "~"},
+        {"/home/ada/Documents/x.txt", "/home/ada", "~/Documents/x.txt"},
+        {"/home/adabelle/x", "/home/ada", "/home/adabelle/x"},
+        {"/srv/data", "/home/ada", "/srv/data"},
+        {"/etc", "/", "/etc"},
+        {"/", "/", "/"},
+        {"/home/ada", "", "/home/ada"},
+        {"/home/al", "/home/al", "~"},
+        {"/home/al/Docs", "/home/al", "~/Docs"},
+        {"/home/alice/Docs", "/home/al", "/home/alice/Docs"},
+        {"/srv/home/al/x", "/home/al", "/srv/home/al/x"},
+        {"/home/a", "/home/al", "/home/a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sp::abbreviatingHome(c.path, c.home), c.shown) << c.path << " with home " << c.home;
+    }
+}

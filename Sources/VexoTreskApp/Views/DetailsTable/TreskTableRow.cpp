@@ -54,10 +54,8 @@ std::string searchResultFolderText(const std::string& url, const std::optional<s
         }
     }
     const std::string home = vexo::standardpath::standardized(homeFolder);
-    if (!home.empty() && startsWithFolder(parent, home)) {
-        return "~" + parent.substr(home.size());
-    }
-    return parent;
+    // An item right in the home folder names it in full, as the inspector does.
+    return vexo::standardpath::isInside(parent, home) ? vexo::standardpath::abbreviatingHome(parent, home) : parent;
 }
 
 QColor gitStatusColor(GitFileStatus status)

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "VexoKit/Localization/VexoText.h"
+#include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -71,14 +72,7 @@ std::string abbreviatedParentPath(const std::string& entryURL, const std::option
             return parent.substr(base.size() + 1);
         }
     }
-    const std::string home = standardized(homeFolder);
-    if (parent == home) {
-        return "~";
-    }
-    if (startsWith(parent, home + "/")) {
-        return "~" + parent.substr(home.size());
-    }
-    return parent;
+    return vexo::standardpath::abbreviatingHome(parent, standardized(homeFolder));
 }
 
 QColor tagDotColor(FinderTagColor color)

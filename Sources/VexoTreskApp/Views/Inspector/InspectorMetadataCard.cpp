@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "VexoKit/Platform/Paths.h"
+#include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
@@ -38,11 +39,8 @@ std::string InspectorMetadataCard::locationText(const std::string& itemPath, con
 {
     const std::string parent = standardizedPath(std::filesystem::path(standardizedPath(itemPath)).parent_path().string());
     const std::string home = standardizedPath(homePath);
-    const std::string prefix = home + "/";
-    if (parent.rfind(prefix, 0) == 0) {
-        return "~" + parent.substr(home.size());
-    }
-    return parent;
+    // An item right in the home folder names it in full: "~" alone says little about where that is.
+    return vexo::standardpath::isInside(parent, home) ? vexo::standardpath::abbreviatingHome(parent, home) : parent;
 }
 
 void InspectorMetadataCard::refresh()

@@ -4,6 +4,7 @@
 
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/Paths.h"
+#include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Pane/PanePathCommit.h"
@@ -53,7 +54,7 @@ QuickJumpSources QuickJumpSources::of(const vexo::viewmodel::TreskStudioViewMode
 std::string quickJumpHomeShortened(const std::string& path, const std::string& home)
 {
     // Only a leading home folder: with home "/home/al", "/home/alice" is not "~ice".
-    return abbreviatingHomeFolder(path, home);
+    return vexo::standardpath::abbreviatingHome(path, home);
 }
 
 std::string quickJumpTrimmed(const std::string& query)

@@ -51,12 +51,6 @@ bool concernsBox(PaneProperty property)
     return property == PaneProperty::tabs || property == PaneProperty::activeTabID;
 }
 
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 } // namespace
 
 ExplorerSearchBox::ExplorerSearchBox(TreskModelSignals& modelSignals, int paneIndex, QWidget* parent)
@@ -225,8 +219,8 @@ void ExplorerSearchBox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    painter.fillPath(vexoContinuousRoundedRect(bounds, kCornerRadius), withAlpha(Qt::black, 0.24));
-    painter.setPen(QPen(lit_ ? withAlpha(TreskVisualStyle::accent(), 0.65) : VexoGlassTokens::borderSubtle(),
+    painter.fillPath(vexoContinuousRoundedRect(bounds, kCornerRadius), vexoColorWithOpacity(Qt::black, 0.24));
+    painter.setPen(QPen(lit_ ? vexoColorWithOpacity(TreskVisualStyle::accent(), 0.65) : VexoGlassTokens::borderSubtle(),
                         kBorderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(vexoInsideBorderPath(bounds, kCornerRadius, kBorderWidth));

@@ -24,20 +24,6 @@ TypedPath readTypedPath(const std::string& text)
     return {TypedPath::Kind::path, std::move(expanded), std::move(standardized)};
 }
 
-std::string abbreviatingHomeFolder(const std::string& path, const std::string& homeFolder)
-{
-    if (homeFolder.empty() || homeFolder == "/" || path.compare(0, homeFolder.size(), homeFolder) != 0) {
-        return path;
-    }
-    if (path.size() == homeFolder.size()) {
-        return "~";
-    }
-    if (path[homeFolder.size()] != '/') {
-        return path;
-    }
-    return "~" + path.substr(homeFolder.size());
-}
-
 void commitPathEdit(vexo::viewmodel::TreskStudioViewModel& model, int paneIndex)
 {
     vexo::viewmodel::TreskPaneState& pane = model.pane(paneIndex);

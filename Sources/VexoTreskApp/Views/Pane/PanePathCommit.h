@@ -22,9 +22,6 @@ struct TypedPath {
 
 TypedPath readTypedPath(const std::string& text);
 
-// `path` with the home folder written "~" where it leads the path as a whole component; elsewhere as is.
-std::string abbreviatingHomeFolder(const std::string& path, const std::string& homeFolder);
-
 // Commits the pane's editablePathText: leaves edit mode on a blank text, opens This PC, or asks on a lane what
 // the path names and then opens the folder or the file's folder with the file selected, or shows the error
 // toast and keeps the editor. The pane shows its loading state while the answer is awaited.

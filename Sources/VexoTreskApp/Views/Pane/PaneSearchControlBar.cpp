@@ -25,12 +25,6 @@ using vexo::viewmodel::TreskPaneState;
 
 namespace {
 
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 PaneChipButton::Look scopeChipLook()
 {
     PaneChipButton::Look look;
@@ -38,9 +32,9 @@ PaneChipButton::Look scopeChipLook()
     look.titlePoints = 10.5;
     look.horizontalPadding = 7;
     look.verticalPadding = 3;
-    look.litFill = withAlpha(TreskVisualStyle::accent(), 0.32);
-    look.unlitFill = withAlpha(Qt::white, 0.06);
-    look.litBorder = withAlpha(TreskVisualStyle::cyanGlow(), 0.55);
+    look.litFill = vexoColorWithOpacity(TreskVisualStyle::accent(), 0.32);
+    look.unlitFill = vexoColorWithOpacity(Qt::white, 0.06);
+    look.litBorder = vexoColorWithOpacity(TreskVisualStyle::cyanGlow(), 0.55);
     look.unlitBorder = VexoGlassTokens::borderSubtle();
     return look;
 }
@@ -108,7 +102,7 @@ PaneSearchControlBar::PaneSearchControlBar(TreskModelSignals& modelSignals, int 
     stopLook.titlePoints = 10;
     stopLook.horizontalPadding = 6;
     stopLook.verticalPadding = 2;
-    stopLook.litFill = withAlpha(TreskVisualStyle::warning(), 0.15);
+    stopLook.litFill = vexoColorWithOpacity(TreskVisualStyle::warning(), 0.15);
     stopLook.litBorder = Qt::transparent;
     stopLook.litForeground = TreskVisualStyle::warning();
     auto* stop = new PaneChipButton(stopLook, QString::fromStdString(vexoText("Stop", "Durdur", modelSignals.model().settings->language)),
@@ -205,7 +199,7 @@ void PaneSearchControlBar::refresh()
 void PaneSearchControlBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), withAlpha(TreskVisualStyle::accent(), 0.08));
+    painter.fillRect(rect(), vexoColorWithOpacity(TreskVisualStyle::accent(), 0.08));
 }
 
 } // namespace vexo::app

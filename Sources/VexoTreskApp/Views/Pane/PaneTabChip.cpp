@@ -18,12 +18,6 @@ namespace vexo::app {
 
 namespace {
 
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 double box(double points) { return PaneChipButton::symbolBox(points); }
 
 } // namespace
@@ -90,9 +84,9 @@ void PaneTabChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     painter.fillPath(vexoContinuousRoundedRect(bounds, kCornerRadius),
-                     withAlpha(Qt::white, state_.active ? 0.15 : 0.04));
+                     vexoColorWithOpacity(Qt::white, state_.active ? 0.15 : 0.04));
     if (state_.active) {
-        painter.setPen(QPen(withAlpha(TreskVisualStyle::accent(), 0.5), kBorderWidth));
+        painter.setPen(QPen(vexoColorWithOpacity(TreskVisualStyle::accent(), 0.5), kBorderWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(vexoInsideBorderPath(bounds, kCornerRadius, kBorderWidth));
     }

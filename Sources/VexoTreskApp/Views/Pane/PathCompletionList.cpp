@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
@@ -130,7 +131,7 @@ void PathCompletionList::setSuggestions(const std::vector<std::string>& folders,
         delete item;
     }
     for (const std::string& folder : folders_) {
-        const std::string shown = vexo::utf8::decodeLossy(abbreviatingHomeFolder(folder, homeFolder));
+        const std::string shown = vexo::utf8::decodeLossy(vexo::standardpath::abbreviatingHome(folder, homeFolder));
         auto* row = new CompletionRow(QString::fromStdString(shown), box_);
         connect(row, &QAbstractButton::clicked, this, [this, folder] { chosen_(folder); });
         rowsLayout_->addWidget(row);

@@ -27,12 +27,6 @@ constexpr std::array<QuickTypeFilter, 7> kTypeFilters{QuickTypeFilter::all,     
                                                       QuickTypeFilter::code,      QuickTypeFilter::media,
                                                       QuickTypeFilter::archives};
 
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 PaneChipButton::Look typeChipLook()
 {
     PaneChipButton::Look look;
@@ -40,9 +34,9 @@ PaneChipButton::Look typeChipLook()
     look.titlePoints = 10.5;
     look.horizontalPadding = 8;
     look.verticalPadding = 3;
-    look.litFill = withAlpha(TreskVisualStyle::accent(), 0.28);
-    look.unlitFill = withAlpha(Qt::white, 0.04);
-    look.litBorder = withAlpha(TreskVisualStyle::accent(), 0.6);
+    look.litFill = vexoColorWithOpacity(TreskVisualStyle::accent(), 0.28);
+    look.unlitFill = vexoColorWithOpacity(Qt::white, 0.04);
+    look.litBorder = vexoColorWithOpacity(TreskVisualStyle::accent(), 0.6);
     look.unlitBorder = Qt::transparent;
     return look;
 }
@@ -182,7 +176,7 @@ QSize QuickTypeFilterStrip::sizeHint() const { return widget()->sizeHint(); }
 void QuickTypeFilterStrip::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), withAlpha(Qt::black, 0.14));
+    painter.fillRect(viewport()->rect(), vexoColorWithOpacity(Qt::black, 0.14));
 }
 
 void QuickTypeFilterStrip::wheelEvent(QWheelEvent* event)

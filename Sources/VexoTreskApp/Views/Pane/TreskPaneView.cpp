@@ -46,12 +46,6 @@ using vexo::viewmodel::TreskPaneState;
 
 namespace {
 
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 // A one-pixel line across the pane in the subtle border colour.
 QWidget* paneDivider(QWidget* parent)
 {
@@ -92,7 +86,7 @@ protected:
         // that Qt hands to its thread pool line band by line band, so the ring is drawn once per size and
         // only the parts of its four sides that a repaint reaches are copied.
         const qreal pixelRatio = devicePixelRatioF();
-        const QColor color = withAlpha(TreskVisualStyle::accent(), TreskPaneView::kActiveBorderOpacity);
+        const QColor color = vexoColorWithOpacity(TreskVisualStyle::accent(), TreskPaneView::kActiveBorderOpacity);
         if (ring_.isNull() || ringSize_ != size() || ringRatio_ != pixelRatio || ringColor_ != color) {
             ring_ = paintedRing(size(), pixelRatio, color);
             ringSize_ = size();
@@ -401,7 +395,7 @@ void TreskPaneView::takeKeysFromOtherPane()
 void TreskPaneView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QColor ground = withAlpha(Qt::black, active_ ? kActiveGroundOpacity : kInactiveGroundOpacity);
+    const QColor ground = vexoColorWithOpacity(Qt::black, active_ ? kActiveGroundOpacity : kInactiveGroundOpacity);
     // Repainted beneath the list on every key. Qt hands a translucent fill of 96 lines or more to its thread
     // pool, whose wake-ups cost more than the fill: it is laid in bands it fills at once.
     constexpr int kBand = 64;

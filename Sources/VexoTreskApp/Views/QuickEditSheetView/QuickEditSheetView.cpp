@@ -9,11 +9,13 @@
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/PathComponents.h"
+#include "VexoKit/Platform/StandardPath.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/QtText.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/QuickEditSheetView/MonospaceCodeTextView.h"
@@ -28,8 +30,6 @@ namespace vexo::app {
 using vexo::viewmodel::StudioProperty;
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // What a failed save says: the engine's own errors in the sheet's language, the system's text otherwise.
 std::string failureText(const std::exception& error, VexoLanguage language)
@@ -188,20 +188,7 @@ QuickEditSheetView::~QuickEditSheetView()
 
 std::string QuickEditSheetView::homeRelativePath(const std::string& path, const std::string& home)
 {
-    std::string base = home;
-    while (base.size() > 1 && base.back() == '/') {
-        base.pop_back();
-    }
-    if (base.empty() || base == "/") {
-        return path;
-    }
-    if (path == base) {
-        return "~";
-    }
-    if (path.size() > base.size() && path.compare(0, base.size(), base) == 0 && path[base.size()] == '/') {
-        return "~" + path.substr(base.size());
-    }
-    return path;
+    return vexo::standardpath::abbreviatingHome(path, vexo::standardpath::standardized(home));
 }
 
 QString QuickEditSheetView::statusText(const QuickEditCounts& counts, const std::string& encodingName,

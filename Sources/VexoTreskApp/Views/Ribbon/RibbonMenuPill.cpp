@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "VexoKitUI/Design/Emblems/VexoEmblemTone.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
@@ -22,12 +23,6 @@ constexpr double kCornerRadius = 7;
 constexpr double kLeadBorderWidth = 0.9;
 // A symbol's drawing is a little taller than the text size it stands beside.
 constexpr double kSymbolScale = 1.13;
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
 
 } // namespace
 
@@ -105,9 +100,9 @@ void RibbonMenuPill::paintEvent(QPaintEvent*)
     const QRectF bounds(rect());
     const bool highlighted = look_ == Look::lead || active_;
     painter.fillPath(vexoContinuousRoundedRect(bounds, kCornerRadius),
-                     highlighted ? withAlpha(TreskVisualStyle::accent(), 0.2) : withAlpha(Qt::white, 0.05));
+                     highlighted ? vexoColorWithAlpha(TreskVisualStyle::accent(), 0.2) : vexoColorWithAlpha(Qt::white, 0.05));
     if (look_ == Look::lead) {
-        painter.setPen(QPen(withAlpha(TreskVisualStyle::accent(), 0.45), kLeadBorderWidth));
+        painter.setPen(QPen(vexoColorWithAlpha(TreskVisualStyle::accent(), 0.45), kLeadBorderWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(vexoInsideBorderPath(bounds, kCornerRadius, kLeadBorderWidth));
     }

@@ -8,6 +8,7 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/QtText.h"
 #include "VexoTreskApp/Helpers/TreskStatusPill.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
@@ -24,8 +25,6 @@ constexpr BatchRenameCaseMode kCaseModes[] = {
     BatchRenameCaseMode::titleCase, BatchRenameCaseMode::snakeCase, BatchRenameCaseMode::kebabCase,
     BatchRenameCaseMode::camelCase, BatchRenameCaseMode::asciiSlug,
 };
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QLineEdit* ruleField(QWidget* parent, const char* name)
 {

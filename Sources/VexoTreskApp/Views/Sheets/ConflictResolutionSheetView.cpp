@@ -17,6 +17,7 @@
 #include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
+#include "VexoTreskApp/Helpers/QtText.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskApp/Helpers/TreskStatusPill.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -28,8 +29,6 @@ namespace vexo::app {
 using vexo::viewmodel::StudioProperty;
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The name of the folder holding `path`.
 QString parentFolderName(const std::string& path)

@@ -12,6 +12,7 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/QtText.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Sheets/DirectoryDiffRowList.h"
@@ -22,8 +23,6 @@ namespace vexo::app {
 using vexo::viewmodel::StudioProperty;
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QColor onlyRightColor() { return QColor(169, 139, 255); }
 

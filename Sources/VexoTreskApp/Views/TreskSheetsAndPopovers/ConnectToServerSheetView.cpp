@@ -10,6 +10,7 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/QtText.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Sheets/SheetParts.h"
@@ -18,12 +19,6 @@
 namespace vexo::app {
 
 using vexo::viewmodel::StudioProperty;
-
-namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
 
 std::string ConnectToServerSheetView::replacingScheme(const std::string& address, const std::string& prefix)
 {

@@ -12,6 +12,7 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoUnifiedTitlebar.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/QtText.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Sheets/TreskSheetScaffold.h"
 #include "VexoTreskApp/Views/TreskSheetsAndPopovers/MenuBarFavoriteRow.h"
@@ -33,8 +34,6 @@ constexpr LayoutChoice kLayouts[] = {
     {PaneLayoutMode::dualVertical, "rectangle.split.1x2"},
     {PaneLayoutMode::quad, "rectangle.split.2x2"},
 };
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // A hairline across the column.
 QWidget* divider(QWidget* parent)

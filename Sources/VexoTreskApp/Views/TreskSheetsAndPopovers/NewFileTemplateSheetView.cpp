@@ -8,6 +8,7 @@
 #include "VexoKitUI/Design/VexoFlowLayout.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/QtText.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Sheets/SheetParts.h"
 #include "VexoTreskApp/Views/TreskSheetsAndPopovers/TemplateChipButton.h"
@@ -15,12 +16,6 @@
 namespace vexo::app {
 
 using vexo::viewmodel::StudioProperty;
-
-namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
 
 NewFileTemplateDraft NewFileTemplateDraft::fresh()
 {

@@ -17,6 +17,7 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoLanguagePicker.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/QtText.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 
 namespace vexo::app {
@@ -92,8 +93,6 @@ bool* writtenOnlyMember(TreskSettings& settings, TreskSettingsSheetView::Switch 
     }
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 // A picker takes the width its row gives it rather than its longest entry's, so the card never grows wider
 // than the sheet (the list still opens as wide as its entries).
 void fitPickerToRow(QComboBox* combo)
@@ -121,7 +120,6 @@ QCheckBox* whiteSwitch(QWidget* parent, const QString& name)
     TreskSheetScaffold::setLabelColor(box, Qt::white);
     return box;
 }
-
 
 // The label in front, then the picker.
 QHBoxLayout* pickerRow(QLabel* label, QComboBox* combo)

@@ -97,4 +97,12 @@ bool isSameOrInside(std::string_view path, std::string_view ancestor)
     return path == ancestor || isInside(path, ancestor);
 }
 
+std::string abbreviatingHome(std::string_view path, std::string_view home)
+{
+    if (home.empty() || home == "/" || !isSameOrInside(path, home)) {
+        return std::string(path);
+    }
+    return "~" + std::string(path.substr(home.size()));
+}
+
 } // namespace vexo::standardpath

@@ -18,6 +18,10 @@ std::string standardized(std::string_view path);
 // standardized(expandingTilde(path)).
 std::string standardizedExpandingTilde(std::string_view path);
 
+// The shell's short form of a path under the home folder: "~" for the home folder itself and "~/…" inside it;
+// any other path, and every path when `home` is empty or "/", as it is. Both are expected in standard form.
+std::string abbreviatingHome(std::string_view path, std::string_view home);
+
 // Whether `path` equals `ancestor` or lies inside it; both are expected in standard form.
 bool isSameOrInside(std::string_view path, std::string_view ancestor);
 // Whether `path` lies strictly inside `ancestor`: starts with it followed by "/" (never true for "/").

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "VexoKit/Platform/DesktopLauncher.h"
+#include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/SessionBus.h"
 #include "VexoKit/Platform/UserProcesses.h"
@@ -83,16 +84,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 std::vector<std::string> applicationFolders()
 {
     std::vector<std::string> folders{vexo::paths::join(vexo::paths::dataHome(), "applications")};
@@ -149,7 +140,7 @@ std::string id(VexoSuiteApp app) { return rawValue(app); }
 
 std::string bundleIdentifier(VexoSuiteApp app)
 {
-    return std::string(kSuitePrefix) + "." + lowerAscii(rawValue(app));
+    return std::string(kSuitePrefix) + "." + vexo::pathtext::asciiLowercased(rawValue(app));
 }
 
 std::string symbolName(VexoSuiteApp app)

@@ -18,6 +18,7 @@
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKit/Platform/DistributedNotificationCenter.h"
 #include "VexoKit/Platform/Json.h"
+#include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/System/VexoBinaryLocator.h"
@@ -28,16 +29,6 @@ namespace {
 using Kind = VexoSuiteCommandKind;
 using Args = std::vector<std::string>;
 using Text = std::optional<std::string>;
-
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 bool isExecutableFile(const std::string& path)
 {
@@ -224,7 +215,7 @@ VexoSuiteApp carrierOf(VexoSuiteCommandKind kind)
 {
     const std::string raw = VexoSuiteCommandKinds::rawValue(kind);
     for (const VexoSuiteApp app : VexoSuiteApps::allCases()) {
-        const std::string stem = lowerAscii(VexoSuiteApps::rawValue(app).substr(4)); // without "Vexo"
+        const std::string stem = vexo::pathtext::asciiLowercased(VexoSuiteApps::rawValue(app).substr(4)); // without "Vexo"
         if (raw.size() > stem.size() && raw.compare(0, stem.size(), stem) == 0 && raw[stem.size()] >= 'A'
             && raw[stem.size()] <= 'Z') {
             return app;
@@ -322,7 +313,7 @@ std::vector<std::string> cliBinaryNames(VexoSuiteApp app)
     if (app == VexoSuiteApp::vexoOskarel) {
         return {"vexoosk", "vexooskarel-cli", "vexooskarel"};
     }
-    const std::string name = lowerAscii(rawValue(app));
+    const std::string name = vexo::pathtext::asciiLowercased(rawValue(app));
     return {name + "-cli", name};
 }
 
@@ -334,7 +325,7 @@ std::optional<std::string> cliExecutableURL(VexoSuiteApp app, const std::vector<
         if (const auto program = desktopEntryProgram(*entry)) {
             const std::string programFolder = parentOf(*program);
             const std::string prefix = parentOf(programFolder);
-            const std::string name = lowerAscii(rawValue(app));
+            const std::string name = vexo::pathtext::asciiLowercased(rawValue(app));
             folders.push_back(programFolder);
             folders.push_back(vexo::paths::join(prefix, "libexec/" + name));
             folders.push_back(vexo::paths::join(prefix, "share/" + name + "/bin"));
@@ -372,7 +363,7 @@ std::string normalizeToggleAction(const std::optional<std::string>& value)
     if (!cleaned || cleaned->empty()) {
         return "toggle";
     }
-    const std::string word = lowerAscii(*cleaned);
+    const std::string word = vexo::pathtext::asciiLowercased(*cleaned);
     for (const char* on : {"on", "enable", "enabled", "true", "1"}) {
         if (word == on) {
             return "on";
@@ -538,7 +529,7 @@ VexoSuiteCommandResult runRawCLI(VexoSuiteApp app, const std::vector<std::string
 
 std::string dataChangedNotificationName(VexoSuiteApp app)
 {
-    return std::string(VexoSuiteApps::kSuitePrefix) + ".suite.datachanged." + lowerAscii(VexoSuiteApps::rawValue(app));
+    return std::string(VexoSuiteApps::kSuitePrefix) + ".suite.datachanged." + vexo::pathtext::asciiLowercased(VexoSuiteApps::rawValue(app));
 }
 
 void postDataChanged(VexoSuiteApp app)

@@ -15,6 +15,7 @@
 #include "VexoKit/Platform/DesktopLauncher.h"
 #include "VexoKit/Platform/DistributedNotificationCenter.h"
 #include "VexoKit/Platform/FileArrivalWatch.h"
+#include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/UntrustedFile.h"
 #include "VexoKit/Platform/Uuid.h"
@@ -36,16 +37,6 @@ namespace {
 
 // Claim files a crashed consumer left behind go after this long.
 constexpr int kStaleClaimSeconds = 60;
-
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 class FileDescriptor {
 public:
@@ -217,12 +208,12 @@ const std::string& VexoSuiteCommandBus::commandsDirectory() const { return core_
 
 std::string VexoSuiteCommandBus::notificationName(VexoSuiteApp app)
 {
-    return std::string(VexoSuiteApps::kSuitePrefix) + ".suite.command." + lowerAscii(VexoSuiteApps::rawValue(app));
+    return std::string(VexoSuiteApps::kSuitePrefix) + ".suite.command." + vexo::pathtext::asciiLowercased(VexoSuiteApps::rawValue(app));
 }
 
 std::string VexoSuiteCommandBus::mailboxFileName(VexoSuiteApp app)
 {
-    return lowerAscii(VexoSuiteApps::rawValue(app)) + "-cmd.json";
+    return vexo::pathtext::asciiLowercased(VexoSuiteApps::rawValue(app)) + "-cmd.json";
 }
 
 bool VexoSuiteCommandBus::enqueue(const VexoSuiteCommandEnvelope& envelope) const

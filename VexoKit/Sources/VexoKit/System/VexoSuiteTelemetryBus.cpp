@@ -9,6 +9,7 @@
 
 #include "VexoKit/Platform/AtomicFile.h"
 #include "VexoKit/Platform/DistributedNotificationCenter.h"
+#include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Platform/UntrustedFile.h"
 #include "VexoKit/Platform/UserProcesses.h"
@@ -19,16 +20,6 @@ namespace {
 
 constexpr int kMaxNesting = 64;
 constexpr char kTilesFolder[] = "LiveTiles";
-
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 void postUpdated() { vexo::DistributedNotificationCenter::shared().post(VexoSuiteTelemetryBus::telemetryUpdatedNotification); }
 
@@ -238,7 +229,7 @@ std::optional<std::string> VexoSuiteTelemetryBus::statusFileName(VexoSuiteApp ap
     case VexoSuiteApp::vexoRandel:
     case VexoSuiteApp::vexoTulvar:
     case VexoSuiteApp::vexoUrvin:
-        return lowerAscii(VexoSuiteApps::rawValue(app)) + "-live.json";
+        return vexo::pathtext::asciiLowercased(VexoSuiteApps::rawValue(app)) + "-live.json";
     default:
         return std::nullopt;
     }
@@ -314,7 +305,7 @@ bool VexoSuiteTelemetryBus::isPIDAlive(std::int32_t pid) { return vexo::processe
 void VexoSuiteTelemetryBus::publishLiveTile(const VexoLiveActivityTile& tile, bool notifyPeers) const
 {
     const std::string folder = vexo::paths::join(baseDirectory_, kTilesFolder);
-    const std::string name = lowerAscii(VexoSuiteApps::rawValue(tile.app)) + ".json";
+    const std::string name = vexo::pathtext::asciiLowercased(VexoSuiteApps::rawValue(tile.app)) + ".json";
     // A tile is display-only and republished often: the rename keeps readers safe, a sync would only cost.
     if (writeRecord(folder, name, tile.toJson(), vexo::atomicfile::Durability::displayOnly) && notifyPeers) {
         postUpdated();
@@ -324,7 +315,7 @@ void VexoSuiteTelemetryBus::publishLiveTile(const VexoLiveActivityTile& tile, bo
 void VexoSuiteTelemetryBus::clearLiveTile(VexoSuiteApp app) const
 {
     ::unlink(vexo::paths::join(baseDirectory_, std::string(kTilesFolder) + "/"
-                                                   + lowerAscii(VexoSuiteApps::rawValue(app)) + ".json")
+                                                   + vexo::pathtext::asciiLowercased(VexoSuiteApps::rawValue(app)) + ".json")
                  .c_str());
 }
 
@@ -342,7 +333,7 @@ std::vector<VexoLiveActivityTile> VexoSuiteTelemetryBus::readLiveTiles(vexo::Dat
     std::vector<VexoLiveActivityTile> tiles;
     for (const auto& name : names) {
         const auto dot = name.rfind('.');
-        if (name.empty() || name[0] == '.' || dot == std::string::npos || lowerAscii(name.substr(dot + 1)) != "json") {
+        if (name.empty() || name[0] == '.' || dot == std::string::npos || vexo::pathtext::asciiLowercased(name.substr(dot + 1)) != "json") {
             continue;
         }
         const auto value = readJson(vexo::paths::join(folder, name));

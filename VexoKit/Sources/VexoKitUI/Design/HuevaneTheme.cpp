@@ -114,3 +114,9 @@ QColor vexoColorFromHex(std::uint32_t hex, double opacity)
     color.setAlphaF(static_cast<float>(opacity));
     return color;
 }
+
+QColor vexoColorWithOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    return color;
+}

@@ -66,3 +66,5 @@ const QColor& accentCyan();
 
 // 0xRRGGBB in sRGB with the given opacity; the top byte is ignored.
 QColor vexoColorFromHex(std::uint32_t hex, double opacity = 1.0);
+// `color` seen through `opacity`: its own alpha multiplied by it.
+QColor vexoColorWithOpacity(QColor color, double opacity);
