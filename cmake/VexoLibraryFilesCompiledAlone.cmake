@@ -1,25 +1,15 @@
 # Library files compiled on their own in a batched build: they include GLib's headers, whose "signals" members
 # Qt's keyword macro would rewrite, or keep names at file scope that other files of the library also define.
 set(VEXO_LIBRARY_FILES_COMPILED_ALONE
-  Sources/VexoTreskApp/Views/Columns/MillerColumnModels.cpp
   Sources/VexoTreskApp/Views/Drawer/TerminalDrawerTab.cpp
   Sources/VexoTreskApp/Views/Navigation/ThisPCFavoriteTile.cpp
   Sources/VexoTreskApp/Views/Navigation/ThisPCRecentRow.cpp
-  Sources/VexoTreskApp/Views/Pane/PaneStatusFooter.cpp
-  Sources/VexoTreskApp/Views/Pane/PaneTabChip.cpp
-  Sources/VexoTreskApp/Views/Pane/QuickTypeFilterStrip.cpp
+  Sources/VexoTreskApp/Views/Pane/PaneEmptyStateView.cpp
   Sources/VexoTreskApp/Views/Properties/PropertiesGeneralTab.cpp
-  Sources/VexoTreskApp/Views/Sheets/BatchRenamePreviewList.cpp
-  Sources/VexoTreskApp/Views/Sheets/ConflictResolutionSheetView.cpp
-  Sources/VexoTreskApp/Views/Sheets/DirectoryDiffRowList.cpp
-  Sources/VexoTreskApp/Views/Sheets/DirectoryDiffSheetView.cpp
-  Sources/VexoTreskApp/Views/TreskSheetsAndPopovers/ConnectToServerSheetView.cpp
-  Sources/VexoTreskApp/Views/TreskSheetsAndPopovers/MenuBarFavoriteRow.cpp
-  Sources/VexoTreskApp/Views/TreskSheetsAndPopovers/MenuBarTreskPopoverView.cpp
-  Sources/VexoTreskApp/Views/TreskSheetsAndPopovers/NewFileTemplateSheetView.cpp
-  Sources/VexoTreskApp/Views/TreskSheetsAndPopovers/RecentServerRowButton.cpp
-  Sources/VexoTreskApp/Views/TreskSheetsAndPopovers/TemplateChipButton.cpp
-  Sources/VexoTreskApp/Views/TreskSheetsAndPopovers/TreskSettingsSheetView.cpp
+  Sources/VexoTreskApp/Views/Sheets/BatchRename/BatchRenamePreviewList.cpp
+  Sources/VexoTreskApp/Views/Sheets/DirectoryDiff/DirectoryDiffRowList.cpp
+  Sources/VexoTreskApp/Views/Sheets/MenuBarPopover/MenuBarFavoriteRow.cpp
+  Sources/VexoTreskApp/Views/Sheets/NewFileTemplate/TemplateChipButton.cpp
   Sources/VexoTreskCore/Engine/ArchiveVirtualFS.cpp
   Sources/VexoTreskCore/Engine/FastDirectoryEngine.cpp
   Sources/VexoTreskCore/Models/TreskSettings.cpp
@@ -30,8 +20,6 @@ set(VEXO_LIBRARY_FILES_COMPILED_ALONE
   VexoKit/Sources/VexoKit/Platform/DesktopLauncher.cpp
   VexoKit/Sources/VexoKit/Platform/FileSystem.cpp
   VexoKit/Sources/VexoKit/System/VexoPermissionCenter.cpp
-  VexoKit/Sources/VexoKit/System/VexoReleaseLog.cpp
   VexoKit/Sources/VexoKit/System/VexoSuiteCommand.cpp
-  VexoKit/Sources/VexoKit/System/VexoSuiteCommandBus.cpp
   VexoKit/Sources/VexoKit/System/VexoSuiteTelemetryBus.cpp
 )

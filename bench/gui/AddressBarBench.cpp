@@ -19,9 +19,9 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskApp/Views/Pane/PaneAddressBar.h"
-#include "VexoTreskApp/Views/Pane/PaneBreadcrumbBar.h"
-#include "VexoTreskApp/Views/Pane/PathCompletionList.h"
+#include "VexoTreskApp/Views/Pane/Address/PaneAddressBar.h"
+#include "VexoTreskApp/Views/Pane/Address/PaneBreadcrumbBar.h"
+#include "VexoTreskApp/Views/Pane/Address/PathCompletionList.h"
 #include "VexoTreskApp/Views/Pane/TreskPaneView.h"
 #include "VexoTreskCore/Engine/ExplorerSupportEngine.h"
 

@@ -22,9 +22,9 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskApp/Views/Columns/FileMillerColumnsView.h"
-#include "VexoTreskApp/Views/Grouped/GroupedEntryViews.h"
-#include "VexoTreskApp/Views/Grouped/GroupedExplorerView.h"
+#include "VexoTreskApp/Views/ItemViews/Columns/FileMillerColumnsView.h"
+#include "VexoTreskApp/Views/ItemViews/Grouped/GroupedEntryViews.h"
+#include "VexoTreskApp/Views/ItemViews/Grouped/GroupedExplorerView.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskApp/Views/IconGrid/FileIconGridView.h"
+#include "VexoTreskApp/Views/ItemViews/IconGrid/FileIconGridView.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <filesystem>
 #include <string>
 
-#include "VexoTreskApp/Views/InspectorMediaPreviewView/EmbeddedAVPlayerView.h"
-#include "VexoTreskApp/Views/InspectorMediaPreviewView/MediaPreviewPlayerController.h"
-#include "VexoTreskApp/Views/InspectorMediaPreviewView/PDFPreviewController.h"
+#include "VexoTreskApp/Views/Inspector/Media/EmbeddedAVPlayerView.h"
+#include "VexoTreskApp/Views/Inspector/Media/MediaPreviewPlayerController.h"
+#include "VexoTreskApp/Views/Inspector/Media/PDFPreviewController.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskApp/Views/Grouped/GroupedExplorerView.h"
+#include "VexoTreskApp/Views/ItemViews/Grouped/GroupedExplorerView.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "VexoKit/System/VexoMainExecutor.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskApp/Views/QuickEditSheetView/MonospaceCodeTextView.h"
-#include "VexoTreskApp/Views/QuickEditSheetView/QuickEditSheetView.h"
+#include "VexoTreskApp/Views/Sheets/QuickEdit/MonospaceCodeTextView.h"
+#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditSheetView.h"
 
 namespace {
 

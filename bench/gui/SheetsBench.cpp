@@ -17,9 +17,9 @@
 #include "VexoKit/System/VexoMainExecutor.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskApp/Views/Sheets/BatchRenameSheetView.h"
-#include "VexoTreskApp/Views/Sheets/ConflictResolutionSheetView.h"
-#include "VexoTreskApp/Views/Sheets/DirectoryDiffSheetView.h"
+#include "VexoTreskApp/Views/Sheets/BatchRename/BatchRenameSheetView.h"
+#include "VexoTreskApp/Views/Sheets/ConflictResolution/ConflictResolutionSheetView.h"
+#include "VexoTreskApp/Views/Sheets/DirectoryDiff/DirectoryDiffSheetView.h"
 
 using vexo::viewmodel::Lane;
 

@@ -46,12 +46,12 @@
 #include "VexoTreskApp/ViewModels/Runtime/QtMainExecutor.h"
 #include "VexoTreskApp/ViewModels/Runtime/ThreadedLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
-#include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
-#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListCoordinator.h"
-#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
-#include "VexoTreskApp/Views/Pane/PaneSearchControlBar.h"
-#include "VexoTreskApp/Views/Pane/PaneStatusFooter.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/InteractiveTreskTableView.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskFileTableModel.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/VirtualizedFileListCoordinator.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskApp/Views/Pane/Search/PaneSearchControlBar.h"
+#include "VexoTreskApp/Views/Pane/Footer/PaneStatusFooter.h"
 #include "VexoTreskApp/Views/Window/MainTreskStudioView.h"
 
 namespace {

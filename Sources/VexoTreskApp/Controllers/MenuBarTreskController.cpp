@@ -17,7 +17,7 @@
 #include "VexoKitUI/Design/Emblems/VexoEmblemRenderer.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskApp/Views/TreskSheetsAndPopovers/MenuBarTreskPopoverView.h"
+#include "VexoTreskApp/Views/Sheets/MenuBarPopover/MenuBarTreskPopoverView.h"
 
 namespace vexo::app {
 

@@ -6,20 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
 
 namespace vexo::app {
-
-namespace {
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
-} // namespace
 
 TreskStatusPill::TreskStatusPill(const QString& text, const QColor& color, const std::optional<QString>& symbol,
                                  QWidget* parent)
@@ -73,8 +64,8 @@ void TreskStatusPill::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
-    painter.fillPath(vexoCapsule(bounds), withOpacity(color_, kFillOpacity));
-    painter.setPen(QPen(withOpacity(color_, kBorderOpacity), kBorderWidth));
+    painter.fillPath(vexoCapsule(bounds), vexoColorWithOpacity(color_, kFillOpacity));
+    painter.setPen(QPen(vexoColorWithOpacity(color_, kBorderOpacity), kBorderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(vexoInsideBorderPath(bounds, bounds.height() / 2, kBorderWidth));
 

@@ -26,11 +26,11 @@
 #include "Support/StudioFixture.h"
 #include "Support/XvfbDesktop.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
-#include "VexoTreskApp/Controllers/QtKeyboardModifiersPort.h"
-#include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
-#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListCoordinator.h"
-#include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
-#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskApp/Bindings/Ports/QtKeyboardModifiersPort.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/InteractiveTreskTableView.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/VirtualizedFileListCoordinator.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskFileTableModel.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/VirtualizedFileListView.h"
 
 namespace {
 

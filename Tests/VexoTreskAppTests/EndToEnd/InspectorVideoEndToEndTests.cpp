@@ -15,15 +15,15 @@
 #include <memory>
 #include <string>
 
-#include "InspectorMediaPreview/MediaTestFiles.h"
+#include "Views/Inspector/Media/MediaTestFiles.h"
 #include "Support/InspectorTestModel.h"
 #include "Support/XvfbDesktop.h"
 #include "VexoTreskApp/Views/Inspector/InspectorMediaSlot.h"
 #include "VexoTreskApp/Views/Inspector/InspectorPreviewCard.h"
-#include "VexoTreskApp/Views/InspectorMediaPreviewView/EmbeddedAVPlayerView.h"
-#include "VexoTreskApp/Views/InspectorMediaPreviewView/InspectorAudioCard.h"
-#include "VexoTreskApp/Views/InspectorMediaPreviewView/InspectorAudioVideoPreviewView.h"
-#include "VexoTreskApp/Views/InspectorMediaPreviewView/MediaPreviewPlayerController.h"
+#include "VexoTreskApp/Views/Inspector/Media/EmbeddedAVPlayerView.h"
+#include "VexoTreskApp/Views/Inspector/Media/InspectorAudioCard.h"
+#include "VexoTreskApp/Views/Inspector/Media/InspectorAudioVideoPreviewView.h"
+#include "VexoTreskApp/Views/Inspector/Media/MediaPreviewPlayerController.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "Support/StudioFixture.h"
 #include "Support/XvfbDesktop.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
-#include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
-#include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
-#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/InteractiveTreskTableView.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskFileTableModel.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/VirtualizedFileListView.h"
 #include "VexoTreskApp/Views/Navigation/TreskSidebarPlaceRow.h"
 #include "VexoTreskApp/Views/Window/MainTreskStudioView.h"
 

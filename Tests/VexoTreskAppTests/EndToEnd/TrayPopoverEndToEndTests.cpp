@@ -19,8 +19,8 @@
 #include "Support/XvfbDesktop.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Controllers/MenuBarTreskController.h"
-#include "VexoTreskApp/Views/TreskSheetsAndPopovers/MenuBarFavoriteRow.h"
-#include "VexoTreskApp/Views/TreskSheetsAndPopovers/MenuBarTreskPopoverView.h"
+#include "VexoTreskApp/Views/Sheets/MenuBarPopover/MenuBarFavoriteRow.h"
+#include "VexoTreskApp/Views/Sheets/MenuBarPopover/MenuBarTreskPopoverView.h"
 
 namespace {
 

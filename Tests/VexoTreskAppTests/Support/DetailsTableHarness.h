@@ -14,10 +14,10 @@
 #include "Support/StudioFixture.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
-#include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
-#include "VexoTreskApp/Views/DetailsTable/TreskFileTableModel.h"
-#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListCoordinator.h"
-#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/InteractiveTreskTableView.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskFileTableModel.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/VirtualizedFileListCoordinator.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/VirtualizedFileListView.h"
 
 namespace vexo::app::test {
 

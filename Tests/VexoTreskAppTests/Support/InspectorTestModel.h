@@ -17,7 +17,7 @@
 #include "Support/StudioFixture.h"
 #include "Support/WindowTestSupport.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
-#include "VexoTreskApp/Controllers/QtPasteboardPort.h"
+#include "VexoTreskApp/Bindings/Ports/QtPasteboardPort.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Views/Inspector/FileInspectorPanelView.h"
 

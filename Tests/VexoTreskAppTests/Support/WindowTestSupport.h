@@ -3,12 +3,15 @@
 #pragma once
 
 #include <QColor>
+#include <QFileInfo>
 #include <QImage>
 #include <QLayout>
 #include <QString>
 #include <QWidget>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 #include "TestSupport/Gui/ImageChecks.h"
 #include "VexoKit/Platform/DefaultsStore.h"
@@ -32,9 +35,20 @@ inline QImage renderWindowPart(QWidget& widget, const QColor& ground = windowTes
     return image;
 }
 
+// A suite's goldens sit beside its source, in a Goldens folder there.
+inline QString goldenFolderOfCurrentTest()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QFileInfo(QString::fromUtf8(test->file())).absolutePath() + QStringLiteral("/Goldens");
+}
+
 inline ::testing::AssertionResult matchesWindowGolden(const QImage& image, const QString& name)
 {
-    return vexo::test::matchesGolden(image, VEXO_GOLDEN_DIR, name, VEXO_TEST_OUTPUT_DIR);
+    if (const char* trace = std::getenv("VEXO_GOLDEN_TRACE")) {
+        std::ofstream(trace, std::ios::app) << name.toStdString() << '\t' << goldenFolderOfCurrentTest().toStdString() << '\n';
+        return vexo::test::matchesGolden(image, VEXO_GOLDEN_DIR, name, VEXO_TEST_OUTPUT_DIR);
+    }
+    return vexo::test::matchesGolden(image, goldenFolderOfCurrentTest(), name, VEXO_TEST_OUTPUT_DIR);
 }
 
 // Saves a picture in the build folder for a person to look at.

@@ -47,12 +47,6 @@ QLabel* fixedLabel(const QFont& font, const QColor& color, int width, QWidget* p
     return label;
 }
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 } // namespace
 
 DiskUsageItemRow::DiskUsageItemRow(std::size_t position, QWidget* parent)
@@ -88,7 +82,7 @@ DiskUsageItemRow::DiskUsageItemRow(std::size_t position, QWidget* parent)
     open_->setObjectName(QStringLiteral("diskUsageOpenButton"));
     row->addWidget(open_, 0, Qt::AlignVCenter);
     trash_ = new InspectorPlainButton(QStringLiteral("trash"), 10.5, QString(), vexoSystemFont(10.5),
-                                      withOpacity(TreskVisualStyle::danger(), 0.85), this);
+                                      vexoColorWithOpacity(TreskVisualStyle::danger(), 0.85), this);
     trash_->setObjectName(QStringLiteral("diskUsageTrashButton"));
     row->addWidget(trash_, 0, Qt::AlignVCenter);
 

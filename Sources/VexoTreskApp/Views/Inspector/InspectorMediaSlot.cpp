@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "VexoTreskApp/Views/InspectorMediaPreviewView/InspectorAudioVideoPreviewView.h"
-#include "VexoTreskApp/Views/InspectorMediaPreviewView/InspectorPDFPreviewView.h"
+#include "VexoTreskApp/Views/Inspector/Media/InspectorAudioVideoPreviewView.h"
+#include "VexoTreskApp/Views/Inspector/Media/InspectorPDFPreviewView.h"
 
 namespace vexo::app {
 

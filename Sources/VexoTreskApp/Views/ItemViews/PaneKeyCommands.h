@@ -2,7 +2,7 @@
 // grid, grouped list, Miller columns): the key map picks the action, this runs it on the pane and the model.
 #pragma once
 
-#include "VexoTreskApp/Views/DetailsTable/TreskTableKeyMap.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskTableKeyMap.h"
 
 class QKeyEvent;
 class QWidget;

@@ -7,7 +7,7 @@
 #include "VexoKit/Platform/StandardPath.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskApp/Views/Pane/PanePathCommit.h"
+#include "VexoTreskApp/Views/Pane/Address/PanePathCommit.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 

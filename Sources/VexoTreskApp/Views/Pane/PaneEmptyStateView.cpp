@@ -15,7 +15,7 @@
 #include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Views/Pane/PaneLocationRules.h"
-#include "VexoTreskApp/Views/Pane/PaneSearchTexts.h"
+#include "VexoTreskApp/Views/Pane/Search/PaneSearchTexts.h"
 
 namespace vexo::app {
 

@@ -1,7 +1,7 @@
 #include "VexoTreskApp/Views/Pane/PanePresentation.h"
 
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
-#include "VexoTreskApp/Views/Pane/PaneSearchTexts.h"
+#include "VexoTreskApp/Views/Pane/Search/PaneSearchTexts.h"
 
 namespace vexo::app {
 

@@ -16,27 +16,27 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskApp/Views/Columns/FileMillerColumnsView.h"
-#include "VexoTreskApp/Views/Grouped/GroupedExplorerView.h"
-#include "VexoTreskApp/Views/DetailsTable/InteractiveTreskTableView.h"
-#include "VexoTreskApp/Views/DetailsTable/VirtualizedFileListView.h"
+#include "VexoTreskApp/Views/ItemViews/Columns/FileMillerColumnsView.h"
+#include "VexoTreskApp/Views/ItemViews/Grouped/GroupedExplorerView.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/InteractiveTreskTableView.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/VirtualizedFileListView.h"
 #include "VexoTreskApp/Views/Navigation/ThisPCDashboardView.h"
-#include "VexoTreskApp/Views/IconGrid/FileIconGridView.h"
-#include "VexoTreskApp/Views/Pane/ExplorerSearchBox.h"
-#include "VexoTreskApp/Views/Pane/PaneAddressBar.h"
-#include "VexoTreskApp/Views/Pane/PaneBreadcrumbBar.h"
+#include "VexoTreskApp/Views/ItemViews/IconGrid/FileIconGridView.h"
+#include "VexoTreskApp/Views/Pane/Search/PaneSearchBox.h"
+#include "VexoTreskApp/Views/Pane/Address/PaneAddressBar.h"
+#include "VexoTreskApp/Views/Pane/Address/PaneBreadcrumbBar.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneClickFocusFilter.h"
 #include "VexoTreskApp/Views/Pane/PaneContentArea.h"
 #include "VexoTreskApp/Views/Pane/PaneEmptyStateView.h"
 #include "VexoTreskApp/Views/Pane/PaneErrorStateView.h"
-#include "VexoTreskApp/Views/Pane/PaneGitPillButton.h"
+#include "VexoTreskApp/Views/Pane/Address/PaneGitPillButton.h"
 #include "VexoTreskApp/Views/Pane/PaneLoadingCapsule.h"
-#include "VexoTreskApp/Views/Pane/PaneSearchControlBar.h"
-#include "VexoTreskApp/Views/Pane/PaneSearchTexts.h"
-#include "VexoTreskApp/Views/Pane/PaneStatusFooter.h"
-#include "VexoTreskApp/Views/Pane/PaneTabBar.h"
-#include "VexoTreskApp/Views/Pane/QuickTypeFilterStrip.h"
+#include "VexoTreskApp/Views/Pane/Search/PaneSearchControlBar.h"
+#include "VexoTreskApp/Views/Pane/Search/PaneSearchTexts.h"
+#include "VexoTreskApp/Views/Pane/Footer/PaneStatusFooter.h"
+#include "VexoTreskApp/Views/Pane/Tabs/PaneTabBar.h"
+#include "VexoTreskApp/Views/Pane/Search/QuickTypeFilterStrip.h"
 
 namespace vexo::app {
 
@@ -195,7 +195,7 @@ TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWi
     slotRow->setContentsMargins(0, 0, 0, 0);
     slotRow->setSpacing(6);
     address->addWidget(addressSlot_, 1);
-    searchBox_ = new ExplorerSearchBox(modelSignals_, paneIndex_, addressRow);
+    searchBox_ = new PaneSearchBox(modelSignals_, paneIndex_, addressRow);
     address->addWidget(searchBox_, 0, Qt::AlignVCenter);
     column->addWidget(addressRow);
     column->addWidget(paneDivider(this));
@@ -217,7 +217,7 @@ TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWi
     addressBar_ = new PaneAddressBar(modelSignals_, paneIndex_, content_->completionSlot(), addressSlot_);
     addressSlot_->layout()->addWidget(addressBar_);
     connect(addressBar_, &PaneAddressBar::keysReturned, this, &TreskPaneView::focusList);
-    connect(searchBox_, &ExplorerSearchBox::keysReturned, this, &TreskPaneView::focusList);
+    connect(searchBox_, &PaneSearchBox::keysReturned, this, &TreskPaneView::focusList);
 
     column->addWidget(paneDivider(this));
     footer_ = new PaneStatusFooter(modelSignals_, paneIndex_, this);
@@ -427,7 +427,7 @@ void TreskPaneView::fitAddressRow()
     // Left of the search box: the navigation group, the crumbs and the pill, with the spacings between.
     int slack = room - addressBar_->navigationGroup()->sizeHint().width() - spacing - crumbs
                 - (withPill ? spacing + pillNatural : 0) - spacing;
-    const int search = std::clamp(slack, searchBox_->leastWidth(), ExplorerSearchBox::kWidth);
+    const int search = std::clamp(slack, searchBox_->leastWidth(), PaneSearchBox::kWidth);
     slack -= search;
     searchBox_->setPreferredWidth(search);
     if (withPill) {

@@ -19,7 +19,7 @@ class TreskStudioViewModel;
 
 namespace vexo::app {
 
-class ExplorerSearchBox;
+class PaneSearchBox;
 class PaneAddressBar;
 class PaneContentArea;
 class PaneLoadingCapsule;
@@ -51,7 +51,7 @@ public:
     PaneTabBar* tabBar() const { return tabBar_; }
     // Where the address items go (left of the search box).
     QWidget* addressSlot() const { return addressSlot_; }
-    ExplorerSearchBox* searchBox() const { return searchBox_; }
+    PaneSearchBox* searchBox() const { return searchBox_; }
     PaneSearchControlBar* searchControlBar() const { return searchBar_; }
     QuickTypeFilterStrip* typeFilterStrip() const { return typeStrip_; }
     PaneContentArea* contentArea() const { return content_; }
@@ -93,7 +93,7 @@ private:
     QWidget* addressRow_ = nullptr;
     QWidget* addressSlot_ = nullptr;
     PaneAddressBar* addressBar_ = nullptr;
-    ExplorerSearchBox* searchBox_ = nullptr;
+    PaneSearchBox* searchBox_ = nullptr;
     PaneSearchControlBar* searchBar_ = nullptr;
     QWidget* searchBarDivider_ = nullptr;
     QuickTypeFilterStrip* typeStrip_ = nullptr;

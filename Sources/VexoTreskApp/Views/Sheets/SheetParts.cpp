@@ -5,15 +5,10 @@
 
 #include <cmath>
 
+#include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 
 namespace vexo::app {
-
-QColor sheetColor(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
 
 SheetElidedLabel::SheetElidedLabel(const QFont& font, const QColor& color, Qt::TextElideMode mode, QWidget* parent)
     : QWidget(parent)

@@ -52,7 +52,5 @@ private:
     double strokeWidth_;
 };
 
-// `color` with its alpha times `opacity`.
-QColor sheetColor(QColor color, double opacity);
 
 } // namespace vexo::app

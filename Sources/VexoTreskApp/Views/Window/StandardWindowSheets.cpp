@@ -3,17 +3,17 @@
 #include "VexoTreskApp/Views/Window/WindowSheetFactories.h"
 
 #include "VexoTreskApp/Views/Navigation/QuickJumpPaletteView.h"
-#include "VexoTreskApp/Views/Sheets/BatchRenameSheetView.h"
-#include "VexoTreskApp/Views/Sheets/ConflictResolutionSheetView.h"
-#include "VexoTreskApp/Views/Sheets/DirectoryDiffSheetView.h"
+#include "VexoTreskApp/Views/Sheets/BatchRename/BatchRenameSheetView.h"
+#include "VexoTreskApp/Views/Sheets/ConflictResolution/ConflictResolutionSheetView.h"
+#include "VexoTreskApp/Views/Sheets/DirectoryDiff/DirectoryDiffSheetView.h"
 #include "VexoTreskApp/Views/Properties/ExplorerPropertiesSheetView.h"
-#include "VexoTreskApp/Views/Properties/SelectPatternSheetView.h"
-#include "VexoTreskApp/Views/QuickEditSheetView/QuickEditSheetView.h"
-#include "VexoTreskApp/Views/TreskSheetsAndPopovers/ConnectToServerSheetView.h"
-#include "VexoTreskApp/Views/TreskSheetsAndPopovers/InlineRenameSheetView.h"
-#include "VexoTreskApp/Views/TreskSheetsAndPopovers/NewFileTemplateSheetView.h"
-#include "VexoTreskApp/Views/TreskSheetsAndPopovers/SaveWorkspaceSheetView.h"
-#include "VexoTreskApp/Views/TreskSheetsAndPopovers/TreskSettingsSheetView.h"
+#include "VexoTreskApp/Views/Sheets/SelectPattern/SelectPatternSheetView.h"
+#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditSheetView.h"
+#include "VexoTreskApp/Views/Sheets/ConnectToServer/ConnectToServerSheetView.h"
+#include "VexoTreskApp/Views/Sheets/InlineRename/InlineRenameSheetView.h"
+#include "VexoTreskApp/Views/Sheets/NewFileTemplate/NewFileTemplateSheetView.h"
+#include "VexoTreskApp/Views/Sheets/SaveWorkspace/SaveWorkspaceSheetView.h"
+#include "VexoTreskApp/Views/Sheets/Settings/TreskSettingsSheetView.h"
 
 namespace vexo::app {
 

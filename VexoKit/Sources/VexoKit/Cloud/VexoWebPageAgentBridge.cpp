@@ -6,10 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include "VexoKit/Platform/Json.h"
+#include "VexoKit/Platform/UnicodeCase.h"
 #include "VexoKit/Platform/Utf8.h"
 
 namespace VexoWebPageAgentBridge {
@@ -38,15 +37,6 @@ std::string script(std::initializer_list<Constant> constants, std::string_view b
     text += body;
     text += "})();";
     return text;
-}
-
-std::string lowercased(std::string_view text)
-{
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    unicode.toLower(icu::Locale::getRoot());
-    std::string out;
-    unicode.toUTF8String(out);
-    return out;
 }
 
 // Shared by the scripts that take a target.
@@ -479,7 +469,7 @@ std::string pressKeyScript(std::string_view key)
 
 std::string scrollScript(std::string_view direction, std::int64_t amount)
 {
-    return script({{"DIR", jsonStringLiteral(lowercased(direction))},
+    return script({{"DIR", jsonStringLiteral(vexo::unicode::lowercased(direction))},
                    {"PX", decimal(std::clamp<std::int64_t>(amount, 80, 3000))}},
                   body({kScrollBody, kFailureGuard}));
 }
@@ -543,7 +533,7 @@ bool isRiskyAction(std::string_view target, const std::optional<std::string>& la
                    const std::optional<std::string>& resolvedElementText)
 {
     const std::string text = vexo::utf8::trimmed(
-        lowercased(std::string(target) + " " + label.value_or("") + " " + resolvedElementText.value_or("")));
+        vexo::unicode::lowercased(std::string(target) + " " + label.value_or("") + " " + resolvedElementText.value_or("")));
     if (text.empty()) {
         return false;
     }

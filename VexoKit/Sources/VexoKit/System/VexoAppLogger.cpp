@@ -18,8 +18,6 @@
 #include <fmt/format.h>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include "VexoKit/Platform/AtomicFile.h"
 #include "VexoKit/Platform/DesktopLauncher.h"
@@ -27,6 +25,7 @@
 #include "VexoKit/Platform/Iso8601.h"
 #include "VexoKit/Platform/Json.h"
 #include "VexoKit/Platform/Paths.h"
+#include "VexoKit/Platform/UnicodeCase.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/Platform/Uuid.h"
 #include "VexoKit/System/LogRedaction.h"
@@ -44,18 +43,9 @@ std::string validUtf8(const std::string& text)
 }
 
 // Unicode lower case, independent of the process's locale.
-std::string lowercased(const std::string& text)
-{
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-    unicode.toLower(icu::Locale::getRoot());
-    std::string result;
-    unicode.toUTF8String(result);
-    return result;
-}
-
 std::string logBaseName(const std::string& appName)
 {
-    std::string name = lowercased(appName);
+    std::string name = vexo::unicode::lowercased(appName);
     std::replace(name.begin(), name.end(), ' ', '-');
     return name;
 }

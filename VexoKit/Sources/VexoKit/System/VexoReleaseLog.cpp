@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include "VexoKit/Platform/AtomicFile.h"
 #include "VexoKit/Platform/Json.h"
 #include "VexoKit/Platform/Paths.h"
+#include "VexoKit/Platform/UnicodeCase.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/System/VexoMainThreadMark.h"
 
@@ -16,15 +15,6 @@ namespace {
 using vexo::json::Value;
 
 // Unicode lower case, independent of the process's locale.
-std::string lowercased(const std::string& text)
-{
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-    unicode.toLower(icu::Locale::getRoot());
-    std::string result;
-    unicode.toUTF8String(result);
-    return result;
-}
-
 std::vector<std::string> stringList(const Value& value, std::string_view key)
 {
     if (!value.is_array()) {
@@ -168,7 +158,7 @@ std::vector<VexoReleaseLogRecord> load(const std::string& path, const std::optio
     if (!text || !vexo::utf8::isValid(*text)) {
         return records;
     }
-    const std::optional<std::string> wanted = appName ? std::optional(lowercased(*appName)) : std::nullopt;
+    const std::optional<std::string> wanted = appName ? std::optional(vexo::unicode::lowercased(*appName)) : std::nullopt;
     const std::string_view all(*text);
     std::size_t start = 0;
     while (start < all.size()) {
@@ -182,7 +172,7 @@ std::vector<VexoReleaseLogRecord> load(const std::string& path, const std::optio
             continue;
         }
         auto record = VexoReleaseLogRecord::fromJsonLine(line);
-        if (!record || (wanted && lowercased(record->app) != *wanted)) {
+        if (!record || (wanted && vexo::unicode::lowercased(record->app) != *wanted)) {
             continue;
         }
         records.push_back(std::move(*record));

@@ -1,0 +1,628 @@
+#include "VexoTreskApp/Views/ItemViews/Grouped/GroupedEntryViews.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
+#include "VexoTreskApp/Helpers/TreskIconCache.h"
+#include "VexoTreskApp/Helpers/TreskVisualStyle.h"
+#include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Views/ItemViews/Grouped/GroupedExplorerView.h"
+#include "VexoTreskApp/Views/ItemViews/ExplorerItemContextMenu.h"
+#include "VexoTreskApp/Helpers/VisibleNames.h"
+
+namespace vexo::app {
+
+namespace {
+
+constexpr int kInset = 12;
+constexpr int kSectionSpacing = 14;
+constexpr int kHeaderBodySpacing = 6;
+constexpr int kRowSpacing = 2;
+constexpr int kGridSpacing = 10;
+constexpr double kTileNameSize = 11.5;
+
+double ratioOf(const QPainter& painter)
+{
+    return painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+QIcon iconOf(const FileEntry& entry)
+{
+    return TreskIconCache::shared().icon(QString::fromStdString(entry.url()),
+                                         QString::fromStdString(entry.fileExtension()), entry.isDirectory(),
+                                         entry.isPackage(), entry.isVirtualArchiveEntry());
+}
+
+bool isSelected(const GroupedExplorerView& owner, const FileEntry& entry)
+{
+    return owner.pane().selectedIDs().contains(entry.id());
+}
+
+Qt::KeyboardModifiers heldModifiers(Qt::KeyboardModifiers fromEvent)
+{
+    return fromEvent | QGuiApplication::queryKeyboardModifiers();
+}
+
+} // namespace
+
+void GroupedPainting::paintHeader(QPainter& painter, const QRectF& rect, const FileEntryGroup& group, bool collapsed)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double midY = rect.center().y();
+    double x = rect.left();
+    const double chevron = 10;
+    painter.drawImage(QRectF(x, midY - chevron / 2, chevron, chevron),
+                      VexoSymbols::image(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
+                                         chevron, TreskVisualStyle::cyanGlow(), ratioOf(painter)));
+    x += chevron + 7;
+    const QFont titleFont = vexoSystemFont(12.5, QFont::Bold);
+    const QString title = QString::fromStdString(group.title);
+    const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
+    painter.setFont(titleFont);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(x, rect.top(), titleWidth + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
+    x += titleWidth + 7;
+    const QFont countFont = vexoMonospacedFont(11);
+    const QString count = QStringLiteral("(%1)").arg(group.entries.size());
+    const double countWidth = QFontMetricsF(countFont).horizontalAdvance(count);
+    painter.setFont(countFont);
+    painter.setPen(VexoGlassTokens::textMuted());
+    painter.drawText(QRectF(x, rect.top(), countWidth + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, count);
+    x += countWidth + 7;
+    if (x < rect.right()) {
+        painter.fillRect(QRectF(x, std::floor(midY), rect.right() - x, 1), VexoGlassTokens::borderSubtle());
+    }
+    painter.restore();
+}
+
+// ---- List
+
+GroupedListModel::GroupedListModel(const GroupedExplorerView& owner, QObject* parent)
+    : QAbstractItemModel(parent)
+    , owner_(owner)
+{
+}
+
+void GroupedListModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+const FileEntry* GroupedListModel::entryAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.internalId() == 0) {
+        return nullptr;
+    }
+    const auto& groups = owner_.groups();
+    const std::size_t group = static_cast<std::size_t>(index.internalId() - 1);
+    if (group >= groups.size() || static_cast<std::size_t>(index.row()) >= groups[group].entries.size()) {
+        return nullptr;
+    }
+    return &groups[group].entries[static_cast<std::size_t>(index.row())];
+}
+
+const FileEntryGroup* GroupedListModel::groupAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.internalId() != 0) {
+        return nullptr;
+    }
+    const auto& groups = owner_.groups();
+    return static_cast<std::size_t>(index.row()) < groups.size() ? &groups[static_cast<std::size_t>(index.row())]
+                                                                  : nullptr;
+}
+
+QModelIndex GroupedListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column != 0 || row < 0 || row >= rowCount(parent)) {
+        return {};
+    }
+    if (!parent.isValid()) {
+        return createIndex(row, 0, quintptr(0));
+    }
+    return createIndex(row, 0, quintptr(parent.row() + 1));
+}
+
+QModelIndex GroupedListModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid() || child.internalId() == 0) {
+        return {};
+    }
+    return createIndex(static_cast<int>(child.internalId() - 1), 0, quintptr(0));
+}
+
+int GroupedListModel::rowCount(const QModelIndex& parent) const
+{
+    const auto& groups = owner_.groups();
+    if (!parent.isValid()) {
+        return static_cast<int>(groups.size());
+    }
+    if (const FileEntryGroup* group = groupAt(parent)) {
+        return static_cast<int>(group->entries.size());
+    }
+    return 0;
+}
+
+int GroupedListModel::columnCount(const QModelIndex&) const { return 1; }
+
+QVariant GroupedListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    if (const FileEntry* entry = entryAt(index)) {
+        return QString::fromStdString(entry->name());
+    }
+    if (const FileEntryGroup* group = groupAt(index)) {
+        return QString::fromStdString(group->title);
+    }
+    return {};
+}
+
+GroupedListDelegate::GroupedListDelegate(const GroupedExplorerView& owner, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , owner_(owner)
+{
+}
+
+int GroupedListDelegate::rowHeight()
+{
+    const double line = QFontMetricsF(vexoSystemFont(12.5)).height();
+    return static_cast<int>(std::ceil(std::max(line, 17.0) + 10)) + kRowSpacing;
+}
+
+QRectF GroupedListDelegate::rowArea(const QRect& item)
+{
+    // The tree sets its own viewport margins, so the list's inset is kept here.
+    return QRectF(item).adjusted(kInset, 0, -kInset, -kRowSpacing);
+}
+
+QRectF GroupedListDelegate::checkboxRect(const QRectF& row) { return QRectF(row.left() + 8, row.center().y() - 7, 14, 14); }
+
+QSize GroupedListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    if (!index.parent().isValid()) {
+        // The header, with the space between sections above it (none above the first) and under it.
+        const int above = index.row() == 0 ? kInset : kSectionSpacing;
+        return QSize(100, above + GroupedPainting::kHeaderHeight + kHeaderBodySpacing);
+    }
+    return QSize(100, rowHeight());
+}
+
+void GroupedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = static_cast<const GroupedListModel*>(index.model());
+    if (const FileEntryGroup* group = model->groupAt(index)) {
+        const int above = index.row() == 0 ? kInset : kSectionSpacing;
+        const QRectF header(option.rect.left() + kInset, option.rect.top() + above, option.rect.width() - 2 * kInset,
+                            GroupedPainting::kHeaderHeight);
+        GroupedPainting::paintHeader(*painter, header, *group, owner_.collapseState().isCollapsed(group->id));
+        return;
+    }
+    const FileEntry* entry = model->entryAt(index);
+    if (entry == nullptr) {
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool selected = isSelected(owner_, *entry);
+    const QRectF row = GroupedListDelegate::rowArea(option.rect);
+    painter->fillPath(vexoContinuousRoundedRect(row, 6), selected ? vexoColorWithOpacity(TreskVisualStyle::accent(), 0.24)
+                                                                  : QColor(255, 255, 255, qRound(255 * 0.03)));
+    const double midY = row.center().y();
+    double x = row.left() + 8;
+    if (owner_.viewModel().settings->showItemCheckboxes) {
+        const QRectF box = checkboxRect(row);
+        painter->drawImage(box, VexoSymbols::image(selected ? QStringLiteral("checkmark.square.fill")
+                                                            : QStringLiteral("square"),
+                                                   box.width(),
+                                                   selected ? TreskVisualStyle::cyanGlow() : VexoGlassTokens::textMuted(),
+                                                   ratioOf(*painter)));
+        x = box.right() + 8;
+    }
+    iconOf(*entry).paint(painter, QRectF(x, midY - 8.5, 17, 17).toAlignedRect());
+    x += 17 + 8;
+    const double sizeRight = row.right() - 8;
+    const double sizeLeft = sizeRight - 82;
+    const double kindLeft = sizeLeft - 8 - 110;
+    const QFont nameFont = vexoSystemFont(12.5, entry->isDirectory() ? QFont::Medium : QFont::Normal);
+    painter->setFont(nameFont);
+    painter->setPen(Qt::white);
+    const double nameWidth = std::max(0.0, kindLeft - 8 - x);
+    painter->drawText(QRectF(x, row.top(), nameWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      LocaleFormat::isolated(QFontMetricsF(nameFont).elidedText(visibleName(entry->name()),
+                                                                                Qt::ElideRight, nameWidth)));
+    const QFont kindFont = vexoSystemFont(11);
+    painter->setFont(kindFont);
+    painter->setPen(VexoGlassTokens::textMuted());
+    painter->drawText(QRectF(kindLeft, row.top(), 110, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetricsF(kindFont).elidedText(QString::fromStdString(entry->kindDescription()),
+                                                         Qt::ElideRight, 110));
+    painter->setFont(vexoMonospacedFont(11));
+    painter->setPen(VexoGlassTokens::textSecondary());
+    painter->drawText(QRectF(sizeLeft, row.top(), 82, row.height()), Qt::AlignRight | Qt::AlignVCenter,
+                      LocaleFormat::isolated(GroupedExplorerView::sizeText(*entry)));
+    painter->restore();
+}
+
+GroupedListTree::GroupedListTree(GroupedExplorerView& owner, QWidget* parent)
+    : QTreeView(parent)
+    , owner_(owner)
+{
+    model_ = new GroupedListModel(owner, this);
+    setModel(model_);
+    setItemDelegate(new GroupedListDelegate(owner, this));
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setIndentation(0);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setAnimated(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setAllColumnsShowFocus(false);
+    setStyleSheet(QStringLiteral("QTreeView { background: transparent; border: none; }"));
+    viewport()->setAutoFillBackground(false);
+    connect(this, &QTreeView::clicked, this, &GroupedListTree::clickedAt);
+    reload();
+}
+
+void GroupedListTree::reload()
+{
+    model_->reload();
+    applyCollapse();
+}
+
+void GroupedListTree::applyCollapse()
+{
+    const auto& groups = owner_.groups();
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const QModelIndex header = model_->index(static_cast<int>(i), 0);
+        const bool expanded = !owner_.collapseState().isCollapsed(groups[i].id);
+        if (isExpanded(header) != expanded) {
+            setExpanded(header, expanded);
+        }
+    }
+    viewport()->update();
+}
+
+QRect GroupedListTree::rowRect(const std::string& entryID) const
+{
+    const auto& groups = owner_.groups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::size_t i = 0; i < groups[g].entries.size(); ++i) {
+            if (groups[g].entries[i].id() == entryID) {
+                return visualRect(model_->index(static_cast<int>(i), 0, model_->index(static_cast<int>(g), 0)));
+            }
+        }
+    }
+    return {};
+}
+
+QRect GroupedListTree::headerRect(const std::string& groupID) const
+{
+    const auto& groups = owner_.groups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].id == groupID) {
+            return visualRect(model_->index(static_cast<int>(g), 0));
+        }
+    }
+    return {};
+}
+
+void GroupedListTree::mousePressEvent(QMouseEvent* event)
+{
+    lastPress_ = event->position().toPoint();
+    lastModifiers_ = event->modifiers();
+    QTreeView::mousePressEvent(event);
+}
+
+void GroupedListTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (const FileEntry* entry = model_->entryAt(index)) {
+        const FileEntry opened = *entry;
+        owner_.openEntry(opened);
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void GroupedListTree::clickedAt(const QModelIndex& index)
+{
+    if (const FileEntryGroup* group = model_->groupAt(index)) {
+        const std::string id = group->id;
+        owner_.toggleGroup(id);
+        return;
+    }
+    const FileEntry* clicked = model_->entryAt(index);
+    if (clicked == nullptr) {
+        return;
+    }
+    const FileEntry entry = *clicked;
+    const QRectF row = GroupedListDelegate::rowArea(visualRect(index));
+    if (owner_.viewModel().settings->showItemCheckboxes
+        && GroupedListDelegate::checkboxRect(row).adjusted(-4, -4, 4, 4).contains(lastPress_)) {
+        owner_.toggleSelect(entry);
+        return;
+    }
+    owner_.selectSingleOrExtend(entry, heldModifiers(lastModifiers_));
+}
+
+// ---- Grid
+
+GroupedGridView::GroupedGridView(GroupedExplorerView& owner, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , owner_(owner)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; border: none; }"));
+    ExplorerItemContextMenu::attach(*this, owner.pane(), owner.viewModel(),
+                                    [this](const QPoint& point) { return entryAt(point); });
+    relayout();
+}
+
+int GroupedGridView::iconSize() const
+{
+    return static_cast<int>(std::lround(owner_.viewModel().settings->gridIconSize));
+}
+
+int GroupedGridView::tileHeight() const
+{
+    const double icon = iconSize() * 0.72;
+    const double lines = 2 * QFontMetricsF(vexoSystemFont(kTileNameSize)).height();
+    return static_cast<int>(std::ceil(8 + icon + 5 + lines + 8));
+}
+
+void GroupedGridView::relayout()
+{
+    const int minimum = GroupedExplorerView::minimumColumnWidth(iconSize());
+    const int maximum = minimum + 24;
+    const int width = std::max(0, viewport()->width() - 2 * kInset);
+    columns_ = std::max(1, (width + kGridSpacing) / (minimum + kGridSpacing));
+    columnWidth_ = std::clamp((width - (columns_ - 1) * kGridSpacing) / static_cast<double>(columns_),
+                              static_cast<double>(minimum), static_cast<double>(maximum));
+    const int tile = tileHeight();
+    sections_.clear();
+    const auto& groups = owner_.groups();
+    int y = kInset;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        Section section;
+        section.group = static_cast<int>(g);
+        section.top = y;
+        section.bodyTop = y + GroupedPainting::kHeaderHeight + kHeaderBodySpacing;
+        const int count = static_cast<int>(groups[g].entries.size());
+        section.rows = owner_.collapseState().isCollapsed(groups[g].id) ? 0 : (count + columns_ - 1) / columns_;
+        section.bottom = section.rows == 0 ? y + GroupedPainting::kHeaderHeight
+                                           : section.bodyTop + section.rows * tile + (section.rows - 1) * kGridSpacing;
+        sections_.push_back(section);
+        y = section.bottom + kSectionSpacing;
+    }
+    contentHeight_ = sections_.empty() ? 0 : sections_.back().bottom + kInset;
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight_ - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(tile / 3);
+    viewport()->update();
+}
+
+QRect GroupedGridView::tileRectAt(const Section& section, int entry) const
+{
+    const int row = entry / columns_;
+    const int column = entry % columns_;
+    const int tile = tileHeight();
+    const double x = kInset + column * (columnWidth_ + kGridSpacing);
+    const int y = section.bodyTop + row * (tile + kGridSpacing) - verticalScrollBar()->value();
+    return QRectF(x, y, columnWidth_, tile).toAlignedRect();
+}
+
+QRect GroupedGridView::tileRect(const std::string& entryID) const
+{
+    const auto& groups = owner_.groups();
+    for (const Section& section : sections_) {
+        if (section.rows == 0) {
+            continue;
+        }
+        const auto& entries = groups[static_cast<std::size_t>(section.group)].entries;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].id() == entryID) {
+                return tileRectAt(section, static_cast<int>(i));
+            }
+        }
+    }
+    return {};
+}
+
+QRect GroupedGridView::headerRect(const std::string& groupID) const
+{
+    const auto& groups = owner_.groups();
+    for (const Section& section : sections_) {
+        if (groups[static_cast<std::size_t>(section.group)].id == groupID) {
+            return QRect(kInset, section.top - verticalScrollBar()->value(), viewport()->width() - 2 * kInset,
+                         GroupedPainting::kHeaderHeight);
+        }
+    }
+    return {};
+}
+
+GroupedGridView::Hit GroupedGridView::hitAt(const QPoint& viewportPoint) const
+{
+    const int y = viewportPoint.y() + verticalScrollBar()->value();
+    const auto& groups = owner_.groups();
+    for (const Section& section : sections_) {
+        if (y < section.top || y >= section.bottom) {
+            continue;
+        }
+        if (y < section.top + GroupedPainting::kHeaderHeight) {
+            return Hit{HitKind::header, section.group, 0};
+        }
+        if (y < section.bodyTop) {
+            return {};
+        }
+        const int tile = tileHeight();
+        const int row = (y - section.bodyTop) / (tile + kGridSpacing);
+        if ((y - section.bodyTop) % (tile + kGridSpacing) >= tile) {
+            return {};
+        }
+        const double across = viewportPoint.x() - kInset;
+        if (across < 0) {
+            return {};
+        }
+        const int column = static_cast<int>(across / (columnWidth_ + kGridSpacing));
+        if (column >= columns_ || across - column * (columnWidth_ + kGridSpacing) >= columnWidth_) {
+            return {};
+        }
+        const int entry = row * columns_ + column;
+        if (entry >= static_cast<int>(groups[static_cast<std::size_t>(section.group)].entries.size())) {
+            return {};
+        }
+        return Hit{HitKind::tile, section.group, entry};
+    }
+    return {};
+}
+
+std::optional<FileEntry> GroupedGridView::entryAt(const QPoint& viewportPoint) const
+{
+    const Hit hit = hitAt(viewportPoint);
+    if (hit.kind != HitKind::tile) {
+        return std::nullopt;
+    }
+    return owner_.groups()[static_cast<std::size_t>(hit.group)].entries[static_cast<std::size_t>(hit.entry)];
+}
+
+void GroupedGridView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int scroll = verticalScrollBar()->value();
+    const int visibleTop = scroll;
+    const int visibleBottom = scroll + viewport()->height();
+    const auto& groups = owner_.groups();
+    const int tile = tileHeight();
+    const double icon = iconSize() * 0.72;
+    const QFont nameFont = vexoSystemFont(kTileNameSize);
+    const QFontMetricsF metrics(nameFont);
+    const QColor selectedGround = vexoColorWithOpacity(TreskVisualStyle::accent(), 0.24);
+    const QColor ground(255, 255, 255, qRound(255 * 0.04));
+    int painted = 0;
+    for (const Section& section : sections_) {
+        if (section.bottom < visibleTop || section.top > visibleBottom) {
+            continue;
+        }
+        const FileEntryGroup& group = groups[static_cast<std::size_t>(section.group)];
+        GroupedPainting::paintHeader(painter,
+                                     QRectF(kInset, section.top - scroll, viewport()->width() - 2 * kInset,
+                                            GroupedPainting::kHeaderHeight),
+                                     group, section.rows == 0);
+        if (section.rows == 0) {
+            continue;
+        }
+        const int firstRow = std::max(0, (visibleTop - section.bodyTop) / (tile + kGridSpacing));
+        const int lastRow = std::min(section.rows - 1, (visibleBottom - section.bodyTop) / (tile + kGridSpacing));
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (int column = 0; column < columns_; ++column) {
+                const int index = row * columns_ + column;
+                if (index >= static_cast<int>(group.entries.size())) {
+                    break;
+                }
+                const FileEntry& entry = group.entries[static_cast<std::size_t>(index)];
+                const QRectF cell = tileRectAt(section, index);
+                painter.fillPath(vexoContinuousRoundedRect(cell, 9), isSelected(owner_, entry) ? selectedGround : ground);
+                const QRectF iconRect(cell.center().x() - icon / 2, cell.top() + 8, icon, icon);
+                iconOf(entry).paint(&painter, iconRect.toAlignedRect());
+                const QRectF nameRect(cell.left() + 8, iconRect.bottom() + 5, cell.width() - 16, 2 * metrics.height());
+                painter.setFont(nameFont);
+                painter.setPen(Qt::white);
+                // Two lines at most; the second one ends in an ellipsis when the name goes on.
+                const QString name = visibleName(entry.name());
+                QTextLayout layout(name, nameFont);
+                QTextOption option(Qt::AlignHCenter);
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                QTextLine first = layout.createLine();
+                int secondStart = name.size();
+                if (first.isValid()) {
+                    first.setLineWidth(nameRect.width());
+                    secondStart = first.textStart() + first.textLength();
+                }
+                layout.endLayout();
+                const QString firstText = name.left(secondStart).trimmed();
+                painter.drawText(QRectF(nameRect.left(), nameRect.top(), nameRect.width(), metrics.height()),
+                                 Qt::AlignHCenter | Qt::AlignVCenter, LocaleFormat::isolated(firstText));
+                if (secondStart < name.size()) {
+                    painter.drawText(QRectF(nameRect.left(), nameRect.top() + metrics.height(), nameRect.width(),
+                                            metrics.height()),
+                                     Qt::AlignHCenter | Qt::AlignVCenter,
+                                     LocaleFormat::isolated(
+                                         metrics.elidedText(name.mid(secondStart), Qt::ElideRight, nameRect.width())));
+                }
+                ++painted;
+            }
+        }
+    }
+    lastPaintedTiles_ = painted;
+}
+
+void GroupedGridView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void GroupedGridView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void GroupedGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (releaseFromDoubleClick_) {
+        releaseFromDoubleClick_ = false;
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const Hit hit = hitAt(event->position().toPoint());
+    const auto& groups = owner_.groups();
+    if (hit.kind == HitKind::header) {
+        const std::string id = groups[static_cast<std::size_t>(hit.group)].id;
+        owner_.toggleGroup(id);
+    } else if (hit.kind == HitKind::tile) {
+        const FileEntry entry = groups[static_cast<std::size_t>(hit.group)].entries[static_cast<std::size_t>(hit.entry)];
+        owner_.selectSingleOrExtend(entry, heldModifiers(event->modifiers()));
+    }
+}
+
+void GroupedGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const Hit hit = hitAt(event->position().toPoint());
+    if (hit.kind == HitKind::tile) {
+        releaseFromDoubleClick_ = true;
+        const FileEntry entry = owner_.groups()[static_cast<std::size_t>(hit.group)].entries[static_cast<std::size_t>(hit.entry)];
+        owner_.openEntry(entry);
+    }
+}
+
+} // namespace vexo::app

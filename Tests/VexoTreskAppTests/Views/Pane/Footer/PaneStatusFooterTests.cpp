@@ -1,0 +1,197 @@
+// The status footer on a real model: counts and sizes of the selection and the listing (a folder counts 0
+// until measured), the drives of This PC, the active pane's free space in every footer, Extract All of a zip
+// into the opposite pane's folder or beside itself, the icon-size slider and the lit view presets.
+#include <QLabel>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Views/Pane/PaneTestTree.h"
+#include "VexoTreskApp/Views/Pane/PaneChipButton.h"
+#include "VexoTreskApp/Views/Pane/Footer/PaneStatusFooter.h"
+#include "VexoTreskApp/Views/Pane/Footer/PaneViewPresetButton.h"
+
+namespace {
+
+using vexo::app::PaneStatusFooter;
+using vexo::app::test::PaneTestTree;
+
+std::string footerEntryID(const vexo::viewmodel::TreskPaneState& pane, const std::string& name)
+{
+    for (const FileEntry& entry : pane.visibleEntries()) {
+        if (entry.name() == name) {
+            return entry.id();
+        }
+    }
+    ADD_FAILURE() << "no row " << name;
+    return {};
+}
+
+TEST(PaneStatusFooterModel, SelectionSizeCountsAFolderOnceMeasured)
+{
+    PaneTestTree tree;
+    tree.open(0, tree.projects);
+    auto& pane = tree.model->pane(0);
+    PaneStatusFooter footer(*tree.modelSignals, 0);
+    // notes.txt, plan.md and two folders never measured.
+    EXPECT_EQ(footer.countsLabel()->text(), QStringLiteral("4 items"));
+    EXPECT_EQ(footer.sizesLabel()->text(), QStringLiteral("|  1.5 KB"));
+
+    pane.selectOnly(footerEntryID(pane, "sub"));
+    EXPECT_EQ(footer.sizesLabel()->text(), QStringLiteral("|  1 selected (0 B)"));
+    EXPECT_EQ(footer.sizesLabel()->font().weight(), QFont::DemiBold);
+
+    ASSERT_TRUE(PaneTestTree::shows(footer.sizesButton(), &footer));
+    tree.model->focusPane(1);
+    footer.sizesButton()->click();
+    EXPECT_EQ(*tree.model->activePaneIndex, 0);
+    ASSERT_TRUE(pane.isCalculatingSizes());
+    EXPECT_EQ(footer.sizesButton()->symbolName(), QStringLiteral("hourglass"));
+    EXPECT_TRUE(footer.sizesButton()->isLit());
+    tree.settle();
+    EXPECT_FALSE(pane.isCalculatingSizes());
+    EXPECT_EQ(footer.sizesButton()->symbolName(), QStringLiteral("chart.bar.xaxis"));
+    // needle-one.txt and needle-two.txt.
+    EXPECT_EQ(footer.sizesLabel()->text(), QStringLiteral("|  1 selected (5.0 KB)"));
+
+    pane.clearSelection();
+    EXPECT_EQ(footer.sizesLabel()->text(), QStringLiteral("|  6.5 KB"));
+}
+
+TEST(PaneStatusFooterModel, CountsAreWorkedOutOncePerSelectionChange)
+{
+    PaneTestTree tree;
+    tree.open(0, tree.projects);
+    auto& pane = tree.model->pane(0);
+    PaneStatusFooter footer(*tree.modelSignals, 0);
+    const std::uint64_t before = footer.countsRevision();
+    pane.selectAll();
+    EXPECT_EQ(footer.countsRevision(), before + 1);
+    EXPECT_EQ(footer.sizesLabel()->text(), QStringLiteral("|  4 selected (1.5 KB)"));
+}
+
+TEST(PaneStatusFooterModel, FreeSpaceIsTheActivePanesInEveryFooter)
+{
+    PaneTestTree tree;
+    PaneStatusFooter first(*tree.modelSignals, 0);
+    PaneStatusFooter second(*tree.modelSignals, 1);
+    tree.model->focusPane(0);
+    tree.settle();
+    const auto freeText = tree.model->freeSpaceTextForActivePane();
+    ASSERT_TRUE(freeText.has_value());
+    EXPECT_EQ(first.freeSpaceLabel()->text(), QString::fromStdString("|  " + *freeText));
+    EXPECT_EQ(second.freeSpaceLabel()->text(), QString::fromStdString("|  " + *freeText));
+    EXPECT_TRUE(PaneTestTree::shows(second.freeSpaceLabel(), &second));
+
+    tree.open(0, VirtualLocation::smartGroup(SmartGroupKind::downloads));
+    EXPECT_FALSE(PaneTestTree::shows(first.freeSpaceLabel(), &first));
+    EXPECT_FALSE(PaneTestTree::shows(second.freeSpaceLabel(), &second));
+    EXPECT_FALSE(PaneTestTree::shows(first.sizesButton(), &first));
+}
+
+TEST(PaneStatusFooterModel, ThisPCCountsTheDrives)
+{
+    PaneTestTree tree;
+    tree.model->mountedVolumes = std::vector<MountedVolumeInfo>{
+        MountedVolumeInfo("/", "File System", false, true, false, "ext4", 100, 50),
+        MountedVolumeInfo("/media/alice/STICK", "STICK", true, false, false, "vfat", 10, 5)};
+    tree.open(0, VirtualLocation::thisPC());
+    tree.model->pane(0).setViewMode(ViewDisplayMode::list);
+    PaneStatusFooter footer(*tree.modelSignals, 0);
+    EXPECT_EQ(footer.countsLabel()->text(), QStringLiteral("2 drives"));
+    EXPECT_FALSE(PaneTestTree::shows(footer.sizesLabel(), &footer));
+    EXPECT_FALSE(PaneTestTree::shows(footer.freeSpaceLabel(), &footer));
+    EXPECT_FALSE(PaneTestTree::shows(footer.sizesButton(), &footer));
+    EXPECT_FALSE(PaneTestTree::shows(footer.extractAllButton(), &footer));
+    EXPECT_FALSE(PaneTestTree::shows(footer.iconSizeSlider(), &footer));
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(PaneTestTree::shows(footer.presetButton(i), &footer));
+    }
+    tree.model->pane(0).setViewMode(ViewDisplayMode::grid);
+    EXPECT_TRUE(PaneTestTree::shows(footer.iconSizeSlider(), &footer));
+}
+
+TEST(PaneStatusFooterModel, ExtractAllUnpacksTheWholeArchiveIntoTheOppositeFolderElseBesideIt)
+{
+    PaneTestTree tree;
+    tree.model->settings.modify([](TreskSettings& settings) { settings.askOnConflict = false; });
+    tree.dir.makeFile("alice/Downloads/pack/docs/a.txt", "alpha");
+    tree.dir.makeFile("alice/Downloads/pack/top.txt", "top");
+    const std::string archive = tree.dir / "alice/Downloads/pack.zip";
+    const std::string zip = "cd '" + (tree.dir / "alice/Downloads/pack") + "' && zip -qr '" + archive + "' docs top.txt";
+    ASSERT_EQ(std::system(zip.c_str()), 0);
+    std::filesystem::remove_all(tree.dir / "alice/Downloads/pack");
+
+    const std::string desktop = tree.dir / "alice/Desktop";
+    tree.open(1, desktop);
+    tree.open(0, VirtualLocation::archive(archive, "docs"));
+    tree.model->focusPane(0);
+    PaneStatusFooter footer(*tree.modelSignals, 0);
+    ASSERT_TRUE(PaneTestTree::shows(footer.extractAllButton(), &footer));
+    EXPECT_FALSE(PaneTestTree::shows(footer.sizesButton(), &footer));
+    EXPECT_EQ(footer.extractAllButton()->text(), QStringLiteral("Extract All"));
+
+    footer.extractAllButton()->click();
+    tree.settle();
+    EXPECT_EQ(tree.dir.readFile("alice/Desktop/docs/a.txt"), "alpha");
+    EXPECT_EQ(tree.dir.readFile("alice/Desktop/top.txt"), "top");
+
+    tree.model->setLayoutMode(PaneLayoutMode::single);
+    tree.settle();
+    footer.extractAllButton()->click();
+    tree.settle();
+    EXPECT_EQ(tree.dir.readFile("alice/Downloads/docs/a.txt"), "alpha");
+    EXPECT_EQ(tree.dir.readFile("alice/Downloads/top.txt"), "top");
+}
+
+TEST(PaneStatusFooterModel, SliderWritesTheIconSizeWithoutSaving)
+{
+    PaneTestTree tree;
+    tree.open(0, tree.projects);
+    auto& pane = tree.model->pane(0);
+    pane.setViewMode(ViewDisplayMode::grid);
+    PaneStatusFooter footer(*tree.modelSignals, 0);
+    ASSERT_TRUE(PaneTestTree::shows(footer.iconSizeSlider(), &footer));
+    EXPECT_EQ(footer.iconSizeSlider()->minimum(), 5600);
+    EXPECT_EQ(footer.iconSizeSlider()->maximum(), 14000);
+    EXPECT_EQ(footer.iconSizeSlider()->value(), static_cast<int>(std::lround(tree.model->settings->gridIconSize * 100)));
+
+    const std::size_t writesBefore = tree.lanes->pendingWrites();
+    footer.iconSizeSlider()->setValue(8450);
+    EXPECT_DOUBLE_EQ(tree.model->settings->gridIconSize, 84.5);
+    EXPECT_EQ(tree.lanes->pendingWrites(), writesBefore);
+    EXPECT_TRUE(footer.presetButton(2)->isLit());
+    EXPECT_FALSE(footer.presetButton(1)->isLit());
+    footer.iconSizeSlider()->setValue(8399);
+    EXPECT_TRUE(footer.presetButton(1)->isLit());
+}
+
+TEST(PaneStatusFooterModel, PresetButtonsApplyToTheirOwnPane)
+{
+    PaneTestTree tree;
+    tree.model->focusPane(0);
+    tree.model->pane(0).setViewMode(ViewDisplayMode::list);
+    tree.model->pane(1).setViewMode(ViewDisplayMode::list);
+    PaneStatusFooter footer(*tree.modelSignals, 1);
+    EXPECT_TRUE(footer.presetButton(0)->isLit());
+    EXPECT_EQ(footer.presetButton(0)->toolTip(), QStringLiteral("Details View"));
+    EXPECT_EQ(footer.presetButton(2)->toolTip(), QStringLiteral("Large Thumbnails"));
+
+    footer.presetButton(3)->click();
+    EXPECT_EQ(*tree.model->activePaneIndex, 1);
+    EXPECT_EQ(tree.model->pane(1).activeTab().viewMode, ViewDisplayMode::columns);
+    EXPECT_EQ(tree.model->pane(0).activeTab().viewMode, ViewDisplayMode::list);
+    EXPECT_TRUE(footer.presetButton(3)->isLit());
+    EXPECT_FALSE(footer.presetButton(0)->isLit());
+
+    // The details button is lit for the list whether its rows are compact or not.
+    tree.model->applyExplorerViewPreset(ExplorerViewPreset::compactList);
+    EXPECT_TRUE(tree.model->settings->compactRowDensity);
+    EXPECT_TRUE(footer.presetButton(0)->isLit());
+    EXPECT_EQ(footer.sizesButton()->toolTip(), QStringLiteral("Calculate recursive folder sizes (Ctrl+Alt+S)"));
+}
+
+} // namespace
