@@ -8,6 +8,7 @@ set(VEXO_LIBRARY_FILES_COMPILED_ALONE
   Sources/VexoTreskApp/Views/Pane/PaneStatusFooter.cpp
   Sources/VexoTreskApp/Views/Pane/PaneTabChip.cpp
   Sources/VexoTreskApp/Views/Pane/QuickTypeFilterStrip.cpp
+  Sources/VexoTreskApp/Views/Pane/TreskPaneView.cpp
   Sources/VexoTreskApp/Views/Properties/PropertiesGeneralTab.cpp
   Sources/VexoTreskApp/Views/Sheets/BatchRenamePreviewList.cpp
   Sources/VexoTreskApp/Views/Sheets/ConflictResolutionSheetView.cpp
