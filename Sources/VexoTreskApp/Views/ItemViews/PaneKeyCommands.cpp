@@ -22,68 +22,71 @@ void openPrimarySelection(vexo::viewmodel::TreskPaneState& pane, vexo::viewmodel
 
 } // namespace
 
-void runPaneKeyAction(TreskTableKeyAction action, vexo::viewmodel::TreskPaneState& pane,
-                      vexo::viewmodel::TreskStudioViewModel& studio, QWidget* inWindow)
+void runPaneCommand(const PaneCommand& command, vexo::viewmodel::TreskPaneState& pane,
+                    vexo::viewmodel::TreskStudioViewModel& studio, QWidget* inWindow)
 {
     const TreskSettings& settings = *studio.settings;
-    switch (action) {
-    case TreskTableKeyAction::quickLook:
+    switch (command.kind) {
+    case PaneCommandKind::quickLook:
         studio.triggerQuickLookForSelection();
         break;
-    case TreskTableKeyAction::cyclePane:
+    case PaneCommandKind::cyclePane:
         studio.cycleActivePane();
         focusActivePaneList(inWindow, *studio.activePaneIndex);
         break;
-    case TreskTableKeyAction::clearSelection:
+    case PaneCommandKind::clearSelection:
         pane.clearSelection();
         break;
-    case TreskTableKeyAction::openProperties:
+    case PaneCommandKind::openProperties:
         studio.openPropertiesSheet();
         break;
-    case TreskTableKeyAction::toggleInspector:
+    case PaneCommandKind::toggleInspector:
         studio.showInspector = !*studio.showInspector;
         break;
-    case TreskTableKeyAction::editPath:
+    case PaneCommandKind::editPath:
         pane.setEditablePathText(pane.tabs()[pane.activeTabIndex()].location.displayPath());
         pane.setEditingPath(true);
         break;
-    case TreskTableKeyAction::enterAction:
+    case PaneCommandKind::enterAction:
         if (settings.enterKeyBehavior == EnterKeyBehavior::classicMacRename) {
             studio.beginInlineRenameForSelection();
         } else {
             openPrimarySelection(pane, studio);
         }
         break;
-    case TreskTableKeyAction::rename:
+    case PaneCommandKind::rename:
         studio.beginInlineRenameForSelection();
         break;
-    case TreskTableKeyAction::quickEdit:
+    case PaneCommandKind::quickEdit:
         studio.openQuickEditorForSelection();
         break;
-    case TreskTableKeyAction::copyOrReload:
+    case PaneCommandKind::copyOrReload:
         if (*studio.layoutMode == PaneLayoutMode::single) {
             studio.activePane().reload();
         } else {
             studio.copySelectedToOtherPane();
         }
         break;
-    case TreskTableKeyAction::moveToOtherPane:
+    case PaneCommandKind::moveToOtherPane:
         studio.moveSelectedToOtherPane();
         break;
-    case TreskTableKeyAction::newFolder:
+    case PaneCommandKind::newFolder:
         studio.createNewFolder(vexoText("New Folder", "Yeni Klasör", settings.language));
         break;
-    case TreskTableKeyAction::trash:
+    case PaneCommandKind::trash:
         studio.trashSelected();
         break;
-    case TreskTableKeyAction::open:
+    case PaneCommandKind::open:
         openPrimarySelection(pane, studio);
         break;
-    case TreskTableKeyAction::goUp:
+    case PaneCommandKind::goUp:
         pane.goUp();
         break;
-    case TreskTableKeyAction::deletePermanently:
+    case PaneCommandKind::deletePermanently:
         studio.deletePermanentlySelected();
+        break;
+    case PaneCommandKind::move:
+    case PaneCommandKind::typeAhead:
         break;
     }
 }
@@ -91,15 +94,15 @@ void runPaneKeyAction(TreskTableKeyAction action, vexo::viewmodel::TreskPaneStat
 bool handlePaneKey(const QKeyEvent& event, vexo::viewmodel::TreskPaneState& pane,
                    vexo::viewmodel::TreskStudioViewModel& studio, QWidget* inWindow)
 {
-    const std::optional<TreskTableKeyAction> action = treskTableKeyAction(event);
-    if (!action) {
+    const std::optional<PaneCommand> command = paneCommandFor(event);
+    if (!command || isSelectionMove(*command)) {
         return false;
     }
     // Keys typed here act on this pane, also when the focus came without a selection change.
     if (*studio.activePaneIndex != pane.id()) {
         studio.focusPane(pane.id());
     }
-    runPaneKeyAction(*action, pane, studio, inWindow);
+    runPaneCommand(*command, pane, studio, inWindow);
     return true;
 }
 

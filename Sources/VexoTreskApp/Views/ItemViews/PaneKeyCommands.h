@@ -1,8 +1,9 @@
 // The commander keys of a pane's file list, answered the same way by every presentation (details table, icon
-// grid, grouped list, Miller columns): the key map picks the action, this runs it on the pane and the model.
+// grid, grouped list, Miller columns): the command map picks the command, this runs it on the pane and the
+// model. Selection moves are each view's own.
 #pragma once
 
-#include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskTableKeyMap.h"
+#include "VexoTreskApp/Views/ItemViews/PaneCommandMap.h"
 
 class QKeyEvent;
 class QWidget;
@@ -14,13 +15,13 @@ class TreskStudioViewModel;
 
 namespace vexo::app {
 
-// Runs `action` on `pane`, which is the active pane. `inWindow`: a widget of the window, whose active pane's
-// list takes the keys after Tab moved to the next pane.
-void runPaneKeyAction(TreskTableKeyAction action, vexo::viewmodel::TreskPaneState& pane,
-                      vexo::viewmodel::TreskStudioViewModel& studio, QWidget* inWindow);
+// Runs `command` on `pane`, which is the active pane; a selection move does nothing here. `inWindow`: a
+// widget of the window, whose active pane's list takes the keys after Tab moved to the next pane.
+void runPaneCommand(const PaneCommand& command, vexo::viewmodel::TreskPaneState& pane,
+                    vexo::viewmodel::TreskStudioViewModel& studio, QWidget* inWindow);
 
-// The key map's action for `event`, run on `pane` after making it the active one; false when the key has no
-// binding, so the view's own handling goes on.
+// The command map's command for `event`, run on `pane` after making it the active one; false when the key
+// has no binding or moves the selection, so the view's own handling goes on.
 bool handlePaneKey(const QKeyEvent& event, vexo::viewmodel::TreskPaneState& pane,
                    vexo::viewmodel::TreskStudioViewModel& studio, QWidget* inWindow);
 

@@ -373,9 +373,23 @@ void FileMillerColumnsView::previewDoubleClicked(int row)
 
 bool FileMillerColumnsView::event(QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress
-        && handlePaneKey(*static_cast<QKeyEvent*>(event), pane(), viewModel(), this)) {
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (handlePaneKey(key, pane(), viewModel(), this)) {
+            return true;
+        }
+        if (const std::optional<PaneCommand> command = paneCommandFor(key)) {
+            std::vector<const FileEntry*> shown;
+            for (int row = 0; row < currentModel_->rowCount(); ++row) {
+                if (const FileEntry* entry = currentModel_->entryAt(row)) {
+                    shown.push_back(entry);
+                }
+            }
+            if (const std::optional<std::size_t> moved = keyboard_.apply(*command, pane(), viewModel(), shown)) {
+                currentList_->scrollTo(currentModel_->index(static_cast<int>(*moved)));
+                return true;
+            }
+        }
     }
     return QWidget::event(event);
 }

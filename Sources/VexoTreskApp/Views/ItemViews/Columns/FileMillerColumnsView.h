@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "VexoTreskApp/Views/ItemViews/PaneListKeyboard.h"
 #include "VexoTreskCore/Models/FileEntry.h"
 
 class QLabel;
@@ -64,7 +65,8 @@ public:
     static constexpr int kPreviewWidth = 220;
 
 protected:
-    // The commander keys, as in the details table and the icon grid; Tab included.
+    // The commander keys, as in the details table and the icon grid, Tab included; Up, Down, Home, End and
+    // typing move the selection through the current column.
     bool event(QEvent* event) override;
 
 private:
@@ -80,6 +82,7 @@ private:
     TreskModelSignals& modelSignals_;
     int paneIndex_;
     MillerColumnPreviewState columnState_;
+    PaneListKeyboard keyboard_;
     MillerEntryListModel* parentModel_ = nullptr;
     MillerCurrentColumnModel* currentModel_ = nullptr;
     MillerEntryListModel* previewModel_ = nullptr;

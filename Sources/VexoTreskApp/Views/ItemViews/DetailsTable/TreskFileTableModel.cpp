@@ -8,56 +8,17 @@
 
 namespace vexo::app {
 
-using vexo::viewmodel::RowChange;
 using vexo::viewmodel::RowColumn;
 using vexo::viewmodel::RowColumns;
-using vexo::viewmodel::RowRange;
-
-namespace {
-
-// The table columns a change of the entry's fields can touch.
-std::pair<int, int> columnSpan(RowColumns columns)
-{
-    const auto has = [columns](RowColumn column) { return (columns & static_cast<RowColumns>(column)) != 0; };
-    int first = kTreskTableColumnCount;
-    int last = -1;
-    const auto take = [&](TreskTableColumn column) {
-        first = std::min(first, static_cast<int>(column));
-        last = std::max(last, static_cast<int>(column));
-    };
-    if (has(RowColumn::name) || has(RowColumn::gitStatus) || has(RowColumn::tags)) {
-        take(TreskTableColumn::name);
-    }
-    if (has(RowColumn::size)) {
-        take(TreskTableColumn::size);
-    }
-    if (has(RowColumn::dateModified)) {
-        take(TreskTableColumn::date);
-    }
-    if (has(RowColumn::kind)) {
-        take(TreskTableColumn::kind);
-    }
-    if (has(RowColumn::other)) {
-        take(TreskTableColumn::check);
-        take(TreskTableColumn::perms);
-    }
-    return {first, last};
-}
-
-} // namespace
 
 TreskFileTableModel::TreskFileTableModel(vexo::viewmodel::TreskStudioViewModel& studio,
                                          vexo::viewmodel::TreskPaneState& pane, QObject* parent)
-    : QAbstractTableModel(parent)
+    : PaneRowsItemModel(pane, parent)
     , studio_(studio)
-    , pane_(pane)
 {
-    rowCount_ = static_cast<int>(pane_.visibleEntries().size());
     updateRowContext();
     updateMaxVisibleEntryBytes();
 }
-
-int TreskFileTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rowCount_; }
 
 int TreskFileTableModel::columnCount(const QModelIndex& parent) const
 {
@@ -66,7 +27,8 @@ int TreskFileTableModel::columnCount(const QModelIndex& parent) const
 
 const TreskTableRow* TreskFileTableModel::row(int row) const
 {
-    if (row < 0 || row >= rowCount_ || static_cast<std::size_t>(row) >= pane_.visibleEntries().size()) {
+    if (row < 0 || row >= rowCount() || static_cast<std::size_t>(row) >= pane().visibleEntries().size()
+        || isMovingRows()) {
         return nullptr;
     }
     if (const auto found = prepared_.find(row); found != prepared_.end()) {
@@ -76,17 +38,17 @@ const TreskTableRow* TreskFileTableModel::row(int row) const
         prepared_.clear();
     }
     return &prepared_
-                .emplace(row, prepareTreskTableRow(pane_.visibleEntries()[static_cast<std::size_t>(row)], context_))
+                .emplace(row, prepareTreskTableRow(pane().visibleEntries()[static_cast<std::size_t>(row)], context_))
                 .first->second;
 }
 
 bool TreskFileTableModel::isRowChecked(int row) const
 {
-    const auto& visible = pane_.visibleEntries();
-    if (row < 0 || static_cast<std::size_t>(row) >= visible.size() || pane_.selectedIDs().empty()) {
+    const auto& visible = pane().visibleEntries();
+    if (row < 0 || static_cast<std::size_t>(row) >= visible.size() || pane().selectedIDs().empty()) {
         return false;
     }
-    return pane_.selectedIDs().contains(visible.idAt(static_cast<std::size_t>(row)));
+    return pane().selectedIDs().contains(visible.idAt(static_cast<std::size_t>(row)));
 }
 
 namespace {
@@ -117,8 +79,8 @@ PrefixAnswer asciiPrefixAnswer(const std::string& name, const std::string& lower
 
 int TreskFileTableModel::typeSelectRow(const QString& typed, int start) const
 {
-    const auto& visible = pane_.visibleEntries();
-    const int rows = std::min(rowCount_, static_cast<int>(visible.size()));
+    const auto& visible = pane().visibleEntries();
+    const int rows = std::min(rowCount(), static_cast<int>(visible.size()));
     if (rows <= 0 || typed.isEmpty()) {
         return -1;
     }
@@ -202,9 +164,9 @@ Qt::ItemFlags TreskFileTableModel::flags(const QModelIndex& index) const
     }
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // A row inside an archive has no file to hand over and no name to edit in place; only the name is edited.
-    const auto& visible = pane_.visibleEntries();
+    const auto& visible = pane().visibleEntries();
     const auto row = static_cast<std::size_t>(index.row());
-    if (index.row() < rowCount_ && row < visible.size() && !visible[row].isVirtualArchiveEntry()) {
+    if (index.row() < rowCount() && row < visible.size() && !isMovingRows() && !visible[row].isVirtualArchiveEntry()) {
         flags |= Qt::ItemIsDragEnabled;
         if (index.column() == static_cast<int>(TreskTableColumn::name)) {
             flags |= Qt::ItemIsEditable;
@@ -222,7 +184,36 @@ void TreskFileTableModel::setHeaderTitles(const std::array<QString, kTreskTableC
     emit headerDataChanged(Qt::Horizontal, 0, kTreskTableColumnCount - 1);
 }
 
-void TreskFileTableModel::dropPrepared(std::size_t first, std::size_t count)
+// The table columns a change of the entry's fields can touch.
+std::pair<int, int> TreskFileTableModel::columnsShowing(RowColumns columns) const
+{
+    const auto has = [columns](RowColumn column) { return (columns & static_cast<RowColumns>(column)) != 0; };
+    int first = kTreskTableColumnCount;
+    int last = -1;
+    const auto take = [&](TreskTableColumn column) {
+        first = std::min(first, static_cast<int>(column));
+        last = std::max(last, static_cast<int>(column));
+    };
+    if (has(RowColumn::name) || has(RowColumn::gitStatus) || has(RowColumn::tags)) {
+        take(TreskTableColumn::name);
+    }
+    if (has(RowColumn::size)) {
+        take(TreskTableColumn::size);
+    }
+    if (has(RowColumn::dateModified)) {
+        take(TreskTableColumn::date);
+    }
+    if (has(RowColumn::kind)) {
+        take(TreskTableColumn::kind);
+    }
+    if (has(RowColumn::other)) {
+        take(TreskTableColumn::check);
+        take(TreskTableColumn::perms);
+    }
+    return {first, last};
+}
+
+void TreskFileTableModel::rowsChanging(std::size_t first, std::size_t count)
 {
     if (count > prepared_.size()) {
         for (auto it = prepared_.begin(); it != prepared_.end();) {
@@ -236,73 +227,12 @@ void TreskFileTableModel::dropPrepared(std::size_t first, std::size_t count)
     }
 }
 
-void TreskFileTableModel::applyRowChange(const RowChange& change)
-{
-    const auto shown = static_cast<int>(pane_.visibleEntries().size());
-    if (change.isReset) {
-        beginResetModel();
-        prepared_.clear();
-        rowCount_ = shown;
-        updateRowContext();
-        endResetModel();
-        updateMaxVisibleEntryBytes();
-        return;
-    }
-    if (!change.removed.empty() || !change.inserted.empty()) {
-        // Positions move: what was prepared is dropped rather than renumbered.
-        prepared_.clear();
-    }
-    for (auto range = change.removed.rbegin(); range != change.removed.rend(); ++range) {
-        const auto first = static_cast<int>(range->first);
-        const auto count = static_cast<int>(range->count);
-        if (count == 0 || first + count > rowCount_) {
-            continue;
-        }
-        beginRemoveRows(QModelIndex(), first, first + count - 1);
-        rowCount_ -= count;
-        endRemoveRows();
-    }
-    for (const RowRange& range : change.inserted) {
-        const auto first = static_cast<int>(range.first);
-        const auto count = static_cast<int>(range.count);
-        if (count == 0 || first > rowCount_) {
-            continue;
-        }
-        beginInsertRows(QModelIndex(), first, first + count - 1);
-        rowCount_ += count;
-        endInsertRows();
-    }
-    if (rowCount_ != shown) {
-        // The ranges did not add up to the rows shown: start over rather than show wrong rows.
-        beginResetModel();
-        prepared_.clear();
-        rowCount_ = shown;
-        endResetModel();
-        updateMaxVisibleEntryBytes();
-        return;
-    }
-    const auto [firstColumn, lastColumn] = columnSpan(change.changedColumns);
-    for (const RowRange& range : change.changed) {
-        if (range.count == 0 || range.first + range.count > static_cast<std::size_t>(rowCount_)) {
-            continue;
-        }
-        dropPrepared(range.first, range.count);
-        if (lastColumn >= firstColumn) {
-            emit dataChanged(index(static_cast<int>(range.first), firstColumn),
-                             index(static_cast<int>(range.first + range.count - 1), lastColumn));
-        }
-    }
-    updateMaxVisibleEntryBytes();
-}
-
 void TreskFileTableModel::refreshAllRows()
 {
     prepared_.clear();
     updateRowContext();
     updateMaxVisibleEntryBytes();
-    if (rowCount_ > 0) {
-        emit dataChanged(index(0, 0), index(rowCount_ - 1, kTreskTableColumnCount - 1));
-    }
+    redrawAllRows();
 }
 
 void TreskFileTableModel::updateRowContext()
@@ -315,25 +245,25 @@ void TreskFileTableModel::updateRowContext()
     }
     context_.showExtensions = settings.showFileExtensions;
     context_.cutPaths = cutPaths_.empty() ? nullptr : &cutPaths_;
-    context_.showsSearchResults = pane_.recursiveSearchResults().has_value();
-    context_.searchedFolder = pane_.currentLocalDirectory();
+    context_.showsSearchResults = pane().recursiveSearchResults().has_value();
+    context_.searchedFolder = pane().currentLocalDirectory();
     context_.homeFolder = vexo::paths::homeDirectory();
 }
 
 void TreskFileTableModel::updateMaxVisibleEntryBytes()
 {
     // One walk over the rows for each publication of them, not one for each size cell painted.
-    const std::uint64_t revision = pane_.rowsRevision();
+    const std::uint64_t revision = pane().rowsRevision();
     if (maxMeasuredAt_ == revision) {
         return;
     }
     maxMeasuredAt_ = revision;
-    const std::int64_t largest = pane_.maxVisibleEntryBytes();
+    const std::int64_t largest = pane().maxVisibleEntryBytes();
     if (largest != maxVisibleEntryBytes_) {
         maxVisibleEntryBytes_ = largest;
-        if (rowCount_ > 0) {
+        if (rowCount() > 0) {
             const int size = static_cast<int>(TreskTableColumn::size);
-            emit dataChanged(index(0, size), index(rowCount_ - 1, size));
+            emit dataChanged(index(0, size), index(rowCount() - 1, size));
         }
     }
 }

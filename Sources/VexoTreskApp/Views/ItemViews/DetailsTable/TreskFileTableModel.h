@@ -1,10 +1,6 @@
-// The details table's rows: a flat model over a pane's shown rows (positions into the pane's shared rows;
-// no row is copied). It follows the pane's row-change announcements range by range, so a file changing in a
-// large folder keeps the view's scroll position, current row and editor. What a row paints is prepared once
-// per change and kept only for rows that were asked for.
+// The details table's rows and columns over a pane's shown rows. What a row paints is prepared once per
+// change and kept only for rows that were asked for.
 #pragma once
-
-#include <QAbstractTableModel>
 
 #include <array>
 #include <cstdint>
@@ -13,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "VexoTreskApp/ViewModels/Pane/RowChange.h"
+#include "VexoTreskApp/Bindings/PaneRowsItemModel.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskTableRow.h"
 
 namespace vexo::viewmodel {
@@ -27,19 +23,17 @@ namespace vexo::app {
 enum class TreskTableColumn { check, name, date, created, kind, ext, size, perms };
 inline constexpr int kTreskTableColumnCount = 8;
 
-class TreskFileTableModel : public QAbstractTableModel {
+class TreskFileTableModel : public PaneRowsItemModel {
 public:
     TreskFileTableModel(vexo::viewmodel::TreskStudioViewModel& studio, vexo::viewmodel::TreskPaneState& pane,
                         QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     // The cell's text (display), the kind column's full path while it shows search folders (tooltip).
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    vexo::viewmodel::TreskPaneState& pane() const { return pane_; }
     vexo::viewmodel::TreskStudioViewModel& studio() const { return studio_; }
 
     // The prepared row; nothing for a row outside the shown rows. Valid until the model changes.
@@ -52,8 +46,6 @@ public:
     std::int64_t maxVisibleEntryBytes() const { return maxVisibleEntryBytes_; }
     bool showsRelativeSizeBars() const { return showRelativeSizeBars_; }
 
-    // Applies one announcement of the pane's rows: a reset, or removals, insertions and changed ranges.
-    void applyRowChange(const vexo::viewmodel::RowChange& change);
     // Something every row shows changed (the clipboard's cut, a setting, the search state): rows are
     // prepared again and every cell is redrawn; the rows themselves stay.
     void refreshAllRows();
@@ -63,15 +55,18 @@ public:
     // Prepared rows kept at most; the rows in view are a few dozen.
     static constexpr std::size_t kPreparedRowLimit = 1024;
 
+protected:
+    std::pair<int, int> columnsShowing(vexo::viewmodel::RowColumns columns) const override;
+    void rowsRenumbered() override { prepared_.clear(); }
+    void rowsChanging(std::size_t first, std::size_t count) override;
+    void rowsReloading() override { updateRowContext(); }
+    void rowChangeApplied() override { updateMaxVisibleEntryBytes(); }
+
 private:
     void updateRowContext();
     void updateMaxVisibleEntryBytes();
-    void dropPrepared(std::size_t first, std::size_t count);
 
     vexo::viewmodel::TreskStudioViewModel& studio_;
-    vexo::viewmodel::TreskPaneState& pane_;
-    // The rows the views know of: the pane's count after each applied announcement.
-    int rowCount_ = 0;
     std::array<QString, kTreskTableColumnCount> titles_;
     mutable std::unordered_map<int, TreskTableRow> prepared_;
     std::set<std::string> cutPaths_;

@@ -88,7 +88,8 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
         return coordinator && coordinator->handleKeyDown(event);
     };
     table.claimsKey = [coordinator = QPointer<Coordinator>(this)](QKeyEvent* event) {
-        return coordinator && treskTableKeyAction(*event).has_value();
+        const std::optional<PaneCommand> command = paneCommandFor(*event);
+        return coordinator && command && !isSelectionMove(*command);
     };
     table.onDoubleClick = [coordinator = QPointer<Coordinator>(this)] {
         if (coordinator) {

@@ -18,7 +18,7 @@
 #include "VexoTreskApp/ViewModels/Pane/RowChange.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/InteractiveTreskTableView.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskFileTableModel.h"
-#include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskTableKeyMap.h"
+#include "VexoTreskApp/Views/ItemViews/PaneCommandMap.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/VirtualizedFileListView.h"
 #include "VexoTreskCore/Models/BrowsingEnums.h"
 
@@ -91,7 +91,7 @@ public:
     bool acceptDrop(const QMimeData& data, const DropProposal& proposal);
 
 private:
-    void runKeyAction(TreskTableKeyAction action);
+    void runCommand(const PaneCommand& command);
     // This pane's primary selection opened in this pane; nothing without one.
     void openPrimarySelection();
     // Starts the in-place rename the pane asked for, once per request.

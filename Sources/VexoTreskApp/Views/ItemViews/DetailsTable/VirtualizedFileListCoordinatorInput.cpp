@@ -1,5 +1,5 @@
-// The coordinator's answers to the user's input: the key map, the double click, the in-place rename request
-// and the right-click menu.
+// The coordinator's answers to the user's input: the commands of the keys, the double click, the in-place
+// rename request and the right-click menu.
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/VirtualizedFileListCoordinator.h"
 
 #include <QKeyEvent>
@@ -24,8 +24,9 @@ NameEntryCellView* VirtualizedFileListView::Coordinator::nameCell() const
 
 bool VirtualizedFileListView::Coordinator::handleKeyDown(QKeyEvent* event)
 {
-    const std::optional<TreskTableKeyAction> action = treskTableKeyAction(*event);
-    if (!action) {
+    // Arrows, Home, End and typing move the selection by the table's own handling.
+    const std::optional<PaneCommand> command = paneCommandFor(*event);
+    if (!command || isSelectionMove(*command)) {
         return false;
     }
     vexo::viewmodel::TreskStudioViewModel& studio = parent_.viewModel();
@@ -33,18 +34,18 @@ bool VirtualizedFileListView::Coordinator::handleKeyDown(QKeyEvent* event)
     if (*studio.activePaneIndex != parent_.pane().id()) {
         studio.focusPane(parent_.pane().id());
     }
-    runKeyAction(*action);
+    runCommand(*command);
     return true;
 }
 
-void VirtualizedFileListView::Coordinator::runKeyAction(TreskTableKeyAction action)
+void VirtualizedFileListView::Coordinator::runCommand(const PaneCommand& command)
 {
-    if (action == TreskTableKeyAction::cyclePane) {
+    if (command.kind == PaneCommandKind::cyclePane) {
         parent_.viewModel().cycleActivePane();
         focusActivePaneTable();
         return;
     }
-    runPaneKeyAction(action, parent_.pane(), parent_.viewModel(), tableView_.data());
+    runPaneCommand(command, parent_.pane(), parent_.viewModel(), tableView_.data());
 }
 
 void VirtualizedFileListView::Coordinator::openPrimarySelection()

@@ -200,11 +200,34 @@ void GroupedExplorerView::openEntry(const FileEntry& entry)
     viewModel().openEntry(opened, pane());
 }
 
+std::vector<const FileEntry*> GroupedExplorerView::shownEntries() const
+{
+    std::vector<const FileEntry*> shown;
+    for (const FileEntryGroup& group : groups()) {
+        if (collapseState_.isCollapsed(group.id)) {
+            continue;
+        }
+        for (const FileEntry& entry : group.entries) {
+            shown.push_back(&entry);
+        }
+    }
+    return shown;
+}
+
 bool GroupedExplorerView::event(QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress
-        && handlePaneKey(*static_cast<QKeyEvent*>(event), pane(), viewModel(), this)) {
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (handlePaneKey(key, pane(), viewModel(), this)) {
+            return true;
+        }
+        if (const std::optional<PaneCommand> command = paneCommandFor(key)) {
+            // Tiles stand side by side: Left and Right step through them too.
+            keyboard_.setSideways(showsGrid());
+            if (keyboard_.apply(*command, pane(), viewModel(), shownEntries())) {
+                return true;
+            }
+        }
     }
     return QWidget::event(event);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "VexoTreskApp/Views/ItemViews/PaneListKeyboard.h"
 #include "VexoTreskCore/Models/BrowsingEnums.h"
 #include "VexoTreskCore/Models/FileEntry.h"
 #include "VexoKit/Localization/VexoLanguage.h"
@@ -64,6 +65,8 @@ public:
     bool showsGrid() const { return grid_ != nullptr; }
     GroupedListTree* listView() const { return list_; }
     GroupedGridView* gridView() const { return grid_; }
+    // The entries of the expanded groups, in the order shown.
+    std::vector<const FileEntry*> shownEntries() const;
     // How often the groups were made, for the tests that show they are not made at every paint.
     int groupingCount() const { return groupingCount_; }
 
@@ -74,7 +77,8 @@ public:
     static int maximumColumnWidth(int gridIconSize) { return minimumColumnWidth(gridIconSize) + 24; }
 
 protected:
-    // The commander keys, as in the details table and the icon grid; Tab included.
+    // The commander keys, as in the details table and the icon grid, Tab included; arrows, Home, End and
+    // typing move the selection through the entries shown.
     bool event(QEvent* event) override;
 
 private:
@@ -88,6 +92,7 @@ private:
     TreskModelSignals& modelSignals_;
     int paneIndex_;
     GroupedCollapseState collapseState_;
+    PaneListKeyboard keyboard_;
     std::shared_ptr<const vexo::viewmodel::PaneGrouping> grouping_;
     ExplorerGroupBy groupedBy_ = ExplorerGroupBy::none;
     VexoLanguage groupedIn_ = VexoLanguage::en;

@@ -4,80 +4,37 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include <unicode/uchar.h>
-
-#include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/VexoAppKitMainMenu.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
-#include "VexoTreskCore/Engine/CaseMapping.h"
+#include "VexoTreskApp/Views/ItemViews/PaneCommandMap.h"
+#include "VexoTreskApp/Views/ItemViews/PaneKeyCommands.h"
 #include "VexoTreskCore/Engine/ExplorerSupportEngine.h"
 
 namespace vexo::app {
 
 using vexo::viewmodel::RowRange;
 
-enum class IconGridInteractionModel::Rule {
-    move,
-    quickLook,
-    cyclePane,
-    clearSelection,
-    properties,
-    toggleInspector,
-    editPath,
-    enter,
-    rename,
-    quickEdit,
-    copyOrReload,
-    moveToOtherPane,
-    newFolder,
-    trash,
-    openPrimary,
-    goUp,
-    deletePermanently,
-    typeAhead,
-    refuse,
-};
-
 namespace {
 
-constexpr Qt::KeyboardModifiers kCountedModifiers
-    = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-
-bool isArrowOrEnd(int key)
-{
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isReturn(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-ExplorerSupportEngine::GridMoveDirection directionOf(int key)
+ExplorerSupportEngine::GridMoveDirection gridDirection(PaneMoveDirection direction)
 {
     using Direction = ExplorerSupportEngine::GridMoveDirection;
-    switch (key) {
-    case Qt::Key_Left:
+    switch (direction) {
+    case PaneMoveDirection::left:
         return Direction::left;
-    case Qt::Key_Right:
+    case PaneMoveDirection::right:
         return Direction::right;
-    case Qt::Key_Up:
+    case PaneMoveDirection::up:
         return Direction::up;
-    case Qt::Key_Down:
+    case PaneMoveDirection::down:
         return Direction::down;
-    case Qt::Key_Home:
+    case PaneMoveDirection::home:
         return Direction::home;
-    default:
-        return Direction::end;
+    case PaneMoveDirection::end:
+        break;
     }
+    return Direction::end;
 }
 
 std::optional<std::size_t> positionOf(const vexo::viewmodel::VisibleEntries& visible, const std::string& id)
@@ -88,17 +45,6 @@ std::optional<std::size_t> positionOf(const vexo::viewmodel::VisibleEntries& vis
         }
     }
     return std::nullopt;
-}
-
-// Whether the event's text is one type-ahead character: a letter or digit of any script, "-", "." or "_".
-bool isTypeAheadCharacter(const QString& text)
-{
-    const QList<uint> points = text.toUcs4();
-    if (points.size() != 1) {
-        return false;
-    }
-    const auto point = static_cast<UChar32>(points.front());
-    return u_isalnum(point) || point == '-' || point == '.' || point == '_';
 }
 
 } // namespace
@@ -205,8 +151,8 @@ void IconGridInteractionModel::removeKeyMonitor()
     monitor_.clear();
 }
 
-std::optional<IconGridInteractionModel::Rule>
-IconGridInteractionModel::ruleFor(const QKeyEvent& event, const Pane& pane, const StudioModel& viewModel) const
+std::optional<PaneCommand> IconGridInteractionModel::commandFor(const QKeyEvent& event, const Pane& pane,
+                                                                const StudioModel& viewModel) const
 {
     if (*viewModel.activePaneIndex != pane.id()) {
         return std::nullopt;
@@ -218,170 +164,43 @@ IconGridInteractionModel::ruleFor(const QKeyEvent& event, const Pane& pane, cons
     if (viewModel.hasAnySheetOpen() || pane.isEditingPath() || VexoAppMenuController::isTextInputFocused()) {
         return std::nullopt;
     }
-
-    const int key = event.key();
-    const Qt::KeyboardModifiers m = event.modifiers() & kCountedModifiers;
-    const bool none = m == Qt::NoModifier;
-    const bool shift = m == Qt::ShiftModifier;
-    const bool ctrl = m == Qt::ControlModifier;
-    const bool alt = m == Qt::AltModifier;
-
-    if (isArrowOrEnd(key) && (none || shift)) {
-        return Rule::move;
-    }
-    if ((key == Qt::Key_Space || key == Qt::Key_F3) && none) {
-        return Rule::quickLook;
-    }
-    if (key == Qt::Key_Tab && none) {
-        return Rule::cyclePane;
-    }
-    if (key == Qt::Key_Escape && none) {
-        return Rule::clearSelection;
-    }
-    if (isReturn(key) && alt) {
-        return Rule::properties;
-    }
-    if (key == Qt::Key_P && alt) {
-        return Rule::toggleInspector;
-    }
-    if (key == Qt::Key_D && alt) {
-        return Rule::editPath;
-    }
-    if (isReturn(key) && none) {
-        return Rule::enter;
-    }
-    if (none) {
-        switch (key) {
-        case Qt::Key_F2:
-            return Rule::rename;
-        case Qt::Key_F4:
-            return Rule::quickEdit;
-        case Qt::Key_F5:
-            return Rule::copyOrReload;
-        case Qt::Key_F6:
-            return Rule::moveToOtherPane;
-        case Qt::Key_F7:
-            return Rule::newFolder;
-        case Qt::Key_F8:
-            return Rule::trash;
-        default:
-            break;
-        }
-    }
-    if (key == Qt::Key_Down && ctrl) {
-        return Rule::openPrimary;
-    }
-    if (key == Qt::Key_Up && ctrl) {
-        return Rule::goUp;
-    }
-    if ((key == Qt::Key_Backspace && m == (Qt::ControlModifier | Qt::ShiftModifier))
-        || (key == Qt::Key_Delete && shift)) {
-        return Rule::deletePermanently;
-    }
-    if ((key == Qt::Key_Backspace && ctrl) || (key == Qt::Key_Delete && none)) {
-        return Rule::trash;
-    }
-    if (key == Qt::Key_Backspace && none) {
-        return Rule::goUp;
-    }
-    if (key == Qt::Key_Backspace && !shift) {
-        return Rule::refuse;
-    }
-    if (none || shift) {
-        return Rule::typeAhead;
-    }
-    return Rule::refuse;
+    return paneCommandFor(event);
 }
 
 bool IconGridInteractionModel::claimsKey(const QKeyEvent& event, const Pane& pane, const StudioModel& viewModel) const
 {
-    const std::optional<Rule> rule = ruleFor(event, pane, viewModel);
-    return rule && *rule != Rule::typeAhead && *rule != Rule::refuse;
+    const std::optional<PaneCommand> command = commandFor(event, pane, viewModel);
+    return command && command->kind != PaneCommandKind::typeAhead;
 }
 
 bool IconGridInteractionModel::handleKeyEvent(const QKeyEvent& event, Pane& pane, StudioModel& viewModel)
 {
-    const std::optional<Rule> rule = ruleFor(event, pane, viewModel);
-    if (!rule) {
+    const std::optional<PaneCommand> command = commandFor(event, pane, viewModel);
+    if (!command) {
         return false;
     }
-    const VexoLanguage language = viewModel.settings->language;
-    switch (*rule) {
-    case Rule::move:
-        moveSelection(event, pane);
+    switch (command->kind) {
+    case PaneCommandKind::move:
+        moveSelection(*command, pane);
         return true;
-    case Rule::quickLook:
-        viewModel.triggerQuickLookForSelection();
-        return true;
-    case Rule::cyclePane:
-        viewModel.cycleActivePane();
-        return true;
-    case Rule::clearSelection:
-        pane.clearSelection();
+    case PaneCommandKind::typeAhead:
+        return typeAhead(command->text, pane, viewModel);
+    default:
+        break;
+    }
+    // Every shown grid watches the whole window and only the active pane's acts, so Tab hands the keys on
+    // without moving the focus.
+    runPaneCommand(*command, pane, viewModel, nullptr);
+    if (command->kind == PaneCommandKind::clearSelection) {
         setAnchorEntryID(std::nullopt);
-        return true;
-    case Rule::properties:
-        viewModel.openPropertiesSheet();
-        return true;
-    case Rule::toggleInspector:
-        viewModel.showInspector = !*viewModel.showInspector;
-        return true;
-    case Rule::editPath:
-        pane.setEditablePathText(pane.currentLocation().displayPath());
-        pane.setEditingPath(true);
-        return true;
-    case Rule::enter:
-        if (viewModel.settings->enterKeyBehavior == EnterKeyBehavior::classicMacRename) {
-            viewModel.beginInlineRenameForSelection();
-        } else if (const std::optional<FileEntry> entry = pane.primarySelectedEntry()) {
-            viewModel.openEntry(*entry, pane);
-        }
-        return true;
-    case Rule::rename:
-        viewModel.beginInlineRenameForSelection();
-        return true;
-    case Rule::quickEdit:
-        viewModel.openQuickEditorForSelection();
-        return true;
-    case Rule::copyOrReload:
-        if (*viewModel.layoutMode != PaneLayoutMode::single) {
-            viewModel.copySelectedToOtherPane();
-        } else {
-            viewModel.activePane().reload();
-        }
-        return true;
-    case Rule::moveToOtherPane:
-        viewModel.moveSelectedToOtherPane();
-        return true;
-    case Rule::newFolder:
-        viewModel.createNewFolder(vexoText("New Folder", "Yeni Klasör", language));
-        return true;
-    case Rule::trash:
-        viewModel.trashSelected();
-        return true;
-    case Rule::openPrimary:
-        if (const std::optional<FileEntry> entry = pane.primarySelectedEntry()) {
-            viewModel.openEntry(*entry, pane);
-        }
-        return true;
-    case Rule::goUp:
-        pane.goUp();
-        return true;
-    case Rule::deletePermanently:
-        viewModel.deletePermanentlySelected();
-        return true;
-    case Rule::typeAhead:
-        return typeAhead(event, pane, viewModel);
-    case Rule::refuse:
-        return false;
     }
-    return false;
+    return true;
 }
 
-void IconGridInteractionModel::moveSelection(const QKeyEvent& event, Pane& pane)
+void IconGridInteractionModel::moveSelection(const PaneCommand& command, Pane& pane)
 {
     const vexo::viewmodel::VisibleEntries& visible = pane.visibleEntries();
-    const bool extending = (event.modifiers() & kCountedModifiers) == Qt::ShiftModifier;
+    const bool extending = command.extendsSelection;
     const std::optional<std::size_t> anchor = anchorEntryID_ ? positionOf(visible, *anchorEntryID_) : std::nullopt;
 
     // A range keeps stepping from its moving end; anything else steps from the first selected entry.
@@ -396,7 +215,7 @@ void IconGridInteractionModel::moveSelection(const QKeyEvent& event, Pane& pane)
     }
     const std::optional<std::int64_t> next = ExplorerSupportEngine::nextGridIndex(
         current ? std::optional<std::int64_t>(static_cast<std::int64_t>(*current)) : std::nullopt,
-        static_cast<std::int64_t>(visible.size()), currentColumns_, directionOf(event.key()));
+        static_cast<std::int64_t>(visible.size()), currentColumns_, gridDirection(command.direction));
     if (!next) {
         return;
     }
@@ -414,33 +233,12 @@ void IconGridInteractionModel::moveSelection(const QKeyEvent& event, Pane& pane)
     setScrollTargetID(targetID);
 }
 
-bool IconGridInteractionModel::typeAhead(const QKeyEvent& event, Pane& pane, StudioModel& viewModel)
+bool IconGridInteractionModel::typeAhead(const QString& text, Pane& pane, StudioModel& viewModel)
 {
-    const QString text = event.text();
-    if (!isTypeAheadCharacter(text)) {
-        return false;
-    }
-    const VexoMainExecutor::Clock::time_point now = viewModel.runtime().executor->now();
-    if (!lastTypeAheadTime_ || now - *lastTypeAheadTime_ > kTypeAheadBurst) {
-        typeAheadBuffer_.clear();
-    }
-    lastTypeAheadTime_ = now;
-    typeAheadBuffer_ += CaseMapping::lowercased(text.toStdString());
-
+    typeAhead_.type(text, viewModel.runtime().executor->now());
     const vexo::viewmodel::VisibleEntries& visible = pane.visibleEntries();
-    std::optional<std::size_t> chosen;
-    std::optional<std::size_t> containing;
-    for (std::size_t i = 0; i < visible.size() && !chosen; ++i) {
-        const std::string name = CaseMapping::lowercased(visible[i].name());
-        if (name.rfind(typeAheadBuffer_, 0) == 0) {
-            chosen = i;
-        } else if (!containing && name.find(typeAheadBuffer_) != std::string::npos) {
-            containing = i;
-        }
-    }
-    if (!chosen) {
-        chosen = containing;
-    }
+    const std::optional<std::size_t> chosen
+        = typeAhead_.match(visible.size(), [&visible](std::size_t i) -> const std::string& { return visible[i].name(); });
     if (!chosen) {
         return false;
     }

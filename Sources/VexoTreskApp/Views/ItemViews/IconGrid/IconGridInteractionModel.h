@@ -13,6 +13,7 @@
 #include <string>
 
 #include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoTreskApp/Views/ItemViews/PaneTypeAhead.h"
 
 class QKeyEvent;
 class QWidget;
@@ -23,6 +24,8 @@ class TreskStudioViewModel;
 } // namespace vexo::viewmodel
 
 namespace vexo::app {
+
+struct PaneCommand;
 
 class IconGridInteractionModel : public QObject {
     Q_OBJECT
@@ -52,7 +55,7 @@ public:
     const std::optional<std::string>& movingEntryID() const { return movingEntryID_; }
     int currentColumns() const { return currentColumns_; }
     void setCurrentColumns(int columns) { currentColumns_ = columns; }
-    const std::string& typeAheadBuffer() const { return typeAheadBuffer_; }
+    const std::string& typeAheadBuffer() const { return typeAhead_.buffer(); }
 
     // ---- Keys
 
@@ -63,12 +66,12 @@ public:
 
     // Acts on a key press; whether it was handled (then nothing else receives it).
     bool handleKeyEvent(const QKeyEvent& event, Pane& pane, StudioModel& viewModel);
-    // Whether the key would be handled by a rule other than the type-ahead: such a key is claimed before any
-    // menu shortcut sees it.
+    // Whether the key would be handled by a command other than the type-ahead: such a key is claimed before
+    // any menu shortcut sees it.
     bool claimsKey(const QKeyEvent& event, const Pane& pane, const StudioModel& viewModel) const;
 
     // A type-ahead key this long after the one before starts a new burst.
-    static constexpr std::chrono::milliseconds kTypeAheadBurst{850};
+    static constexpr std::chrono::milliseconds kTypeAheadBurst = PaneTypeAhead::kBurst;
 
 signals:
     void hoveredEntryChanged();
@@ -77,12 +80,11 @@ signals:
 
 private:
     class KeyMonitor;
-    enum class Rule;
 
-    // The rule that matches the key after the guards; none when a guard refuses it.
-    std::optional<Rule> ruleFor(const QKeyEvent& event, const Pane& pane, const StudioModel& viewModel) const;
-    void moveSelection(const QKeyEvent& event, Pane& pane);
-    bool typeAhead(const QKeyEvent& event, Pane& pane, StudioModel& viewModel);
+    // The key's command after the guards; none when a guard refuses the key or no binding applies.
+    std::optional<PaneCommand> commandFor(const QKeyEvent& event, const Pane& pane, const StudioModel& viewModel) const;
+    void moveSelection(const PaneCommand& command, Pane& pane);
+    bool typeAhead(const QString& text, Pane& pane, StudioModel& viewModel);
     // Selects exactly one entry as a plain move does, and scrolls to it.
     void selectAndReveal(Pane& pane, const std::string& id);
 
@@ -92,8 +94,7 @@ private:
     std::optional<std::string> anchorEntryID_;
     std::optional<std::string> movingEntryID_;
     int currentColumns_ = 4;
-    std::string typeAheadBuffer_;
-    std::optional<VexoMainExecutor::Clock::time_point> lastTypeAheadTime_;
+    PaneTypeAhead typeAhead_;
     QPointer<QObject> monitor_;
 };
 

@@ -24,7 +24,6 @@
 #include "VexoKitUI/Design/VexoAppKitMainMenu.h"
 #include "VexoTreskApp/App/TreskMainMenu.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/NameEntryCellView.h"
-#include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskTableKeyMap.h"
 #include "VexoTreskCore/Engine/FileOperationsEngine.h"
 
 namespace {
@@ -185,7 +184,6 @@ TEST(DetailsTableKeys, ABoundKeyWithOneModifierMoreGoesToTheTable)
     harness.select(view, "notes.txt");
     for (const Neighbour& neighbour : neighbours) {
         SCOPED_TRACE(testing::Message() << "key " << neighbour.key << " modifiers " << neighbour.modifiers.toInt());
-        EXPECT_FALSE(vexo::app::treskTableKeyAction(neighbour.key, neighbour.modifiers).has_value());
         auto event = inputKeyEvent(neighbour.key, neighbour.modifiers);
         EXPECT_FALSE(view.coordinator().handleKeyDown(event.get()));
     }
@@ -194,9 +192,6 @@ TEST(DetailsTableKeys, ABoundKeyWithOneModifierMoreGoesToTheTable)
     EXPECT_FALSE(fs::exists(fs::path(harness.otherFolder) / "notes.txt"));
     EXPECT_EQ(harness.pane().currentLocalDirectory(), harness.folder);
     EXPECT_TRUE(*harness.model().showInspector);
-    // The keypad flag is no modifier: keypad Enter is Return.
-    EXPECT_EQ(vexo::app::treskTableKeyAction(Qt::Key_Enter, Qt::KeypadModifier),
-              vexo::app::TreskTableKeyAction::enterAction);
 }
 
 TEST(DetailsTableKeys, ReturnOpensOrRenamesByTheSettingAndIsConsumedWithNothingSelected)
