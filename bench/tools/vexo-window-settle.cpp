@@ -5,9 +5,8 @@
 // --first-change waits until two grabs in a row agree, then sends the keys itself through XTEST (--key: one
 // combination such as "Next" or "ctrl+a"; --type: a text, one key every --delay ms) and prints the
 // milliseconds from the first key's press to the first grab that differs, which tells when the key first
-// showed and proves it arrived. Sending from here leaves a helper program's start-up out of the figure, and
-// the grab reads only the lowest bit of each colour, a tenth of the whole picture, so it can look every
-// millisecond or two without taking the screen's server from the program it watches.
+// showed and proves it arrived. Sending from here leaves a helper program's start-up out of the figure; the
+// grabs read thin columns of the screen only, so watching costs the watched program nothing.
 // --save FILE writes the screen once as a binary PPM.
 //
 //   vexo-window-settle [--since NS] [--quiet MS] [--interval MS] [--timeout S]
@@ -124,31 +123,38 @@ int watchFirstChange(xcb_connection_t* connection, const xcb_screen_t& screen, c
         std::fprintf(stderr, "vexo-window-settle: no key to send, or one the keyboard map lacks\n");
         return 2;
     }
-    // The lowest bit of each colour: any repaint that changes what shows flips some of them, at a tenth of
-    // the bytes of the whole picture.
-    const std::uint32_t lowBits = 0x010101u;
-    const auto grab = [&]() -> std::uint64_t {
-        xcb_get_image_reply_t* image = xcb_get_image_reply(
-            connection,
-            xcb_get_image(connection, XCB_IMAGE_FORMAT_XY_PIXMAP, screen.root, 0, 0, screen.width_in_pixels,
-                          screen.height_in_pixels, lowBits),
-            nullptr);
-        if (!image) {
-            return 0;
+    // Columns one pixel wide across the whole height, every 50 pixels: a list's rows (a highlight, a scrolled
+    // page) cross them all, and a grab costs the screen's server and this tool little, so the program watched
+    // keeps the two cores it runs on. A grab of the whole picture every few milliseconds took as much as the
+    // program and stretched the first change of the one that drew most.
+    using Picture = std::vector<std::uint8_t>;
+    const auto grab = [&] {
+        std::vector<xcb_get_image_cookie_t> cookies;
+        for (int x = 25; x < screen.width_in_pixels; x += 50) {
+            cookies.push_back(xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root,
+                                            static_cast<std::int16_t>(x), 0, 1, screen.height_in_pixels, ~0u));
         }
-        const std::uint64_t hash = pictureHash(xcb_get_image_data(image), xcb_get_image_data_length(image));
-        std::free(image);
-        return hash;
+        Picture picture;
+        for (const xcb_get_image_cookie_t cookie : cookies) {
+            xcb_get_image_reply_t* column = xcb_get_image_reply(connection, cookie, nullptr);
+            if (column) {
+                const std::uint8_t* data = xcb_get_image_data(column);
+                picture.insert(picture.end(), data, data + xcb_get_image_data_length(column));
+                std::free(column);
+            }
+        }
+        return picture;
     };
+    const auto same = [](const Picture& a, const Picture& b) { return a == b; };
     const auto pause = std::chrono::milliseconds(intervalMilliseconds);
     const std::int64_t until = realtimeNanoseconds() + static_cast<std::int64_t>(timeoutSeconds) * 1'000'000'000;
     // A picture that still changes (a cursor, a loading row) says nothing about a key: wait until it rests.
-    std::uint64_t baseline = grab();
-    for (std::uint64_t next = grab(); next != baseline; next = grab()) {
+    Picture baseline = grab();
+    for (Picture next = grab(); !same(next, baseline); next = grab()) {
         if (realtimeNanoseconds() >= until) {
             return 1;
         }
-        baseline = next;
+        baseline = std::move(next);
         std::this_thread::sleep_for(pause);
     }
     const auto send = [&](const KeyStep& step) {
@@ -168,7 +174,7 @@ int watchFirstChange(xcb_connection_t* connection, const xcb_screen_t& screen, c
         while (nextStep < steps.size() && realtimeNanoseconds() - sent >= steps[nextStep].atNanoseconds) {
             send(steps[nextStep++]);
         }
-        if (grab() != baseline) {
+        if (!same(grab(), baseline)) {
             changed = true;
             std::printf("%.1f\n", static_cast<double>(realtimeNanoseconds() - sent) / 1e6);
         } else {
