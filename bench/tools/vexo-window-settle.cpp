@@ -5,8 +5,9 @@
 // --first-change waits until two grabs in a row agree, then sends the keys itself through XTEST (--key: one
 // combination such as "Next" or "ctrl+a"; --type: a text, one key every --delay ms) and prints the
 // milliseconds from the first key's press to the first grab that differs, which tells when the key first
-// showed and proves it arrived. Sending from here leaves a helper program's start-up out of the figure; the
-// grabs read thin columns of the screen only, so watching costs the watched program nothing.
+// showed and proves it arrived. Sending from here leaves a helper program's start-up out of the figure, and
+// the grab reads one bit plane, a thirty-second of the whole picture, so it can look every two milliseconds
+// and hold up the screen's server, which the watched program waits on too, as little as it can.
 // --save FILE writes the screen once as a binary PPM.
 //
 //   vexo-window-settle [--since NS] [--quiet MS] [--interval MS] [--timeout S]
@@ -123,38 +124,32 @@ int watchFirstChange(xcb_connection_t* connection, const xcb_screen_t& screen, c
         std::fprintf(stderr, "vexo-window-settle: no key to send, or one the keyboard map lacks\n");
         return 2;
     }
-    // Columns one pixel wide across the whole height, every 50 pixels: a list's rows (a highlight, a scrolled
-    // page) cross them all, and a grab costs the screen's server and this tool little, so the program watched
-    // keeps the two cores it runs on. A grab of the whole picture every few milliseconds took as much as the
-    // program and stretched the first change of the one that drew most.
-    using Picture = std::vector<std::uint8_t>;
-    const auto grab = [&] {
-        std::vector<xcb_get_image_cookie_t> cookies;
-        for (int x = 25; x < screen.width_in_pixels; x += 50) {
-            cookies.push_back(xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root,
-                                            static_cast<std::int16_t>(x), 0, 1, screen.height_in_pixels, ~0u));
+    // One bit plane, the lowest of blue: any repaint that changes what shows flips it somewhere. The screen's
+    // server serves the watched program too, and each grab holds it up: a plane per colour made it three
+    // times as long, and a program that asks the server on its way to a paint waited for every grab.
+    const std::uint32_t lowBits = 0x000001u;
+    const auto grab = [&]() -> std::uint64_t {
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_XY_PIXMAP, screen.root, 0, 0, screen.width_in_pixels,
+                          screen.height_in_pixels, lowBits),
+            nullptr);
+        if (!image) {
+            return 0;
         }
-        Picture picture;
-        for (const xcb_get_image_cookie_t cookie : cookies) {
-            xcb_get_image_reply_t* column = xcb_get_image_reply(connection, cookie, nullptr);
-            if (column) {
-                const std::uint8_t* data = xcb_get_image_data(column);
-                picture.insert(picture.end(), data, data + xcb_get_image_data_length(column));
-                std::free(column);
-            }
-        }
-        return picture;
+        const std::uint64_t hash = pictureHash(xcb_get_image_data(image), xcb_get_image_data_length(image));
+        std::free(image);
+        return hash;
     };
-    const auto same = [](const Picture& a, const Picture& b) { return a == b; };
     const auto pause = std::chrono::milliseconds(intervalMilliseconds);
     const std::int64_t until = realtimeNanoseconds() + static_cast<std::int64_t>(timeoutSeconds) * 1'000'000'000;
     // A picture that still changes (a cursor, a loading row) says nothing about a key: wait until it rests.
-    Picture baseline = grab();
-    for (Picture next = grab(); !same(next, baseline); next = grab()) {
+    std::uint64_t baseline = grab();
+    for (std::uint64_t next = grab(); next != baseline; next = grab()) {
         if (realtimeNanoseconds() >= until) {
             return 1;
         }
-        baseline = std::move(next);
+        baseline = next;
         std::this_thread::sleep_for(pause);
     }
     const auto send = [&](const KeyStep& step) {
@@ -174,7 +169,7 @@ int watchFirstChange(xcb_connection_t* connection, const xcb_screen_t& screen, c
         while (nextStep < steps.size() && realtimeNanoseconds() - sent >= steps[nextStep].atNanoseconds) {
             send(steps[nextStep++]);
         }
-        if (!same(grab(), baseline)) {
+        if (grab() != baseline) {
             changed = true;
             std::printf("%.1f\n", static_cast<double>(realtimeNanoseconds() - sent) / 1e6);
         } else {
