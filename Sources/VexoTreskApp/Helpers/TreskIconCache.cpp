@@ -261,6 +261,7 @@ void TreskIconCache::clearAll()
     pool_.clear();
     pool_.waitForDone();
     iconCache_.clear();
+    legibleByThemeName_.clear();
     thumbnails_.clear();
     thumbnailRecency_.clear();
     thumbnailBytes_ = 0;
@@ -287,8 +288,20 @@ QIcon TreskIconCache::icon(const QString& path, const QString& fileExtension, bo
 {
     const QString key = iconKey(path, fileExtension, isDirectory, isPackage, isVirtualArchive);
     if (const QIcon* hit = iconCache_.object(key)) return *hit;
-    auto* made = new QIcon(
-        new KeyedIconEngine(legibleIcon(makeIcon(path, fileExtension, isDirectory, isPackage, isVirtualArchive))));
+    const QIcon themed = makeIcon(path, fileExtension, isDirectory, isPackage, isVirtualArchive);
+    // Without a theme icon the style's file or folder picture stands in, one of each.
+    const QString picture = !themed.name().isEmpty() ? themed.name()
+                            : isDirectory            ? QStringLiteral(":style-folder")
+                                                     : QStringLiteral(":style-file");
+    QIcon legible;
+    if (const auto known = legibleByThemeName_.constFind(picture); known != legibleByThemeName_.cend()) {
+        legible = *known;
+    } else {
+        legible = legibleIcon(themed);
+        ++legiblePictureCount_;
+        legibleByThemeName_.insert(picture, legible);
+    }
+    auto* made = new QIcon(new KeyedIconEngine(legible));
     const QIcon result = *made;
     iconCache_.insert(key, made);
     return result;

@@ -54,6 +54,9 @@ public:
 
     // Icons made and kept.
     int iconCount() const { return static_cast<int>(iconCache_.count()); }
+    // Theme pictures made legible so far: each once, however many keys (extension-less files, one per path)
+    // draw it.
+    int legiblePictureCount() const { return legiblePictureCount_; }
 
     // The thumbnail of an image or PDF file whose longer side is at most `maxPixelSize` pixels. Answers at
     // once and never waits for the disk: the cached thumbnail, or a null pixmap. On a miss for a file of a
@@ -124,6 +127,10 @@ private:
     void clearAll();
 
     QCache<QString, QIcon> iconCache_;
+    // The legible form of each theme icon by its name: a page of extension-less files (a key each) then costs
+    // no decode and no contrast check per file.
+    QHash<QString, QIcon> legibleByThemeName_;
+    int legiblePictureCount_ = 0;
     // Most recent first.
     std::list<QString> thumbnailRecency_;
     QHash<QString, ThumbnailEntry> thumbnails_;

@@ -134,6 +134,22 @@ TEST_F(IconCacheThemeFixture, FilesOfOneTypeShareOneIconAndOtherKeysGetTheirOwn)
     EXPECT_NE(folder.cacheKey(), package.cacheKey());
 }
 
+TEST_F(IconCacheThemeFixture, ExtensionLessFilesKeepAKeyEachButTheirTypesPictureIsMadeLegibleOnce)
+{
+    TreskIconCache cache;
+    const QIcon png = cache.icon(QStringLiteral("/a/one.png"), QStringLiteral("png"), false, false, false);
+    EXPECT_EQ(cache.legiblePictureCount(), 1);
+    // A page of a large folder: every extension-less name is a key of its own, all of one type.
+    for (int index = 0; index < 40; ++index) {
+        const QString path = QStringLiteral("/data/file-%1").arg(index);
+        const QIcon shown = cache.icon(path, QString(), false, false, false);
+        EXPECT_EQ(iconCacheCentre(shown), kIconCacheDataColor) << path.toStdString();
+    }
+    EXPECT_EQ(cache.iconCount(), 41);
+    EXPECT_EQ(cache.legiblePictureCount(), 2) << "one decode for the PNG type, one for the extension-less files";
+    EXPECT_EQ(iconCacheCentre(png), kIconCacheImageColor);
+}
+
 TEST(TreskIconCacheNoTheme, AnEntryStillGetsAnIconWhenNoThemeHasOne)
 {
     const QStringList savedPaths = QIcon::themeSearchPaths();

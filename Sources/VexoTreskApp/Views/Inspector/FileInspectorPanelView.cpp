@@ -90,11 +90,23 @@ FileInspectorPanelView::FileInspectorPanelView(TreskModelSignals& modelSignals, 
     refresh(true);
     connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         if (property == StudioProperty::inspectionReport || property == StudioProperty::inspectedEntry) {
-            refresh();
+            refreshWhenShown(false);
         } else if (property == StudioProperty::settings) {
-            refresh(true);
+            refreshWhenShown(true);
+        } else if (property == StudioProperty::showInspector && owesRefresh_) {
+            refreshWhenShown(owesEverything_);
         }
     });
+}
+
+void FileInspectorPanelView::refreshWhenShown(bool everything)
+{
+    if (!*modelSignals_.model().showInspector) {
+        owesRefresh_ = true;
+        owesEverything_ = owesEverything_ || everything;
+        return;
+    }
+    refresh(everything);
 }
 
 QLabel* FileInspectorPanelView::sectionTitle(const QString& title, QWidget* parent)
@@ -143,6 +155,8 @@ void FileInspectorPanelView::paintEvent(QPaintEvent* event)
 
 void FileInspectorPanelView::refresh(bool everything)
 {
+    owesRefresh_ = false;
+    owesEverything_ = false;
     const auto& model = modelSignals_.model();
     if (everything) {
         noSelectionText_->setText(inspectorText(

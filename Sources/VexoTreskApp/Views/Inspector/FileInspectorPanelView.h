@@ -63,6 +63,9 @@ private:
     // Refreshes the cards whose subject or report differ from what they show; `everything` after a
     // change of language or settings.
     void refresh(bool everything = false);
+    // Refreshes now while the inspector is shown; a hidden inspector only notes what it owes, and pays it
+    // when shown again, so keys in the list cost it nothing meanwhile.
+    void refreshWhenShown(bool everything);
 
     TreskModelSignals& modelSignals_;
     QVBoxLayout* stack_ = nullptr;
@@ -80,6 +83,8 @@ private:
     InspectorHandoffCard* handoff_ = nullptr;
     std::optional<FileEntry> shownEntry_;
     std::optional<FileInspectionReport> shownReport_;
+    bool owesRefresh_ = false;
+    bool owesEverything_ = false;
 };
 
 } // namespace vexo::app

@@ -155,6 +155,26 @@ TEST(FileInspectorPanel, HeaderIconsAreKeyedAsTheIconCacheKeysThem)
     }
 }
 
+TEST(FileInspectorPanel, AHiddenInspectorBuildsNoCardsUntilItIsShownAgain)
+{
+    InspectorTestModel fixture;
+    const std::string first = fixture.dir.makeFile("home/first.txt", "one");
+    const std::string second = fixture.dir.makeFile("home/second.md", "two");
+    fixture.inspect(first);
+    auto* header = fixture.panel->headerCard();
+    ASSERT_EQ(header->nameLine()->text().toStdString(), "first.txt");
+
+    fixture.model->showInspector = false;
+    fixture.inspect(second);
+    EXPECT_EQ(header->nameLine()->text().toStdString(), "first.txt") << "keys in the list cost a hidden inspector nothing";
+
+    fixture.model->showInspector = true;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->nameLine()->text().toStdString(), "second.md");
+    EXPECT_EQ(header->iconKey().toStdString(), "ext:md");
+    EXPECT_FALSE(fixture.panel->metadataCard()->isHidden());
+}
+
 TEST(FileInspectorPanel, CopyPathPutsEverySelectedPathOnTheClipboard)
 {
     InspectorTestModel fixture;
