@@ -7,6 +7,7 @@ set(VEXO_LIBRARY_FILES_COMPILED_ALONE
   Sources/VexoTreskApp/Views/Pane/PaneEmptyStateView.cpp
   Sources/VexoTreskApp/Views/Properties/PropertiesGeneralTab.cpp
   Sources/VexoTreskApp/Views/Sheets/BatchRename/BatchRenamePreviewList.cpp
+  Sources/VexoTreskApp/Views/Sheets/ConnectToServer/RecentServerRowButton.cpp
   Sources/VexoTreskApp/Views/Sheets/DirectoryDiff/DirectoryDiffRowList.cpp
   Sources/VexoTreskApp/Views/Sheets/MenuBarPopover/MenuBarFavoriteRow.cpp
   Sources/VexoTreskApp/Views/Sheets/NewFileTemplate/TemplateChipButton.cpp

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "DrawerTestSupport.h"
+#include "Views/Drawer/DrawerTestSupport.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Views/Drawer/DrawerTabButton.h"

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "VexoKit/System/VexoMainThreadMark.h"
-#include "DrawerTestSupport.h"
+#include "Views/Drawer/DrawerTestSupport.h"
 #include "Support/ArchiveTools.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"

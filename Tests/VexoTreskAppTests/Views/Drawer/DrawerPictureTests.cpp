@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DrawerTestSupport.h"
+#include "Views/Drawer/DrawerTestSupport.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Drawer/DrawerTabButton.h"

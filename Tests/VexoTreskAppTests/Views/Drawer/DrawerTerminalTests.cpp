@@ -22,7 +22,7 @@
 
 #include <unistd.h>
 
-#include "DrawerTestSupport.h"
+#include "Views/Drawer/DrawerTestSupport.h"
 #include "Support/AppTestModel.h"
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKitUI/Design/VexoAppKitMainMenu.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "DrawerTestSupport.h"
+#include "Views/Drawer/DrawerTestSupport.h"
 
 namespace {
 

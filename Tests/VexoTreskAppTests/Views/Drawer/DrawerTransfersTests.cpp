@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DrawerTestSupport.h"
+#include "Views/Drawer/DrawerTestSupport.h"
 #include "VexoTreskApp/Views/Drawer/DrawerTabButton.h"
 #include "VexoTreskApp/Views/Drawer/TransferDetailLine.h"
 #include "VexoTreskApp/Views/Drawer/TransferJobRow.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../../VexoTreskCoreTests/InspectorTestSupport.h"
+#include "../VexoTreskCoreTests/InspectorTestSupport.h"
 #include "Support/InspectorTestModel.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskApp/Views/Inspector/InspectorMediaSlot.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "SheetTestSupport.h"
+#include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"

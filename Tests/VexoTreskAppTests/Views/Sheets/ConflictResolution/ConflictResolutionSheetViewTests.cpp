@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "SheetTestSupport.h"
+#include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SheetTestSupport.h"
+#include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
 #include "VexoKit/Platform/NetworkMount.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SheetTestSupport.h"
+#include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSymbols.h"

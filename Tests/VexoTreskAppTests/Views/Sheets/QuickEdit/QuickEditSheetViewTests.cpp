@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "SheetTestSupport.h"
+#include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
