@@ -261,6 +261,8 @@ TEST(RenameSheet, CancelAndTheUnchangedNameLeaveTheFileAndTheUndoStackAlone)
     QApplication::processEvents();
     auto* sheet = vexo::app::test::hostedSheet<InlineRenameSheetView>(host);
     ASSERT_NE(sheet, nullptr);
+    // It hears the model through the window's bridge, not through one of its own.
+    EXPECT_TRUE(sheet->findChildren<vexo::app::TreskModelSignals*>().isEmpty());
     QTest::keyClicks(sheet->nameField(), "-edited");
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     QApplication::processEvents();
