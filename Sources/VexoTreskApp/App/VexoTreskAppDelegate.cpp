@@ -12,6 +12,7 @@
 #include "VexoKit/System/VexoSuiteCommandBus.h"
 #include "VexoKitUI/Design/VexoAppKitMainMenu.h"
 #include "VexoKitUI/System/VexoGlobalHotkeyManager.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/App/LaunchArguments.h"
 #include "VexoTreskApp/Controllers/MenuBarTreskController.h"
 #include "VexoTreskApp/Controllers/TreskStudioWindowController.h"
@@ -66,9 +67,10 @@ void VexoTreskAppDelegate::applicationDidFinishLaunching()
                                                                 : ActivationPolicy::regular);
     // Notification rights are asked of an application bundle only; a Linux program has none to ask for.
 
-    studioWindowController_ = std::make_unique<TreskStudioWindowController>(*viewModel_);
+    modelSignals_ = std::make_unique<TreskModelSignals>(*viewModel_);
+    studioWindowController_ = std::make_unique<TreskStudioWindowController>(*modelSignals_);
     std::weak_ptr<VexoTreskAppDelegate*> weak = weakSelf_;
-    menuBarController_ = std::make_unique<MenuBarTreskController>(*viewModel_, [weak] {
+    menuBarController_ = std::make_unique<MenuBarTreskController>(*modelSignals_, [weak] {
         if (auto self = weak.lock()) {
             (*self)->openStudioWindow();
         }

@@ -32,6 +32,7 @@ struct StudioRuntime;
 namespace vexo::app {
 
 class MenuBarTreskController;
+class TreskModelSignals;
 class TreskStudioWindowController;
 
 class VexoTreskAppDelegate : public VexoAppActivationDelegate {
@@ -94,6 +95,8 @@ private:
     void endBurst();
 
     std::unique_ptr<vexo::viewmodel::TreskStudioViewModel> viewModel_;
+    // The one bridge from the model to the window, its sheets and the tray; outlives the controllers.
+    std::unique_ptr<TreskModelSignals> modelSignals_;
     VexoAppMenuController* menuController_ = nullptr;
     // The menu built here when no launcher built one (a delegate driven directly).
     std::unique_ptr<VexoAppMenuController> ownMenuController_;

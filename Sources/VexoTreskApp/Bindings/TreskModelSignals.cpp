@@ -1,5 +1,8 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 
+#include "VexoTreskApp/Bindings/PaneSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+
 namespace vexo::app {
 
 using vexo::viewmodel::PaneProperty;
@@ -11,16 +14,20 @@ TreskModelSignals::TreskModelSignals(vexo::viewmodel::TreskStudioViewModel& mode
 {
     modelToken_ = model_.addObserver([this](StudioProperty property) { emit studioChanged(property); });
     const auto& panes = model_.panes();
+    panes_.reserve(panes.size());
     paneTokens_.reserve(panes.size());
     for (std::size_t index = 0; index < panes.size(); ++index) {
-        vexo::viewmodel::TreskPaneState* pane = panes[index].get();
-        const int paneIndex = static_cast<int>(index);
-        paneTokens_.push_back(pane->addObserver([this, pane, paneIndex](PaneProperty property) {
-            emit paneChanged(paneIndex, property);
-            if (property == PaneProperty::rows) {
-                emit paneRowsChanged(paneIndex, pane->lastRowChange());
+        auto* paneSignals = new PaneSignals(*panes[index], static_cast<int>(index), this);
+        panes_.push_back(paneSignals);
+        paneTokens_.push_back(panes[index]->addObserver([this, paneSignals](PaneProperty property) {
+            paneSignals->relay(property);
+            if (&paneSignals->pane() != &model_.activePane()) {
+                return;
+            }
+            if (property == PaneProperty::tabs || property == PaneProperty::activeTabID) {
+                emit activePaneTabsChanged();
             } else if (property == PaneProperty::selectedIDs) {
-                emit paneSelectionChanged(paneIndex);
+                emit activePaneSelectionChanged();
             }
         }));
     }
@@ -28,5 +35,7 @@ TreskModelSignals::TreskModelSignals(vexo::viewmodel::TreskStudioViewModel& mode
 
 // The tokens leave the model's observer lists before the signals are gone.
 TreskModelSignals::~TreskModelSignals() = default;
+
+PaneSignals& TreskModelSignals::pane(int index) const { return *panes_.at(static_cast<std::size_t>(index)); }
 
 } // namespace vexo::app

@@ -16,6 +16,7 @@
 
 #include "VexoKitUI/Design/Emblems/VexoEmblemRenderer.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Sheets/MenuBarPopover/MenuBarTreskPopoverView.h"
 
@@ -29,10 +30,11 @@ constexpr int kIconPixels = 64;
 
 } // namespace
 
-MenuBarTreskController::MenuBarTreskController(vexo::viewmodel::TreskStudioViewModel& viewModel,
-                                               std::function<void()> onOpenStudio, QObject* parent)
+MenuBarTreskController::MenuBarTreskController(TreskModelSignals& modelSignals, std::function<void()> onOpenStudio,
+                                               QObject* parent)
     : QObject(parent)
-    , viewModel_(viewModel)
+    , modelSignals_(modelSignals)
+    , viewModel_(modelSignals.model())
     , onOpenStudio_(std::move(onOpenStudio))
 {
     setupStatusItem();
@@ -84,11 +86,12 @@ void MenuBarTreskController::setupStatusItem()
 
 void MenuBarTreskController::observeShelfCount()
 {
-    shelfObserver_ = viewModel_.addObserver([this](vexo::viewmodel::StudioProperty property) {
-        if (property == vexo::viewmodel::StudioProperty::shelfURLs) {
-            updateTitle();
-        }
-    });
+    shelfConnection_ = connect(&modelSignals_, &TreskModelSignals::studioChanged, this,
+                               [this](vexo::viewmodel::StudioProperty property) {
+                                   if (property == vexo::viewmodel::StudioProperty::shelfURLs) {
+                                       updateTitle();
+                                   }
+                               });
     updateTitle();
 }
 
@@ -129,7 +132,7 @@ void MenuBarTreskController::togglePopover()
     auto* layout = new QVBoxLayout(popover);
     layout->setContentsMargins(0, 0, 0, 0);
     // Every action of the content ends here: the popup goes first, then the studio window comes forward.
-    layout->addWidget(new MenuBarTreskPopoverView(viewModel_, [this] {
+    layout->addWidget(new MenuBarTreskPopoverView(modelSignals_, [this] {
         if (popover_) {
             popover_->close();
         }
@@ -172,7 +175,7 @@ void MenuBarTreskController::popoverDidClose()
 
 void MenuBarTreskController::tearDown()
 {
-    shelfObserver_ = {};
+    disconnect(shelfConnection_);
     if (popover_) {
         QWidget* popover = popover_;
         popover_ = nullptr;

@@ -12,8 +12,6 @@
 
 #include <functional>
 
-#include "VexoTreskApp/ViewModels/Runtime/Observers.h"
-
 class QSystemTrayIcon;
 
 
@@ -23,13 +21,15 @@ class TreskStudioViewModel;
 
 namespace vexo::app {
 
+class TreskModelSignals;
+
 class MenuBarTreskController : public QObject {
 public:
     static constexpr int kPopupWidth = 330;
     static constexpr int kPopupHeight = 360;
 
     // Puts the icon into the tray (when there is one) and follows the shelf from now on.
-    MenuBarTreskController(vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onOpenStudio,
+    MenuBarTreskController(TreskModelSignals& modelSignals, std::function<void()> onOpenStudio,
                            QObject* parent = nullptr);
     ~MenuBarTreskController() override;
     MenuBarTreskController(const MenuBarTreskController&) = delete;
@@ -58,11 +58,12 @@ private:
     void updateTitle();
     void popoverDidClose();
 
+    TreskModelSignals& modelSignals_;
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
     std::function<void()> onOpenStudio_;
     QSystemTrayIcon* statusItem_ = nullptr;
     QPointer<QWidget> popover_;
-    vexo::viewmodel::ObserverToken shelfObserver_;
+    QMetaObject::Connection shelfConnection_;
     QString title_;
     // When the last popup closed: the click that closed it must not open the next one.
     QElapsedTimer sinceClose_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/AppTestModel.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Controllers/MenuBarTreskController.h"
 
 namespace {
@@ -28,7 +29,8 @@ TEST(MenuBarTreskController, FollowsTheShelfCountUntilTornDown)
 {
     vexo::app::test::AppTestModel fixture;
     int opened = 0;
-    MenuBarTreskController controller(fixture.model(), [&opened] { ++opened; });
+    vexo::app::TreskModelSignals modelSignals(fixture.model());
+    MenuBarTreskController controller(modelSignals, [&opened] { ++opened; });
     EXPECT_EQ(controller.title(), QString());
     EXPECT_EQ(controller.toolTip(), QStringLiteral("VexoTresk"));
 
@@ -50,7 +52,8 @@ TEST(MenuBarTreskController, WithoutATrayThereIsNoIconAndNoPopup)
         GTEST_SKIP() << "this display has a tray";
     }
     vexo::app::test::AppTestModel fixture;
-    MenuBarTreskController controller(fixture.model(), [] {});
+    vexo::app::TreskModelSignals modelSignals(fixture.model());
+    MenuBarTreskController controller(modelSignals, [] {});
     EXPECT_FALSE(controller.hasStatusItem());
     controller.togglePopover();
     EXPECT_EQ(controller.popover(), nullptr);

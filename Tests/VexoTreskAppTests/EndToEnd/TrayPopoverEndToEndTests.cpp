@@ -18,6 +18,7 @@
 #include "Support/StudioFixture.h"
 #include "Support/XvfbDesktop.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Controllers/MenuBarTreskController.h"
 #include "VexoTreskApp/Views/Sheets/MenuBarPopover/MenuBarFavoriteRow.h"
 #include "VexoTreskApp/Views/Sheets/MenuBarPopover/MenuBarTreskPopoverView.h"
@@ -44,7 +45,8 @@ protected:
         state.settings.language = VexoLanguage::en;
         studio_.start(state);
         studio_.settle();
-        controller_ = std::make_unique<MenuBarTreskController>(model(), [this] { ++opened_; });
+        modelSignals_ = std::make_unique<vexo::app::TreskModelSignals>(model());
+        controller_ = std::make_unique<MenuBarTreskController>(*modelSignals_, [this] { ++opened_; });
         ASSERT_TRUE(controller_->hasStatusItem());
         // The popup hangs from the icon once the panel has embedded it and moved it to its place (at first
         // the icon's window stands at the origin).
@@ -99,6 +101,7 @@ protected:
     }
 
     StudioFixture studio_;
+    std::unique_ptr<vexo::app::TreskModelSignals> modelSignals_;
     std::unique_ptr<MenuBarTreskController> controller_;
     int opened_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Helpers/RowActionPressGuard.h"
 #include "VexoTreskApp/Views/Drawer/DiskUsageItemRow.h"
 #include "VexoTreskApp/Views/Drawer/DiskUsageSegmentedBar.h"
@@ -23,7 +24,6 @@
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 
 namespace {
@@ -138,12 +138,7 @@ DiskSpaceAnalyzerDrawerView::DiskSpaceAnalyzerDrawerView(TreskModelSignals& mode
         }
     });
     // The button enables as soon as the active pane reaches a local folder.
-    connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int paneIndex, PaneProperty property) {
-        if ((property == PaneProperty::tabs || property == PaneProperty::activeTabID)
-            && paneIndex == *modelSignals_.model().activePaneIndex) {
-            refreshButton();
-        }
-    });
+    connect(&modelSignals_, &TreskModelSignals::activePaneTabsChanged, this, [this] { refreshButton(); });
 }
 
 std::vector<DiskUsageItemRow*> DiskSpaceAnalyzerDrawerView::rows() const

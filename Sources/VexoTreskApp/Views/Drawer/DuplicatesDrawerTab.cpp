@@ -11,6 +11,7 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Drawer/DuplicateGroupDelegate.h"
 #include "VexoTreskApp/Views/Drawer/DuplicateGroupListModel.h"
 

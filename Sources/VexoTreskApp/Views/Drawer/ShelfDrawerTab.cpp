@@ -22,6 +22,7 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Helpers/FileDropTarget.h"
 #include "VexoTreskApp/Helpers/RowActionPressGuard.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"

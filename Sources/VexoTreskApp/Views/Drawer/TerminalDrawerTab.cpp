@@ -19,13 +19,13 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Inspector/InspectorPlainButton.h"
 #include "VexoTreskApp/Views/Sheets/SheetParts.h"
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TerminalLogLine;
 
@@ -181,12 +181,7 @@ TerminalDrawerTab::TerminalDrawerTab(TreskModelSignals& modelSignals, QWidget* p
             break;
         }
     });
-    connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int paneIndex, PaneProperty property) {
-        if ((property == PaneProperty::tabs || property == PaneProperty::activeTabID)
-            && paneIndex == *modelSignals_.model().activePaneIndex) {
-            refreshFolder();
-        }
-    });
+    connect(&modelSignals_, &TreskModelSignals::activePaneTabsChanged, this, [this] { refreshFolder(); });
 }
 
 void TerminalDrawerTab::retranslate()

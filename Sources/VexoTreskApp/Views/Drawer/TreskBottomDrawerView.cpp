@@ -12,6 +12,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Drawer/DiskSpaceAnalyzerDrawerView.h"
 #include "VexoTreskApp/Views/Drawer/DrawerTabButton.h"
 #include "VexoTreskApp/Views/Drawer/DuplicatesDrawerTab.h"

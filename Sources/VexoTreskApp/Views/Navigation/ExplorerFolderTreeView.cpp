@@ -18,6 +18,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Helpers/FileDropTarget.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Navigation/ExplorerFolderTreeModel.h"
@@ -25,7 +26,6 @@
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskStudioViewModel;
 
@@ -223,12 +223,7 @@ ExplorerFolderTreeView::ExplorerFolderTreeView(TreskModelSignals& modelSignals, 
             break;
         }
     });
-    connect(&modelSignals, &TreskModelSignals::paneChanged, this, [this](int paneIndex, PaneProperty property) {
-        if (paneIndex == modelSignals_.model().activePane().id()
-            && (property == PaneProperty::tabs || property == PaneProperty::activeTabID)) {
-            refreshActive();
-        }
-    });
+    connect(&modelSignals, &TreskModelSignals::activePaneTabsChanged, this, [this] { refreshActive(); });
 
     applyLanguage();
     rebuildRows();

@@ -103,12 +103,12 @@ PathKind kindOf(const std::string& path)
 
 } // namespace
 
-QuickJumpPaletteView::QuickJumpPaletteView(TreskStudioViewModel& viewModel, std::function<void()> onClose,
+QuickJumpPaletteView::QuickJumpPaletteView(TreskModelSignals& modelSignals, std::function<void()> onClose,
                                            QWidget* parent)
     : QWidget(parent)
-    , viewModel_(viewModel)
+    , viewModel_(modelSignals.model())
     , onClose_(std::move(onClose))
-    , modelSignals_(viewModel)
+    , modelSignals_(modelSignals)
 {
     setFixedSize(kWidth, kHeight);
     auto* ground = new VexoGroundBackground(VexoProductPalette::deepCobalt, this);

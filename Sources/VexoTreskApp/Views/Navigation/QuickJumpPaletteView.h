@@ -25,7 +25,7 @@ class QuickJumpRow;
 
 class QuickJumpPaletteView : public QWidget {
 public:
-    QuickJumpPaletteView(vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onClose,
+    QuickJumpPaletteView(TreskModelSignals& modelSignals, std::function<void()> onClose,
                          QWidget* parent = nullptr);
 
     static constexpr int kWidth = 560;
@@ -64,7 +64,7 @@ private:
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
     std::function<void()> onClose_;
-    TreskModelSignals modelSignals_;
+    TreskModelSignals& modelSignals_;
     QuickJumpDraft draft_;
     std::vector<QuickJumpTarget> candidates_;
     std::optional<Completion> completion_;

@@ -20,6 +20,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Helpers/CapitalMarks.h"
 #include "VexoTreskApp/Helpers/FileDropTarget.h"
 #include "VexoTreskApp/Helpers/SmartGroupSymbols.h"
@@ -34,7 +35,6 @@
 namespace vexo::app {
 
 using vexo::viewmodel::DropItemProviders;
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskStudioViewModel;
 
@@ -154,12 +154,7 @@ TreskSidebarView::TreskSidebarView(TreskModelSignals& modelSignals, QWidget* par
             break;
         }
     });
-    connect(&modelSignals, &TreskModelSignals::paneChanged, this, [this](int paneIndex, PaneProperty property) {
-        if (paneIndex == modelSignals_.model().activePane().id()
-            && (property == PaneProperty::tabs || property == PaneProperty::activeTabID)) {
-            rebuildActiveParts();
-        }
-    });
+    connect(&modelSignals, &TreskModelSignals::activePaneTabsChanged, this, [this] { rebuildActiveParts(); });
 
     activeShown_ = currentActiveShown();
     for (Block each :

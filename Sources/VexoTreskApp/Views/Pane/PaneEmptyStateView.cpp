@@ -13,13 +13,14 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Pane/PaneLocationRules.h"
 #include "VexoTreskApp/Views/Pane/Search/PaneSearchTexts.h"
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 
@@ -40,21 +41,6 @@ constexpr std::array<SuggestionLook, 4> kSuggestions{{
     {EmptyStateSuggestion::searchHome, "Search Home (~)", "Ana Klasörde (~) Ara", "house.fill", false},
     {EmptyStateSuggestion::searchContents, "Search Contents", "İçerikte Ara", "doc.text.magnifyingglass", false},
 }};
-
-bool concernsEmptyState(PaneProperty property)
-{
-    switch (property) {
-    case PaneProperty::tabs:
-    case PaneProperty::activeTabID:
-    case PaneProperty::visibleEntries:
-    case PaneProperty::isLoading:
-    case PaneProperty::isSearchingSubfolders:
-    case PaneProperty::errorMessage:
-        return true;
-    default:
-        return false;
-    }
-}
 
 void setTextColor(QWidget* widget, const QColor& color)
 {
@@ -125,11 +111,12 @@ PaneEmptyStateView::PaneEmptyStateView(TreskModelSignals& modelSignals, int pane
     column->addWidget(buttonRow_, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    connect(&modelSignals, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
-        if (index == paneIndex_ && concernsEmptyState(property)) {
-            refresh();
-        }
-    });
+    const PaneSignals& paneSignals = modelSignals.pane(paneIndex_);
+    for (auto change : {&PaneSignals::tabsChanged, &PaneSignals::activeTabChanged, &PaneSignals::visibleEntriesChanged,
+                        &PaneSignals::loadingChanged, &PaneSignals::searchingSubfoldersChanged,
+                        &PaneSignals::errorChanged}) {
+        connect(&paneSignals, change, this, [this] { refresh(); });
+    }
     connect(&modelSignals, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         if (property == StudioProperty::settings) {
             refresh();

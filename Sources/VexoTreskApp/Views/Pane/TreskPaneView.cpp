@@ -13,6 +13,7 @@
 
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
@@ -40,7 +41,6 @@
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 
@@ -125,48 +125,6 @@ private:
     QColor ringColor_;
 };
 
-bool concernsRows(PaneProperty property)
-{
-    switch (property) {
-    case PaneProperty::tabs:
-    case PaneProperty::activeTabID:
-    case PaneProperty::visibleEntries:
-    case PaneProperty::isSearchingSubfolders:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool concernsContent(PaneProperty property)
-{
-    switch (property) {
-    case PaneProperty::tabs:
-    case PaneProperty::activeTabID:
-    case PaneProperty::errorMessage:
-    case PaneProperty::visibleEntries:
-    case PaneProperty::isLoading:
-    case PaneProperty::isSearchingSubfolders:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool concernsCapsule(PaneProperty property)
-{
-    switch (property) {
-    case PaneProperty::isLoading:
-    case PaneProperty::isSearchingSubfolders:
-    case PaneProperty::isContentSearchActive:
-    case PaneProperty::searchScannedEntries:
-    case PaneProperty::visibleEntries:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWidget* parent)
@@ -225,28 +183,29 @@ TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWi
 
     border_ = new PaneActiveBorder(this);
 
-    connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
-        if (index != paneIndex_) {
-            return;
-        }
-        if (property == PaneProperty::tabs || property == PaneProperty::activeTabID
-            || property == PaneProperty::gitReport) {
+    const PaneSignals& paneSignals = modelSignals_.pane(paneIndex_);
+    // In the order the pane refreshes its parts for one change: the address row, rows, content, capsule.
+    for (auto change : {&PaneSignals::tabsChanged, &PaneSignals::activeTabChanged, &PaneSignals::gitReportChanged}) {
+        connect(&paneSignals, change, this, [this] {
             // After the address bar has shown the change.
             QMetaObject::invokeMethod(this, [this] { fitAddressRow(); }, Qt::QueuedConnection);
-        }
-        if (concernsRows(property)) {
-            refreshRows();
-        }
-        if (concernsContent(property)) {
-            refreshContent();
-        }
-        if (concernsCapsule(property)) {
-            refreshCapsule();
-        }
-        if (property == PaneProperty::searchFocusNonce) {
-            focusSearchField();
-        }
-    });
+        });
+    }
+    for (auto change : {&PaneSignals::tabsChanged, &PaneSignals::activeTabChanged, &PaneSignals::visibleEntriesChanged,
+                        &PaneSignals::searchingSubfoldersChanged}) {
+        connect(&paneSignals, change, this, [this] { refreshRows(); });
+    }
+    for (auto change : {&PaneSignals::tabsChanged, &PaneSignals::activeTabChanged, &PaneSignals::errorChanged,
+                        &PaneSignals::visibleEntriesChanged, &PaneSignals::loadingChanged,
+                        &PaneSignals::searchingSubfoldersChanged}) {
+        connect(&paneSignals, change, this, [this] { refreshContent(); });
+    }
+    for (auto change : {&PaneSignals::loadingChanged, &PaneSignals::searchingSubfoldersChanged,
+                        &PaneSignals::contentSearchChanged, &PaneSignals::searchProgressChanged,
+                        &PaneSignals::visibleEntriesChanged}) {
+        connect(&paneSignals, change, this, [this] { refreshCapsule(); });
+    }
+    connect(&paneSignals, &PaneSignals::searchFocusRequested, this, [this] { focusSearchField(); });
     connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         if (property == StudioProperty::activePaneIndex) {
             refreshMarking();

@@ -63,9 +63,9 @@ FileEntry standaloneEntry(const std::string& url, bool isDirectory)
 
 } // namespace
 
-ExplorerPropertiesSheetView::ExplorerPropertiesSheetView(TreskStudioViewModel& viewModel,
+ExplorerPropertiesSheetView::ExplorerPropertiesSheetView(TreskModelSignals& modelSignals,
                                                          std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), onClose_(std::move(onClose)), modelSignals_(viewModel)
+    : QWidget(parent), viewModel_(modelSignals.model()), onClose_(std::move(onClose)), modelSignals_(modelSignals)
 {
     setObjectName(QStringLiteral("explorerPropertiesSheet"));
     setFixedSize(kWidth, kHeight);

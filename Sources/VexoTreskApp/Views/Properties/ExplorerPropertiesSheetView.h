@@ -36,7 +36,7 @@ struct PropertiesDialogState {
 
 class ExplorerPropertiesSheetView : public QWidget {
 public:
-    ExplorerPropertiesSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onClose,
+    ExplorerPropertiesSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
                                 QWidget* parent = nullptr);
     ~ExplorerPropertiesSheetView() override;
 
@@ -80,7 +80,7 @@ private:
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
     std::function<void()> onClose_;
-    TreskModelSignals modelSignals_;
+    TreskModelSignals& modelSignals_;
     PropertiesDialogState state_;
 
     QStackedLayout* stack_ = nullptr;

@@ -21,7 +21,6 @@
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 using vexo::viewmodel::TreskStudioViewModel;
@@ -57,12 +56,6 @@ bool showsOnRibbon(StudioProperty property)
 
 // As the row lays it out: a divider has a fixed size and no size hint.
 int itemWidth(const QWidget* item) { return item->sizeHint().expandedTo(item->minimumSize()).width(); }
-
-bool showsOnRibbon(PaneProperty property)
-{
-    return property == PaneProperty::tabs || property == PaneProperty::activeTabID
-        || property == PaneProperty::selectedIDs;
-}
 
 } // namespace
 
@@ -132,11 +125,8 @@ ExplorerCommandRibbonView::ExplorerCommandRibbonView(TreskModelSignals& modelSig
             refresh();
         }
     });
-    connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int paneIndex, PaneProperty property) {
-        if (showsOnRibbon(property) && &model().pane(paneIndex) == &model().activePane()) {
-            refresh();
-        }
-    });
+    connect(&modelSignals_, &TreskModelSignals::activePaneTabsChanged, this, [this] { refresh(); });
+    connect(&modelSignals_, &TreskModelSignals::activePaneSelectionChanged, this, [this] { refresh(); });
 }
 
 TreskStudioViewModel& ExplorerCommandRibbonView::model() const { return modelSignals_.model(); }

@@ -22,42 +22,42 @@ const WindowSheetFactories& WindowSheetFactories::standard()
     static const WindowSheetFactories table = [] {
         WindowSheetFactories factories;
         factories.set(WindowSheet::batchRename, [](const WindowSheetContext& context) -> QWidget* {
-            return new BatchRenameSheetView(context.model, context.close);
+            return new BatchRenameSheetView(context.modelSignals, context.close);
         });
         factories.set(WindowSheet::directoryDiff, [](const WindowSheetContext& context) -> QWidget* {
-            return new DirectoryDiffSheetView(context.model, context.close);
+            return new DirectoryDiffSheetView(context.modelSignals, context.close);
         });
         factories.set(WindowSheet::conflictResolution, [](const WindowSheetContext& context) -> QWidget* {
-            return context.pendingTransfer ? new ConflictResolutionSheetView(*context.pendingTransfer, context.model)
+            return context.pendingTransfer ? new ConflictResolutionSheetView(*context.pendingTransfer, context.modelSignals)
                                            : nullptr;
         });
         factories.set(WindowSheet::properties, [](const WindowSheetContext& context) -> QWidget* {
-            return new ExplorerPropertiesSheetView(context.model, context.close);
+            return new ExplorerPropertiesSheetView(context.modelSignals, context.close);
         });
         factories.set(WindowSheet::selectPattern, [](const WindowSheetContext& context) -> QWidget* {
-            return new SelectPatternSheetView(context.model, context.close);
+            return new SelectPatternSheetView(context.modelSignals, context.close);
         });
         factories.set(WindowSheet::settings, [](const WindowSheetContext& context) -> QWidget* {
-            return new TreskSettingsSheetView(context.model, context.close);
+            return new TreskSettingsSheetView(context.modelSignals, context.close);
         });
         factories.set(WindowSheet::newFile, [](const WindowSheetContext& context) -> QWidget* {
-            return new NewFileTemplateSheetView(context.model, context.close);
+            return new NewFileTemplateSheetView(context.modelSignals, context.close);
         });
         factories.set(WindowSheet::inlineRename, [](const WindowSheetContext& context) -> QWidget* {
-            return new InlineRenameSheetView(context.model);
+            return new InlineRenameSheetView(context.modelSignals);
         });
         factories.set(WindowSheet::saveWorkspace, [](const WindowSheetContext& context) -> QWidget* {
-            return new SaveWorkspaceSheetView(context.model, context.close);
+            return new SaveWorkspaceSheetView(context.modelSignals, context.close);
         });
         factories.set(WindowSheet::connectServer, [](const WindowSheetContext& context) -> QWidget* {
-            return new ConnectToServerSheetView(context.model, context.close, context.serverPrefixes);
+            return new ConnectToServerSheetView(context.modelSignals, context.close, context.serverPrefixes);
         });
         factories.set(WindowSheet::quickEdit, [](const WindowSheetContext& context) -> QWidget* {
-            return context.document ? new QuickEditSheetView(std::move(*context.document), context.model, context.close)
+            return context.document ? new QuickEditSheetView(std::move(*context.document), context.modelSignals, context.close)
                                     : nullptr;
         });
         factories.set(WindowSheet::quickJump, [](const WindowSheetContext& context) -> QWidget* {
-            return new QuickJumpPaletteView(context.model, context.close);
+            return new QuickJumpPaletteView(context.modelSignals, context.close);
         });
         return factories;
     }();

@@ -18,7 +18,6 @@
 namespace vexo::app {
 
 using vexo::viewmodel::BottomDrawerTab;
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 
 namespace {
@@ -190,12 +189,7 @@ void TreskHeaderBarView::connectModel()
             break;
         }
     });
-    connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int paneIndex, PaneProperty property) {
-        if ((property == PaneProperty::tabs || property == PaneProperty::activeTabID)
-            && paneIndex == model_.activePane().id()) {
-            refreshThisPC();
-        }
-    });
+    connect(&modelSignals_, &TreskModelSignals::activePaneTabsChanged, this, [this] { refreshThisPC(); });
 }
 
 void TreskHeaderBarView::refreshTexts()

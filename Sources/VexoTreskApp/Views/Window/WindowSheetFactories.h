@@ -13,11 +13,9 @@
 #include "VexoTreskApp/ViewModels/Studio/PendingConflictTransfer.h"
 #include "VexoTreskCore/Engine/QuickTextEditorEngine.h"
 
-namespace vexo::viewmodel {
-class TreskStudioViewModel;
-}
-
 namespace vexo::app {
+
+class TreskModelSignals;
 
 // The window's sheets, in the order the window attaches them (and presents them when several wait).
 enum class WindowSheet {
@@ -44,7 +42,8 @@ inline constexpr std::array<WindowSheet, 12> kAllWindowSheets = {
 
 // What a sheet's view is built with.
 struct WindowSheetContext {
-    vexo::viewmodel::TreskStudioViewModel& model;
+    // The window's one bridge to the model.
+    TreskModelSignals& modelSignals;
     // Writes the sheet's driver back (false, or no item); empty for the rename and conflict sheets, which
     // close through the model.
     std::function<void()> close;

@@ -162,7 +162,7 @@ std::string windowSheetTitle(WindowSheet sheet, VexoLanguage language)
 void WindowSheetHost::present(WindowSheet sheet)
 {
     TreskStudioViewModel& model = modelSignals_.model();
-    WindowSheetContext context{model, {}, std::nullopt, std::nullopt, {}};
+    WindowSheetContext context{modelSignals_, {}, std::nullopt, std::nullopt, {}};
     if (sheet != WindowSheet::inlineRename && sheet != WindowSheet::conflictResolution) {
         context.close = [this, sheet] { writeBack(sheet); };
     }

@@ -25,7 +25,7 @@ using vexo::viewmodel::Lane;
 struct JumpPaletteFixture {
     NavigationTestModel fixture;
     int closes = 0;
-    QuickJumpPaletteView palette{*fixture.model, [this] { ++closes; }};
+    QuickJumpPaletteView palette{*fixture.modelSignals, [this] { ++closes; }};
 
     void type(const std::string& text) { palette.queryField()->setText(QString::fromStdString(text)); }
     std::vector<std::string> rowIDs() const

@@ -17,6 +17,7 @@
 
 #include "Views/Pane/PaneTestTree.h"
 #include "Support/WindowTestSupport.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/InteractiveTreskTableView.h"
@@ -239,13 +240,16 @@ TEST(TreskPaneViewModel, TheCapsuleCarriesTheLiveLineOfARealSearchAndStopsIt)
         std::int64_t scanned;
     };
     std::vector<Seen> seen;
-    QObject::connect(tree.modelSignals.get(), &vexo::app::TreskModelSignals::paneChanged, &view,
-                     [&](int, vexo::viewmodel::PaneProperty) {
-                         if (pane.isSearchingSubfolders() && capsule->isVisibleTo(&view)) {
-                             seen.push_back({capsule->liveLabel()->text().toStdString(), pane.visibleEntries().size(),
-                                             pane.searchScannedEntries()});
-                         }
-                     });
+    using vexo::app::PaneSignals;
+    for (auto change : {&PaneSignals::visibleEntriesChanged, &PaneSignals::searchingSubfoldersChanged,
+                        &PaneSignals::searchProgressChanged}) {
+        QObject::connect(&tree.modelSignals->pane(0), change, &view, [&] {
+            if (pane.isSearchingSubfolders() && capsule->isVisibleTo(&view)) {
+                seen.push_back({capsule->liveLabel()->text().toStdString(), pane.visibleEntries().size(),
+                                pane.searchScannedEntries()});
+            }
+        });
+    }
     tree.finishSearch();
     EXPECT_FALSE(shown(capsule, &view));
     ASSERT_EQ(pane.visibleEntries().size(), 3u);

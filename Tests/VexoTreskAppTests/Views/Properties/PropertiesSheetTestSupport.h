@@ -14,6 +14,7 @@
 
 #include "Support/StudioFixture.h"
 #include "Support/WindowTestSupport.h"
+#include "Support/ModelBridge.h"
 #include "VexoTreskApp/Bindings/Ports/QtPasteboardPort.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Views/Properties/ExplorerPropertiesSheetView.h"
@@ -38,6 +39,8 @@ struct PropertiesSheetFixture : ::testing::Test, vexo::viewmodel::test::StudioFi
         settle();
     }
     ~PropertiesSheetFixture() { LocaleFormat::setLocale({}); }
+    TreskModelSignals& modelSignals() { return bridge(*model); }
+    ModelBridge bridge;
 
     void setLanguage(VexoLanguage language)
     {
@@ -62,7 +65,7 @@ struct PropertiesSheetFixture : ::testing::Test, vexo::viewmodel::test::StudioFi
 
     std::unique_ptr<ExplorerPropertiesSheetView> makeSheet()
     {
-        auto sheet = std::make_unique<ExplorerPropertiesSheetView>(*model, [this] {
+        auto sheet = std::make_unique<ExplorerPropertiesSheetView>(modelSignals(), [this] {
             ++closeCount;
             model->showPropertiesSheet = false;
         });

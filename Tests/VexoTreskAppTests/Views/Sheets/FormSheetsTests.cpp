@@ -13,6 +13,7 @@
 
 #include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
+#include "Support/ModelBridge.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
@@ -44,6 +45,8 @@ struct FormSheetFixture {
         studio.settle();
     }
     TreskStudioViewModel& model() { return *studio.model; }
+    vexo::app::TreskModelSignals& modelSignals() { return bridge(model()); }
+    vexo::app::test::ModelBridge bridge;
     std::function<void()> onClose()
     {
         return [this] { ++closes; };
@@ -66,7 +69,7 @@ QString chipName(const vexo::app::TemplateChipButton* chip) { return chip->text(
 TEST(NewFileSheet, StartsFromTheFirstBuiltInTemplateAndAChipReplacesWhatWasTyped)
 {
     FormSheetFixture fixture;
-    NewFileTemplateSheetView sheet(fixture.model(), fixture.onClose());
+    NewFileTemplateSheetView sheet(fixture.modelSignals(), fixture.onClose());
     sheet.show();
     EXPECT_EQ(sheet.draft().selectedTemplateID, "txt");
     EXPECT_EQ(sheet.filenameField()->text(), QStringLiteral("untitled.txt"));
@@ -109,7 +112,7 @@ TEST(NewFileSheet, EveryChipShowsWholeInsideTheSheet)
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         SCOPED_TRACE(VexoLanguages::rawValue(language));
         vexo::app::test::setSheetLanguage(fixture.model(), language);
-        NewFileTemplateSheetView sheet(fixture.model(), [] {});
+        NewFileTemplateSheetView sheet(fixture.modelSignals(), [] {});
         vexo::app::test::renderSheet(sheet);
         // More chips than one line holds: they wrap onto the next line rather than run off the edge.
         const QRect field(sheet.filenameField()->mapTo(&sheet, QPoint(0, 0)), sheet.filenameField()->size());
@@ -126,7 +129,7 @@ TEST(NewFileSheet, EveryChipShowsWholeInsideTheSheet)
 TEST(NewFileSheet, CustomTemplatesFollowTheBuiltInOnesAndFillTheDraft)
 {
     FormSheetFixture fixture;
-    NewFileTemplateSheetView sheet(fixture.model(), fixture.onClose());
+    NewFileTemplateSheetView sheet(fixture.modelSignals(), fixture.onClose());
     sheet.show();
     // A symbol the kit does not know draws nothing: names come from the state file.
     fixture.model().customTemplates = std::vector<FileTemplate>{
@@ -154,7 +157,7 @@ TEST(NewFileSheet, CreateIsEnabledOnlyForANameWithMoreThanBlanksAndPassesItUntri
     const Case cases[] = {{"", false},          {"   ", false},       {"\t", false}, {"\n \n", false},
                           {" a.txt", true},     {"b.txt\n", true}};
     FormSheetFixture fixture;
-    NewFileTemplateSheetView sheet(fixture.model(), fixture.onClose());
+    NewFileTemplateSheetView sheet(fixture.modelSignals(), fixture.onClose());
     sheet.show();
     EXPECT_TRUE(sheet.createButton()->isEnabled());
     for (const Case& each : cases) {
@@ -174,7 +177,7 @@ TEST(NewFileSheet, CreateIsEnabledOnlyForANameWithMoreThanBlanksAndPassesItUntri
     EXPECT_EQ(fixture.model().toastIsError.get(), true) << "a.txt exists: the model's error toast";
 
     // A fresh name is created with the content.
-    NewFileTemplateSheetView second(fixture.model(), fixture.onClose());
+    NewFileTemplateSheetView second(fixture.modelSignals(), fixture.onClose());
     second.filenameField()->clear();
     QTest::keyClicks(second.filenameField(), " b.txt ");
     QTest::keyClicks(second.contentEditor(), "bee");
@@ -191,7 +194,7 @@ TEST(NewFileSheet, OverThisPCTheSheetClosesWithoutCreatingAnything)
     fixture.model().pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.studio.settle();
     fixture.model().toastMessage = std::nullopt;
-    NewFileTemplateSheetView sheet(fixture.model(), fixture.onClose());
+    NewFileTemplateSheetView sheet(fixture.modelSignals(), fixture.onClose());
     QTest::mouseClick(sheet.createButton(), Qt::LeftButton);
     fixture.studio.settle();
     EXPECT_EQ(fixture.closes, 1);
@@ -205,7 +208,7 @@ TEST(RenameSheet, ReturnAndTheButtonBothRenameAndCloseThroughTheModel)
     for (const bool byReturn : {true, false}) {
         FormSheetFixture fixture;
         fixture.targetForRename("a.txt");
-        InlineRenameSheetView sheet(fixture.model());
+        InlineRenameSheetView sheet(fixture.modelSignals());
         sheet.show();
         EXPECT_EQ(sheet.nameField()->text(), QStringLiteral("a.txt")) << "the model's draft";
         sheet.nameField()->selectAll();
@@ -229,7 +232,7 @@ TEST(RenameSheet, ABlankNameGivesTheEnginesErrorAndCloses)
     for (const bool byReturn : {true, false}) {
         FormSheetFixture fixture;
         fixture.targetForRename("a.txt");
-        InlineRenameSheetView sheet(fixture.model());
+        InlineRenameSheetView sheet(fixture.modelSignals());
         sheet.nameField()->selectAll();
         QTest::keyClicks(sheet.nameField(), "  ");
         EXPECT_TRUE(sheet.renameButton()->isEnabled()) << "never disabled";
@@ -258,6 +261,8 @@ TEST(RenameSheet, CancelAndTheUnchangedNameLeaveTheFileAndTheUndoStackAlone)
     QApplication::processEvents();
     auto* sheet = vexo::app::test::hostedSheet<InlineRenameSheetView>(host);
     ASSERT_NE(sheet, nullptr);
+    // It hears the model through the window's bridge, not through one of its own.
+    EXPECT_TRUE(sheet->findChildren<vexo::app::TreskModelSignals*>().isEmpty());
     QTest::keyClicks(sheet->nameField(), "-edited");
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     QApplication::processEvents();
@@ -285,7 +290,7 @@ TEST(SaveWorkspaceSheet, SaveNeedsANameButReturnClosesEvenWithABlankOne)
 {
     FormSheetFixture fixture;
     const std::size_t before = fixture.model().workspaces->size();
-    SaveWorkspaceSheetView blank(fixture.model(), fixture.onClose());
+    SaveWorkspaceSheetView blank(fixture.modelSignals(), fixture.onClose());
     EXPECT_TRUE(blank.nameField()->text().isEmpty());
     EXPECT_FALSE(blank.saveButton()->isEnabled());
     QTest::keyClicks(blank.nameField(), "  ");
@@ -294,7 +299,7 @@ TEST(SaveWorkspaceSheet, SaveNeedsANameButReturnClosesEvenWithABlankOne)
     EXPECT_EQ(fixture.closes, 1);
     EXPECT_EQ(fixture.model().workspaces->size(), before);
 
-    SaveWorkspaceSheetView named(fixture.model(), fixture.onClose());
+    SaveWorkspaceSheetView named(fixture.modelSignals(), fixture.onClose());
     EXPECT_TRUE(named.nameField()->text().isEmpty()) << "a new showing starts empty";
     QTest::keyClicks(named.nameField(), "  Dev & Downloads ");
     EXPECT_TRUE(named.saveButton()->isEnabled());
@@ -303,7 +308,7 @@ TEST(SaveWorkspaceSheet, SaveNeedsANameButReturnClosesEvenWithABlankOne)
     ASSERT_EQ(fixture.model().workspaces->size(), before + 1);
     EXPECT_EQ(fixture.model().workspaces->front().name(), "Dev & Downloads");
 
-    SaveWorkspaceSheetView cancelled(fixture.model(), fixture.onClose());
+    SaveWorkspaceSheetView cancelled(fixture.modelSignals(), fixture.onClose());
     QTest::keyClicks(cancelled.nameField(), "Other");
     QTest::mouseClick(cancelled.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(fixture.closes, 3);
@@ -317,9 +322,9 @@ TEST(FormSheets, FollowTheLanguageAndLookAsDrawnInEnglishAndTurkish)
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         vexo::app::test::setSheetLanguage(fixture.model(), language);
         const QString suffix = language == VexoLanguage::en ? QStringLiteral("en") : QStringLiteral("tr");
-        NewFileTemplateSheetView newFile(fixture.model(), [] {});
-        InlineRenameSheetView rename(fixture.model());
-        SaveWorkspaceSheetView workspace(fixture.model(), [] {});
+        NewFileTemplateSheetView newFile(fixture.modelSignals(), [] {});
+        InlineRenameSheetView rename(fixture.modelSignals());
+        SaveWorkspaceSheetView workspace(fixture.modelSignals(), [] {});
         if (language == VexoLanguage::tr) {
             EXPECT_EQ(newFile.titleLabel()->text(), QStringLiteral("Şablondan Yeni Dosya Oluştur"));
             EXPECT_EQ(newFile.filenameField()->placeholderText(), QStringLiteral("Dosya adı (ör. notlar.md, script.sh)"));

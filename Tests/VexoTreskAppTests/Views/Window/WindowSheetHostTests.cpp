@@ -168,6 +168,10 @@ TEST_F(WindowSheetHostTest, ClearingADriverElsewhereClosesAndDeletesItsDialogAnd
         EXPECT_EQ(dialog, nullptr);
     }
     EXPECT_EQ(built[WindowSheet::quickEdit].size(), 2U);
+    // Every sheet is built on the window's one bridge.
+    for (const auto& [sheet, context] : contexts) {
+        EXPECT_EQ(&context.modelSignals, &modelSignals) << static_cast<int>(sheet);
+    }
 
     // A close closure writes the flag, which closes the dialog the same way.
     model().showSettingsSheet = true;

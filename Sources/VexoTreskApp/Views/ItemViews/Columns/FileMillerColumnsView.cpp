@@ -12,6 +12,7 @@
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/ItemViews/Columns/MillerColumnModels.h"
@@ -22,7 +23,6 @@
 namespace vexo::app {
 
 using vexo::viewmodel::Lane;
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 
@@ -178,27 +178,13 @@ FileMillerColumnsView::FileMillerColumnsView(TreskModelSignals& modelSignals, in
                                         return *entry;
                                     });
 
-    connect(&modelSignals_, &TreskModelSignals::paneRowsChanged, this,
-            [this](int index, const vexo::viewmodel::RowChange& change) {
-                if (index == paneIndex_) {
-                    currentModel_->apply(change);
-                }
-            });
-    connect(&modelSignals_, &TreskModelSignals::paneSelectionChanged, this, [this](int index) {
-        if (index == paneIndex_) {
-            currentList_->viewport()->update();
-        }
-    });
-    connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
-        if (index != paneIndex_) {
-            return;
-        }
-        if (property == PaneProperty::tabs || property == PaneProperty::activeTabID) {
-            refreshParent(false);
-        } else if (property == PaneProperty::rawEntries) {
-            refreshParent(true);
-        }
-    });
+    const PaneSignals& paneSignals = modelSignals_.pane(paneIndex_);
+    connect(&paneSignals, &PaneSignals::rowsChanged, this,
+            [this](const vexo::viewmodel::RowChange& change) { currentModel_->apply(change); });
+    connect(&paneSignals, &PaneSignals::selectionChanged, this, [this] { currentList_->viewport()->update(); });
+    connect(&paneSignals, &PaneSignals::tabsChanged, this, [this] { refreshParent(false); });
+    connect(&paneSignals, &PaneSignals::activeTabChanged, this, [this] { refreshParent(false); });
+    connect(&paneSignals, &PaneSignals::listingChanged, this, [this] { refreshParent(true); });
     connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         if (property == StudioProperty::settings) {
             refreshParent(false);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "VexoKit/Localization/VexoText.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
@@ -124,24 +125,14 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
         menu->popup(shown->horizontalHeader()->mapToGlobal(at));
     });
 
-    using vexo::viewmodel::PaneProperty;
     using vexo::viewmodel::StudioProperty;
-    connect(&modelSignals, &TreskModelSignals::paneRowsChanged, this,
-            [this, paneIndex](int index, const RowChange& change) {
-                if (index == paneIndex) {
-                    applyRowChange(change);
-                }
-            });
-    connect(&modelSignals, &TreskModelSignals::paneChanged, this, [this, paneIndex](int index, PaneProperty property) {
-        if (index != paneIndex) {
-            return;
-        }
-        if (property == PaneProperty::tableRevision || property == PaneProperty::inlineRenameNonce) {
-            update();
-        } else if (property == PaneProperty::recursiveSearchResults) {
-            model_.refreshAllRows();
-            updateHeaderArrows();
-        }
+    const PaneSignals& paneSignals = modelSignals.pane(paneIndex);
+    connect(&paneSignals, &PaneSignals::rowsChanged, this, [this](const RowChange& change) { applyRowChange(change); });
+    connect(&paneSignals, &PaneSignals::tableRevisionChanged, this, [this] { update(); });
+    connect(&paneSignals, &PaneSignals::inlineRenameRequested, this, [this] { update(); });
+    connect(&paneSignals, &PaneSignals::searchResultsChanged, this, [this] {
+        model_.refreshAllRows();
+        updateHeaderArrows();
     });
     connect(&modelSignals, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         if (property == StudioProperty::settings) {

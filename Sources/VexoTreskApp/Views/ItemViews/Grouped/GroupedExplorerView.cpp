@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "VexoKit/Utilities/VexoByteFormatter.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/ItemViews/Grouped/GroupedEntryViews.h"
@@ -15,7 +16,6 @@
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 
@@ -38,26 +38,18 @@ GroupedExplorerView::GroupedExplorerView(TreskModelSignals& modelSignals, int pa
         scheduleDayChange();
     });
 
-    connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
-        if (index != paneIndex_) {
-            return;
-        }
-        if (property == PaneProperty::visibleEntries) {
+    const PaneSignals& paneSignals = modelSignals_.pane(paneIndex_);
+    connect(&paneSignals, &PaneSignals::visibleEntriesChanged, this, [this] { regroup(); });
+    connect(&paneSignals, &PaneSignals::groupingChanged, this, [this] { showGrouping(); });
+    const auto followTab = [this] {
+        if (pane().activeTab().groupBy != groupedBy_) {
             regroup();
-        } else if (property == PaneProperty::grouping) {
-            showGrouping();
-        } else if (property == PaneProperty::tabs || property == PaneProperty::activeTabID) {
-            if (pane().activeTab().groupBy != groupedBy_) {
-                regroup();
-            }
-            choosePresentation();
         }
-    });
-    connect(&modelSignals_, &TreskModelSignals::paneSelectionChanged, this, [this](int index) {
-        if (index == paneIndex_) {
-            repaintEntries();
-        }
-    });
+        choosePresentation();
+    };
+    connect(&paneSignals, &PaneSignals::tabsChanged, this, followTab);
+    connect(&paneSignals, &PaneSignals::activeTabChanged, this, followTab);
+    connect(&paneSignals, &PaneSignals::selectionChanged, this, [this] { repaintEntries(); });
     connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         if (property != StudioProperty::settings) {
             return;

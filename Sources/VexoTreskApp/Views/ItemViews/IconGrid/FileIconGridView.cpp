@@ -19,6 +19,7 @@
 #include "VexoKit/Platform/Paths.h"
 #include "VexoKit/Utilities/RawValueEnum.h"
 #include "VexoKit/Platform/PercentCodec.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/ContextActionMenuItem.h"
 #include "VexoTreskApp/Helpers/ContextMenuPresentation.h"
@@ -314,26 +315,18 @@ FileIconGridView::FileIconGridView(TreskModelSignals& modelSignals, int paneInde
     connect(interaction_, &IconGridInteractionModel::dropTargetChanged, this, [this] { list_->viewport()->update(); });
     connect(interaction_, &IconGridInteractionModel::scrollTargetChanged, this, [this] { scrollToTarget(); });
 
-    using vexo::viewmodel::PaneProperty;
     using vexo::viewmodel::StudioProperty;
-    connect(&modelSignals_, &TreskModelSignals::paneRowsChanged, this,
-            [this](int index, const vexo::viewmodel::RowChange& change) {
-                if (index == paneIndex_) {
-                    items_->applyRowChange(change);
-                }
-            });
-    connect(&modelSignals_, &TreskModelSignals::paneSelectionChanged, this, [this](int index) {
-        if (index == paneIndex_) {
-            list_->viewport()->update();
-        }
-    });
-    connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
-        if (index == paneIndex_
-            && (property == PaneProperty::recursiveSearchResults || property == PaneProperty::activeTabID)) {
-            delegate_->refreshContext();
-            list_->viewport()->update();
-        }
-    });
+    const PaneSignals& paneSignals = modelSignals_.pane(paneIndex_);
+    connect(&paneSignals, &PaneSignals::rowsChanged, this,
+            [this](const vexo::viewmodel::RowChange& change) { items_->applyRowChange(change); });
+    connect(&paneSignals, &PaneSignals::selectionChanged, this, [this] { list_->viewport()->update(); });
+    // Search results and the active tab decide what a cell shows beside its name.
+    const auto refreshCells = [this] {
+        delegate_->refreshContext();
+        list_->viewport()->update();
+    };
+    connect(&paneSignals, &PaneSignals::searchResultsChanged, this, refreshCells);
+    connect(&paneSignals, &PaneSignals::activeTabChanged, this, refreshCells);
     connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         if (property == StudioProperty::settings) {
             delegate_->refreshContext();

@@ -11,6 +11,7 @@
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoKit/System/VexoSuiteApp.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/ContextMenuPresentation.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
@@ -25,7 +26,6 @@
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 
@@ -98,37 +98,26 @@ PaneAddressBar::PaneAddressBar(TreskModelSignals& modelSignals, int paneIndex, Q
     completionSlot_->layout()->addWidget(completion_);
     completionSlot_->hide();
 
-    connect(&modelSignals_, &TreskModelSignals::paneChanged, this, [this](int changed, PaneProperty property) {
-        if (changed != paneIndex_) {
-            return;
+    const PaneSignals& paneSignals = modelSignals_.pane(paneIndex_);
+    const auto followTab = [this] {
+        refreshNavigation();
+        crumbs_->refresh();
+    };
+    connect(&paneSignals, &PaneSignals::tabsChanged, this, followTab);
+    connect(&paneSignals, &PaneSignals::activeTabChanged, this, followTab);
+    connect(&paneSignals, &PaneSignals::pathEditingChanged, this, [this] { refreshMode(); });
+    connect(&paneSignals, &PaneSignals::editablePathTextChanged, this, [this] {
+        editor_->setText(QString::fromStdString(pane().editablePathText()));
+        if (pane().isEditingPath()) {
+            requestCompletions();
         }
-        switch (property) {
-        case PaneProperty::tabs:
-        case PaneProperty::activeTabID:
-            refreshNavigation();
-            crumbs_->refresh();
-            break;
-        case PaneProperty::isEditingPath:
-            refreshMode();
-            break;
-        case PaneProperty::editablePathText:
-            editor_->setText(QString::fromStdString(pane().editablePathText()));
-            if (pane().isEditingPath()) {
-                requestCompletions();
-            }
-            break;
-        case PaneProperty::gitReport:
-            refreshPill();
-            break;
-        case PaneProperty::isLoading:
-            // The typed path was committed and is being looked at: the suggestions would hide the pane's
-            // loading state, and an answer still on its way is for text already taken.
-            if (pane().isCheckingPath()) {
-                hideCompletions();
-            }
-            break;
-        default:
-            break;
+    });
+    connect(&paneSignals, &PaneSignals::gitReportChanged, this, [this] { refreshPill(); });
+    connect(&paneSignals, &PaneSignals::loadingChanged, this, [this] {
+        // The typed path was committed and is being looked at: the suggestions would hide the pane's
+        // loading state, and an answer still on its way is for text already taken.
+        if (pane().isCheckingPath()) {
+            hideCompletions();
         }
     });
     connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {

@@ -16,7 +16,9 @@
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneElidedLabel.h"
@@ -24,7 +26,6 @@
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 
@@ -185,28 +186,16 @@ PaneStatusFooter::PaneStatusFooter(TreskModelSignals& modelSignals, int paneInde
     }
     row->addLayout(presetRow);
 
-    connect(&modelSignals, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
-        switch (property) {
-        case PaneProperty::rows:
-        case PaneProperty::selectedIDs:
-            if (index == paneIndex_) {
-                refreshCounts();
-            }
-            return;
-        case PaneProperty::tabs:
-        case PaneProperty::activeTabID:
-            // The active pane's place decides every footer's free space.
-            refresh();
-            return;
-        case PaneProperty::isCalculatingSizes:
-            if (index == paneIndex_) {
-                refreshTools();
-            }
-            return;
-        default:
-            return;
-        }
-    });
+    const PaneSignals& paneSignals = modelSignals.pane(paneIndex_);
+    connect(&paneSignals, &PaneSignals::rowsChanged, this, [this] { refreshCounts(); });
+    connect(&paneSignals, &PaneSignals::selectionChanged, this, [this] { refreshCounts(); });
+    connect(&paneSignals, &PaneSignals::sizeCalculationChanged, this, [this] { refreshTools(); });
+    // The active pane's place decides every footer's free space.
+    for (int index = 0; index < modelSignals.paneCount(); ++index) {
+        const PaneSignals& each = modelSignals.pane(index);
+        connect(&each, &PaneSignals::tabsChanged, this, [this] { refresh(); });
+        connect(&each, &PaneSignals::activeTabChanged, this, [this] { refresh(); });
+    }
     connect(&modelSignals, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         switch (property) {
         case StudioProperty::settings:

@@ -12,7 +12,9 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneLocationRules.h"
@@ -20,7 +22,6 @@
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 
@@ -45,11 +46,6 @@ constexpr std::array<ScopeLook, 3> kScopes{{
     {"doc.text.magnifyingglass", "doc.text.magnifyingglass", 10.5, "Search Inside File Contents (or type content:term)",
      "Dosya İçeriğinde Metin Ara (veya content:kelime yazın)"},
 }};
-
-bool concernsBox(PaneProperty property)
-{
-    return property == PaneProperty::tabs || property == PaneProperty::activeTabID;
-}
 
 } // namespace
 
@@ -103,11 +99,9 @@ PaneSearchBox::PaneSearchBox(TreskModelSignals& modelSignals, int paneIndex, QWi
     connect(clear_, &QAbstractButton::clicked, this, [this] { pane().updateFilter({}); });
     row->addWidget(clear_, 0, Qt::AlignVCenter);
 
-    connect(&modelSignals, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
-        if (index == paneIndex_ && concernsBox(property)) {
-            refresh();
-        }
-    });
+    const PaneSignals& paneSignals = modelSignals.pane(paneIndex_);
+    connect(&paneSignals, &PaneSignals::tabsChanged, this, [this] { refresh(); });
+    connect(&paneSignals, &PaneSignals::activeTabChanged, this, [this] { refresh(); });
     connect(&modelSignals, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         if (property == StudioProperty::settings) {
             refresh();

@@ -10,7 +10,9 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneElidedLabel.h"
@@ -19,7 +21,6 @@
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 
@@ -44,26 +45,6 @@ void setTextColor(QWidget* widget, const QColor& color)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
-}
-
-bool concernsBar(PaneProperty property)
-{
-    switch (property) {
-    case PaneProperty::tabs:
-    case PaneProperty::activeTabID:
-    case PaneProperty::visibleEntries:
-    case PaneProperty::isSearchingSubfolders:
-    case PaneProperty::isContentSearchActive:
-    case PaneProperty::recursiveSearchResults:
-    case PaneProperty::searchScannedEntries:
-    case PaneProperty::searchDurationSeconds:
-    case PaneProperty::searchReachedMatchLimit:
-    case PaneProperty::searchReachedScanLimit:
-    case PaneProperty::searchWasCancelled:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -116,11 +97,12 @@ PaneSearchControlBar::PaneSearchControlBar(TreskModelSignals& modelSignals, int 
     summaryLabel_->setFont(vexoMonospacedFont(10.5, QFont::Medium));
     row->addWidget(summaryLabel_, 0, Qt::AlignVCenter);
 
-    connect(&modelSignals, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
-        if (index == paneIndex_ && concernsBar(property)) {
-            refresh();
-        }
-    });
+    const PaneSignals& paneSignals = modelSignals.pane(paneIndex_);
+    for (auto change : {&PaneSignals::tabsChanged, &PaneSignals::activeTabChanged, &PaneSignals::visibleEntriesChanged,
+                        &PaneSignals::searchingSubfoldersChanged, &PaneSignals::contentSearchChanged,
+                        &PaneSignals::searchResultsChanged, &PaneSignals::searchProgressChanged}) {
+        connect(&paneSignals, change, this, [this] { refresh(); });
+    }
     connect(&modelSignals, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         if (property == StudioProperty::settings) {
             refresh();

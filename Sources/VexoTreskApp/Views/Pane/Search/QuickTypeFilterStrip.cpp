@@ -8,7 +8,9 @@
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Helpers/TreskStatusPill.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
@@ -16,7 +18,6 @@
 
 namespace vexo::app {
 
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 
@@ -46,19 +47,6 @@ QColor tagColor(FinderTagColor color)
     const std::uint32_t hex = hexColor(color);
     return QColor::fromRgbF(static_cast<float>(((hex >> 16) & 0xFF) / 255.0),
                             static_cast<float>(((hex >> 8) & 0xFF) / 255.0), static_cast<float>((hex & 0xFF) / 255.0));
-}
-
-bool concernsStrip(PaneProperty property)
-{
-    switch (property) {
-    case PaneProperty::tabs:
-    case PaneProperty::activeTabID:
-    case PaneProperty::recursiveSearchResults:
-    case PaneProperty::isContentSearchActive:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -104,11 +92,11 @@ QuickTypeFilterStrip::QuickTypeFilterStrip(TreskModelSignals& modelSignals, int 
     // The scroll area fills its content with the palette's window colour; the strip's own ground shows instead.
     content->setAutoFillBackground(false);
 
-    connect(&modelSignals, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
-        if (index == paneIndex_ && concernsStrip(property)) {
-            refresh();
-        }
-    });
+    const PaneSignals& paneSignals = modelSignals.pane(paneIndex_);
+    for (auto change : {&PaneSignals::tabsChanged, &PaneSignals::activeTabChanged, &PaneSignals::searchResultsChanged,
+                        &PaneSignals::contentSearchChanged}) {
+        connect(&paneSignals, change, this, [this] { refresh(); });
+    }
     connect(&modelSignals, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         if (property == StudioProperty::settings) {
             refresh();

@@ -8,7 +8,9 @@
 #include <QWheelEvent>
 
 #include "VexoKit/Localization/VexoText.h"
+#include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Helpers/ContextMenuPresentation.h"
 #include "VexoTreskApp/Helpers/FileDropTarget.h"
 #include "VexoTreskApp/Views/Pane/Address/PaneBreadcrumbs.h"
@@ -18,7 +20,6 @@
 namespace vexo::app {
 
 using vexo::viewmodel::ClosedTab;
-using vexo::viewmodel::PaneProperty;
 using vexo::viewmodel::StudioProperty;
 using vexo::viewmodel::TreskPaneState;
 using vexo::viewmodel::TreskTabItem;
@@ -81,11 +82,9 @@ PaneTabBar::PaneTabBar(TreskModelSignals& modelSignals, int paneIndex, QWidget* 
     connect(newTab_, &QAbstractButton::clicked, this, [this] { addNewTab(); });
     row->addWidget(newTab_, 0, Qt::AlignVCenter);
 
-    connect(&modelSignals, &TreskModelSignals::paneChanged, this, [this](int index, PaneProperty property) {
-        if (index == paneIndex_ && (property == PaneProperty::tabs || property == PaneProperty::activeTabID)) {
-            refresh();
-        }
-    });
+    const PaneSignals& paneSignals = modelSignals.pane(paneIndex_);
+    connect(&paneSignals, &PaneSignals::tabsChanged, this, [this] { refresh(); });
+    connect(&paneSignals, &PaneSignals::activeTabChanged, this, [this] { refresh(); });
     connect(&modelSignals, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         if (property == StudioProperty::settings) {
             refresh();

@@ -56,12 +56,12 @@ void setFieldText(QLineEdit* field, const std::string& value)
 
 } // namespace
 
-BatchRenameSheetView::BatchRenameSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel,
+BatchRenameSheetView::BatchRenameSheetView(TreskModelSignals& modelSignals,
                                            std::function<void()> onClose, QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 12, kPadding, parent)
-    , viewModel_(viewModel)
+    , viewModel_(modelSignals.model())
     , onClose_(std::move(onClose))
-    , modelSignals_(new TreskModelSignals(viewModel, this))
+    , modelSignals_(&modelSignals)
 {
     setObjectName(QStringLiteral("batchRenameSheet"));
     title_ = addTitleRow(QStringLiteral("textformat.abc.dottedunderline"), Qt::white, VexoTextStyle::headline + 2,

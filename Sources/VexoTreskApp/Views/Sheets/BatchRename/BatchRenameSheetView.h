@@ -29,7 +29,7 @@ class BatchRenamePreviewListModel;
 
 class BatchRenameSheetView : public TreskSheetScaffold {
 public:
-    BatchRenameSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onClose,
+    BatchRenameSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
                          QWidget* parent = nullptr);
     ~BatchRenameSheetView() override;
 

@@ -170,13 +170,13 @@ private:
 };
 
 ConflictResolutionSheetView::ConflictResolutionSheetView(const vexo::viewmodel::PendingConflictTransfer& pending,
-                                                         vexo::viewmodel::TreskStudioViewModel& viewModel,
+                                                         TreskModelSignals& modelSignals,
                                                          QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 14, kPadding, parent)
     , destination_(pending.destination)
     , conflictCount_(pending.conflicts.size())
-    , viewModel_(viewModel)
-    , modelSignals_(new TreskModelSignals(viewModel, this))
+    , viewModel_(modelSignals.model())
+    , modelSignals_(&modelSignals)
 {
     setObjectName(QStringLiteral("conflictResolutionSheet"));
     title_ = addTitleRow(QStringLiteral("exclamationmark.triangle.fill"), TreskVisualStyle::warning(), 20, true, 10);

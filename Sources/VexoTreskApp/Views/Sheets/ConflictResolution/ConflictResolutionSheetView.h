@@ -34,7 +34,7 @@ class ConflictResolutionSheetView : public TreskSheetScaffold {
 public:
     // Keeps only what it shows of `pending`: a transfer may clash on a whole folder's worth of names.
     ConflictResolutionSheetView(const vexo::viewmodel::PendingConflictTransfer& pending,
-                                vexo::viewmodel::TreskStudioViewModel& viewModel, QWidget* parent = nullptr);
+                                TreskModelSignals& modelSignals, QWidget* parent = nullptr);
     ~ConflictResolutionSheetView() override;
 
     static constexpr int kWidth = 610;

@@ -32,14 +32,14 @@ bool ConnectToServerSheetView::chipIsActive(const std::string& address, const st
     return vexo::pathtext::asciiLowercased(address).starts_with(prefix);
 }
 
-ConnectToServerSheetView::ConnectToServerSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel,
+ConnectToServerSheetView::ConnectToServerSheetView(TreskModelSignals& modelSignals,
                                                    std::function<void()> onClose,
                                                    std::vector<std::string> protocolPrefixes, QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 14, kPadding, parent)
-    , viewModel_(viewModel)
+    , viewModel_(modelSignals.model())
     , onClose_(std::move(onClose))
     , protocolPrefixes_(std::move(protocolPrefixes))
-    , modelSignals_(new TreskModelSignals(viewModel, this))
+    , modelSignals_(&modelSignals)
 {
     setObjectName(QStringLiteral("connectServerSheet"));
     title_ = addTitleRow(QStringLiteral("externaldrive.connected.to.line.below.fill"), TreskVisualStyle::cyanGlow(),

@@ -31,7 +31,7 @@ struct ConnectServerSheetState {
 
 class ConnectToServerSheetView : public TreskSheetScaffold {
 public:
-    ConnectToServerSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onClose,
+    ConnectToServerSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
                              std::vector<std::string> protocolPrefixes, QWidget* parent = nullptr);
     ~ConnectToServerSheetView() override;
 

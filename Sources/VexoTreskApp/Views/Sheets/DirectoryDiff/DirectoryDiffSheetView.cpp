@@ -149,12 +149,12 @@ private:
     SheetElidedLabel* path_;
 };
 
-DirectoryDiffSheetView::DirectoryDiffSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel,
+DirectoryDiffSheetView::DirectoryDiffSheetView(TreskModelSignals& modelSignals,
                                                std::function<void()> onClose, QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 12, kPadding, parent)
-    , viewModel_(viewModel)
+    , viewModel_(modelSignals.model())
     , onClose_(std::move(onClose))
-    , modelSignals_(new TreskModelSignals(viewModel, this))
+    , modelSignals_(&modelSignals)
 {
     setObjectName(QStringLiteral("directoryDiffSheet"));
     title_ = addTitleRow(QStringLiteral("arrow.left.arrow.right.square.fill"), Qt::white, VexoTextStyle::headline + 2,

@@ -33,7 +33,7 @@ class DiffPathBadge;
 
 class DirectoryDiffSheetView : public TreskSheetScaffold {
 public:
-    DirectoryDiffSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onClose,
+    DirectoryDiffSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
                            QWidget* parent = nullptr);
     ~DirectoryDiffSheetView() override;
 

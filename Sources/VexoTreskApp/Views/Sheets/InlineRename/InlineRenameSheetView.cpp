@@ -11,10 +11,10 @@ namespace vexo::app {
 
 using vexo::viewmodel::StudioProperty;
 
-InlineRenameSheetView::InlineRenameSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel, QWidget* parent)
+InlineRenameSheetView::InlineRenameSheetView(TreskModelSignals& modelSignals, QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 12, kPadding, parent)
-    , viewModel_(viewModel)
-    , modelSignals_(new TreskModelSignals(viewModel, this))
+    , viewModel_(modelSignals.model())
+    , modelSignals_(&modelSignals)
 {
     setObjectName(QStringLiteral("inlineRenameSheet"));
     title_ = addTitleRow(QStringLiteral("pencil"), Qt::white, VexoTextStyle::headline + 2, false, 6);

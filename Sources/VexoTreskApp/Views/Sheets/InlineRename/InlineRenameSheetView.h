@@ -18,7 +18,7 @@ class TreskModelSignals;
 
 class InlineRenameSheetView : public TreskSheetScaffold {
 public:
-    explicit InlineRenameSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel, QWidget* parent = nullptr);
+    explicit InlineRenameSheetView(TreskModelSignals& modelSignals, QWidget* parent = nullptr);
     ~InlineRenameSheetView() override;
 
     static constexpr int kWidth = 420;

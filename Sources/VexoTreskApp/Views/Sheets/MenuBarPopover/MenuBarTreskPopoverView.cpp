@@ -49,12 +49,12 @@ QWidget* divider(QWidget* parent)
 
 } // namespace
 
-MenuBarTreskPopoverView::MenuBarTreskPopoverView(vexo::viewmodel::TreskStudioViewModel& viewModel,
+MenuBarTreskPopoverView::MenuBarTreskPopoverView(TreskModelSignals& modelSignals,
                                                  std::function<void()> onOpenStudio, QWidget* parent)
     : QWidget(parent)
-    , viewModel_(viewModel)
+    , viewModel_(modelSignals.model())
     , onOpenStudio_(std::move(onOpenStudio))
-    , modelSignals_(new TreskModelSignals(viewModel, this))
+    , modelSignals_(&modelSignals)
     , ground_(new VexoGroundBackground(VexoProductPalette::deepCobalt, this))
 {
     setObjectName(QStringLiteral("menuBarPopover"));

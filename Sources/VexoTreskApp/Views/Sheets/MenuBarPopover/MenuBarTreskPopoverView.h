@@ -28,7 +28,7 @@ class TreskModelSignals;
 
 class MenuBarTreskPopoverView : public QWidget {
 public:
-    MenuBarTreskPopoverView(vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onOpenStudio,
+    MenuBarTreskPopoverView(TreskModelSignals& modelSignals, std::function<void()> onOpenStudio,
                             QWidget* parent = nullptr);
 
     static constexpr int kPadding = 14;

@@ -23,12 +23,12 @@ NewFileTemplateDraft NewFileTemplateDraft::fresh()
     return {first.id(), first.defaultFilename(), first.content()};
 }
 
-NewFileTemplateSheetView::NewFileTemplateSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel,
+NewFileTemplateSheetView::NewFileTemplateSheetView(TreskModelSignals& modelSignals,
                                                    std::function<void()> onClose, QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 12, kPadding, parent)
-    , viewModel_(viewModel)
+    , viewModel_(modelSignals.model())
     , onClose_(std::move(onClose))
-    , modelSignals_(new TreskModelSignals(viewModel, this))
+    , modelSignals_(&modelSignals)
     , draft_(NewFileTemplateDraft::fresh())
 {
     setObjectName(QStringLiteral("newFileSheet"));

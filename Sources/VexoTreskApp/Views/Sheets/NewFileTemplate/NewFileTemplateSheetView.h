@@ -36,7 +36,7 @@ struct NewFileTemplateDraft {
 
 class NewFileTemplateSheetView : public TreskSheetScaffold {
 public:
-    NewFileTemplateSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onClose,
+    NewFileTemplateSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
                              QWidget* parent = nullptr);
     ~NewFileTemplateSheetView() override;
 

@@ -46,14 +46,14 @@ std::string failureText(const std::exception& error, VexoLanguage language)
 } // namespace
 
 QuickEditSheetView::QuickEditSheetView(LoadedQuickDocument document,
-                                       vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onClose,
+                                       TreskModelSignals& modelSignals, std::function<void()> onClose,
                                        QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 10, kQuickEditPadding, parent)
     , document_{document.url, {}, document.encodingName, document.isJSON}
-    , viewModel_(viewModel)
+    , viewModel_(modelSignals.model())
     , onClose_(std::move(onClose))
     , local_(std::make_unique<QuickEditLocalState>(std::move(document.text)))
-    , modelSignals_(new TreskModelSignals(viewModel, this))
+    , modelSignals_(&modelSignals)
 {
     // The text lives on in the editor only; the sheet keeps what names it.
     setObjectName(QStringLiteral("quickEditSheet"));

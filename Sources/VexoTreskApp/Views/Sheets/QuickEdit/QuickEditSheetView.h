@@ -35,7 +35,7 @@ class TreskModelSignals;
 class QuickEditSheetView : public TreskSheetScaffold {
 public:
     // Takes the document's text over: the editor holds it from then on.
-    QuickEditSheetView(LoadedQuickDocument document, vexo::viewmodel::TreskStudioViewModel& viewModel,
+    QuickEditSheetView(LoadedQuickDocument document, TreskModelSignals& modelSignals,
                        std::function<void()> onClose, QWidget* parent = nullptr);
     ~QuickEditSheetView() override;
 

@@ -10,12 +10,12 @@ namespace vexo::app {
 
 using vexo::viewmodel::StudioProperty;
 
-SaveWorkspaceSheetView::SaveWorkspaceSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel,
+SaveWorkspaceSheetView::SaveWorkspaceSheetView(TreskModelSignals& modelSignals,
                                                std::function<void()> onClose, QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 12, kPadding, parent)
-    , viewModel_(viewModel)
+    , viewModel_(modelSignals.model())
     , onClose_(std::move(onClose))
-    , modelSignals_(new TreskModelSignals(viewModel, this))
+    , modelSignals_(&modelSignals)
 {
     setObjectName(QStringLiteral("saveWorkspaceSheet"));
     title_ = addTitleRow(QStringLiteral("square.grid.2x2"), Qt::white, VexoTextStyle::headline + 2, false, 6);

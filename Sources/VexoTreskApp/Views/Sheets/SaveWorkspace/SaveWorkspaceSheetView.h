@@ -25,7 +25,7 @@ struct WorkspaceNameDraft {
 
 class SaveWorkspaceSheetView : public TreskSheetScaffold {
 public:
-    SaveWorkspaceSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onClose,
+    SaveWorkspaceSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
                            QWidget* parent = nullptr);
     ~SaveWorkspaceSheetView() override;
 

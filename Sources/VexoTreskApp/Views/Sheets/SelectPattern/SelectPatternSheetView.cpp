@@ -25,9 +25,9 @@ const std::vector<std::string>& SelectPatternSheetView::examplePatterns()
     return patterns;
 }
 
-SelectPatternSheetView::SelectPatternSheetView(TreskStudioViewModel& viewModel, std::function<void()> onClose,
+SelectPatternSheetView::SelectPatternSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
                                                QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), onClose_(std::move(onClose)), modelSignals_(viewModel)
+    : QWidget(parent), viewModel_(modelSignals.model()), onClose_(std::move(onClose)), modelSignals_(modelSignals)
 {
     setObjectName(QStringLiteral("selectPatternSheet"));
     setFixedSize(kWidth, kHeight);

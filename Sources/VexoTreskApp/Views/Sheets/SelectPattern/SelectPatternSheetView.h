@@ -18,7 +18,7 @@ namespace vexo::app {
 
 class SelectPatternSheetView : public QWidget {
 public:
-    SelectPatternSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onClose,
+    SelectPatternSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
                            QWidget* parent = nullptr);
 
     static constexpr int kWidth = 520;
@@ -34,7 +34,7 @@ private:
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
     std::function<void()> onClose_;
-    TreskModelSignals modelSignals_;
+    TreskModelSignals& modelSignals_;
     QLabel* title_ = nullptr;
     QLabel* help_ = nullptr;
     QLineEdit* field_ = nullptr;

@@ -154,12 +154,12 @@ void TreskSettingsSheetView::writeOnly(Change change)
     showSettings();
 }
 
-TreskSettingsSheetView::TreskSettingsSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel,
+TreskSettingsSheetView::TreskSettingsSheetView(TreskModelSignals& modelSignals,
                                                std::function<void()> onClose, QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 14, kPadding, parent)
-    , viewModel_(viewModel)
+    , viewModel_(modelSignals.model())
     , onClose_(std::move(onClose))
-    , modelSignals_(new TreskModelSignals(viewModel, this))
+    , modelSignals_(&modelSignals)
 {
     setObjectName(QStringLiteral("settingsSheet"));
     title_ = addTitleRow(QStringLiteral("gearshape.fill"), Qt::white, VexoTextStyle::headline + 2, false, 6);

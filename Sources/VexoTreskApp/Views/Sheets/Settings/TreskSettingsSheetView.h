@@ -28,7 +28,7 @@ class TreskModelSignals;
 
 class TreskSettingsSheetView : public TreskSheetScaffold {
 public:
-    TreskSettingsSheetView(vexo::viewmodel::TreskStudioViewModel& viewModel, std::function<void()> onClose,
+    TreskSettingsSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
                            QWidget* parent = nullptr);
 
     static constexpr int kWidth = 560;

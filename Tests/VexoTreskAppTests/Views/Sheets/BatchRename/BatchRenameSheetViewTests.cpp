@@ -12,6 +12,7 @@
 
 #include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
+#include "Support/ModelBridge.h"
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
@@ -45,9 +46,11 @@ struct RenameSheetFixture {
         studio.settle();
     }
     TreskStudioViewModel& model() { return *studio.model; }
+    vexo::app::TreskModelSignals& modelSignals() { return bridge(model()); }
+    vexo::app::test::ModelBridge bridge;
     std::unique_ptr<BatchRenameSheetView> makeSheet()
     {
-        auto sheet = std::make_unique<BatchRenameSheetView>(model(), [this] { closed = true; });
+        auto sheet = std::make_unique<BatchRenameSheetView>(modelSignals(), [this] { closed = true; });
         sheet->show();
         return sheet;
     }
@@ -291,7 +294,8 @@ TEST(BatchRenameSheet, LooksAsDrawnInEnglishAndTurkish)
             row("photo.jpg", "keep-photo.jpg", reason("Already exists in folder", "Klasörde zaten var")),
             row("summary.txt", "keep-a/b.txt", reason("Invalid filename", "Geçersiz dosya adı")),
         };
-        BatchRenameSheetView sheet(model, [] {});
+        vexo::app::TreskModelSignals modelSignals(model);
+        BatchRenameSheetView sheet(modelSignals, [] {});
         const QImage image = vexo::app::test::renderSheet(sheet);
         const QString name =
             language == VexoLanguage::en ? QStringLiteral("sheet-rename-en") : QStringLiteral("sheet-rename-tr");

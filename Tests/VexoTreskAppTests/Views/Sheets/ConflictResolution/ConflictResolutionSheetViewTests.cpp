@@ -12,6 +12,7 @@
 
 #include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
+#include "Support/ModelBridge.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskStatusPill.h"
@@ -68,6 +69,8 @@ struct ConflictSheetFixture {
         studio.settle();
     }
     TreskStudioViewModel& model() { return *studio.model; }
+    vexo::app::TreskModelSignals& modelSignals() { return bridge(model()); }
+    vexo::app::test::ModelBridge bridge;
 };
 
 // The texts of the labels named `name` inside `widget`.
@@ -105,7 +108,7 @@ TEST(ConflictResolutionSheet, ShowsAtMostTwentyFiveCardsAndSumsUpTheRest)
     };
     for (const Case& check : {Case{1, 1, {}}, Case{25, 25, {}}, Case{26, 25, QStringLiteral("+ 1 more conflicting item(s)…")},
                               Case{1000, 25, QStringLiteral("+ 975 more conflicting item(s)…")}}) {
-        ConflictResolutionSheetView sheet(conflictSheetTransfer(check.conflicts), fixture.model());
+        ConflictResolutionSheetView sheet(conflictSheetTransfer(check.conflicts), fixture.modelSignals());
         EXPECT_EQ(sheet.cardCount(), check.cards) << check.conflicts;
         EXPECT_EQ(sheet.summaryText(), check.summary) << check.conflicts;
         EXPECT_EQ(sheet.explanationLabel()->text(),
@@ -125,7 +128,7 @@ TEST(ConflictResolutionSheet, MarksTheNewerSideOnlyMoreThanASecondApartAndTheLar
         conflictSheetItem("no-date.txt", 10, 10, std::nullopt, 30.0),
         conflictSheetItem("folder", 999, 1, 5.0, 0.0, true),
     };
-    ConflictResolutionSheetView sheet(pending, fixture.model());
+    ConflictResolutionSheetView sheet(pending, fixture.modelSignals());
     ASSERT_EQ(sheet.cardCount(), 5);
     struct Marks {
         bool sourceNewer, destinationNewer, sourceLarger, destinationLarger;
@@ -158,7 +161,7 @@ TEST(ConflictResolutionSheet, FollowsTheLanguageOfTheSettings)
     ConflictSheetFixture fixture;
     PendingConflictTransfer pending = conflictSheetTransfer(26);
     pending.conflicts.front() = conflictSheetItem("folder", 1, 1, 5.0, 0.0, true);
-    ConflictResolutionSheetView sheet(pending, fixture.model());
+    ConflictResolutionSheetView sheet(pending, fixture.modelSignals());
     vexo::app::test::setSheetLanguage(fixture.model(), VexoLanguage::tr);
     EXPECT_EQ(sheet.titleLabel()->text(), QStringLiteral("Dosyaları Değiştir veya Atla"));
     EXPECT_EQ(sheet.explanationLabel()->text(), QStringLiteral("'Target' klasöründe aynı ada sahip 26 öğe zaten var."));
@@ -200,6 +203,8 @@ struct ConflictTransferFixture {
         studio.settle();
     }
     TreskStudioViewModel& model() { return *studio.model; }
+    vexo::app::TreskModelSignals& modelSignals() { return bridge(model()); }
+    vexo::app::test::ModelBridge bridge;
     void parkCopy()
     {
         model().pane(0).selectAll();
@@ -215,7 +220,7 @@ TEST(ConflictResolutionSheet, RememberedSkipIsStoredAndSavedBeforeTheTransferAnd
     ConflictTransferFixture fixture;
     fixture.parkCopy();
     ASSERT_TRUE(fixture.model().pendingConflictTransfer->has_value());
-    ConflictResolutionSheetView sheet(**fixture.model().pendingConflictTransfer, fixture.model());
+    ConflictResolutionSheetView sheet(**fixture.model().pendingConflictTransfer, fixture.modelSignals());
     EXPECT_FALSE(sheet.rememberToggle()->isChecked());
     QTest::mouseClick(sheet.rememberToggle(), Qt::LeftButton);
     EXPECT_TRUE(sheet.local().rememberChoice);
@@ -243,7 +248,7 @@ TEST(ConflictResolutionSheet, CancelWithTheToggleOnDropsTheTransferAndChangesNot
 {
     ConflictTransferFixture fixture;
     fixture.parkCopy();
-    ConflictResolutionSheetView sheet(**fixture.model().pendingConflictTransfer, fixture.model());
+    ConflictResolutionSheetView sheet(**fixture.model().pendingConflictTransfer, fixture.modelSignals());
     QTest::mouseClick(sheet.rememberToggle(), Qt::LeftButton);
     QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton);
     fixture.studio.settle();
@@ -297,7 +302,7 @@ TEST(ConflictResolutionSheet, LooksAsDrawnInEnglishAndTurkish)
                                         std::nullopt, std::nullopt);
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         vexo::app::test::setSheetLanguage(fixture.model(), language);
-        ConflictResolutionSheetView sheet(pending, fixture.model());
+        ConflictResolutionSheetView sheet(pending, fixture.modelSignals());
         const QImage image = vexo::app::test::renderSheet(sheet);
         const QString name = language == VexoLanguage::en ? QStringLiteral("sheet-conflict-en")
                                                            : QStringLiteral("sheet-conflict-tr");

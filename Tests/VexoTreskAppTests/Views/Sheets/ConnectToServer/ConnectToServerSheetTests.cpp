@@ -11,6 +11,7 @@
 
 #include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
+#include "Support/ModelBridge.h"
 #include "VexoKit/Platform/NetworkMount.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
@@ -32,9 +33,11 @@ struct ConnectSheetFixture {
 
     ConnectSheetFixture() { studio.start(); }
     TreskStudioViewModel& model() { return *studio.model; }
+    vexo::app::TreskModelSignals& modelSignals() { return bridge(model()); }
+    vexo::app::test::ModelBridge bridge;
     std::unique_ptr<ConnectToServerSheetView> makeSheet()
     {
-        auto sheet = std::make_unique<ConnectToServerSheetView>(model(), [this] { ++closes; },
+        auto sheet = std::make_unique<ConnectToServerSheetView>(modelSignals(), [this] { ++closes; },
                                                                 vexo::app::connectServerPrefixes());
         sheet->show();
         return sheet;

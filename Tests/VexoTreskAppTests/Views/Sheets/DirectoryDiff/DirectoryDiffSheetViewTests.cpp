@@ -10,6 +10,7 @@
 
 #include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
+#include "Support/ModelBridge.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Views/Sheets/DirectoryDiff/DirectoryDiffRowList.h"
@@ -43,6 +44,8 @@ struct DiffSheetFixture {
         studio.settle();
     }
     TreskStudioViewModel& model() { return *studio.model; }
+    vexo::app::TreskModelSignals& modelSignals() { return bridge(model()); }
+    vexo::app::test::ModelBridge bridge;
     void file(const std::string& relative, const std::string& contents, double unixSeconds)
     {
         studio.dir.makeFile(relative, contents);
@@ -64,7 +67,7 @@ struct DiffSheetFixture {
     }
     std::unique_ptr<DirectoryDiffSheetView> makeSheet()
     {
-        auto sheet = std::make_unique<DirectoryDiffSheetView>(model(), [this] { closed = true; });
+        auto sheet = std::make_unique<DirectoryDiffSheetView>(modelSignals(), [this] { closed = true; });
         sheet->show();
         return sheet;
     }
@@ -282,7 +285,7 @@ TEST(DirectoryDiffSheet, LooksAsDrawnInEnglishAndTurkish)
     fixture.model().diffReport = report;
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         vexo::app::test::setSheetLanguage(fixture.model(), language);
-        DirectoryDiffSheetView sheet(fixture.model(), [] {});
+        DirectoryDiffSheetView sheet(fixture.modelSignals(), [] {});
         const QImage image = vexo::app::test::renderSheet(sheet);
         const QString name =
             language == VexoLanguage::en ? QStringLiteral("sheet-diff-en") : QStringLiteral("sheet-diff-tr");

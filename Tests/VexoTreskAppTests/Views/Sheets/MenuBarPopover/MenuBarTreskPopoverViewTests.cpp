@@ -11,6 +11,7 @@
 
 #include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
+#include "Support/ModelBridge.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Controllers/MenuBarTreskController.h"
 #include "VexoTreskApp/Views/Sheets/MenuBarPopover/MenuBarFavoriteRow.h"
@@ -36,10 +37,12 @@ struct PopoverFixture {
         model().waitForPendingWrites();
     }
     TreskStudioViewModel& model() { return *studio.model; }
+    vexo::app::TreskModelSignals& modelSignals() { return bridge(model()); }
+    vexo::app::test::ModelBridge bridge;
     // At the size the tray's popup gives it.
     std::unique_ptr<MenuBarTreskPopoverView> makePopover()
     {
-        auto popover = std::make_unique<MenuBarTreskPopoverView>(model(), [this] { ++opened; });
+        auto popover = std::make_unique<MenuBarTreskPopoverView>(modelSignals(), [this] { ++opened; });
         popover->resize(vexo::app::MenuBarTreskController::kPopupWidth, vexo::app::MenuBarTreskController::kPopupHeight);
         popover->show();
         return popover;

@@ -17,6 +17,7 @@
 
 #include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
+#include "Support/ModelBridge.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -52,11 +53,13 @@ struct QuickEditFixture {
         studio.settle();
     }
     TreskStudioViewModel& model() { return *studio.model; }
+    vexo::app::TreskModelSignals& modelSignals() { return bridge(model()); }
+    vexo::app::test::ModelBridge bridge;
     std::string onDisk() const { return studio.dir.readFile("home/notes/" + std::filesystem::path(file).filename().string()); }
     std::unique_ptr<QuickEditSheetView> makeSheet()
     {
         EXPECT_TRUE(model().quickEditDocument->has_value());
-        auto sheet = std::make_unique<QuickEditSheetView>(model().quickEditDocument->value(), model(),
+        auto sheet = std::make_unique<QuickEditSheetView>(model().quickEditDocument->value(), modelSignals(),
                                                           [this] { closed = true; });
         sheet->show();
         QApplication::processEvents();

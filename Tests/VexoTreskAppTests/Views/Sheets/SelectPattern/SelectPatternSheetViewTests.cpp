@@ -33,7 +33,7 @@ struct SelectPatternSheet : PropertiesSheetFixture {
 
     std::unique_ptr<SelectPatternSheetView> makePatternSheet()
     {
-        auto sheet = std::make_unique<SelectPatternSheetView>(*model, [this] {
+        auto sheet = std::make_unique<SelectPatternSheetView>(modelSignals(), [this] {
             ++closeCount;
             model->showSelectPatternSheet = false;
         });

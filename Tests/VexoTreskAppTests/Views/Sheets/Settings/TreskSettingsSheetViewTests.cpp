@@ -17,6 +17,7 @@
 #include "Views/Sheets/SheetTestSupport.h"
 #include "Support/AppTestModel.h"
 #include "Support/StudioFixture.h"
+#include "Support/ModelBridge.h"
 #include "TestSupport/EnvironmentOverride.h"
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
@@ -57,9 +58,11 @@ struct SettingsSheetFixture {
     ~SettingsSheetFixture() { VexoLanguages::setFollowSystem(); }
 
     TreskStudioViewModel& model() { return *studio.model; }
+    vexo::app::TreskModelSignals& modelSignals() { return bridge(model()); }
+    vexo::app::test::ModelBridge bridge;
     std::unique_ptr<TreskSettingsSheetView> makeSheet()
     {
-        auto sheet = std::make_unique<TreskSettingsSheetView>(model(), [this] { ++closed; });
+        auto sheet = std::make_unique<TreskSettingsSheetView>(modelSignals(), [this] { ++closed; });
         // Laid out as on screen, the scroll area's content included, so clicks land on the switches.
         vexo::app::test::renderSheet(*sheet);
         return sheet;
@@ -373,7 +376,7 @@ TEST(TreskSettingsSheet, ThePickersStartOnOneColumnAndTheLastRowShowsWhole)
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         SCOPED_TRACE(static_cast<int>(language));
         vexo::app::test::setSheetLanguage(fixture.model(), language);
-        TreskSettingsSheetView sheet(fixture.model(), [] {});
+        TreskSettingsSheetView sheet(fixture.modelSignals(), [] {});
         vexo::app::test::renderSheet(sheet);
         const auto inSheet = [&sheet](const QWidget* widget) {
             return QRect(widget->mapTo(&sheet, QPoint(0, 0)), widget->size());
@@ -411,7 +414,7 @@ TEST(TreskSettingsSheet, LooksInEnglishAndTurkish)
     SettingsSheetFixture fixture;
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         vexo::app::test::setSheetLanguage(fixture.model(), language);
-        TreskSettingsSheetView sheet(fixture.model(), [] {});
+        TreskSettingsSheetView sheet(fixture.modelSignals(), [] {});
         EXPECT_EQ(sheet.size(), QSize(TreskSettingsSheetView::kWidth, TreskSettingsSheetView::kHeight));
         const QImage image = vexo::app::test::renderSheet(sheet);
         const QString name = language == VexoLanguage::en ? QStringLiteral("sheet-settings-en")
