@@ -10,8 +10,6 @@
 #include <QWidget>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 
 #include "TestSupport/Gui/ImageChecks.h"
 #include "VexoKit/Platform/DefaultsStore.h"
@@ -44,10 +42,6 @@ inline QString goldenFolderOfCurrentTest()
 
 inline ::testing::AssertionResult matchesWindowGolden(const QImage& image, const QString& name)
 {
-    if (const char* trace = std::getenv("VEXO_GOLDEN_TRACE")) {
-        std::ofstream(trace, std::ios::app) << name.toStdString() << '\t' << goldenFolderOfCurrentTest().toStdString() << '\n';
-        return vexo::test::matchesGolden(image, VEXO_GOLDEN_DIR, name, VEXO_TEST_OUTPUT_DIR);
-    }
     return vexo::test::matchesGolden(image, goldenFolderOfCurrentTest(), name, VEXO_TEST_OUTPUT_DIR);
 }
 
