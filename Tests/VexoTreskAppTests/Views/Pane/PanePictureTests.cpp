@@ -186,10 +186,10 @@ TEST(PanePictures, FooterOnThisPCWithASelectionAndInTheGrid)
 TEST(PanePictures, NavigationButtonEnabledAndDisabled)
 {
     QWidget holder;
-    PaneNavIconButton* enabled = vexo::app::navIconButton(QStringLiteral("chevron.left"), true, QStringLiteral("Back"), [] {}, &holder);
+    auto* enabled = new PaneNavIconButton(QStringLiteral("chevron.left"), true, QStringLiteral("Back"), &holder);
     int clicks = 0;
-    PaneNavIconButton* disabled
-        = vexo::app::navIconButton(QStringLiteral("arrow.up"), false, QStringLiteral("Up"), [&clicks] { ++clicks; }, &holder);
+    auto* disabled = new PaneNavIconButton(QStringLiteral("arrow.up"), false, QStringLiteral("Up"), &holder);
+    QObject::connect(disabled, &QAbstractButton::clicked, [&clicks] { ++clicks; });
     enabled->move(4, 4);
     disabled->move(32, 4);
     holder.resize(60, 32);

@@ -48,27 +48,31 @@ PaneAddressBar::PaneAddressBar(TreskModelSignals& modelSignals, int paneIndex, Q
     auto* groupRow = new QHBoxLayout(group);
     groupRow->setContentsMargins(0, 0, 0, 0);
     groupRow->setSpacing(2);
-    back_ = navIconButton(QStringLiteral("arrow.left"), false, QString(), [&model, index] {
+    back_ = new PaneNavIconButton(QStringLiteral("arrow.left"), false, QString(), group);
+    connect(back_, &QAbstractButton::clicked, this, [&model, index] {
         model.focusPane(index);
         model.pane(index).goBack();
-    }, group);
-    forward_ = navIconButton(QStringLiteral("arrow.right"), false, QString(), [&model, index] {
+    });
+    forward_ = new PaneNavIconButton(QStringLiteral("arrow.right"), false, QString(), group);
+    connect(forward_, &QAbstractButton::clicked, this, [&model, index] {
         model.focusPane(index);
         model.pane(index).goForward();
-    }, group);
+    });
     recent_ = new PaneMenuSymbolButton(QStringLiteral("chevron.down"), 9, VexoGlassTokens::textSecondary(),
                                        QSize(16, 24), group);
     recent_->setObjectName(QStringLiteral("recentPagesButton"));
     applyContextMenuStyle(*recent_->menu());
     connect(recent_->menu(), &QMenu::aboutToShow, this, [this] { fillRecentPagesMenu(*recent_->menu()); });
-    up_ = navIconButton(QStringLiteral("arrow.up"), false, QString(), [&model, index] {
+    up_ = new PaneNavIconButton(QStringLiteral("arrow.up"), false, QString(), group);
+    connect(up_, &QAbstractButton::clicked, this, [&model, index] {
         model.focusPane(index);
         model.pane(index).goUp();
-    }, group);
-    refresh_ = navIconButton(QStringLiteral("arrow.clockwise"), true, QString(), [&model, index] {
+    });
+    refresh_ = new PaneNavIconButton(QStringLiteral("arrow.clockwise"), true, QString(), group);
+    connect(refresh_, &QAbstractButton::clicked, this, [&model, index] {
         model.focusPane(index);
         model.pane(index).reload();
-    }, group);
+    });
     for (QWidget* button : std::initializer_list<QWidget*>{back_, forward_, recent_, up_, refresh_}) {
         groupRow->addWidget(button, 0, Qt::AlignVCenter);
     }
@@ -76,9 +80,11 @@ PaneAddressBar::PaneAddressBar(TreskModelSignals& modelSignals, int paneIndex, Q
 
     crumbs_ = new PaneBreadcrumbBar(modelSignals_, paneIndex_, this);
     row->addWidget(crumbs_, 1, Qt::AlignVCenter);
-    editor_ = new PanePathEditor(
-        [&model, index](const QString& text) { model.pane(index).setEditablePathText(text.toStdString()); },
-        [this] { commitPathEdit(); }, [&model, index] { model.pane(index).setEditingPath(false); }, this);
+    editor_ = new PanePathEditor(this);
+    connect(editor_, &PanePathEditor::edited, this,
+            [&model, index](const QString& text) { model.pane(index).setEditablePathText(text.toStdString()); });
+    connect(editor_, &PanePathEditor::commitRequested, this, [this] { commitPathEdit(); });
+    connect(editor_, &PanePathEditor::leaveRequested, this, [&model, index] { model.pane(index).setEditingPath(false); });
     row->addWidget(editor_, 1, Qt::AlignVCenter);
 
     pill_ = new PaneGitPillButton(this);
@@ -89,12 +95,11 @@ PaneAddressBar::PaneAddressBar(TreskModelSignals& modelSignals, int paneIndex, Q
     });
     row->addWidget(pill_, 0, Qt::AlignVCenter);
 
-    completion_ = new PathCompletionList(
-        [this, &model, index](const std::string& folder) {
-            model.pane(index).setEditablePathText(folder);
-            commitPathEdit();
-        },
-        completionSlot_);
+    completion_ = new PathCompletionList(completionSlot_);
+    connect(completion_, &PathCompletionList::chosen, this, [this, &model, index](const std::string& folder) {
+        model.pane(index).setEditablePathText(folder);
+        commitPathEdit();
+    });
     completionSlot_->layout()->addWidget(completion_);
     completionSlot_->hide();
 

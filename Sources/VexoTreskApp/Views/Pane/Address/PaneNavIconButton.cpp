@@ -55,12 +55,4 @@ void PaneNavIconButton::paintEvent(QPaintEvent*)
     }
 }
 
-PaneNavIconButton* navIconButton(const QString& symbol, bool enabled, const QString& help,
-                                 std::function<void()> action, QWidget* parent)
-{
-    auto* button = new PaneNavIconButton(symbol, enabled, help, parent);
-    QObject::connect(button, &QAbstractButton::clicked, button, [action = std::move(action)] { action(); });
-    return button;
-}
-
 } // namespace vexo::app

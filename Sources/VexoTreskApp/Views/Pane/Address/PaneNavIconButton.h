@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 
-#include <functional>
 
 namespace vexo::app {
 
@@ -32,8 +31,5 @@ private:
     QString symbol_;
 };
 
-// A navigation button running `action` when clicked while enabled.
-PaneNavIconButton* navIconButton(const QString& symbol, bool enabled, const QString& help,
-                                 std::function<void()> action, QWidget* parent = nullptr);
 
 } // namespace vexo::app

@@ -14,8 +14,7 @@
 
 namespace vexo::app {
 
-PanePathEditor::PanePathEditor(std::function<void(const QString&)> edited, std::function<void()> commit,
-                               std::function<void()> leave, QWidget* parent)
+PanePathEditor::PanePathEditor(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pathEditor"));
@@ -44,18 +43,17 @@ PanePathEditor::PanePathEditor(std::function<void(const QString&)> edited, std::
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: white; }"));
     row->addWidget(field_, 1, Qt::AlignVCenter);
-    connect(field_, &QLineEdit::textEdited, this, [edited = std::move(edited)](const QString& text) { edited(text); });
-    connect(field_, &QLineEdit::returnPressed, this, [commit] { commit(); });
+    connect(field_, &QLineEdit::textEdited, this, &PanePathEditor::edited);
+    connect(field_, &QLineEdit::returnPressed, this, &PanePathEditor::commitRequested);
 
     commit_ = new PaneSymbolButton(QStringLiteral("return"), 10.5, TreskVisualStyle::cyanGlow(), this);
     commit_->setObjectName(QStringLiteral("pathCommitButton"));
-    connect(commit_, &QAbstractButton::clicked, this, [commit = std::move(commit)] { commit(); });
+    connect(commit_, &QAbstractButton::clicked, this, &PanePathEditor::commitRequested);
     row->addWidget(commit_, 0, Qt::AlignVCenter);
 
     leave_ = new PaneSymbolButton(QStringLiteral("xmark"), 10, VexoGlassTokens::textMuted(), this);
     leave_->setObjectName(QStringLiteral("pathLeaveButton"));
-    leaveEditing_ = std::move(leave);
-    connect(leave_, &QAbstractButton::clicked, this, [this] { leaveEditing_(); });
+    connect(leave_, &QAbstractButton::clicked, this, &PanePathEditor::leaveRequested);
     field_->installEventFilter(this);
     row->addWidget(leave_, 0, Qt::AlignVCenter);
 }
@@ -74,7 +72,7 @@ bool PanePathEditor::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             if (event->type() == QEvent::KeyPress) {
-                leaveEditing_();
+                emit leaveRequested();
             }
             event->accept();
             return event->type() == QEvent::KeyPress;

@@ -5,8 +5,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QLineEdit;
 
 namespace vexo::app {
@@ -14,11 +12,10 @@ namespace vexo::app {
 class PaneSymbolButton;
 
 class PanePathEditor : public QWidget {
+    Q_OBJECT
+
 public:
-    // `edited`: the user changed the text; `commit`: Return or the commit button; `leave`: Escape or the close
-    // button.
-    PanePathEditor(std::function<void(const QString&)> edited, std::function<void()> commit,
-                   std::function<void()> leave, QWidget* parent = nullptr);
+    explicit PanePathEditor(QWidget* parent = nullptr);
 
     // Shows the model's text; leaves the caret alone when it is already shown.
     void setText(const QString& text);
@@ -33,6 +30,14 @@ public:
     static constexpr double kBorderOpacity = 0.75;
     static constexpr double kBorderWidth = 1.1;
 
+signals:
+    // The user changed the text.
+    void edited(const QString& text);
+    // Return or the commit button.
+    void commitRequested();
+    // Escape or the close button.
+    void leaveRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,7 +46,6 @@ private:
     QLineEdit* field_ = nullptr;
     PaneSymbolButton* commit_ = nullptr;
     PaneSymbolButton* leave_ = nullptr;
-    std::function<void()> leaveEditing_;
 };
 
 } // namespace vexo::app

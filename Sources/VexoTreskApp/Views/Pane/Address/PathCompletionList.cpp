@@ -92,9 +92,8 @@ protected:
 
 QColor PathCompletionList::groundColor() { return QColor::fromRgbF(11 / 255.f, 30 / 255.f, 59 / 255.f, kGroundOpacity); }
 
-PathCompletionList::PathCompletionList(std::function<void(const std::string&)> chosen, QWidget* parent)
+PathCompletionList::PathCompletionList(QWidget* parent)
     : QWidget(parent)
-    , chosen_(std::move(chosen))
 {
     setObjectName(QStringLiteral("pathCompletionList"));
     auto* outer = new QVBoxLayout(this);
@@ -128,7 +127,7 @@ void PathCompletionList::setSuggestions(const std::vector<std::string>& folders,
     for (const std::string& folder : folders_) {
         const std::string shown = vexo::utf8::decodeLossy(vexo::standardpath::abbreviatingHome(folder, homeFolder));
         auto* row = new CompletionRow(QString::fromStdString(shown), box_);
-        connect(row, &QAbstractButton::clicked, this, [this, folder] { chosen_(folder); });
+        connect(row, &QAbstractButton::clicked, this, [this, folder] { emit chosen(folder); });
         rowsLayout_->addWidget(row);
     }
     updateGeometry();

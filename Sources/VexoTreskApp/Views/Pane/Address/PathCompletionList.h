@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,10 @@ class QVBoxLayout;
 namespace vexo::app {
 
 class PathCompletionList : public QWidget {
+    Q_OBJECT
+
 public:
-    explicit PathCompletionList(std::function<void(const std::string&)> chosen, QWidget* parent = nullptr);
+    explicit PathCompletionList(QWidget* parent = nullptr);
 
     // Rows for `folders`, shortened against `homeFolder`.
     void setSuggestions(const std::vector<std::string>& folders, const std::string& homeFolder);
@@ -32,8 +33,11 @@ public:
     static constexpr double kShadowOpacity = 0.33;
     static QColor groundColor();
 
+signals:
+    // A row was clicked: its full path.
+    void chosen(const std::string& folder);
+
 private:
-    std::function<void(const std::string&)> chosen_;
     QWidget* box_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     std::vector<std::string> folders_;

@@ -62,8 +62,8 @@ PaneSearchControlBar::PaneSearchControlBar(TreskModelSignals& modelSignals, int 
                                                                  {Scope::hiddenAndCaches, "eye"},
                                                                  {Scope::contents, "doc.text.magnifyingglass"}}};
     for (const auto& [scope, symbol] : symbols) {
-        auto* chip = searchScopeChip(QString(), QString::fromLatin1(symbol), false,
-                                     [this, scope = scope] { toggleScope(scope); }, this);
+        auto* chip = searchScopeChip(QString(), QString::fromLatin1(symbol), false, this);
+        connect(chip, &QAbstractButton::clicked, this, [this, scope = scope] { toggleScope(scope); });
         chips_[static_cast<std::size_t>(scope)] = chip;
         row->addWidget(chip);
     }
@@ -119,11 +119,9 @@ bool PaneSearchControlBar::isShown(const TreskPaneState& pane)
 }
 
 PaneChipButton* PaneSearchControlBar::searchScopeChip(const QString& title, const QString& symbol, bool active,
-                                                      std::function<void()> action, QWidget* parent)
+                                                      QWidget* parent)
 {
-    auto* chip = new PaneChipButton(scopeChipLook(), title, symbol, active, parent);
-    QObject::connect(chip, &QAbstractButton::clicked, chip, [action = std::move(action)] { action(); });
-    return chip;
+    return new PaneChipButton(scopeChipLook(), title, symbol, active, parent);
 }
 
 void PaneSearchControlBar::toggleScope(Scope scope)

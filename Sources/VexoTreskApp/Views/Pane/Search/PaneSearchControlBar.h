@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 
 class QLabel;
 class VexoActivitySpinner;
@@ -28,9 +27,9 @@ public:
 
     // Whether the pane shows the bar: a query is typed or a search runs.
     static bool isShown(const vexo::viewmodel::TreskPaneState& pane);
-    // One scope chip running `action` when clicked.
+    // One scope chip in the bar's look.
     static PaneChipButton* searchScopeChip(const QString& title, const QString& symbol, bool active,
-                                           std::function<void()> action, QWidget* parent = nullptr);
+                                           QWidget* parent = nullptr);
 
     PaneChipButton* scopeChip(Scope scope) const { return chips_[static_cast<std::size_t>(scope)]; }
     VexoActivitySpinner* spinner() const { return spinner_; }

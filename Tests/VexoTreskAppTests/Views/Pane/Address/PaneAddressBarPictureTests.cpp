@@ -107,7 +107,7 @@ TEST(PaneAddressPictures, PathEditorAndCompletionList)
     const QColor edge = pixelAt(editor, border);
     EXPECT_GT(edge.blue(), edge.red());
 
-    vexo::app::PathCompletionList list([](const std::string&) {});
+    vexo::app::PathCompletionList list;
     list.setSuggestions({"/home/alice/Documents", "/home/alice/Downloads", "/home/alicia/Desktop"}, "/home/alice");
     list.resize(760, list.sizeHint().height());
     list.show();

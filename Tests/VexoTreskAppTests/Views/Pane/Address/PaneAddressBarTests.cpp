@@ -737,7 +737,7 @@ TEST(PanePathEditorDirection, APathReadsLeftToRightInARightToLeftInterface)
         RightToLeftRun() { QApplication::setLayoutDirection(Qt::RightToLeft); }
         ~RightToLeftRun() { QApplication::setLayoutDirection(Qt::LeftToRight); }
     } rightToLeft;
-    vexo::app::PanePathEditor editor([](const QString&) {}, [] {}, [] {});
+    vexo::app::PanePathEditor editor;
     editor.resize(320, vexo::app::PanePathEditor::kHeight);
     editor.setText(QStringLiteral("~/Projects/notes"));
     editor.show();
