@@ -103,11 +103,9 @@ PathKind kindOf(const std::string& path)
 
 } // namespace
 
-QuickJumpPaletteView::QuickJumpPaletteView(TreskModelSignals& modelSignals, std::function<void()> onClose,
-                                           QWidget* parent)
+QuickJumpPaletteView::QuickJumpPaletteView(TreskModelSignals& modelSignals, QWidget* parent)
     : QWidget(parent)
     , viewModel_(modelSignals.model())
-    , onClose_(std::move(onClose))
     , modelSignals_(modelSignals)
 {
     setFixedSize(kWidth, kHeight);
@@ -155,11 +153,7 @@ QuickJumpPaletteView::QuickJumpPaletteView(TreskModelSignals& modelSignals, std:
 
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { queryEdited(text); });
     connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
-    connect(escape_, &QAbstractButton::clicked, this, [this] {
-        if (onClose_) {
-            onClose_();
-        }
-    });
+    connect(escape_, &QAbstractButton::clicked, this, &QuickJumpPaletteView::closed);
     connect(&modelSignals_, &TreskModelSignals::studioChanged, this, [this](StudioProperty property) {
         switch (property) {
         case StudioProperty::settings:
@@ -288,9 +282,7 @@ void QuickJumpPaletteView::jump(const QuickJumpTarget& target)
         viewModel_.recordRecentPath(local->url);
     }
     viewModel_.publishLiveTile();
-    if (onClose_) {
-        onClose_();
-    }
+    emit closed();
 }
 
 void QuickJumpPaletteView::jumpToRawPath()
@@ -333,9 +325,7 @@ void QuickJumpPaletteView::revealFile(const std::string& path)
     viewModel_.activePane().revealEnclosingFolder(entry);
     viewModel_.recordRecentPath(vexo::pathtext::deletingLastPathComponent(path));
     viewModel_.publishLiveTile();
-    if (onClose_) {
-        onClose_();
-    }
+    emit closed();
 }
 
 } // namespace vexo::app

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +23,10 @@ namespace vexo::app {
 class QuickJumpRow;
 
 class QuickJumpPaletteView : public QWidget {
+    Q_OBJECT
+
 public:
-    QuickJumpPaletteView(TreskModelSignals& modelSignals, std::function<void()> onClose,
-                         QWidget* parent = nullptr);
+    QuickJumpPaletteView(TreskModelSignals& modelSignals, QWidget* parent = nullptr);
 
     static constexpr int kWidth = 560;
     static constexpr int kHeight = 400;
@@ -48,6 +48,10 @@ public:
     void jumpToRawPath();
     void jump(const QuickJumpTarget& target);
 
+signals:
+    // The sheet is done (cancelled or carried out) and asks its host to close it.
+    void closed();
+
 private:
     struct Completion {
         std::string query;
@@ -63,7 +67,6 @@ private:
     void revealFile(const std::string& path);
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onClose_;
     TreskModelSignals& modelSignals_;
     QuickJumpDraft draft_;
     std::vector<QuickJumpTarget> candidates_;

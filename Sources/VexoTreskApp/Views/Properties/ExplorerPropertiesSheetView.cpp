@@ -64,8 +64,8 @@ FileEntry standaloneEntry(const std::string& url, bool isDirectory)
 } // namespace
 
 ExplorerPropertiesSheetView::ExplorerPropertiesSheetView(TreskModelSignals& modelSignals,
-                                                         std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), viewModel_(modelSignals.model()), onClose_(std::move(onClose)), modelSignals_(modelSignals)
+                                                         QWidget* parent)
+    : QWidget(parent), viewModel_(modelSignals.model()), modelSignals_(modelSignals)
 {
     setObjectName(QStringLiteral("explorerPropertiesSheet"));
     setFixedSize(kWidth, kHeight);
@@ -131,11 +131,7 @@ void ExplorerPropertiesSheetView::buildEmptyLayout()
     outer->addWidget(emptyText_, 0, Qt::AlignHCenter);
     closeButton_ = new VexoStyledButton({}, VexoPrimaryButtonStyle{});
     closeButton_->setObjectName(QStringLiteral("propertiesCloseButton"));
-    connect(closeButton_, &QAbstractButton::clicked, this, [this] {
-        if (onClose_) {
-            onClose_();
-        }
-    });
+    connect(closeButton_, &QAbstractButton::clicked, this, &ExplorerPropertiesSheetView::closed);
     outer->addWidget(closeButton_, 0, Qt::AlignHCenter);
     outer->addStretch();
     stack_->addWidget(emptyLayout_);
@@ -213,9 +209,7 @@ void ExplorerPropertiesSheetView::buildReportLayout()
         if (const std::optional<FileInspectionReport> report = *viewModel_.inspectionReport) {
             applyRenameIfChanged(*report);
         }
-        if (onClose_) {
-            onClose_();
-        }
+        emit closed();
     });
     footer->addWidget(copyPathButton_);
     footer->addStretch();

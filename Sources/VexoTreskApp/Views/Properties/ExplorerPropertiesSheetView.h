@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,9 +34,10 @@ struct PropertiesDialogState {
 };
 
 class ExplorerPropertiesSheetView : public QWidget {
+    Q_OBJECT
+
 public:
-    ExplorerPropertiesSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
-                                QWidget* parent = nullptr);
+    ExplorerPropertiesSheetView(TreskModelSignals& modelSignals, QWidget* parent = nullptr);
     ~ExplorerPropertiesSheetView() override;
 
     static constexpr int kWidth = 540;
@@ -52,6 +52,10 @@ public:
     static std::string octalModeText(std::uint16_t mode);
     // The mode a click on the matrix cell of `bit` in the row of `shift` asks for.
     static std::uint16_t flippedMode(std::uint16_t mode, std::uint16_t bit, int shift);
+
+signals:
+    // The sheet is done (cancelled or carried out) and asks its host to close it.
+    void closed();
 
 private:
     void buildEmptyLayout();
@@ -79,7 +83,6 @@ private:
     QString qtext(const char* en, const char* tr) const;
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onClose_;
     TreskModelSignals& modelSignals_;
     PropertiesDialogState state_;
 

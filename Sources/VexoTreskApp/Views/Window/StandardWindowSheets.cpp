@@ -17,47 +17,66 @@
 
 namespace vexo::app {
 
+namespace {
+
+// A sheet that is done asks the host to close it, which writes its driver back.
+template <typename Sheet>
+QWidget* closingThroughHost(Sheet* sheet, const WindowSheetContext& context)
+{
+    QObject::connect(sheet, &Sheet::closed, sheet, [close = context.close] {
+        if (close) {
+            close();
+        }
+    });
+    return sheet;
+}
+
+} // namespace
+
 const WindowSheetFactories& WindowSheetFactories::standard()
 {
     static const WindowSheetFactories table = [] {
         WindowSheetFactories factories;
         factories.set(WindowSheet::batchRename, [](const WindowSheetContext& context) -> QWidget* {
-            return new BatchRenameSheetView(context.modelSignals, context.close);
+            return closingThroughHost(new BatchRenameSheetView(context.modelSignals), context);
         });
         factories.set(WindowSheet::directoryDiff, [](const WindowSheetContext& context) -> QWidget* {
-            return new DirectoryDiffSheetView(context.modelSignals, context.close);
+            return closingThroughHost(new DirectoryDiffSheetView(context.modelSignals), context);
         });
         factories.set(WindowSheet::conflictResolution, [](const WindowSheetContext& context) -> QWidget* {
             return context.pendingTransfer ? new ConflictResolutionSheetView(*context.pendingTransfer, context.modelSignals)
                                            : nullptr;
         });
         factories.set(WindowSheet::properties, [](const WindowSheetContext& context) -> QWidget* {
-            return new ExplorerPropertiesSheetView(context.modelSignals, context.close);
+            return closingThroughHost(new ExplorerPropertiesSheetView(context.modelSignals), context);
         });
         factories.set(WindowSheet::selectPattern, [](const WindowSheetContext& context) -> QWidget* {
-            return new SelectPatternSheetView(context.modelSignals, context.close);
+            return closingThroughHost(new SelectPatternSheetView(context.modelSignals), context);
         });
         factories.set(WindowSheet::settings, [](const WindowSheetContext& context) -> QWidget* {
-            return new TreskSettingsSheetView(context.modelSignals, context.close);
+            return closingThroughHost(new TreskSettingsSheetView(context.modelSignals), context);
         });
         factories.set(WindowSheet::newFile, [](const WindowSheetContext& context) -> QWidget* {
-            return new NewFileTemplateSheetView(context.modelSignals, context.close);
+            return closingThroughHost(new NewFileTemplateSheetView(context.modelSignals), context);
         });
         factories.set(WindowSheet::inlineRename, [](const WindowSheetContext& context) -> QWidget* {
             return new InlineRenameSheetView(context.modelSignals);
         });
         factories.set(WindowSheet::saveWorkspace, [](const WindowSheetContext& context) -> QWidget* {
-            return new SaveWorkspaceSheetView(context.modelSignals, context.close);
+            return closingThroughHost(new SaveWorkspaceSheetView(context.modelSignals), context);
         });
         factories.set(WindowSheet::connectServer, [](const WindowSheetContext& context) -> QWidget* {
-            return new ConnectToServerSheetView(context.modelSignals, context.close, context.serverPrefixes);
+            return closingThroughHost(new ConnectToServerSheetView(context.modelSignals, context.serverPrefixes),
+                                      context);
         });
         factories.set(WindowSheet::quickEdit, [](const WindowSheetContext& context) -> QWidget* {
-            return context.document ? new QuickEditSheetView(std::move(*context.document), context.modelSignals, context.close)
-                                    : nullptr;
+            return context.document
+                       ? closingThroughHost(new QuickEditSheetView(std::move(*context.document), context.modelSignals),
+                                            context)
+                       : nullptr;
         });
         factories.set(WindowSheet::quickJump, [](const WindowSheetContext& context) -> QWidget* {
-            return new QuickJumpPaletteView(context.modelSignals, context.close);
+            return closingThroughHost(new QuickJumpPaletteView(context.modelSignals), context);
         });
         return factories;
     }();

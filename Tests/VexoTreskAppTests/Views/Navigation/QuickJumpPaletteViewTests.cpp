@@ -25,7 +25,12 @@ using vexo::viewmodel::Lane;
 struct JumpPaletteFixture {
     NavigationTestModel fixture;
     int closes = 0;
-    QuickJumpPaletteView palette{*fixture.modelSignals, [this] { ++closes; }};
+    QuickJumpPaletteView palette{*fixture.modelSignals};
+
+    JumpPaletteFixture()
+    {
+        QObject::connect(&palette, &QuickJumpPaletteView::closed, [this] { ++closes; });
+    }
 
     void type(const std::string& text) { palette.queryField()->setText(QString::fromStdString(text)); }
     std::vector<std::string> rowIDs() const

@@ -85,7 +85,7 @@ TEST(ThisPCPictures, PaletteWithAnEmptyQueryAndWithPathCompletions)
     // The query field's caret stays lit: a blink between the renders of a loaded machine is no change.
     const int flashTime = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0);
-    QuickJumpPaletteView palette(*fixture.modelSignals, [] {});
+    QuickJumpPaletteView palette(*fixture.modelSignals);
     palette.show();
     QImage image;
     {

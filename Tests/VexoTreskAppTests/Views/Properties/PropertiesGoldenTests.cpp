@@ -103,7 +103,7 @@ TEST_F(PropertiesPictures, TheEmptySheetAndThePatternSheetInBothLanguages)
         keepWindowPicture(empty, QStringLiteral("properties-empty-%1").arg(language));
         EXPECT_TRUE(matchesWindowGolden(empty, QStringLiteral("properties-empty-%1").arg(language)));
 
-        SelectPatternSheetView pattern(modelSignals(), [] {});
+        SelectPatternSheetView pattern(modelSignals());
         pattern.show();
         const QImage picture = renderSettled(pattern);
         keepWindowPicture(picture, QStringLiteral("select-pattern-%1").arg(language));

@@ -65,7 +65,8 @@ struct PropertiesSheetFixture : ::testing::Test, vexo::viewmodel::test::StudioFi
 
     std::unique_ptr<ExplorerPropertiesSheetView> makeSheet()
     {
-        auto sheet = std::make_unique<ExplorerPropertiesSheetView>(modelSignals(), [this] {
+        auto sheet = std::make_unique<ExplorerPropertiesSheetView>(modelSignals());
+        QObject::connect(sheet.get(), &ExplorerPropertiesSheetView::closed, [this] {
             ++closeCount;
             model->showPropertiesSheet = false;
         });

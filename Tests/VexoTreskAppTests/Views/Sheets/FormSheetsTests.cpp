@@ -47,9 +47,10 @@ struct FormSheetFixture {
     TreskStudioViewModel& model() { return *studio.model; }
     vexo::app::TreskModelSignals& modelSignals() { return bridge(model()); }
     vexo::app::test::ModelBridge bridge;
-    std::function<void()> onClose()
+    template <typename Sheet>
+    void countCloses(Sheet& sheet)
     {
-        return [this] { ++closes; };
+        QObject::connect(&sheet, &Sheet::closed, [this] { ++closes; });
     }
     // The rename sheet's driver, as the model sets it for a sheet rename.
     void targetForRename(const std::string& name)
@@ -69,7 +70,8 @@ QString chipName(const vexo::app::TemplateChipButton* chip) { return chip->text(
 TEST(NewFileSheet, StartsFromTheFirstBuiltInTemplateAndAChipReplacesWhatWasTyped)
 {
     FormSheetFixture fixture;
-    NewFileTemplateSheetView sheet(fixture.modelSignals(), fixture.onClose());
+    NewFileTemplateSheetView sheet(fixture.modelSignals());
+    fixture.countCloses(sheet);
     sheet.show();
     EXPECT_EQ(sheet.draft().selectedTemplateID, "txt");
     EXPECT_EQ(sheet.filenameField()->text(), QStringLiteral("untitled.txt"));
@@ -112,7 +114,7 @@ TEST(NewFileSheet, EveryChipShowsWholeInsideTheSheet)
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         SCOPED_TRACE(VexoLanguages::rawValue(language));
         vexo::app::test::setSheetLanguage(fixture.model(), language);
-        NewFileTemplateSheetView sheet(fixture.modelSignals(), [] {});
+        NewFileTemplateSheetView sheet(fixture.modelSignals());
         vexo::app::test::renderSheet(sheet);
         // More chips than one line holds: they wrap onto the next line rather than run off the edge.
         const QRect field(sheet.filenameField()->mapTo(&sheet, QPoint(0, 0)), sheet.filenameField()->size());
@@ -129,7 +131,8 @@ TEST(NewFileSheet, EveryChipShowsWholeInsideTheSheet)
 TEST(NewFileSheet, CustomTemplatesFollowTheBuiltInOnesAndFillTheDraft)
 {
     FormSheetFixture fixture;
-    NewFileTemplateSheetView sheet(fixture.modelSignals(), fixture.onClose());
+    NewFileTemplateSheetView sheet(fixture.modelSignals());
+    fixture.countCloses(sheet);
     sheet.show();
     // A symbol the kit does not know draws nothing: names come from the state file.
     fixture.model().customTemplates = std::vector<FileTemplate>{
@@ -157,7 +160,8 @@ TEST(NewFileSheet, CreateIsEnabledOnlyForANameWithMoreThanBlanksAndPassesItUntri
     const Case cases[] = {{"", false},          {"   ", false},       {"\t", false}, {"\n \n", false},
                           {" a.txt", true},     {"b.txt\n", true}};
     FormSheetFixture fixture;
-    NewFileTemplateSheetView sheet(fixture.modelSignals(), fixture.onClose());
+    NewFileTemplateSheetView sheet(fixture.modelSignals());
+    fixture.countCloses(sheet);
     sheet.show();
     EXPECT_TRUE(sheet.createButton()->isEnabled());
     for (const Case& each : cases) {
@@ -177,7 +181,8 @@ TEST(NewFileSheet, CreateIsEnabledOnlyForANameWithMoreThanBlanksAndPassesItUntri
     EXPECT_EQ(fixture.model().toastIsError.get(), true) << "a.txt exists: the model's error toast";
 
     // A fresh name is created with the content.
-    NewFileTemplateSheetView second(fixture.modelSignals(), fixture.onClose());
+    NewFileTemplateSheetView second(fixture.modelSignals());
+    fixture.countCloses(second);
     second.filenameField()->clear();
     QTest::keyClicks(second.filenameField(), " b.txt ");
     QTest::keyClicks(second.contentEditor(), "bee");
@@ -194,7 +199,8 @@ TEST(NewFileSheet, OverThisPCTheSheetClosesWithoutCreatingAnything)
     fixture.model().pane(0).navigate(VirtualLocation::thisPC(), true);
     fixture.studio.settle();
     fixture.model().toastMessage = std::nullopt;
-    NewFileTemplateSheetView sheet(fixture.modelSignals(), fixture.onClose());
+    NewFileTemplateSheetView sheet(fixture.modelSignals());
+    fixture.countCloses(sheet);
     QTest::mouseClick(sheet.createButton(), Qt::LeftButton);
     fixture.studio.settle();
     EXPECT_EQ(fixture.closes, 1);
@@ -290,7 +296,8 @@ TEST(SaveWorkspaceSheet, SaveNeedsANameButReturnClosesEvenWithABlankOne)
 {
     FormSheetFixture fixture;
     const std::size_t before = fixture.model().workspaces->size();
-    SaveWorkspaceSheetView blank(fixture.modelSignals(), fixture.onClose());
+    SaveWorkspaceSheetView blank(fixture.modelSignals());
+    fixture.countCloses(blank);
     EXPECT_TRUE(blank.nameField()->text().isEmpty());
     EXPECT_FALSE(blank.saveButton()->isEnabled());
     QTest::keyClicks(blank.nameField(), "  ");
@@ -299,7 +306,8 @@ TEST(SaveWorkspaceSheet, SaveNeedsANameButReturnClosesEvenWithABlankOne)
     EXPECT_EQ(fixture.closes, 1);
     EXPECT_EQ(fixture.model().workspaces->size(), before);
 
-    SaveWorkspaceSheetView named(fixture.modelSignals(), fixture.onClose());
+    SaveWorkspaceSheetView named(fixture.modelSignals());
+    fixture.countCloses(named);
     EXPECT_TRUE(named.nameField()->text().isEmpty()) << "a new showing starts empty";
     QTest::keyClicks(named.nameField(), "  Dev & Downloads ");
     EXPECT_TRUE(named.saveButton()->isEnabled());
@@ -308,7 +316,8 @@ TEST(SaveWorkspaceSheet, SaveNeedsANameButReturnClosesEvenWithABlankOne)
     ASSERT_EQ(fixture.model().workspaces->size(), before + 1);
     EXPECT_EQ(fixture.model().workspaces->front().name(), "Dev & Downloads");
 
-    SaveWorkspaceSheetView cancelled(fixture.modelSignals(), fixture.onClose());
+    SaveWorkspaceSheetView cancelled(fixture.modelSignals());
+    fixture.countCloses(cancelled);
     QTest::keyClicks(cancelled.nameField(), "Other");
     QTest::mouseClick(cancelled.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(fixture.closes, 3);
@@ -322,9 +331,9 @@ TEST(FormSheets, FollowTheLanguageAndLookAsDrawnInEnglishAndTurkish)
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         vexo::app::test::setSheetLanguage(fixture.model(), language);
         const QString suffix = language == VexoLanguage::en ? QStringLiteral("en") : QStringLiteral("tr");
-        NewFileTemplateSheetView newFile(fixture.modelSignals(), [] {});
+        NewFileTemplateSheetView newFile(fixture.modelSignals());
         InlineRenameSheetView rename(fixture.modelSignals());
-        SaveWorkspaceSheetView workspace(fixture.modelSignals(), [] {});
+        SaveWorkspaceSheetView workspace(fixture.modelSignals());
         if (language == VexoLanguage::tr) {
             EXPECT_EQ(newFile.titleLabel()->text(), QStringLiteral("Şablondan Yeni Dosya Oluştur"));
             EXPECT_EQ(newFile.filenameField()->placeholderText(), QStringLiteral("Dosya adı (ör. notlar.md, script.sh)"));

@@ -1,8 +1,10 @@
 // The window's sheets on a real model with stand-in sheet views: each driver opens its dialog and the
 // platform's dismissal writes it back, a cleared driver closes the dialog, sheets wait their turn, the
-// conflict sheet's dismissal drops the parked transfer, and each sheet gets what it is built with.
+// conflict sheet's dismissal drops the parked transfer, each sheet gets what it is built with, and the
+// application's own sheet views close through the host when they are done.
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
@@ -250,6 +252,38 @@ TEST_F(WindowSheetHostTest, ASheetWithoutAViewIsNotShownAndLeavesTheOthersTheirT
     model().showSettingsSheet = true;
     settle();
     EXPECT_EQ(host().presentedSheet(), WindowSheet::settings);
+}
+
+// The application's own views: a sheet that is done says so, and the host writes its driver back and closes it.
+TEST_F(WindowSheetHostTest, EveryStandardSheetThatIsDoneClosesThroughTheHost)
+{
+    vexo::test::TestDir dir;
+    const std::string edited = dir.makeFile("q.txt", "text");
+    WindowSheetHost standard(modelSignals, window.centralWidget());
+    for (WindowSheet sheet : kAllWindowSheets) {
+        if (sheet == WindowSheet::inlineRename || sheet == WindowSheet::conflictResolution) {
+            continue; // These close through the model.
+        }
+        SCOPED_TRACE(static_cast<int>(sheet));
+        if (sheet == WindowSheet::quickEdit) {
+            model().quickEditDocument = LoadedQuickDocument{edited, "text", "UTF-8", false};
+        } else {
+            requestSheet(model(), sheet);
+        }
+        settle();
+        ASSERT_EQ(standard.presentedSheet(), sheet);
+        QDialog* dialog = standard.dialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->layout()->itemAt(0), nullptr);
+        QWidget* view = dialog->layout()->itemAt(0)->widget();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(view, "closed"));
+        EXPECT_FALSE(standard.isRequested(sheet));
+        settle();
+        EXPECT_EQ(standard.presentedSheet(), std::nullopt);
+        EXPECT_EQ(standard.dialog(), nullptr);
+    }
+    EXPECT_FALSE(model().hasAnySheetOpen());
 }
 
 TEST_F(WindowSheetHostTest, DismissingTheConflictSheetDropsTheParkedTransfer)

@@ -57,10 +57,9 @@ void setFieldText(QLineEdit* field, const std::string& value)
 } // namespace
 
 BatchRenameSheetView::BatchRenameSheetView(TreskModelSignals& modelSignals,
-                                           std::function<void()> onClose, QWidget* parent)
+                                           QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 12, kPadding, parent)
     , viewModel_(modelSignals.model())
-    , onClose_(std::move(onClose))
     , modelSignals_(&modelSignals)
 {
     setObjectName(QStringLiteral("batchRenameSheet"));
@@ -201,11 +200,7 @@ BatchRenameSheetView::BatchRenameSheetView(TreskModelSignals& modelSignals,
     connect(reset_, &QAbstractButton::clicked, this, [this] { resetRules(); });
     cancel_ = secondaryButton(QString(), this);
     cancel_->setObjectName(QStringLiteral("cancelRename"));
-    connect(cancel_, &QAbstractButton::clicked, this, [this] {
-        if (onClose_) {
-            onClose_();
-        }
-    });
+    connect(cancel_, &QAbstractButton::clicked, this, &BatchRenameSheetView::closed);
     apply_ = primaryButton(QString(), this);
     apply_->setObjectName(QStringLiteral("applyRename"));
     connect(apply_, &QAbstractButton::clicked, this, [this] { viewModel_.applyBatchRename(); });

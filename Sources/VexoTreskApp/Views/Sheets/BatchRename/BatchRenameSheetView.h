@@ -28,9 +28,10 @@ class TreskStatusPill;
 class BatchRenamePreviewListModel;
 
 class BatchRenameSheetView : public TreskSheetScaffold {
+    Q_OBJECT
+
 public:
-    BatchRenameSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
-                         QWidget* parent = nullptr);
+    BatchRenameSheetView(TreskModelSignals& modelSignals, QWidget* parent = nullptr);
     ~BatchRenameSheetView() override;
 
     static constexpr int kWidth = 780;
@@ -63,6 +64,10 @@ public:
     VexoStyledButton* cancelButton() const { return cancel_; }
     VexoStyledButton* applyButton() const { return apply_; }
 
+signals:
+    // The sheet is done (cancelled or carried out) and asks its host to close it.
+    void closed();
+
 private:
     void onStudioChanged(int property);
     void retranslate();
@@ -75,7 +80,6 @@ private:
     void resetRules();
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onClose_;
     TreskModelSignals* modelSignals_;
     TitleRow title_;
     TreskStatusPill* pill_ = nullptr;

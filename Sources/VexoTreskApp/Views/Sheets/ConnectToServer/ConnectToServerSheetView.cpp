@@ -33,11 +33,9 @@ bool ConnectToServerSheetView::chipIsActive(const std::string& address, const st
 }
 
 ConnectToServerSheetView::ConnectToServerSheetView(TreskModelSignals& modelSignals,
-                                                   std::function<void()> onClose,
                                                    std::vector<std::string> protocolPrefixes, QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 14, kPadding, parent)
     , viewModel_(modelSignals.model())
-    , onClose_(std::move(onClose))
     , protocolPrefixes_(std::move(protocolPrefixes))
     , modelSignals_(&modelSignals)
 {
@@ -101,11 +99,7 @@ ConnectToServerSheetView::ConnectToServerSheetView(TreskModelSignals& modelSigna
 
     cancel_ = secondaryButton(QString(), this);
     cancel_->setObjectName(QStringLiteral("cancelConnect"));
-    connect(cancel_, &QAbstractButton::clicked, this, [this] {
-        if (onClose_) {
-            onClose_();
-        }
-    });
+    connect(cancel_, &QAbstractButton::clicked, this, &ConnectToServerSheetView::closed);
     connect_ = primaryButton(QString(), this);
     connect_->setObjectName(QStringLiteral("connectServer"));
     connect(connect_, &QAbstractButton::clicked, this, [this] { connectNow(); });
@@ -178,9 +172,7 @@ void ConnectToServerSheetView::connectNow()
         refreshError();
         return;
     }
-    if (onClose_) {
-        onClose_();
-    }
+    emit closed();
 }
 
 void ConnectToServerSheetView::retranslate()

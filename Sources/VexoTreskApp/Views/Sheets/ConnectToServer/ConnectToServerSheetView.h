@@ -5,7 +5,6 @@
 
 #include <QLineEdit>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,9 +29,11 @@ struct ConnectServerSheetState {
 };
 
 class ConnectToServerSheetView : public TreskSheetScaffold {
+    Q_OBJECT
+
 public:
-    ConnectToServerSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
-                             std::vector<std::string> protocolPrefixes, QWidget* parent = nullptr);
+    ConnectToServerSheetView(TreskModelSignals& modelSignals, std::vector<std::string> protocolPrefixes,
+                             QWidget* parent = nullptr);
     ~ConnectToServerSheetView() override;
 
     static constexpr int kWidth = 500;
@@ -58,6 +59,10 @@ public:
     VexoStyledButton* cancelButton() const { return cancel_; }
     VexoStyledButton* connectButton() const { return connect_; }
 
+signals:
+    // The sheet is done (cancelled or carried out) and asks its host to close it.
+    void closed();
+
 private:
     void retranslate();
     void setAddress(const std::string& address);
@@ -67,7 +72,6 @@ private:
     void connectNow();
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onClose_;
     std::vector<std::string> protocolPrefixes_;
     TreskModelSignals* modelSignals_;
     ConnectServerSheetState local_;

@@ -150,10 +150,9 @@ private:
 };
 
 DirectoryDiffSheetView::DirectoryDiffSheetView(TreskModelSignals& modelSignals,
-                                               std::function<void()> onClose, QWidget* parent)
+                                               QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 12, kPadding, parent)
     , viewModel_(modelSignals.model())
-    , onClose_(std::move(onClose))
     , modelSignals_(&modelSignals)
 {
     setObjectName(QStringLiteral("directoryDiffSheet"));
@@ -267,11 +266,7 @@ DirectoryDiffSheetView::DirectoryDiffSheetView(TreskModelSignals& modelSignals,
     picker->setFixedWidth(300);
     close_ = secondaryButton(QString(), this);
     close_->setObjectName(QStringLiteral("closeDiff"));
-    connect(close_, &QAbstractButton::clicked, this, [this] {
-        if (onClose_) {
-            onClose_();
-        }
-    });
+    connect(close_, &QAbstractButton::clicked, this, &DirectoryDiffSheetView::closed);
     execute_ = primaryButton(QString(), this);
     execute_->setObjectName(QStringLiteral("executeSync"));
     connect(execute_, &QAbstractButton::clicked, this, [this] { viewModel_.executeDirectorySync(); });

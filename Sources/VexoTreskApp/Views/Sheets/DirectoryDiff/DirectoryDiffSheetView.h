@@ -12,7 +12,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 #include "VexoTreskApp/Views/Sheets/TreskSheetScaffold.h"
@@ -32,9 +31,10 @@ class DiffFilterPill;
 class DiffPathBadge;
 
 class DirectoryDiffSheetView : public TreskSheetScaffold {
+    Q_OBJECT
+
 public:
-    DirectoryDiffSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
-                           QWidget* parent = nullptr);
+    DirectoryDiffSheetView(TreskModelSignals& modelSignals, QWidget* parent = nullptr);
     ~DirectoryDiffSheetView() override;
 
     static constexpr int kWidth = 840;
@@ -62,6 +62,10 @@ public:
     VexoStyledButton* closeButton() const { return close_; }
     VexoStyledButton* executeButton() const { return execute_; }
 
+signals:
+    // The sheet is done (cancelled or carried out) and asks its host to close it.
+    void closed();
+
 private:
     void onStudioChanged(int property);
     void retranslate();
@@ -72,7 +76,6 @@ private:
     void refreshControls();
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onClose_;
     TreskModelSignals* modelSignals_;
     TitleRow title_;
     QCheckBox* hashSwitch_ = nullptr;

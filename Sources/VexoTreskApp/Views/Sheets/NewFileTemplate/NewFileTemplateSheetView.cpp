@@ -24,10 +24,9 @@ NewFileTemplateDraft NewFileTemplateDraft::fresh()
 }
 
 NewFileTemplateSheetView::NewFileTemplateSheetView(TreskModelSignals& modelSignals,
-                                                   std::function<void()> onClose, QWidget* parent)
+                                                   QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 12, kPadding, parent)
     , viewModel_(modelSignals.model())
-    , onClose_(std::move(onClose))
     , modelSignals_(&modelSignals)
     , draft_(NewFileTemplateDraft::fresh())
 {
@@ -80,11 +79,7 @@ NewFileTemplateSheetView::NewFileTemplateSheetView(TreskModelSignals& modelSigna
 
     cancel_ = secondaryButton(QString(), this);
     cancel_->setObjectName(QStringLiteral("cancelNewFile"));
-    connect(cancel_, &QAbstractButton::clicked, this, [this] {
-        if (onClose_) {
-            onClose_();
-        }
-    });
+    connect(cancel_, &QAbstractButton::clicked, this, &NewFileTemplateSheetView::closed);
     create_ = primaryButton(QString(), this);
     create_->setObjectName(QStringLiteral("createFile"));
     connect(create_, &QAbstractButton::clicked, this, [this] { create(); });
@@ -173,9 +168,7 @@ void NewFileTemplateSheetView::create()
     }
     // The model trims the name itself.
     viewModel_.createFileFromTemplate(draft_.filename, draft_.customContent);
-    if (onClose_) {
-        onClose_();
-    }
+    emit closed();
 }
 
 void NewFileTemplateSheetView::retranslate()

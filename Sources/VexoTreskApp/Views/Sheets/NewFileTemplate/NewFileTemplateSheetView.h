@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,9 +34,10 @@ struct NewFileTemplateDraft {
 };
 
 class NewFileTemplateSheetView : public TreskSheetScaffold {
+    Q_OBJECT
+
 public:
-    NewFileTemplateSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
-                             QWidget* parent = nullptr);
+    NewFileTemplateSheetView(TreskModelSignals& modelSignals, QWidget* parent = nullptr);
     ~NewFileTemplateSheetView() override;
 
     static constexpr int kWidth = 560;
@@ -55,6 +55,10 @@ public:
     VexoStyledButton* cancelButton() const { return cancel_; }
     VexoStyledButton* createButton() const { return create_; }
 
+signals:
+    // The sheet is done (cancelled or carried out) and asks its host to close it.
+    void closed();
+
 private:
     void retranslate();
     void rebuildChips();
@@ -64,7 +68,6 @@ private:
     void create();
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onClose_;
     TreskModelSignals* modelSignals_;
     NewFileTemplateDraft draft_;
     TitleRow title_;

@@ -30,12 +30,9 @@ VexoStyledButton* findBarButton(QWidget* parent, const char* name)
 
 } // namespace
 
-QuickEditFindBar::QuickEditFindBar(QPlainTextEdit& editor,
-                                   std::function<void(const QString&, const QString&, Qt::CaseSensitivity)> replaceAllAction,
-                                   QWidget* parent)
+QuickEditFindBar::QuickEditFindBar(QPlainTextEdit& editor, QWidget* parent)
     : QWidget(parent)
     , editor_(editor)
-    , replaceAllAction_(std::move(replaceAllAction))
     , findField_(findBarField(this, "findText"))
     , replaceField_(findBarField(this, "replaceText"))
     , matchCase_(new QCheckBox(this))
@@ -144,8 +141,8 @@ void QuickEditFindBar::replaceCurrent()
 
 void QuickEditFindBar::replaceAll()
 {
-    if (!findField_->text().isEmpty() && replaceAllAction_) {
-        replaceAllAction_(findField_->text(), replaceField_->text(), sensitivity());
+    if (!findField_->text().isEmpty()) {
+        emit replaceAllRequested(findField_->text(), replaceField_->text(), sensitivity());
     }
 }
 

@@ -6,20 +6,16 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include <functional>
-
 #include "VexoKit/Localization/VexoLanguage.h"
 
 class QPlainTextEdit;
 class VexoStyledButton;
 
 class QuickEditFindBar : public QWidget {
+    Q_OBJECT
+
 public:
-    // `replaceAllAction` takes the find text, the replacement and whether case matters, and replaces every match
-    // in one step.
-    QuickEditFindBar(QPlainTextEdit& editor,
-                     std::function<void(const QString&, const QString&, Qt::CaseSensitivity)> replaceAllAction,
-                     QWidget* parent = nullptr);
+    explicit QuickEditFindBar(QPlainTextEdit& editor, QWidget* parent = nullptr);
 
     void retranslate(VexoLanguage language);
     // Shows the bar with the focus in the find field, the editor's selection as the text to find.
@@ -41,6 +37,10 @@ public:
     VexoStyledButton* replaceButton() const { return replace_; }
     VexoStyledButton* replaceAllButton() const { return replaceAll_; }
 
+signals:
+    // Replace all with a text to find: the owner replaces every match in one step.
+    void replaceAllRequested(const QString& find, const QString& replacement, Qt::CaseSensitivity sensitivity);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -48,7 +48,6 @@ private:
     Qt::CaseSensitivity sensitivity() const;
 
     QPlainTextEdit& editor_;
-    std::function<void(const QString&, const QString&, Qt::CaseSensitivity)> replaceAllAction_;
     QLineEdit* findField_;
     QLineEdit* replaceField_;
     QCheckBox* matchCase_;

@@ -46,12 +46,10 @@ std::string failureText(const std::exception& error, VexoLanguage language)
 } // namespace
 
 QuickEditSheetView::QuickEditSheetView(LoadedQuickDocument document,
-                                       TreskModelSignals& modelSignals, std::function<void()> onClose,
-                                       QWidget* parent)
+                                       TreskModelSignals& modelSignals, QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 10, kQuickEditPadding, parent)
     , document_{document.url, {}, document.encodingName, document.isJSON}
     , viewModel_(modelSignals.model())
-    , onClose_(std::move(onClose))
     , local_(std::make_unique<QuickEditLocalState>(std::move(document.text)))
     , modelSignals_(&modelSignals)
 {
@@ -101,11 +99,7 @@ QuickEditSheetView::QuickEditSheetView(LoadedQuickDocument document,
     close_ = secondaryButton(QString(), this);
     close_->setObjectName(QStringLiteral("closeEditor"));
     close_->setFocusPolicy(Qt::NoFocus);
-    connect(close_, &QAbstractButton::clicked, this, [this] {
-        if (onClose_) {
-            onClose_();
-        }
-    });
+    connect(close_, &QAbstractButton::clicked, this, &QuickEditSheetView::closed);
     header->addWidget(close_, 0, Qt::AlignVCenter);
     column()->addLayout(header);
 
@@ -129,12 +123,11 @@ QuickEditSheetView::QuickEditSheetView(LoadedQuickDocument document,
     local_->configureQuietly([this](QTextDocument& working) { editor_ = new MonospaceCodeTextView(working, this); });
     column()->addWidget(new QuickEditEditorFrame(editor_, this), 1);
 
-    findBar_ = new QuickEditFindBar(
-        *editor_,
-        [this](const QString& find, const QString& replacement, Qt::CaseSensitivity sensitivity) {
-            replaceAll(find, replacement, sensitivity);
-        },
-        this);
+    findBar_ = new QuickEditFindBar(*editor_, this);
+    connect(findBar_, &QuickEditFindBar::replaceAllRequested, this,
+            [this](const QString& find, const QString& replacement, Qt::CaseSensitivity sensitivity) {
+                replaceAll(find, replacement, sensitivity);
+            });
     column()->addWidget(findBar_);
 
     auto* footer = new QHBoxLayout();

@@ -33,10 +33,12 @@ class SheetPanel;
 class TreskModelSignals;
 
 class QuickEditSheetView : public TreskSheetScaffold {
+    Q_OBJECT
+
 public:
     // Takes the document's text over: the editor holds it from then on.
     QuickEditSheetView(LoadedQuickDocument document, TreskModelSignals& modelSignals,
-                       std::function<void()> onClose, QWidget* parent = nullptr);
+                       QWidget* parent = nullptr);
     ~QuickEditSheetView() override;
 
     static constexpr int kWidth = 760;
@@ -79,6 +81,10 @@ public:
     VexoActivitySpinner* saveSpinner() const { return saveSpinner_; }
     QuickEditDiskChangeBar* diskChangeBar() const { return diskChange_; }
 
+signals:
+    // The sheet is done (cancelled or carried out) and asks its host to close it.
+    void closed();
+
 private:
     void retranslate();
     void refreshDirty();
@@ -93,7 +99,6 @@ private:
 
     LoadedQuickDocument document_;
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onClose_;
     std::unique_ptr<QuickEditLocalState> local_;
     TreskModelSignals* modelSignals_;
     SheetElidedLabel* name_ = nullptr;

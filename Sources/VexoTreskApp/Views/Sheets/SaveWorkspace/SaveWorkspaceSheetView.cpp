@@ -11,10 +11,9 @@ namespace vexo::app {
 using vexo::viewmodel::StudioProperty;
 
 SaveWorkspaceSheetView::SaveWorkspaceSheetView(TreskModelSignals& modelSignals,
-                                               std::function<void()> onClose, QWidget* parent)
+                                               QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 12, kPadding, parent)
     , viewModel_(modelSignals.model())
-    , onClose_(std::move(onClose))
     , modelSignals_(&modelSignals)
 {
     setObjectName(QStringLiteral("saveWorkspaceSheet"));
@@ -32,11 +31,7 @@ SaveWorkspaceSheetView::SaveWorkspaceSheetView(TreskModelSignals& modelSignals,
 
     cancel_ = secondaryButton(QString(), this);
     cancel_->setObjectName(QStringLiteral("cancelWorkspace"));
-    connect(cancel_, &QAbstractButton::clicked, this, [this] {
-        if (onClose_) {
-            onClose_();
-        }
-    });
+    connect(cancel_, &QAbstractButton::clicked, this, &SaveWorkspaceSheetView::closed);
     save_ = primaryButton(QString(), this);
     save_->setObjectName(QStringLiteral("saveWorkspace"));
     save_->setEnabled(false);
@@ -57,9 +52,7 @@ void SaveWorkspaceSheetView::save()
 {
     // The model trims the name and ignores a blank one.
     viewModel_.saveCurrentWorkspace(draft_.name);
-    if (onClose_) {
-        onClose_();
-    }
+    emit closed();
 }
 
 void SaveWorkspaceSheetView::retranslate()

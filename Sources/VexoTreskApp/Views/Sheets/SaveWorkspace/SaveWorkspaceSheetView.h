@@ -3,7 +3,6 @@
 
 #include <QLineEdit>
 
-#include <functional>
 #include <string>
 
 #include "VexoTreskApp/Views/Sheets/TreskSheetScaffold.h"
@@ -24,9 +23,10 @@ struct WorkspaceNameDraft {
 };
 
 class SaveWorkspaceSheetView : public TreskSheetScaffold {
+    Q_OBJECT
+
 public:
-    SaveWorkspaceSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
-                           QWidget* parent = nullptr);
+    SaveWorkspaceSheetView(TreskModelSignals& modelSignals, QWidget* parent = nullptr);
     ~SaveWorkspaceSheetView() override;
 
     static constexpr int kWidth = 400;
@@ -38,13 +38,16 @@ public:
     VexoStyledButton* cancelButton() const { return cancel_; }
     VexoStyledButton* saveButton() const { return save_; }
 
+signals:
+    // The sheet is done (cancelled or carried out) and asks its host to close it.
+    void closed();
+
 private:
     void retranslate();
     // Return saves even a blank name: the model ignores it and the sheet closes.
     void save();
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onClose_;
     TreskModelSignals* modelSignals_;
     WorkspaceNameDraft draft_;
     TitleRow title_;

@@ -25,9 +25,8 @@ const std::vector<std::string>& SelectPatternSheetView::examplePatterns()
     return patterns;
 }
 
-SelectPatternSheetView::SelectPatternSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
-                                               QWidget* parent)
-    : QWidget(parent), viewModel_(modelSignals.model()), onClose_(std::move(onClose)), modelSignals_(modelSignals)
+SelectPatternSheetView::SelectPatternSheetView(TreskModelSignals& modelSignals, QWidget* parent)
+    : QWidget(parent), viewModel_(modelSignals.model()), modelSignals_(modelSignals)
 {
     setObjectName(QStringLiteral("selectPatternSheet"));
     setFixedSize(kWidth, kHeight);
@@ -80,11 +79,7 @@ SelectPatternSheetView::SelectPatternSheetView(TreskModelSignals& modelSignals, 
     buttons->addStretch();
     cancel_ = new VexoStyledButton({}, VexoGlassButtonStyle{false});
     cancel_->setObjectName(QStringLiteral("selectPatternCancel"));
-    connect(cancel_, &QAbstractButton::clicked, this, [this] {
-        if (onClose_) {
-            onClose_();
-        }
-    });
+    connect(cancel_, &QAbstractButton::clicked, this, &SelectPatternSheetView::closed);
     buttons->addWidget(cancel_);
     select_ = new VexoStyledButton({}, VexoPrimaryButtonStyle{});
     select_->setObjectName(QStringLiteral("selectPatternApply"));

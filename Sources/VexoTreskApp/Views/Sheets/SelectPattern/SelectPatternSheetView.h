@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,10 @@ class VexoStyledButton;
 namespace vexo::app {
 
 class SelectPatternSheetView : public QWidget {
+    Q_OBJECT
+
 public:
-    SelectPatternSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
-                           QWidget* parent = nullptr);
+    SelectPatternSheetView(TreskModelSignals& modelSignals, QWidget* parent = nullptr);
 
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 210;
@@ -28,12 +28,15 @@ public:
 
     QLineEdit* patternField() const { return field_; }
 
+signals:
+    // The sheet is done (cancelled or carried out) and asks its host to close it.
+    void closed();
+
 private:
     void retranslate();
     void showDraft();
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onClose_;
     TreskModelSignals& modelSignals_;
     QLabel* title_ = nullptr;
     QLabel* help_ = nullptr;

@@ -155,10 +155,9 @@ void TreskSettingsSheetView::writeOnly(Change change)
 }
 
 TreskSettingsSheetView::TreskSettingsSheetView(TreskModelSignals& modelSignals,
-                                               std::function<void()> onClose, QWidget* parent)
+                                               QWidget* parent)
     : TreskSheetScaffold(QSize(kWidth, kHeight), 14, kPadding, parent)
     , viewModel_(modelSignals.model())
-    , onClose_(std::move(onClose))
     , modelSignals_(&modelSignals)
 {
     setObjectName(QStringLiteral("settingsSheet"));
@@ -411,9 +410,7 @@ void TreskSettingsSheetView::flipSwitch(Switch which, bool offered)
 void TreskSettingsSheetView::done()
 {
     viewModel_.persistState();
-    if (onClose_) {
-        onClose_();
-    }
+    emit closed();
 }
 
 void TreskSettingsSheetView::aboutToBeDismissed()

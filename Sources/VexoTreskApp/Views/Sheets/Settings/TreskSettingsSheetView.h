@@ -10,7 +10,6 @@
 #include <QScrollArea>
 
 #include <array>
-#include <functional>
 
 #include "VexoTreskApp/Views/Sheets/TreskSheetScaffold.h"
 #include "VexoTreskCore/Models/TreskSettings.h"
@@ -27,9 +26,10 @@ namespace vexo::app {
 class TreskModelSignals;
 
 class TreskSettingsSheetView : public TreskSheetScaffold {
+    Q_OBJECT
+
 public:
-    TreskSettingsSheetView(TreskModelSignals& modelSignals, std::function<void()> onClose,
-                           QWidget* parent = nullptr);
+    TreskSettingsSheetView(TreskModelSignals& modelSignals, QWidget* parent = nullptr);
 
     static constexpr int kWidth = 560;
     static constexpr int kHeight = 510;
@@ -71,6 +71,10 @@ public:
     QLabel* languageNote() const { return languageNote_; }
     QCheckBox* switchBox(Switch which) const { return switches_[static_cast<std::size_t>(which)]; }
 
+signals:
+    // The sheet is done (cancelled or carried out) and asks its host to close it.
+    void closed();
+
 private:
     void retranslate();
     void alignPickers();
@@ -84,7 +88,6 @@ private:
     void writeOnly(Change change);
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onClose_;
     TreskModelSignals* modelSignals_;
     TitleRow title_;
     VexoStyledButton* done_ = nullptr;

@@ -50,7 +50,8 @@ struct RenameSheetFixture {
     vexo::app::test::ModelBridge bridge;
     std::unique_ptr<BatchRenameSheetView> makeSheet()
     {
-        auto sheet = std::make_unique<BatchRenameSheetView>(modelSignals(), [this] { closed = true; });
+        auto sheet = std::make_unique<BatchRenameSheetView>(modelSignals());
+        QObject::connect(sheet.get(), &BatchRenameSheetView::closed, [this] { closed = true; });
         sheet->show();
         return sheet;
     }
@@ -295,7 +296,7 @@ TEST(BatchRenameSheet, LooksAsDrawnInEnglishAndTurkish)
             row("summary.txt", "keep-a/b.txt", reason("Invalid filename", "Geçersiz dosya adı")),
         };
         vexo::app::TreskModelSignals modelSignals(model);
-        BatchRenameSheetView sheet(modelSignals, [] {});
+        BatchRenameSheetView sheet(modelSignals);
         const QImage image = vexo::app::test::renderSheet(sheet);
         const QString name =
             language == VexoLanguage::en ? QStringLiteral("sheet-rename-en") : QStringLiteral("sheet-rename-tr");

@@ -37,8 +37,8 @@ struct ConnectSheetFixture {
     vexo::app::test::ModelBridge bridge;
     std::unique_ptr<ConnectToServerSheetView> makeSheet()
     {
-        auto sheet = std::make_unique<ConnectToServerSheetView>(modelSignals(), [this] { ++closes; },
-                                                                vexo::app::connectServerPrefixes());
+        auto sheet = std::make_unique<ConnectToServerSheetView>(modelSignals(), vexo::app::connectServerPrefixes());
+        QObject::connect(sheet.get(), &ConnectToServerSheetView::closed, [this] { ++closes; });
         sheet->show();
         return sheet;
     }

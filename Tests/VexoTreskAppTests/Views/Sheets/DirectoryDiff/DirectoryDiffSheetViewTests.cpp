@@ -67,7 +67,8 @@ struct DiffSheetFixture {
     }
     std::unique_ptr<DirectoryDiffSheetView> makeSheet()
     {
-        auto sheet = std::make_unique<DirectoryDiffSheetView>(modelSignals(), [this] { closed = true; });
+        auto sheet = std::make_unique<DirectoryDiffSheetView>(modelSignals());
+        QObject::connect(sheet.get(), &DirectoryDiffSheetView::closed, [this] { closed = true; });
         sheet->show();
         return sheet;
     }
@@ -285,7 +286,7 @@ TEST(DirectoryDiffSheet, LooksAsDrawnInEnglishAndTurkish)
     fixture.model().diffReport = report;
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         vexo::app::test::setSheetLanguage(fixture.model(), language);
-        DirectoryDiffSheetView sheet(fixture.modelSignals(), [] {});
+        DirectoryDiffSheetView sheet(fixture.modelSignals());
         const QImage image = vexo::app::test::renderSheet(sheet);
         const QString name =
             language == VexoLanguage::en ? QStringLiteral("sheet-diff-en") : QStringLiteral("sheet-diff-tr");

@@ -59,8 +59,8 @@ struct QuickEditFixture {
     std::unique_ptr<QuickEditSheetView> makeSheet()
     {
         EXPECT_TRUE(model().quickEditDocument->has_value());
-        auto sheet = std::make_unique<QuickEditSheetView>(model().quickEditDocument->value(), modelSignals(),
-                                                          [this] { closed = true; });
+        auto sheet = std::make_unique<QuickEditSheetView>(model().quickEditDocument->value(), modelSignals());
+        QObject::connect(sheet.get(), &QuickEditSheetView::closed, [this] { closed = true; });
         sheet->show();
         QApplication::processEvents();
         return sheet;

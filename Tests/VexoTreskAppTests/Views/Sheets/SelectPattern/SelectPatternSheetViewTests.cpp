@@ -33,7 +33,8 @@ struct SelectPatternSheet : PropertiesSheetFixture {
 
     std::unique_ptr<SelectPatternSheetView> makePatternSheet()
     {
-        auto sheet = std::make_unique<SelectPatternSheetView>(modelSignals(), [this] {
+        auto sheet = std::make_unique<SelectPatternSheetView>(modelSignals());
+        QObject::connect(sheet.get(), &SelectPatternSheetView::closed, [this] {
             ++closeCount;
             model->showSelectPatternSheet = false;
         });

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,7 +63,8 @@ struct SettingsSheetFixture {
     vexo::app::test::ModelBridge bridge;
     std::unique_ptr<TreskSettingsSheetView> makeSheet()
     {
-        auto sheet = std::make_unique<TreskSettingsSheetView>(modelSignals(), [this] { ++closed; });
+        auto sheet = std::make_unique<TreskSettingsSheetView>(modelSignals());
+        QObject::connect(sheet.get(), &TreskSettingsSheetView::closed, [this] { ++closed; });
         // Laid out as on screen, the scroll area's content included, so clicks land on the switches.
         vexo::app::test::renderSheet(*sheet);
         return sheet;
@@ -376,7 +378,7 @@ TEST(TreskSettingsSheet, ThePickersStartOnOneColumnAndTheLastRowShowsWhole)
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         SCOPED_TRACE(static_cast<int>(language));
         vexo::app::test::setSheetLanguage(fixture.model(), language);
-        TreskSettingsSheetView sheet(fixture.modelSignals(), [] {});
+        TreskSettingsSheetView sheet(fixture.modelSignals());
         vexo::app::test::renderSheet(sheet);
         const auto inSheet = [&sheet](const QWidget* widget) {
             return QRect(widget->mapTo(&sheet, QPoint(0, 0)), widget->size());
@@ -414,7 +416,7 @@ TEST(TreskSettingsSheet, LooksInEnglishAndTurkish)
     SettingsSheetFixture fixture;
     for (VexoLanguage language : {VexoLanguage::en, VexoLanguage::tr}) {
         vexo::app::test::setSheetLanguage(fixture.model(), language);
-        TreskSettingsSheetView sheet(fixture.modelSignals(), [] {});
+        TreskSettingsSheetView sheet(fixture.modelSignals());
         EXPECT_EQ(sheet.size(), QSize(TreskSettingsSheetView::kWidth, TreskSettingsSheetView::kHeight));
         const QImage image = vexo::app::test::renderSheet(sheet);
         const QString name = language == VexoLanguage::en ? QStringLiteral("sheet-settings-en")
