@@ -70,11 +70,13 @@ void VexoTreskAppDelegate::applicationDidFinishLaunching()
     modelSignals_ = std::make_unique<TreskModelSignals>(*viewModel_);
     studioWindowController_ = std::make_unique<TreskStudioWindowController>(*modelSignals_);
     std::weak_ptr<VexoTreskAppDelegate*> weak = weakSelf_;
-    menuBarController_ = std::make_unique<MenuBarTreskController>(*modelSignals_, [weak] {
-        if (auto self = weak.lock()) {
-            (*self)->openStudioWindow();
-        }
-    });
+    menuBarController_ = std::make_unique<MenuBarTreskController>(*modelSignals_);
+    QObject::connect(menuBarController_.get(), &MenuBarTreskController::openStudioRequested,
+                     menuBarController_.get(), [weak] {
+                         if (auto self = weak.lock()) {
+                             (*self)->openStudioWindow();
+                         }
+                     });
 
     viewModel_->onHideDockIconChanged = [weak](bool hide) {
         if (auto self = weak.lock()) {

@@ -30,12 +30,10 @@ constexpr int kIconPixels = 64;
 
 } // namespace
 
-MenuBarTreskController::MenuBarTreskController(TreskModelSignals& modelSignals, std::function<void()> onOpenStudio,
-                                               QObject* parent)
+MenuBarTreskController::MenuBarTreskController(TreskModelSignals& modelSignals, QObject* parent)
     : QObject(parent)
     , modelSignals_(modelSignals)
     , viewModel_(modelSignals.model())
-    , onOpenStudio_(std::move(onOpenStudio))
 {
     setupStatusItem();
     observeShelfCount();
@@ -132,14 +130,14 @@ void MenuBarTreskController::togglePopover()
     auto* layout = new QVBoxLayout(popover);
     layout->setContentsMargins(0, 0, 0, 0);
     // Every action of the content ends here: the popup goes first, then the studio window comes forward.
-    layout->addWidget(new MenuBarTreskPopoverView(modelSignals_, [this] {
+    auto* content = new MenuBarTreskPopoverView(modelSignals_, popover);
+    connect(content, &MenuBarTreskPopoverView::openStudioRequested, this, [this] {
         if (popover_) {
             popover_->close();
         }
-        if (onOpenStudio_) {
-            onOpenStudio_();
-        }
-    }, popover));
+        emit openStudioRequested();
+    });
+    layout->addWidget(content);
     QObject::connect(popover, &QObject::destroyed, this, [this] { popoverDidClose(); });
     popover_ = popover;
 

@@ -10,8 +10,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 class QSystemTrayIcon;
 
 
@@ -24,13 +22,14 @@ namespace vexo::app {
 class TreskModelSignals;
 
 class MenuBarTreskController : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr int kPopupWidth = 330;
     static constexpr int kPopupHeight = 360;
 
     // Puts the icon into the tray (when there is one) and follows the shelf from now on.
-    MenuBarTreskController(TreskModelSignals& modelSignals, std::function<void()> onOpenStudio,
-                           QObject* parent = nullptr);
+    explicit MenuBarTreskController(TreskModelSignals& modelSignals, QObject* parent = nullptr);
     ~MenuBarTreskController() override;
     MenuBarTreskController(const MenuBarTreskController&) = delete;
     MenuBarTreskController& operator=(const MenuBarTreskController&) = delete;
@@ -52,6 +51,10 @@ public:
     // The own emblem in a flat tone that reads on light and dark panels, with the count in a badge.
     static QIcon statusIcon(const QString& title);
 
+signals:
+    // An action of the popup is done and the popup has closed: the studio window comes forward.
+    void openStudioRequested();
+
 private:
     void setupStatusItem();
     void observeShelfCount();
@@ -60,7 +63,6 @@ private:
 
     TreskModelSignals& modelSignals_;
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onOpenStudio_;
     QSystemTrayIcon* statusItem_ = nullptr;
     QPointer<QWidget> popover_;
     QMetaObject::Connection shelfConnection_;

@@ -30,7 +30,8 @@ TEST(MenuBarTreskController, FollowsTheShelfCountUntilTornDown)
     vexo::app::test::AppTestModel fixture;
     int opened = 0;
     vexo::app::TreskModelSignals modelSignals(fixture.model());
-    MenuBarTreskController controller(modelSignals, [&opened] { ++opened; });
+    MenuBarTreskController controller(modelSignals);
+    QObject::connect(&controller, &MenuBarTreskController::openStudioRequested, [&opened] { ++opened; });
     EXPECT_EQ(controller.title(), QString());
     EXPECT_EQ(controller.toolTip(), QStringLiteral("VexoTresk"));
 
@@ -53,7 +54,7 @@ TEST(MenuBarTreskController, WithoutATrayThereIsNoIconAndNoPopup)
     }
     vexo::app::test::AppTestModel fixture;
     vexo::app::TreskModelSignals modelSignals(fixture.model());
-    MenuBarTreskController controller(modelSignals, [] {});
+    MenuBarTreskController controller(modelSignals);
     EXPECT_FALSE(controller.hasStatusItem());
     controller.togglePopover();
     EXPECT_EQ(controller.popover(), nullptr);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ protected:
         studio_.start(state);
         studio_.settle();
         modelSignals_ = std::make_unique<vexo::app::TreskModelSignals>(model());
-        controller_ = std::make_unique<MenuBarTreskController>(*modelSignals_, [this] { ++opened_; });
+        controller_ = std::make_unique<MenuBarTreskController>(*modelSignals_);
+        QObject::connect(controller_.get(), &MenuBarTreskController::openStudioRequested, [this] { ++opened_; });
         ASSERT_TRUE(controller_->hasStatusItem());
         // The popup hangs from the icon once the panel has embedded it and moved it to its place (at first
         // the icon's window stands at the origin).

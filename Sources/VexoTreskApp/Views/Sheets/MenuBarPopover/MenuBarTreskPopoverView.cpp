@@ -49,11 +49,9 @@ QWidget* divider(QWidget* parent)
 
 } // namespace
 
-MenuBarTreskPopoverView::MenuBarTreskPopoverView(TreskModelSignals& modelSignals,
-                                                 std::function<void()> onOpenStudio, QWidget* parent)
+MenuBarTreskPopoverView::MenuBarTreskPopoverView(TreskModelSignals& modelSignals, QWidget* parent)
     : QWidget(parent)
     , viewModel_(modelSignals.model())
-    , onOpenStudio_(std::move(onOpenStudio))
     , modelSignals_(&modelSignals)
     , ground_(new VexoGroundBackground(VexoProductPalette::deepCobalt, this))
 {
@@ -215,11 +213,6 @@ void MenuBarTreskPopoverView::jumpTo(const std::string& favoriteID)
     finish();
 }
 
-void MenuBarTreskPopoverView::finish()
-{
-    if (onOpenStudio_) {
-        onOpenStudio_();
-    }
-}
+void MenuBarTreskPopoverView::finish() { emit openStudioRequested(); }
 
 } // namespace vexo::app

@@ -1,7 +1,7 @@
 // The tray popover's content: a small launcher that opens the studio window, switches the pane layout,
 // jumps to one of the first six favourites, counts the shelf and the volumes, and compares two panes. Every
-// action ends with onOpenStudio, so the studio window always comes forward. It fills its host and sets no
-// size of its own.
+// action ends with openStudioRequested, so the studio window always comes forward. It fills its host and sets
+// no size of its own.
 #pragma once
 
 #include <QAbstractButton>
@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,10 @@ class MenuBarFavoriteRow;
 class TreskModelSignals;
 
 class MenuBarTreskPopoverView : public QWidget {
+    Q_OBJECT
+
 public:
-    MenuBarTreskPopoverView(TreskModelSignals& modelSignals, std::function<void()> onOpenStudio,
-                            QWidget* parent = nullptr);
+    explicit MenuBarTreskPopoverView(TreskModelSignals& modelSignals, QWidget* parent = nullptr);
 
     static constexpr int kPadding = 14;
     static constexpr int kSpacing = 10;
@@ -45,6 +45,10 @@ public:
     QLabel* countsLabel() const { return counts_; }
     VexoStyledButton* diffButton() const { return diff_; }
 
+signals:
+    // An action is done: the popup closes and the studio window comes forward.
+    void openStudioRequested();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -58,7 +62,6 @@ private:
     void finish();
 
     vexo::viewmodel::TreskStudioViewModel& viewModel_;
-    std::function<void()> onOpenStudio_;
     TreskModelSignals* modelSignals_;
     VexoGroundBackground* ground_;
     QLabel* productName_ = nullptr;

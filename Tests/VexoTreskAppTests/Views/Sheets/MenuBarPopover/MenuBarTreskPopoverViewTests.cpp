@@ -42,7 +42,8 @@ struct PopoverFixture {
     // At the size the tray's popup gives it.
     std::unique_ptr<MenuBarTreskPopoverView> makePopover()
     {
-        auto popover = std::make_unique<MenuBarTreskPopoverView>(modelSignals(), [this] { ++opened; });
+        auto popover = std::make_unique<MenuBarTreskPopoverView>(modelSignals());
+        QObject::connect(popover.get(), &MenuBarTreskPopoverView::openStudioRequested, [this] { ++opened; });
         popover->resize(vexo::app::MenuBarTreskController::kPopupWidth, vexo::app::MenuBarTreskController::kPopupHeight);
         popover->show();
         return popover;
