@@ -132,7 +132,7 @@ bool InteractiveTreskTableView::viewportEvent(QEvent* event)
 
 bool InteractiveTreskTableView::handledAsCheckboxClick(QMouseEvent* event)
 {
-    if (checkboxColumn_ < 0 || event->button() != Qt::LeftButton || !onCheckboxClicked) {
+    if (checkboxColumn_ < 0 || event->button() != Qt::LeftButton) {
         return false;
     }
     const QModelIndex index = indexAt(event->position().toPoint());
@@ -140,7 +140,7 @@ bool InteractiveTreskTableView::handledAsCheckboxClick(QMouseEvent* event)
         return false;
     }
     // The box toggles the entry alone; the row selection is the model's to redo.
-    onCheckboxClicked(index.row());
+    emit checkboxClicked(index.row());
     event->accept();
     return true;
 }
@@ -159,12 +159,12 @@ void InteractiveTreskTableView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     // The view's own handling first: a double click that did not start on this row selects it as a press.
     QTableView::mouseDoubleClickEvent(event);
-    if (event->button() != Qt::LeftButton || !onDoubleClick) {
+    if (event->button() != Qt::LeftButton) {
         return;
     }
     const QModelIndex index = indexAt(event->position().toPoint());
     clickedRow_ = index.isValid() ? index.row() : -1;
-    onDoubleClick();
+    emit rowDoubleClicked();
     event->accept();
 }
 

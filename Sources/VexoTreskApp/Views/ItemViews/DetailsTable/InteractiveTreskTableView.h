@@ -1,7 +1,7 @@
 // The details table's view: a QTableView whose cells paint themselves, with the table's own rules for
 // column widths (per-column minimum and maximum, the spare width shared evenly), type-select by the entry's
-// full name, the check box column's clicks, hooks for the keyboard map, the double click and the
-// right-click menu, and the drag source and drop target with its highlight.
+// full name, the check box column's clicks and the double click as signals, hooks for the keyboard map and
+// the right-click menu, and the drag source and drop target with its highlight.
 #pragma once
 
 #include <QElapsedTimer>
@@ -17,6 +17,8 @@ class QMimeData;
 namespace vexo::app {
 
 class InteractiveTreskTableView : public QTableView {
+    Q_OBJECT
+
 public:
     explicit InteractiveTreskTableView(QWidget* parent = nullptr);
 
@@ -24,12 +26,8 @@ public:
     std::function<bool(QKeyEvent*)> onKeyAction;
     // Whether the owner binds the key: such keys are claimed before menu shortcuts and focus traversal.
     std::function<bool(QKeyEvent*)> claimsKey;
-    // A double click with the left button; the clicked row is clickedRow().
-    std::function<void()> onDoubleClick;
     // The right-click menu for the clicked row (-1 below the rows); nothing shows no menu.
     std::function<QMenu*(int row)> onBuildContextMenu;
-    // A click on a row's check box.
-    std::function<void(int row)> onCheckboxClicked;
     // The row type-select lands on: the first from `start` on, wrapping, whose text starts with `typed`
     // ignoring case; -1: none.
     std::function<int(const QString& typed, int start)> typeSelectRow;
@@ -73,6 +71,12 @@ public:
     void setDragPictureColumn(int column) { dragPictureColumn_ = column; }
     // What the table highlights while a drag hovers; nothing otherwise.
     std::optional<DropProposal> dropHighlight() const { return dropHighlight_; }
+
+signals:
+    // A double click with the left button; the clicked row is clickedRow().
+    void rowDoubleClicked();
+    // A click on a row's check box.
+    void checkboxClicked(int row);
 
 protected:
     bool event(QEvent* event) override;

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QRect>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +23,8 @@ class QLineEdit;
 namespace vexo::app {
 
 class NameEntryCellView : public QAbstractItemDelegate {
+    Q_OBJECT
+
 public:
     explicit NameEntryCellView(const TreskFileTableModel& model, QObject* parent = nullptr);
 
@@ -37,8 +38,6 @@ public:
 
     // ---- In-place rename
 
-    // Called with the entry and the typed name when a rename ends by the commit rule.
-    std::function<void(const FileEntry& entry, const std::string& newName)> onCommitRename;
     // Opens the rename field on the name cell at `index` with the entry's full name, the stem selected;
     // false (nothing happens) for a row inside an archive or one that is not shown.
     bool beginInlineRename(QAbstractItemView& view, const QModelIndex& index);
@@ -78,13 +77,17 @@ public:
     // The tooltip of the quarantine badge: the attribute that marks a download's origin here.
     static QString quarantineToolTip();
 
+signals:
+    // A rename ended by the commit rule, with the entry and the typed name.
+    void renameCommitted(const FileEntry& entry, const std::string& newName);
+
 protected:
     // Escape cancels; Return, Enter and Tab end by the commit rule, and so does the focus leaving the field.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void endRename(QWidget* editor, bool commit);
-    // The commit rule: a name that is not empty and differs from the entry's goes to onCommitRename;
+    // The commit rule: a name that is not empty and differs from the entry's goes out as renameCommitted;
     // anything else puts the shown name back.
     void finishRename(const QString& typed);
 

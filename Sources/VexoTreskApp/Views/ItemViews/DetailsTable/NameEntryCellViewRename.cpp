@@ -188,9 +188,7 @@ void NameEntryCellView::finishRename(const QString& typed)
     if (!trimmed.isEmpty() && trimmed != QString::fromStdString(entry->name())) {
         pendingName_ = std::make_pair(entry->id(), typed);
     }
-    if (onCommitRename) {
-        onCommitRename(*entry, typed.toStdString());
-    }
+    emit renameCommitted(*entry, typed.toStdString());
 }
 
 } // namespace vexo::app

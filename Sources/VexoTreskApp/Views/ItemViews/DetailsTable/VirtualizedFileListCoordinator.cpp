@@ -79,12 +79,9 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
     lastRenameNonce_ = parent_.pane().inlineRenameNonce();
     updateHeaderArrows();
 
-    // The callbacks hold the coordinator through the table's and the signals' connections, which end with it.
-    table.onCheckboxClicked = [coordinator = QPointer<Coordinator>(this)](int row) {
-        if (coordinator) {
-            coordinator->checkboxToggled(row);
-        }
-    };
+    // The connections end with the coordinator; the hooks that answer hold it weakly.
+    connect(&table, &InteractiveTreskTableView::checkboxClicked, this, [this](int row) { checkboxToggled(row); });
+    connect(&table, &InteractiveTreskTableView::rowDoubleClicked, this, [this] { handleDoubleClick(); });
     table.onKeyAction = [coordinator = QPointer<Coordinator>(this)](QKeyEvent* event) {
         return coordinator && coordinator->handleKeyDown(event);
     };
@@ -92,21 +89,14 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
         const std::optional<PaneCommand> command = paneCommandFor(*event);
         return coordinator && command && !isSelectionMove(*command);
     };
-    table.onDoubleClick = [coordinator = QPointer<Coordinator>(this)] {
-        if (coordinator) {
-            coordinator->handleDoubleClick();
-        }
-    };
     table.onBuildContextMenu = [coordinator = QPointer<Coordinator>(this)](int row) -> QMenu* {
         return coordinator ? coordinator->buildContextMenu(row) : nullptr;
     };
     if (NameEntryCellView* cell = nameCell()) {
-        cell->onCommitRename = [coordinator = QPointer<Coordinator>(this)](const FileEntry& entry,
-                                                                          const std::string& newName) {
-            if (coordinator) {
-                coordinator->parent_.viewModel().commitInPlaceRename(entry, newName);
-            }
-        };
+        connect(cell, &NameEntryCellView::renameCommitted, this,
+                [this](const FileEntry& entry, const std::string& newName) {
+                    parent_.viewModel().commitInPlaceRename(entry, newName);
+                });
     }
     table.typeSelectRow = [coordinator = QPointer<Coordinator>(this)](const QString& typed, int start) {
         return coordinator ? coordinator->model_.typeSelectRow(typed, start) : -1;
