@@ -78,29 +78,28 @@ ExplorerCommandRibbonView::ExplorerCommandRibbonView(TreskModelSignals& modelSig
     layout_->setSpacing(kSpacing);
     layout_->setAlignment(Qt::AlignVCenter);
 
-    TreskStudioViewModel* m = &model();
-    addPill(Menu::newItem, "plus.circle.fill", [this](QMenu& menu) { fillNewMenu(menu); });
+    addPill(Menu::newItem, "plus.circle.fill");
     addDivider();
-    addAction(Action::cut, "scissors", [m] { m->cutSelected(); });
-    addAction(Action::copy, "doc.on.doc", [m] { m->copySelected(); });
-    addAction(Action::paste, "doc.on.clipboard", [m] { m->pasteIntoActivePane(); });
-    addAction(Action::rename, "pencil", [m] { m->beginInlineRenameForSelection(); });
-    addAction(Action::share, "square.and.arrow.up", [m] { m->shareSelectedItems(); });
-    addAction(Action::trash, "trash", [m] { m->trashSelected(); });
+    addAction(Action::cut, "scissors");
+    addAction(Action::copy, "doc.on.doc");
+    addAction(Action::paste, "doc.on.clipboard");
+    addAction(Action::rename, "pencil");
+    addAction(Action::share, "square.and.arrow.up");
+    addAction(Action::trash, "trash");
     addDivider();
-    addPill(Menu::sort, "arrow.up.arrow.down", [this](QMenu& menu) { fillSortMenu(menu); });
-    addPill(Menu::group, "rectangle.3.group", [this](QMenu& menu) { fillGroupMenu(menu); });
-    addPill(Menu::view, "eye", [this](QMenu& menu) { fillViewMenu(menu); });
-    addPill(Menu::select, "square", [this](QMenu& menu) { fillSelectMenu(menu); });
-    addAction(Action::properties, "info.circle", [m] { m->openPropertiesSheet(); });
+    addPill(Menu::sort, "arrow.up.arrow.down");
+    addPill(Menu::group, "rectangle.3.group");
+    addPill(Menu::view, "eye");
+    addPill(Menu::select, "square");
+    addAction(Action::properties, "info.circle");
     addDivider();
-    addAction(Action::quickEdit, "doc.text.magnifyingglass", [m] { m->openQuickEditorForSelection(); });
-    addAction(Action::batchRename, "textformat.abc.dottedunderline", [m] { m->openBatchRenameSheet(); });
-    addAction(Action::diffSync, "arrow.left.arrow.right.square", [m] { m->openDirectoryDiffSheet(); });
-    addAction(Action::diskUsage, "chart.pie.fill", [m] { m->analyzeActiveFolderDiskUsage(); });
-    addAction(Action::copyToOtherPane, "arrow.right.doc.on.clipboard", [m] { m->copySelectedToOtherPane(); });
-    addAction(Action::moveToOtherPane, "arrow.right.circle", [m] { m->moveSelectedToOtherPane(); });
-    addAction(Action::junkCleaning, "sparkles", [m] { m->cleanDSStoreInActiveFolder(); });
+    addAction(Action::quickEdit, "doc.text.magnifyingglass");
+    addAction(Action::batchRename, "textformat.abc.dottedunderline");
+    addAction(Action::diffSync, "arrow.left.arrow.right.square");
+    addAction(Action::diskUsage, "chart.pie.fill");
+    addAction(Action::copyToOtherPane, "arrow.right.doc.on.clipboard");
+    addAction(Action::moveToOtherPane, "arrow.right.circle");
+    addAction(Action::junkCleaning, "sparkles");
     overflow_ = new RibbonMenuPill(RibbonMenuPill::Look::pill, QString(), QStringLiteral("»"), row_);
     overflow_->setObjectName(QStringLiteral("commandRibbonOverflow"));
     overflowMenu_ = new QMenu(overflow_);
@@ -136,32 +135,30 @@ std::string ExplorerCommandRibbonView::text(std::string_view en, std::string_vie
     return vexoText(en, tr, model().settings->language);
 }
 
-RibbonActionButton* ExplorerCommandRibbonView::addAction(Action action, const char* symbol, std::function<void()> run)
+RibbonActionButton* ExplorerCommandRibbonView::addAction(Action action, const char* symbol)
 {
     const std::optional<QColor> tint
         = action == Action::trash ? std::optional<QColor>(TreskVisualStyle::danger()) : std::nullopt;
     auto* button = new RibbonActionButton(QString::fromLatin1(symbol), QString(), tint, row_);
-    connect(button, &QAbstractButton::clicked, this, [run] { run(); });
+    connect(button, &QAbstractButton::clicked, this, [this, action] { run(action); });
     layout_->addWidget(button, 0, Qt::AlignVCenter);
     actions_[static_cast<std::size_t>(action)] = button;
-    runs_[static_cast<std::size_t>(action)] = std::move(run);
     items_.push_back(button);
     return button;
 }
 
-RibbonMenuPill* ExplorerCommandRibbonView::addPill(Menu which, const char* symbol, std::function<void(QMenu&)> fill)
+RibbonMenuPill* ExplorerCommandRibbonView::addPill(Menu which, const char* symbol)
 {
     const auto look = which == Menu::newItem ? RibbonMenuPill::Look::lead : RibbonMenuPill::Look::pill;
     auto* pill = new RibbonMenuPill(look, QString::fromLatin1(symbol), QString(), row_);
     auto* menu = new QMenu(pill);
     menu->setObjectName(QStringLiteral("commandRibbonMenu"));
-    connect(menu, &QMenu::aboutToShow, this, [menu, fill] {
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, which] {
         menu->clear();
-        fill(*menu);
+        fill(which, *menu);
     });
     pill->setMenu(menu);
     layout_->addWidget(pill, 0, Qt::AlignVCenter);
-    fills_[static_cast<std::size_t>(which)] = std::move(fill);
     items_.push_back(pill);
     pills_[static_cast<std::size_t>(which)] = pill;
     menus_[static_cast<std::size_t>(which)] = menu;
@@ -173,6 +170,38 @@ void ExplorerCommandRibbonView::addDivider()
     auto* divider = new RibbonDivider(row_);
     layout_->addWidget(divider, 0, Qt::AlignVCenter);
     items_.push_back(divider);
+}
+
+void ExplorerCommandRibbonView::run(Action action)
+{
+    TreskStudioViewModel& m = model();
+    switch (action) {
+    case Action::cut: m.cutSelected(); break;
+    case Action::copy: m.copySelected(); break;
+    case Action::paste: m.pasteIntoActivePane(); break;
+    case Action::rename: m.beginInlineRenameForSelection(); break;
+    case Action::share: m.shareSelectedItems(); break;
+    case Action::trash: m.trashSelected(); break;
+    case Action::properties: m.openPropertiesSheet(); break;
+    case Action::quickEdit: m.openQuickEditorForSelection(); break;
+    case Action::batchRename: m.openBatchRenameSheet(); break;
+    case Action::diffSync: m.openDirectoryDiffSheet(); break;
+    case Action::diskUsage: m.analyzeActiveFolderDiskUsage(); break;
+    case Action::copyToOtherPane: m.copySelectedToOtherPane(); break;
+    case Action::moveToOtherPane: m.moveSelectedToOtherPane(); break;
+    case Action::junkCleaning: m.cleanDSStoreInActiveFolder(); break;
+    }
+}
+
+void ExplorerCommandRibbonView::fill(Menu which, QMenu& shown)
+{
+    switch (which) {
+    case Menu::newItem: fillNewMenu(shown); break;
+    case Menu::sort: fillSortMenu(shown); break;
+    case Menu::group: fillGroupMenu(shown); break;
+    case Menu::view: fillViewMenu(shown); break;
+    case Menu::select: fillSelectMenu(shown); break;
+    }
 }
 
 void ExplorerCommandRibbonView::refresh()
@@ -312,10 +341,10 @@ void ExplorerCommandRibbonView::fillOverflowMenu(QMenu& menu)
         if (pill != pills_.end()) {
             QMenu* submenu = menu.addMenu(menuText(command->text().toStdString()));
             submenu->setEnabled(command->isEnabled());
-            const auto fill = fills_[static_cast<std::size_t>(pill - pills_.begin())];
-            connect(submenu, &QMenu::aboutToShow, submenu, [submenu, fill] {
+            const auto which = static_cast<Menu>(pill - pills_.begin());
+            connect(submenu, &QMenu::aboutToShow, submenu, [this, submenu, which] {
                 submenu->clear();
-                fill(*submenu);
+                fill(which, *submenu);
             });
             continue;
         }
@@ -325,8 +354,8 @@ void ExplorerCommandRibbonView::fillOverflowMenu(QMenu& menu)
         }
         QAction* item = menu.addAction(menuText(command->text().toStdString()));
         item->setEnabled(command->isEnabled());
-        const auto run = runs_[static_cast<std::size_t>(action - actions_.begin())];
-        connect(item, &QAction::triggered, &menu, [run] { run(); });
+        const auto which = static_cast<Action>(action - actions_.begin());
+        connect(item, &QAction::triggered, &menu, [this, which] { run(which); });
     }
 }
 

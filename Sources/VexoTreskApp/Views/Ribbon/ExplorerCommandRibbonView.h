@@ -8,7 +8,6 @@
 #include <QScrollArea>
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,8 +66,11 @@ protected:
 private:
     vexo::viewmodel::TreskStudioViewModel& model() const;
     std::string text(std::string_view en, std::string_view tr) const;
-    RibbonActionButton* addAction(Action action, const char* symbol, std::function<void()> run);
-    RibbonMenuPill* addPill(Menu menu, const char* symbol, std::function<void(QMenu&)> fill);
+    RibbonActionButton* addAction(Action action, const char* symbol);
+    RibbonMenuPill* addPill(Menu menu, const char* symbol);
+    // The model operation of an action, and the filling of a drop-down, for the row and the overflow alike.
+    void run(Action action);
+    void fill(Menu which, QMenu& shown);
     void addDivider();
     void fillNewMenu(QMenu& menu);
     void fillSortMenu(QMenu& menu);
@@ -87,8 +89,6 @@ private:
     std::array<RibbonActionButton*, 14> actions_{};
     std::array<RibbonMenuPill*, 5> pills_{};
     std::array<QMenu*, 5> menus_{};
-    std::array<std::function<void()>, 14> runs_{};
-    std::array<std::function<void(QMenu&)>, 5> fills_{};
     // Every item of the row in order: commands and dividers.
     std::vector<QWidget*> items_;
     std::vector<QAbstractButton*> overflowed_;
