@@ -150,14 +150,15 @@ DiskUsageItemRow* DiskSpaceAnalyzerDrawerView::rowAt(std::size_t position)
 {
     while (rows_.size() <= position) {
         auto* row = new DiskUsageItemRow(rows_.size());
-        row->onOpen = [this](const std::string& url) {
+        connect(row, &DiskUsageItemRow::openRequested, this, [this](const std::string& url) {
             auto& model = modelSignals_.model();
             model.activePane().navigate(VirtualLocation::local(url), true);
             model.recordRecentPath(url);
             model.publishLiveTile();
             model.analyzeActiveFolderDiskUsage();
-        };
-        row->onTrash = [this](const std::string& url) { modelSignals_.model().trashSingleURLFromAnalyzer(url); };
+        });
+        connect(row, &DiskUsageItemRow::trashRequested, this,
+                [this](const std::string& url) { modelSignals_.model().trashSingleURLFromAnalyzer(url); });
         // A row stands for the next item once a new report arrives: a click's later presses stay off it.
         for (QAbstractButton* button : {static_cast<QAbstractButton*>(row->openButton()),
                                         static_cast<QAbstractButton*>(row->trashButton())}) {

@@ -86,16 +86,8 @@ DiskUsageItemRow::DiskUsageItemRow(std::size_t position, QWidget* parent)
     trash_->setObjectName(QStringLiteral("diskUsageTrashButton"));
     row->addWidget(trash_, 0, Qt::AlignVCenter);
 
-    connect(open_, &QAbstractButton::clicked, this, [this] {
-        if (onOpen) {
-            onOpen(url_);
-        }
-    });
-    connect(trash_, &QAbstractButton::clicked, this, [this] {
-        if (onTrash) {
-            onTrash(url_);
-        }
-    });
+    connect(open_, &QAbstractButton::clicked, this, [this] { emit openRequested(url_); });
+    connect(trash_, &QAbstractButton::clicked, this, [this] { emit trashRequested(url_); });
 }
 
 void DiskUsageItemRow::setItem(const DiskUsageBreakdownItem& item, VexoLanguage language)

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 #include "VexoKit/Localization/VexoLanguage.h"
@@ -21,15 +20,13 @@ class InspectorPlainButton;
 class SheetElidedLabel;
 
 class DiskUsageItemRow : public QWidget {
+    Q_OBJECT
+
 public:
     DiskUsageItemRow(std::size_t position, QWidget* parent = nullptr);
 
     void setItem(const DiskUsageBreakdownItem& item, VexoLanguage language);
     const std::string& url() const { return url_; }
-
-    // Called with the item's location.
-    std::function<void(const std::string& url)> onOpen;
-    std::function<void(const std::string& url)> onTrash;
 
     std::size_t position() const { return position_; }
     QLabel* dot() const { return dot_; }
@@ -42,6 +39,11 @@ public:
     InspectorPlainButton* trashButton() const { return trash_; }
 
     static constexpr int kNameMaximumWidth = 210;
+
+signals:
+    // A click on the open or the trash button, with the item's location.
+    void openRequested(const std::string& url);
+    void trashRequested(const std::string& url);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -292,8 +292,8 @@ ThisPCDriveTile* ThisPCDashboardView::driveTile(const MountedVolumeInfo& volume)
     auto* tile = new ThisPCDriveTile(volume, language_);
     tile->setMaximumWidth(340);
     const std::string path = volume.url();
-    tile->onOpen = [this, path] { openFolder(path); };
-    tile->onEject = [this, volume] { viewModel().ejectVolume(volume); };
+    connect(tile, &ThisPCDriveTile::openRequested, this, [this, path] { openFolder(path); });
+    connect(tile, &ThisPCDriveTile::ejectRequested, this, [this, volume] { viewModel().ejectVolume(volume); });
     // Files put on a volume that is not internal are copied there, never moved away.
     FileDropTarget::attach(tile, [this, path, copy = !volume.isInternal()](const DropItemProviders& providers, QPoint) {
         return viewModel().handleDroppedFileProviders(providers, path, copy);

@@ -64,11 +64,7 @@ ThisPCDriveTile::ThisPCDriveTile(const MountedVolumeInfo& volume, VexoLanguage l
     if (hasEjectButton(volume_)) {
         eject_ = new ThisPCEjectButton(this);
         eject_->setToolTip(QString::fromStdString(vexoText("Safe Eject", "Güvenle Çıkar", language)));
-        connect(eject_, &QAbstractButton::clicked, this, [this] {
-            if (onEject) {
-                onEject();
-            }
-        });
+        connect(eject_, &QAbstractButton::clicked, this, &ThisPCDriveTile::ejectRequested);
     }
 }
 
@@ -214,8 +210,8 @@ void ThisPCDriveTile::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool clicked = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
-    if (clicked && onOpen) {
-        onOpen();
+    if (clicked) {
+        emit openRequested();
     }
 }
 

@@ -7,14 +7,14 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 #include "VexoKit/Localization/VexoLanguage.h"
 #include "VexoTreskCore/Models/MountedVolumeInfo.h"
 
 namespace vexo::app {
 
 class ThisPCDriveTile : public QWidget {
+    Q_OBJECT
+
 public:
     ThisPCDriveTile(const MountedVolumeInfo& volume, VexoLanguage language, QWidget* parent = nullptr);
 
@@ -34,9 +34,6 @@ public:
     // "<free> free of <total>" in the language.
     static QString captionText(const MountedVolumeInfo& volume, VexoLanguage language);
 
-    std::function<void()> onOpen;
-    std::function<void()> onEject;
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {250, sizeHint().height()}; }
 
@@ -48,6 +45,12 @@ public:
     static constexpr int kBarHeight = 9;
     static constexpr double kMinimumFill = 4;
     static constexpr double kAlmostFullFraction = 0.88;
+
+signals:
+    // A click anywhere on the tile but its eject button.
+    void openRequested();
+    // A click on its eject button.
+    void ejectRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

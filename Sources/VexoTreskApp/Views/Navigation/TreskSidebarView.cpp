@@ -180,11 +180,9 @@ QLabel* TreskSidebarView::sectionHeader(const QString& text, QWidget* parent)
 }
 
 TreskSidebarPlaceRow* TreskSidebarView::sidebarRow(const QString& title, const QString& symbol, bool isActive,
-                                                   const QColor& tint, std::function<void()> action, QWidget* parent)
+                                                   const QColor& tint, QWidget* parent)
 {
-    auto* row = new TreskSidebarPlaceRow(title, symbol, isActive, tint, parent);
-    QObject::connect(row, &QAbstractButton::clicked, row, [action = std::move(action)] { action(); });
-    return row;
+    return new TreskSidebarPlaceRow(title, symbol, isActive, tint, parent);
 }
 
 std::string TreskSidebarView::iCloudDrivePath()
@@ -302,8 +300,10 @@ void TreskSidebarView::rebuildThisPC()
     const std::optional<std::string> folder = currentFolder();
 
     const bool thisPCActive = model.activePane().currentLocation().getIf<VirtualLocation::ThisPC>() != nullptr;
-    rows.push_back(sidebarRow(text("This PC", "Bu Bilgisayar"), QStringLiteral("desktopcomputer"), thisPCActive,
-                              TreskVisualStyle::cyanGlow(), [this] { openPlace(VirtualLocation::thisPC()); }, block));
+    auto* thisPCRow = sidebarRow(text("This PC", "Bu Bilgisayar"), QStringLiteral("desktopcomputer"), thisPCActive,
+                                 TreskVisualStyle::cyanGlow(), block);
+    connect(thisPCRow, &QAbstractButton::clicked, this, [this] { openPlace(VirtualLocation::thisPC()); });
+    rows.push_back(thisPCRow);
 
     const std::int64_t count = *model.trashItemCount;
     QString trashTitle = text("Trash", "Çöp Kutusu");
@@ -314,12 +314,12 @@ void TreskSidebarView::rebuildThisPC()
     trashRow_ = sidebarRow(
         trashTitle, count >= 1 ? QStringLiteral("trash.fill") : QStringLiteral("trash"),
         folder && *folder == trashPath, count >= 1 ? TreskVisualStyle::warning() : VexoGlassTokens::textSecondary(),
-        [this, trashPath] {
-            // Counted on a lane: the Trash may be large, and the GUI thread never reads the disk.
-            modelSignals_.model().recountTrash();
-            openPlace(VirtualLocation::local(trashPath));
-        },
         block);
+    connect(trashRow_, &QAbstractButton::clicked, this, [this, trashPath] {
+        // Counted on a lane: the Trash may be large, and the GUI thread never reads the disk.
+        modelSignals_.model().recountTrash();
+        openPlace(VirtualLocation::local(trashPath));
+    });
     trashRow_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(trashRow_, &QWidget::customContextMenuRequested, trashRow_,
             [this] { showMenu(makeTrashMenu(this)); });
@@ -333,8 +333,8 @@ void TreskSidebarView::rebuildThisPC()
         const std::string path = iCloudDrivePath();
         iCloudRow_ = sidebarRow(QStringLiteral("iCloud Drive"), QStringLiteral("icloud.fill"),
                                 folder && *folder == vexo::standardpath::standardized(path),
-                                TreskVisualStyle::cyanGlow(), [this, path] { openPlace(VirtualLocation::local(path)); },
-                                block);
+                                TreskVisualStyle::cyanGlow(), block);
+        connect(iCloudRow_, &QAbstractButton::clicked, this, [this, path] { openPlace(VirtualLocation::local(path)); });
         FileDropTarget::attach(iCloudRow_, [this, path](const DropItemProviders& providers, QPoint) {
             return modelSignals_.model().handleDroppedFileProviders(providers, path, true);
         });
@@ -361,8 +361,8 @@ void TreskSidebarView::rebuildFavorites()
     for (const FavoritePlace& favorite : *model.favorites) {
         const std::string path = favorite.path();
         auto* row = sidebarRow(QString::fromStdString(favorite.name()), QString::fromStdString(favorite.symbolName()),
-                               folder && *folder == path, TreskVisualStyle::accent(),
-                               [this, path] { openPlace(VirtualLocation::local(path)); }, block);
+                               folder && *folder == path, TreskVisualStyle::accent(), block);
+        connect(row, &QAbstractButton::clicked, this, [this, path] { openPlace(VirtualLocation::local(path)); });
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &QWidget::customContextMenuRequested, row,
                 [this, favorite] { showMenu(makeFavoriteMenu(favorite, this)); });
@@ -385,8 +385,8 @@ void TreskSidebarView::rebuildSmartGroups()
     layout->addWidget(sectionHeader(text("SMART VIEWS", "AKILLI GRUPLAR"), block));
     for (SmartGroupKind kind : allCases<SmartGroupKind>()) {
         auto* row = sidebarRow(QString::fromStdString(title(kind, language)), smartGroupSymbol(kind),
-                               shown && shown->kind == kind, TreskVisualStyle::cyanGlow(),
-                               [this, kind] { openPlace(VirtualLocation::smartGroup(kind)); }, block);
+                               shown && shown->kind == kind, TreskVisualStyle::cyanGlow(), block);
+        connect(row, &QAbstractButton::clicked, this, [this, kind] { openPlace(VirtualLocation::smartGroup(kind)); });
         rows.push_back(row);
         layout->addWidget(row);
     }
@@ -416,8 +416,10 @@ void TreskSidebarView::rebuildVolumes()
         auto* card = new TreskSidebarVolumeCard(volume, folder && *folder == volume.url(), model.settings->language,
                                                 block);
         const std::string url = volume.url();
-        card->onOpen = [this, url] { openPlace(VirtualLocation::local(url)); };
-        card->onEject = [this, volume] { modelSignals_.model().ejectVolume(volume); };
+        connect(card, &TreskSidebarVolumeCard::openRequested, this,
+                [this, url] { openPlace(VirtualLocation::local(url)); });
+        connect(card, &TreskSidebarVolumeCard::ejectRequested, this,
+                [this, volume] { modelSignals_.model().ejectVolume(volume); });
         FileDropTarget::attach(card, [this, url, copy = !volume.isInternal()](const DropItemProviders& providers,
                                                                               QPoint) {
             return modelSignals_.model().handleDroppedFileProviders(providers, url, copy);
@@ -487,8 +489,9 @@ void TreskSidebarView::rebuildWorkspaces()
     }
     for (const SavedWorkspace& workspace : *model.workspaces) {
         auto* row = sidebarRow(QString::fromStdString(workspace.name()), workspaceSymbol(workspace.layoutMode()), false,
-                               TreskVisualStyle::accent(),
-                               [this, workspace] { modelSignals_.model().applyWorkspace(workspace); }, block);
+                               TreskVisualStyle::accent(), block);
+        connect(row, &QAbstractButton::clicked, this,
+                [this, workspace] { modelSignals_.model().applyWorkspace(workspace); });
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(row, &QWidget::customContextMenuRequested, row,
                 [this, workspace] { showMenu(makeWorkspaceMenu(workspace, this)); });

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,10 +40,9 @@ public:
 
     // A section's caption: small bold muted capitals, inset 6 points each side.
     static QLabel* sectionHeader(const QString& text, QWidget* parent = nullptr);
-    // A place row running `action` when clicked.
+    // A place row; the caller connects its clicked signal.
     static TreskSidebarPlaceRow* sidebarRow(const QString& title, const QString& symbol, bool isActive,
-                                            const QColor& tint, std::function<void()> action,
-                                            QWidget* parent = nullptr);
+                                            const QColor& tint, QWidget* parent = nullptr);
 
     // The folder the iCloud Drive row stands for, inside the home folder.
     static std::string iCloudDrivePath();

@@ -42,11 +42,7 @@ TreskSidebarVolumeCard::TreskSidebarVolumeCard(const MountedVolumeInfo& volume, 
                                               QString::fromStdString(vexoText("Safe Eject", "Güvenle Çıkar", language)),
                                               this);
         eject_->setColor(VexoGlassTokens::textSecondary());
-        connect(eject_, &QAbstractButton::clicked, this, [this] {
-            if (onEject) {
-                onEject();
-            }
-        });
+        connect(eject_, &QAbstractButton::clicked, this, &TreskSidebarVolumeCard::ejectRequested);
     }
 }
 
@@ -151,8 +147,8 @@ void TreskSidebarVolumeCard::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool wasPressed = std::exchange(pressed_, false);
     event->accept();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onOpen) {
-        onOpen();
+    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit openRequested();
     }
 }
 

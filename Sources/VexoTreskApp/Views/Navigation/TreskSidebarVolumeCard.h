@@ -5,8 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 #include "VexoKit/Localization/VexoLanguage.h"
 #include "VexoTreskCore/Models/MountedVolumeInfo.h"
 
@@ -15,6 +13,8 @@ namespace vexo::app {
 class TreskSidebarSymbolButton;
 
 class TreskSidebarVolumeCard : public QWidget {
+    Q_OBJECT
+
 public:
     TreskSidebarVolumeCard(const MountedVolumeInfo& volume, bool isActive, VexoLanguage language,
                            QWidget* parent = nullptr);
@@ -32,9 +32,6 @@ public:
     // Danger above 88 % used, the accent otherwise.
     static const QColor& barColor(const MountedVolumeInfo& volume);
 
-    std::function<void()> onOpen;
-    std::function<void()> onEject;
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
@@ -46,6 +43,12 @@ public:
     static constexpr int kFreeLineHeight = 12;
     static constexpr double kCornerRadius = 8;
     static constexpr double kDangerFraction = 0.88;
+
+signals:
+    // A click on the card.
+    void openRequested();
+    // A click on its eject button.
+    void ejectRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

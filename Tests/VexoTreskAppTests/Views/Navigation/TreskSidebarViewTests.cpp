@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -336,7 +337,7 @@ TEST(TreskSidebarView, VolumeCardsShowCapacityBadgesAndEjectByTheRules)
     EXPECT_DOUBLE_EQ(TreskSidebarVolumeCard::usedWidth(cards[2]->volume(), 180), 4) << "nearly empty still shows";
     EXPECT_EQ(cards[1]->ejectButton()->toolTip(), "Safe Eject");
 
-    cards[1]->onOpen();
+    emit cards[1]->openRequested();
     EXPECT_EQ(fixture.activePane().currentLocalDirectory(), "/media/full");
     EXPECT_TRUE(sidebar.volumeCards()[1]->isActive());
     EXPECT_FALSE(sidebar.volumeCards()[0]->isActive());
