@@ -4,20 +4,11 @@
 
 namespace vexo::app {
 
-ContextActionMenuItem::ContextActionMenuItem(const QString& title, std::function<void()> closure, QObject* parent)
+ContextActionMenuItem::ContextActionMenuItem(const QString& title, QObject* parent)
     : QAction(literalMenuText(title), parent)
-    , closure_(std::move(closure))
 {
     setShortcut(QKeySequence());
     setEnabled(true);
-    connect(this, &QAction::triggered, this, [this] { invokeAction(); });
-}
-
-void ContextActionMenuItem::invokeAction() const
-{
-    if (closure_) {
-        closure_();
-    }
 }
 
 QString literalMenuText(const QString& text)

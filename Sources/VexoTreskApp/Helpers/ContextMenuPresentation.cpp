@@ -69,7 +69,10 @@ QIcon contextMenuSymbol(const QString& symbolName, const QMenu& menu)
 ContextActionMenuItem* addContextItem(QMenu& menu, const std::string& title, const char* symbolName,
                                       std::function<void()> closure)
 {
-    auto* item = new ContextActionMenuItem(QString::fromStdString(title), std::move(closure), &menu);
+    auto* item = new ContextActionMenuItem(QString::fromStdString(title), &menu);
+    if (closure) {
+        QObject::connect(item, &QAction::triggered, item, std::move(closure));
+    }
     if (symbolName != nullptr) {
         item->setIcon(contextMenuSymbol(QString::fromLatin1(symbolName), menu));
     }

@@ -16,7 +16,7 @@ namespace vexo::app {
 
 class ContextActionMenuItem;
 
-// Appends an entry running `closure`; with a symbol name, its image (contextMenuSymbol).
+// Appends an entry whose choice runs `closure`; with a symbol name, its image (contextMenuSymbol).
 ContextActionMenuItem* addContextItem(QMenu& menu, const std::string& title, const char* symbolName,
                                       std::function<void()> closure);
 // A submenu owned by `menu`, not yet added to it; its entry carries no action of its own.

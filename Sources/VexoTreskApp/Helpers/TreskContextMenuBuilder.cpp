@@ -49,15 +49,13 @@ void fillOpenWith(QMenu& submenu, QAction& row, const std::vector<OpenWithChoice
     // No registered application: the row is left out, as if the menu had been built with the answer.
     row.setVisible(!applications.empty());
     for (const OpenWithChoice& application : applications) {
-        auto* item = new ContextActionMenuItem(
-            QString::fromStdString(application.name),
-            [desktopFile = application.desktopFilePath, urls] {
-                if (!urls.empty()) {
-                    // A failed launch is not reported, as the desktop's own Open With does not.
-                    vexo::desktop::launchDesktopEntry(desktopFile, urls, true);
-                }
-            },
-            &submenu);
+        auto* item = new ContextActionMenuItem(QString::fromStdString(application.name), &submenu);
+        QObject::connect(item, &QAction::triggered, item, [desktopFile = application.desktopFilePath, urls] {
+            if (!urls.empty()) {
+                // A failed launch is not reported, as the desktop's own Open With does not.
+                vexo::desktop::launchDesktopEntry(desktopFile, urls, true);
+            }
+        });
         item->setIcon(openWithIcon(application));
         submenu.addAction(item);
     }
@@ -68,11 +66,9 @@ void fillSiblingApps(QMenu& submenu, const std::vector<VexoSuiteApp>& apps, cons
 {
     submenu.clear();
     for (const VexoSuiteApp app : apps) {
-        auto* item = new ContextActionMenuItem(QString::fromStdString(rawValue(app)),
-                                               [&viewModel, app, url = first.url()] {
-                                                   viewModel.openInSiblingApp(app, url);
-                                               },
-                                               &submenu);
+        auto* item = new ContextActionMenuItem(QString::fromStdString(rawValue(app)), &submenu);
+        QObject::connect(item, &QAction::triggered, item,
+                         [&viewModel, app, url = first.url()] { viewModel.openInSiblingApp(app, url); });
         submenu.addAction(item);
     }
 }
@@ -249,8 +245,9 @@ void TreskContextMenuBuilder::appendEmptySpaceExplorerItems(QMenu& menu, Pane& p
     creating->addSeparator();
     for (const FileTemplate& fileTemplate : FileTemplate::builtInTemplates()) {
         auto* item = new ContextActionMenuItem(
-            QString::fromStdString(fileTemplate.name() + " (." + fileTemplate.fileExtension() + ")"),
-            [&vm, fileTemplate] { vm.quickCreateFromTemplate(fileTemplate); }, creating);
+            QString::fromStdString(fileTemplate.name() + " (." + fileTemplate.fileExtension() + ")"), creating);
+        QObject::connect(item, &QAction::triggered, item,
+                         [&vm, fileTemplate] { vm.quickCreateFromTemplate(fileTemplate); });
         creating->addAction(item);
     }
     menu.addMenu(creating);

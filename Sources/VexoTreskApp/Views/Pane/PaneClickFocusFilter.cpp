@@ -13,10 +13,10 @@ PaneClickFocusFilter& PaneClickFocusFilter::instance()
     return filter;
 }
 
-void PaneClickFocusFilter::watch(QWidget* area, std::function<void()> focus)
+void PaneClickFocusFilter::watch(QWidget* area)
 {
     PaneClickFocusFilter& filter = instance();
-    filter.areas_.push_back(Area{area, std::move(focus)});
+    filter.areas_.emplace_back(area);
     QObject::connect(area, &QObject::destroyed, &filter, [&filter](QObject* gone) { filter.forget(gone); });
     if (!filter.installed_ && QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->installEventFilter(&filter);
@@ -26,7 +26,7 @@ void PaneClickFocusFilter::watch(QWidget* area, std::function<void()> focus)
 
 void PaneClickFocusFilter::forget(QObject* area)
 {
-    std::erase_if(areas_, [area](const Area& entry) { return entry.widget.isNull() || entry.widget == area; });
+    std::erase_if(areas_, [area](const QPointer<QWidget>& entry) { return entry.isNull() || entry == area; });
     if (areas_.empty() && installed_ && QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->removeEventFilter(this);
         installed_ = false;
@@ -38,9 +38,9 @@ QWidget* PaneClickFocusFilter::contentAreaHolding(const QWidget* widget)
     if (widget == nullptr) {
         return nullptr;
     }
-    for (const Area& area : instance().areas_) {
-        if (area.widget && (area.widget == widget || area.widget->isAncestorOf(widget))) {
-            return area.widget;
+    for (const QPointer<QWidget>& area : instance().areas_) {
+        if (area && (area == widget || area->isAncestorOf(widget))) {
+            return area;
         }
     }
     return nullptr;
@@ -51,14 +51,9 @@ bool PaneClickFocusFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) {
         return false;
     }
-    const auto* target = static_cast<const QWidget*>(watched);
-    for (const Area& area : areas_) {
-        if (area.widget && (area.widget == target || area.widget->isAncestorOf(target))) {
-            // A copy: focusing may rebuild views and sign areas in or out.
-            const std::function<void()> focus = area.focus;
-            focus();
-            break;
-        }
+    // Announced after the search: focusing may rebuild views and sign areas in or out.
+    if (QWidget* area = contentAreaHolding(static_cast<const QWidget*>(watched))) {
+        emit pressedInside(area);
     }
     return false;
 }

@@ -171,7 +171,12 @@ TreskPaneView::TreskPaneView(TreskModelSignals& modelSignals, int paneIndex, QWi
     column->addWidget(content_, 1);
     connect(content_->loadingCapsule()->stopButton(), &QAbstractButton::clicked, this,
             [this] { pane().stopActiveSearch(); });
-    PaneClickFocusFilter::watch(content_, [this] { viewModel().focusPane(paneIndex_); });
+    PaneClickFocusFilter::watch(content_);
+    connect(&PaneClickFocusFilter::instance(), &PaneClickFocusFilter::pressedInside, this, [this](QWidget* area) {
+        if (area == content_) {
+            viewModel().focusPane(paneIndex_);
+        }
+    });
     addressBar_ = new PaneAddressBar(modelSignals_, paneIndex_, content_->completionSlot(), addressSlot_);
     addressSlot_->layout()->addWidget(addressBar_);
     connect(addressBar_, &PaneAddressBar::keysReturned, this, &TreskPaneView::focusList);
