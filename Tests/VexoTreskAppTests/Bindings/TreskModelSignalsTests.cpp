@@ -113,10 +113,12 @@ private:
     std::vector<Spy> spies_;
 };
 
+// Every pane has shown its first listing (which starts on a later turn of the event loop, so "not loading"
+// alone can come before it) and none is loading or searching.
 bool panesAtRest(AppTestModel& fixture)
 {
     for (const auto& pane : fixture.model().panes()) {
-        if (pane->isLoading() || pane->isSearchingSubfolders()) {
+        if (pane->tableRevision() == 0 || pane->isLoading() || pane->isSearchingSubfolders()) {
             return false;
         }
     }
