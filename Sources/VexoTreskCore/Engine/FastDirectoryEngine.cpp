@@ -1,5 +1,6 @@
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -96,16 +97,25 @@ struct ListingContext {
     bool holdsAttributes;
 };
 
-FileEntry makeRow(const ListingContext& context, std::string_view name, EntryType recordedType, RowBuilder& builder)
+// A thread's own handle on the listed folder. Every call relative to a descriptor shared by threads counts
+// on the one open file's reference count, and that count bouncing between cores costs more than the
+// lookup itself; where the folder cannot be opened again, the shared descriptor serves.
+vexo::fs::UniqueFd threadFolderHandle(int directoryFd)
+{
+    return vexo::fs::UniqueFd(::openat(directoryFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+FileEntry makeRow(const ListingContext& context, int directoryFd, std::string_view name, EntryType recordedType,
+                  RowBuilder& builder)
 {
     const std::string nameText(name);
-    const auto stat = vexo::fs::statAt(context.directoryFd, nameText.c_str(), false);
+    const auto stat = vexo::fs::statAt(directoryFd, nameText.c_str(), false);
     // When the item cannot be examined, the folder's own record of its type still tells folders and links.
     const bool isSymlink = stat ? stat->isSymlink() : recordedType == EntryType::symlink;
     // A link to a folder is a folder row (its link mark stays): it opens the folder, and sizes and walks
     // still never go through it. One more system call, for links only.
     const bool linksToFolder = isSymlink && [&] {
-        const auto target = vexo::fs::statAt(context.directoryFd, nameText.c_str(), true);
+        const auto target = vexo::fs::statAt(directoryFd, nameText.c_str(), true);
         return target && target->isDirectory();
     }();
     const bool onDiskFolder = stat ? (stat->isDirectory() || linksToFolder) : recordedType == EntryType::directory;
@@ -119,7 +129,7 @@ FileEntry makeRow(const ListingContext& context, std::string_view name, EntryTyp
     // Tags and origin marks are user attributes, which only files and folders can carry: a link or a
     // device is not asked (a million of these calls are a fifth of a listing).
     const bool mayCarryMarks = context.holdsAttributes && (!stat || stat->isRegular() || stat->isDirectory());
-    auto marks = mayCarryMarks ? vexo::fs::readItemMarksAt(context.directoryFd, nameText.c_str(), path) : vexo::fs::ItemMarks{};
+    auto marks = mayCarryMarks ? vexo::fs::readItemMarksAt(directoryFd, nameText.c_str(), path) : vexo::fs::ItemMarks{};
     // A folder has no file size of its own (the file system's block figure is not one), packages included.
     const std::int64_t size = (stat && !onDiskFolder) ? static_cast<std::int64_t>(stat->size) : 0;
     const RowBuilder::Texts& texts = builder.texts(extension, isSymlink, isFolderRow, onDiskFolder, name);
@@ -133,7 +143,7 @@ FileEntry makeRow(const ListingContext& context, std::string_view name, EntryTyp
             .isDirectory = isFolderRow,
             .isPackage = isPackage,
             .isSymlink = isSymlink,
-            .symlinkTarget = isSymlink ? vexo::fs::readLinkAt(context.directoryFd, nameText.c_str()) : std::nullopt,
+            .symlinkTarget = isSymlink ? vexo::fs::readLinkAt(directoryFd, nameText.c_str()) : std::nullopt,
             .isHidden = isHidden,
             .sizeBytes = isFolderRow ? 0 : size,
             .calculatedFolderBytes = std::nullopt,
@@ -213,8 +223,11 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
     FolderChildren::forEachPart(children.size(), kChildrenPerThread,
                                 [&](std::size_t part, std::size_t begin, std::size_t end) {
                                     RowBuilder& builder = builders[part];
+                                    const vexo::fs::UniqueFd own = threadFolderHandle(context.directoryFd);
+                                    const int directoryFd = own.valid() ? own.get() : context.directoryFd;
                                     for (std::size_t i = begin; i < end; ++i) {
-                                        rows[i] = makeRow(context, children.nameView(i), children.type(i), builder);
+                                        rows[i] = makeRow(context, directoryFd, children.nameView(i),
+                                                          children.type(i), builder);
                                     }
                                 });
     return rows;
