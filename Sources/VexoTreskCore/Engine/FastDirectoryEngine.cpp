@@ -105,17 +105,18 @@ vexo::fs::UniqueFd threadFolderHandle(int directoryFd)
     return vexo::fs::UniqueFd(::openat(directoryFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
+// `name` is followed by a NUL (a name block's view), so the system calls take it as it is.
 FileEntry makeRow(const ListingContext& context, int directoryFd, std::string_view name, EntryType recordedType,
                   RowBuilder& builder)
 {
-    const std::string nameText(name);
-    const auto stat = vexo::fs::statAt(directoryFd, nameText.c_str(), false);
+    const char* const nameText = name.data();
+    const auto stat = vexo::fs::statAt(directoryFd, nameText, false);
     // When the item cannot be examined, the folder's own record of its type still tells folders and links.
     const bool isSymlink = stat ? stat->isSymlink() : recordedType == EntryType::symlink;
     // A link to a folder is a folder row (its link mark stays): it opens the folder, and sizes and walks
     // still never go through it. One more system call, for links only.
     const bool linksToFolder = isSymlink && [&] {
-        const auto target = vexo::fs::statAt(directoryFd, nameText.c_str(), true);
+        const auto target = vexo::fs::statAt(directoryFd, nameText, true);
         return target && target->isDirectory();
     }();
     const bool onDiskFolder = stat ? (stat->isDirectory() || linksToFolder) : recordedType == EntryType::directory;
@@ -123,13 +124,13 @@ FileEntry makeRow(const ListingContext& context, int directoryFd, std::string_vi
     const bool isPackage = onDiskFolder && vexo::fs::isPackageExtension(extension);
     const bool isFolderRow = context.treatPackagesAsFolders ? onDiskFolder : (onDiskFolder && !isPackage);
     const bool isHidden
-        = name.front() == '.' || (!context.hiddenList.empty() && context.hiddenList.contains(nameText));
+        = name.front() == '.' || (!context.hiddenList.empty() && context.hiddenList.contains(std::string(name)));
 
     std::string path = childPath(context.folder, name);
     // Tags and origin marks are user attributes, which only files and folders can carry: a link or a
     // device is not asked (a million of these calls are a fifth of a listing).
     const bool mayCarryMarks = context.holdsAttributes && (!stat || stat->isRegular() || stat->isDirectory());
-    auto marks = mayCarryMarks ? vexo::fs::readItemMarksAt(directoryFd, nameText.c_str(), path) : vexo::fs::ItemMarks{};
+    auto marks = mayCarryMarks ? vexo::fs::readItemMarksAt(directoryFd, nameText, path) : vexo::fs::ItemMarks{};
     // A folder has no file size of its own (the file system's block figure is not one), packages included.
     const std::int64_t size = (stat && !onDiskFolder) ? static_cast<std::int64_t>(stat->size) : 0;
     const RowBuilder::Texts& texts = builder.texts(extension, isSymlink, isFolderRow, onDiskFolder, name);
@@ -138,12 +139,12 @@ FileEntry makeRow(const ListingContext& context, int directoryFd, std::string_vi
         FileEntry::Members{
             .id = std::nullopt, // the path of the URL
             .url = std::move(path),
-            .name = nameText,
+            .name = std::string(name),
             .fileExtension = texts.fileExtension,
             .isDirectory = isFolderRow,
             .isPackage = isPackage,
             .isSymlink = isSymlink,
-            .symlinkTarget = isSymlink ? vexo::fs::readLinkAt(directoryFd, nameText.c_str()) : std::nullopt,
+            .symlinkTarget = isSymlink ? vexo::fs::readLinkAt(directoryFd, nameText) : std::nullopt,
             .isHidden = isHidden,
             .sizeBytes = isFolderRow ? 0 : size,
             .calculatedFolderBytes = std::nullopt,
