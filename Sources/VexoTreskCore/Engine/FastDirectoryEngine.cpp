@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/Platform/HugePages.h"
 #include "VexoKit/Platform/ItemMarks.h"
 #include "VexoKit/Platform/MimeTypes.h"
 #include "VexoKit/Platform/PathComponents.h"
@@ -219,7 +220,11 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
     // A row moved from holds no shared text, so its copies share no count the threads would contend on
     // when they overwrite them.
     const FileEntry taken(std::move(unset));
-    std::vector<FileEntry> rows(children.size(), unset);
+    std::vector<FileEntry> rows;
+    rows.reserve(children.size());
+    // A million rows are a few hundred megabytes.
+    vexo::memory::adviseHugePages(rows.data(), children.size() * sizeof(FileEntry));
+    rows.resize(children.size(), unset);
     std::vector<RowBuilder> builders(FolderChildren::partCount(children.size(), kChildrenPerThread));
     FolderChildren::forEachPart(children.size(), kChildrenPerThread,
                                 [&](std::size_t part, std::size_t begin, std::size_t end) {
