@@ -16,7 +16,7 @@ constexpr std::size_t kMaxThreads = 8;
 
 void NameBlock::add(std::string_view name, vexo::fs::EntryType type)
 {
-    names_.append(name);
+    names_.append(name.data(), name.size());
     names_.push_back('\0');
     offsets_.push_back(names_.size());
     types_.push_back(type);
@@ -25,7 +25,7 @@ void NameBlock::add(std::string_view name, vexo::fs::EntryType type)
 void NameBlock::clear()
 {
     names_.clear();
-    offsets_.assign(1, 0);
+    offsets_.clear();
     types_.clear();
 }
 
