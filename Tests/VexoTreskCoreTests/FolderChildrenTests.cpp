@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -33,6 +34,11 @@ EntryType nameBlockFixtureType(std::size_t i)
     return types[i % std::size(types)];
 }
 
+std::uint64_t nameBlockFixtureInode(std::size_t i)
+{
+    return (std::uint64_t{1} << 40) + i * 7919;
+}
+
 void expectNameBlockHolds(const FolderChildren::NameBlock& block, const std::vector<std::string>& names)
 {
     ASSERT_EQ(block.size(), names.size());
@@ -41,19 +47,20 @@ void expectNameBlockHolds(const FolderChildren::NameBlock& block, const std::vec
         // The system calls take the name as it is: it ends in a NUL right after its bytes.
         ASSERT_EQ(std::strlen(block.name(i)), names[i].size()) << i;
         ASSERT_EQ(block.type(i), nameBlockFixtureType(i)) << i;
+        ASSERT_EQ(block.inode(i), nameBlockFixtureInode(i)) << i;
     }
 }
 
 } // namespace
 
-TEST(FolderChildrenNameBlock, KeepsEveryNameAndTypeWhileItGrows)
+TEST(FolderChildrenNameBlock, KeepsEveryNameTypeAndInodeWhileItGrows)
 {
     for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{40000}}) {
         SCOPED_TRACE(count);
         const std::vector<std::string> names = nameBlockFixtureNames(count);
         FolderChildren::NameBlock block;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            block.add(names[i], nameBlockFixtureType(i));
+            block.add(names[i], nameBlockFixtureType(i), nameBlockFixtureInode(i));
         }
         EXPECT_EQ(block.empty(), count == 0);
         expectNameBlockHolds(block, names);
@@ -62,7 +69,7 @@ TEST(FolderChildrenNameBlock, KeepsEveryNameAndTypeWhileItGrows)
         block.clear();
         EXPECT_TRUE(block.empty());
         for (std::size_t i = 0; i < names.size(); ++i) {
-            block.add(names[i], nameBlockFixtureType(i));
+            block.add(names[i], nameBlockFixtureType(i), nameBlockFixtureInode(i));
         }
         const FolderChildren::NameBlock moved = std::move(block);
         expectNameBlockHolds(moved, names);

@@ -14,8 +14,9 @@ constexpr std::size_t kMaxThreads = 8;
 
 } // namespace
 
-void NameBlock::add(std::string_view name, vexo::fs::EntryType type)
+void NameBlock::add(std::string_view name, vexo::fs::EntryType type, std::uint64_t inode)
 {
+    inodes_.push_back(inode);
     names_.append(name.data(), name.size());
     names_.push_back('\0');
     offsets_.push_back(names_.size());
@@ -27,6 +28,7 @@ void NameBlock::clear()
     names_.clear();
     offsets_.clear();
     types_.clear();
+    inodes_.clear();
 }
 
 bool readNames(int directoryFd, const std::string& folder, vexo::fs::DirectoryBatchReader& reader, NameBlock& block,
@@ -37,7 +39,7 @@ bool readNames(int directoryFd, const std::string& folder, vexo::fs::DirectoryBa
         while (block.size() < limit && reader.next(entry)) {
             const std::string_view name(entry.name);
             if (!keep || keep(name)) {
-                block.add(name, entry.type);
+                block.add(name, entry.type, entry.inode);
             }
         }
         if (block.size() >= limit) {

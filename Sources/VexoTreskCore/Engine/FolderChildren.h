@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -70,7 +71,7 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// Names with the type the folder records for each, in the order the file system returned them.
+// Names with the type and inode number the folder records for each, in the order the file system returned them.
 class NameBlock {
 public:
     std::size_t size() const { return types_.size(); }
@@ -82,8 +83,9 @@ public:
         return {names_.data() + start(index), offsets_[index] - start(index) - 1};
     }
     vexo::fs::EntryType type(std::size_t index) const { return types_[index]; }
+    std::uint64_t inode(std::size_t index) const { return inodes_[index]; }
 
-    void add(std::string_view name, vexo::fs::EntryType type);
+    void add(std::string_view name, vexo::fs::EntryType type, std::uint64_t inode = 0);
     void clear();
 
 private:
@@ -92,6 +94,7 @@ private:
     GrowingArray<char> names_;            // each name followed by its NUL
     GrowingArray<std::size_t> offsets_;   // where each name starts after the first; one per name
     GrowingArray<vexo::fs::EntryType> types_;
+    GrowingArray<std::uint64_t> inodes_;
 };
 
 // Reads the folder's next children into `block` until it holds `limit` names or the folder ends. Children
