@@ -202,23 +202,36 @@ FileEntry makeRow(const ListingContext& context, int directoryFd, std::string_vi
         builder.pool);
 }
 
-// The positions of the children by inode number. Items made one after another sit side by side in the
-// kernel's tables, while a folder's own order (a hash of the name on most file systems) is random there:
-// examined in inode order, one child's records are found near the last one's instead of costing cache
-// misses of their own.
-std::vector<std::uint32_t> inodeOrder(const FolderChildren::NameBlock& children)
+// One child to examine: where its name is, and its position in the folder.
+struct Visit {
+    const char* name; // followed by a NUL
+    std::uint32_t index;
+    std::uint16_t length;
+    EntryType recordedType;
+};
+
+// The children by inode number. Items made one after another sit side by side in the kernel's tables,
+// while a folder's own order (a hash of the name on most file systems) is random there: examined in inode
+// order, one child's records are found near the last one's instead of costing cache misses of their own.
+std::vector<Visit> inodeOrder(const FolderChildren::NameBlock& children)
 {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(children.size());
     for (std::size_t i = 0; i < keyed.size(); ++i) {
         keyed[i] = {children.inode(i), static_cast<std::uint32_t>(i)};
     }
     std::sort(keyed.begin(), keyed.end());
-    std::vector<std::uint32_t> order(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        order[i] = keyed[i].second;
+    std::vector<Visit> visits(keyed.size());
+    for (std::size_t at = 0; at < keyed.size(); ++at) {
+        const std::uint32_t i = keyed[at].second;
+        const std::string_view name = children.nameView(i);
+        visits[at] = {name.data(), i, static_cast<std::uint16_t>(name.size()), children.type(i)};
     }
-    return order;
+    return visits;
 }
+
+// How many children ahead a thread asks the processor to fetch the name and the record it will need: both
+// lie at random places, and fetched early they arrive during the system calls in between.
+constexpr std::size_t kPrefetchDistance = 8;
 
 // The listing itself; sawRenameJournal tells whether the folder holds a batch rename's journal.
 std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bool treatPackagesAsFolders,
@@ -286,18 +299,24 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
     vexo::memory::adviseHugePages(examined.data(), children.size() * sizeof(Examined));
     examined.resize(children.size());
     {
-        const std::vector<std::uint32_t> visits = inodeOrder(children);
-        FolderChildren::forEachPart(children.size(), kChildrenPerThread,
-                                    [&](std::size_t, std::size_t begin, std::size_t end) {
-                                        const vexo::fs::UniqueFd own = threadFolderHandle(context.directoryFd);
-                                        const int directoryFd = own.valid() ? own.get() : context.directoryFd;
-                                        std::string pathScratch;
-                                        for (std::size_t at = begin; at < end; ++at) {
-                                            const std::size_t i = visits[at];
-                                            examined[i] = examineChild(context, directoryFd, children.nameView(i),
-                                                                       children.type(i), pathScratch);
-                                        }
-                                    });
+        const std::vector<Visit> visits = inodeOrder(children);
+        FolderChildren::forEachPart(
+            children.size(), kChildrenPerThread, [&](std::size_t, std::size_t begin, std::size_t end) {
+                const vexo::fs::UniqueFd own = threadFolderHandle(context.directoryFd);
+                const int directoryFd = own.valid() ? own.get() : context.directoryFd;
+                std::string pathScratch;
+                for (std::size_t at = begin; at < end; ++at) {
+                    if (at + kPrefetchDistance < end) {
+                        const Visit& later = visits[at + kPrefetchDistance];
+                        __builtin_prefetch(later.name);
+                        __builtin_prefetch(&examined[later.index], 1);
+                        __builtin_prefetch(reinterpret_cast<const char*>(&examined[later.index]) + 64, 1);
+                    }
+                    const Visit& visit = visits[at];
+                    examined[visit.index] = examineChild(context, directoryFd, {visit.name, visit.length},
+                                                         visit.recordedType, pathScratch);
+                }
+            });
     }
     // The rows, their texts and their names are made in the folder's order, so they lie in memory in the
     // order they are read afterwards.
