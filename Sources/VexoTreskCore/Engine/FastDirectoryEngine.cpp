@@ -107,8 +107,8 @@ vexo::fs::UniqueFd threadFolderHandle(int directoryFd)
 }
 
 // What the system calls tell of one child: gathered first, in the order quickest for the kernel, and made
-// into its row afterwards, in the folder's order.
-// Only what a row takes of the item, as a million of these are held at once.
+// into its row afterwards, in the folder's order. Only what a row takes of the item, as a million of these
+// are held at once.
 struct Examined {
     vexo::fs::Timestamp modified;
     vexo::fs::Timestamp created;
