@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <grp.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <stddef.h>
 #include <sys/prctl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -382,6 +384,56 @@ TEST(FastDirectoryListing, LargeFolderKeepsTheFileSystemOrder)
     const auto first = listDirectory(dir.path(), false, false);
     EXPECT_EQ(names(first), expected);
     EXPECT_EQ(listDirectory(dir.path(), false, false), first);
+}
+
+// Large folders examine their children in another order than the folder's and make the rows afterwards:
+// each row still carries its own child's values, whatever sort the child is.
+TEST(FastDirectoryListing, LargeFolderRowsCarryTheirOwnChildsValues)
+{
+    TestDir dir;
+    constexpr int kChildren = 5000;
+    // Made in an order of their own, so neither the folder's order nor the inodes' follows the names.
+    for (int step = 0; step < kChildren; ++step) {
+        const int i = (step * 7919) % kChildren;
+        const std::string name = "child-" + std::to_string(i);
+        if (i % 500 == 3) {
+            dir.makeFolder(name);
+        } else if (i % 500 == 7) {
+            dir.makeSymlink(name, "child-" + std::to_string(i + 1));
+        } else {
+            dir.makeFile(name, std::string(static_cast<std::size_t>(i % 97), 'x'));
+        }
+    }
+    bool marked = true;
+    for (int i = 11; i < kChildren; i += 250) {
+        marked = marked && dir.setXattr("child-" + std::to_string(i), "user.xdg.tags", "Tag " + std::to_string(i));
+    }
+    for (int i = 13; i < kChildren; i += 350) {
+        marked = marked && dir.setXattr("child-" + std::to_string(i), "user.xdg.origin.url", "");
+    }
+
+    const auto rows = listDirectory(dir.path(), false, false);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kChildren));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name());
+        const int i = std::stoi(row.name().substr(std::string_view("child-").size()));
+        const bool folder = i % 500 == 3;
+        const bool link = i % 500 == 7;
+        EXPECT_EQ(row.url(), dir.path() + "/" + row.name());
+        EXPECT_EQ(row.isDirectory(), folder);
+        EXPECT_EQ(row.isSymlink(), link);
+        EXPECT_EQ(row.symlinkTarget(), link ? std::optional<std::string>("child-" + std::to_string(i + 1))
+                                            : std::nullopt);
+        EXPECT_EQ(row.sizeBytes(), folder ? 0 : link ? static_cast<std::int64_t>(row.symlinkTarget()->size()) : i % 97);
+        if (marked) {
+            EXPECT_EQ(row.finderTags(), (i % 250 == 11 ? std::vector<std::string>{"Tag " + std::to_string(i)}
+                                                       : std::vector<std::string>{}));
+            EXPECT_EQ(row.hasQuarantine(), i % 350 == 13);
+        }
+    }
+    if (!marked) {
+        GTEST_SKIP() << "the file system takes no user attributes: marks left unchecked";
+    }
 }
 
 } // namespace

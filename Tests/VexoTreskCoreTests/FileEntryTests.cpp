@@ -76,6 +76,18 @@ TEST(FileEntry, IdentityRule)
              return m;
          }(),
          "/"},
+        {"URL of separators only", [] {
+             auto m = fileMembers();
+             m.url = "//";
+             return m;
+         }(),
+         "/"},
+        {"given id equal to the URL", [] {
+             auto m = fileMembers();
+             m.id = m.url;
+             return m;
+         }(),
+         "/home/a/notes.txt"},
         {"given id wins inside an archive", [] {
              auto m = archiveItemMembers("/Users/a/Backup.zip", "docs/readme.txt");
              m.id = "custom";

@@ -1,5 +1,6 @@
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <unordered_set>
 
 #include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/Platform/HugePages.h"
 #include "VexoKit/Platform/ItemMarks.h"
 #include "VexoKit/Platform/MimeTypes.h"
 #include "VexoKit/Platform/PathComponents.h"
@@ -96,54 +98,101 @@ struct ListingContext {
     bool holdsAttributes;
 };
 
-FileEntry makeRow(const ListingContext& context, std::string_view name, EntryType recordedType, RowBuilder& builder)
+// A thread's own handle on the listed folder. Every call relative to a descriptor shared by threads counts
+// on the one open file's reference count, and that count bouncing between cores costs more than the
+// lookup itself; where the folder cannot be opened again, the shared descriptor serves.
+vexo::fs::UniqueFd threadFolderHandle(int directoryFd)
 {
-    const std::string nameText(name);
-    const auto stat = vexo::fs::statAt(context.directoryFd, nameText.c_str(), false);
+    return vexo::fs::UniqueFd(::openat(directoryFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// What the system calls tell of one child: gathered first, in the order quickest for the kernel, and made
+// into its row afterwards, in the folder's order. Only what a row takes of the item, as a million of these
+// are held at once.
+struct Examined {
+    vexo::fs::Timestamp modified;
+    vexo::fs::Timestamp created;
+    std::uint64_t size = 0;
+    std::uint32_t mode = 0;
+    bool statted = false; // false when the item could not be examined
+    bool hasCreated = false;
+    bool linksToFolder = false;
+    bool hasQuarantine = false;
+    std::vector<std::string> tags;
+};
+
+// `name` is followed by a NUL (a name block's view), so the system calls take it as it is. `pathScratch` is
+// the caller's, reused from child to child.
+Examined examineChild(const ListingContext& context, int directoryFd, std::string_view name, EntryType recordedType,
+                      std::string& pathScratch)
+{
+    const char* const nameText = name.data();
+    Examined examined;
+    const auto stat = vexo::fs::statAt(directoryFd, nameText, false);
+    if (stat) {
+        examined.modified = stat->modified;
+        examined.created = stat->created.value_or(vexo::fs::Timestamp{});
+        examined.size = stat->size;
+        examined.mode = stat->mode;
+        examined.statted = true;
+        examined.hasCreated = stat->created.has_value();
+    }
     // When the item cannot be examined, the folder's own record of its type still tells folders and links.
     const bool isSymlink = stat ? stat->isSymlink() : recordedType == EntryType::symlink;
     // A link to a folder is a folder row (its link mark stays): it opens the folder, and sizes and walks
     // still never go through it. One more system call, for links only.
-    const bool linksToFolder = isSymlink && [&] {
-        const auto target = vexo::fs::statAt(context.directoryFd, nameText.c_str(), true);
+    examined.linksToFolder = isSymlink && [&] {
+        const auto target = vexo::fs::statAt(directoryFd, nameText, true);
         return target && target->isDirectory();
     }();
-    const bool onDiskFolder = stat ? (stat->isDirectory() || linksToFolder) : recordedType == EntryType::directory;
+    // Tags and origin marks are user attributes, which only files and folders can carry: a link or a
+    // device is not asked (a million of these calls are a fifth of a listing).
+    if (context.holdsAttributes && (!stat || stat->isRegular() || stat->isDirectory())) {
+        pathScratch = childPath(context.folder, name);
+        auto marks = vexo::fs::readItemMarksAt(directoryFd, nameText, pathScratch);
+        examined.tags = std::move(marks.tags);
+        examined.hasQuarantine = marks.hasQuarantine;
+    }
+    return examined;
+}
+
+FileEntry makeRow(const ListingContext& context, int directoryFd, std::string_view name, EntryType recordedType,
+                  Examined&& examined, RowBuilder& builder)
+{
+    const bool stat = examined.statted;
+    const bool isSymlink = stat ? S_ISLNK(examined.mode) : recordedType == EntryType::symlink;
+    const bool onDiskFolder
+        = stat ? (S_ISDIR(examined.mode) || examined.linksToFolder) : recordedType == EntryType::directory;
     const std::string extension = vexo::pathtext::pathExtension(name);
     const bool isPackage = onDiskFolder && vexo::fs::isPackageExtension(extension);
     const bool isFolderRow = context.treatPackagesAsFolders ? onDiskFolder : (onDiskFolder && !isPackage);
     const bool isHidden
-        = name.front() == '.' || (!context.hiddenList.empty() && context.hiddenList.contains(nameText));
-
-    std::string path = childPath(context.folder, name);
-    // Tags and origin marks are user attributes, which only files and folders can carry: a link or a
-    // device is not asked (a million of these calls are a fifth of a listing).
-    const bool mayCarryMarks = context.holdsAttributes && (!stat || stat->isRegular() || stat->isDirectory());
-    auto marks = mayCarryMarks ? vexo::fs::readItemMarksAt(context.directoryFd, nameText.c_str(), path) : vexo::fs::ItemMarks{};
+        = name.front() == '.' || (!context.hiddenList.empty() && context.hiddenList.contains(std::string(name)));
     // A folder has no file size of its own (the file system's block figure is not one), packages included.
-    const std::int64_t size = (stat && !onDiskFolder) ? static_cast<std::int64_t>(stat->size) : 0;
+    const std::int64_t size = (stat && !onDiskFolder) ? static_cast<std::int64_t>(examined.size) : 0;
     const RowBuilder::Texts& texts = builder.texts(extension, isSymlink, isFolderRow, onDiskFolder, name);
 
     return FileEntry(
         FileEntry::Members{
             .id = std::nullopt, // the path of the URL
-            .url = std::move(path),
-            .name = nameText,
+            .url = childPath(context.folder, name),
+            .name = std::string(name),
             .fileExtension = texts.fileExtension,
             .isDirectory = isFolderRow,
             .isPackage = isPackage,
             .isSymlink = isSymlink,
-            .symlinkTarget = isSymlink ? vexo::fs::readLinkAt(context.directoryFd, nameText.c_str()) : std::nullopt,
+            .symlinkTarget = isSymlink ? vexo::fs::readLinkAt(directoryFd, name.data()) : std::nullopt,
             .isHidden = isHidden,
             .sizeBytes = isFolderRow ? 0 : size,
             .calculatedFolderBytes = std::nullopt,
-            .modifiedAt = stat ? std::optional<vexo::Date>(stat->modified.toDate()) : std::nullopt,
-            .createdAt = (stat && stat->created) ? std::optional<vexo::Date>(stat->created->toDate()) : std::nullopt,
+            .modifiedAt = stat ? std::optional<vexo::Date>(examined.modified.toDate()) : std::nullopt,
+            .createdAt = examined.hasCreated ? std::optional<vexo::Date>(examined.created.toDate()) : std::nullopt,
             .kindDescription = texts.kindDescription,
             .posixPermissions
-            = stat ? stat->permissionBits() : static_cast<std::uint16_t>(isFolderRow ? 0755 : 0644),
-            .finderTags = std::move(marks.tags),
-            .hasQuarantine = marks.hasQuarantine,
+            = stat ? static_cast<std::uint16_t>(examined.mode & 07777)
+                   : static_cast<std::uint16_t>(isFolderRow ? 0755 : 0644),
+            .finderTags = std::move(examined.tags),
+            .hasQuarantine = examined.hasQuarantine,
             .gitStatus = GitFileStatus::clean,
             .isVirtualArchiveEntry = false,
             .archiveURL = std::nullopt,
@@ -152,6 +201,37 @@ FileEntry makeRow(const ListingContext& context, std::string_view name, EntryTyp
         },
         builder.pool);
 }
+
+// One child to examine: where its name is, and its position in the folder.
+struct Visit {
+    const char* name; // followed by a NUL
+    std::uint32_t index;
+    std::uint16_t length;
+    EntryType recordedType;
+};
+
+// The children by inode number. Items made one after another sit side by side in the kernel's tables,
+// while a folder's own order (a hash of the name on most file systems) is random there: examined in inode
+// order, one child's records are found near the last one's instead of costing cache misses of their own.
+std::vector<Visit> inodeOrder(const FolderChildren::NameBlock& children)
+{
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(children.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        keyed[i] = {children.inode(i), static_cast<std::uint32_t>(i)};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<Visit> visits(keyed.size());
+    for (std::size_t at = 0; at < keyed.size(); ++at) {
+        const std::uint32_t i = keyed[at].second;
+        const std::string_view name = children.nameView(i);
+        visits[at] = {name.data(), i, static_cast<std::uint16_t>(name.size()), children.type(i)};
+    }
+    return visits;
+}
+
+// How many children ahead a thread asks the processor to fetch the name and the record it will need: both
+// lie at random places, and fetched early they arrive during the system calls in between.
+constexpr std::size_t kPrefetchDistance = 8;
 
 // The listing itself; sawRenameJournal tells whether the folder holds a batch rename's journal.
 std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bool treatPackagesAsFolders,
@@ -208,13 +288,44 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
     // A row moved from holds no shared text, so its copies share no count the threads would contend on
     // when they overwrite them.
     const FileEntry taken(std::move(unset));
-    std::vector<FileEntry> rows(children.size(), unset);
+    std::vector<FileEntry> rows;
+    rows.reserve(children.size());
+    // A million rows are a few hundred megabytes.
+    vexo::memory::adviseHugePages(rows.data(), children.size() * sizeof(FileEntry));
+    rows.resize(children.size(), unset);
     std::vector<RowBuilder> builders(FolderChildren::partCount(children.size(), kChildrenPerThread));
+    std::vector<Examined> examined;
+    examined.reserve(children.size());
+    vexo::memory::adviseHugePages(examined.data(), children.size() * sizeof(Examined));
+    examined.resize(children.size());
+    {
+        const std::vector<Visit> visits = inodeOrder(children);
+        FolderChildren::forEachPart(
+            children.size(), kChildrenPerThread, [&](std::size_t, std::size_t begin, std::size_t end) {
+                const vexo::fs::UniqueFd own = threadFolderHandle(context.directoryFd);
+                const int directoryFd = own.valid() ? own.get() : context.directoryFd;
+                std::string pathScratch;
+                for (std::size_t at = begin; at < end; ++at) {
+                    if (at + kPrefetchDistance < end) {
+                        const Visit& later = visits[at + kPrefetchDistance];
+                        __builtin_prefetch(later.name);
+                        __builtin_prefetch(&examined[later.index], 1);
+                        __builtin_prefetch(reinterpret_cast<const char*>(&examined[later.index]) + 64, 1);
+                    }
+                    const Visit& visit = visits[at];
+                    examined[visit.index] = examineChild(context, directoryFd, {visit.name, visit.length},
+                                                         visit.recordedType, pathScratch);
+                }
+            });
+    }
+    // The rows, their texts and their names are made in the folder's order, so they lie in memory in the
+    // order they are read afterwards.
     FolderChildren::forEachPart(children.size(), kChildrenPerThread,
                                 [&](std::size_t part, std::size_t begin, std::size_t end) {
                                     RowBuilder& builder = builders[part];
                                     for (std::size_t i = begin; i < end; ++i) {
-                                        rows[i] = makeRow(context, children.nameView(i), children.type(i), builder);
+                                        rows[i] = makeRow(context, context.directoryFd, children.nameView(i),
+                                                          children.type(i), std::move(examined[i]), builder);
                                     }
                                 });
     return rows;

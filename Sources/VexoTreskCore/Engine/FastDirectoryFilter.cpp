@@ -14,6 +14,7 @@
 #include <unicode/uregex.h>
 #include <unicode/utext.h>
 
+#include "VexoKit/Platform/HugePages.h"
 #include "VexoKit/Platform/Utf8.h"
 #include "VexoTreskCore/Engine/CaseMapping.h"
 #include "VexoTreskCore/Engine/StandardCollation.h"
@@ -367,7 +368,10 @@ void sortOnThreads(std::vector<SortRow>& rows, const Less& less)
         }
         std::sort(at(rows, bounds[0]), at(rows, bounds[1]), less);
     }
-    std::vector<SortRow> merged(count);
+    std::vector<SortRow> merged;
+    merged.reserve(count);
+    vexo::memory::adviseHugePages(merged.data(), count * sizeof(SortRow));
+    merged.resize(count);
     while (bounds.size() > 2) {
         std::vector<std::size_t> next{0};
         {
@@ -550,7 +554,10 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<FileEntry>& rows, const
     } else if (field == SortField::fileExtension) {
         textRanks = distinctTextRanks(rows, &FileEntry::fileExtension);
     }
-    std::vector<SortRow> table(count);
+    std::vector<SortRow> table;
+    table.reserve(count);
+    vexo::memory::adviseHugePages(table.data(), count * sizeof(SortRow));
+    table.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const FileEntry& entry = rows[i];
         SortRow& row = table[i];

@@ -14,9 +14,10 @@ constexpr std::size_t kMaxThreads = 8;
 
 } // namespace
 
-void NameBlock::add(std::string_view name, vexo::fs::EntryType type)
+void NameBlock::add(std::string_view name, vexo::fs::EntryType type, std::uint64_t inode)
 {
-    names_.append(name);
+    inodes_.push_back(inode);
+    names_.append(name.data(), name.size());
     names_.push_back('\0');
     offsets_.push_back(names_.size());
     types_.push_back(type);
@@ -25,8 +26,9 @@ void NameBlock::add(std::string_view name, vexo::fs::EntryType type)
 void NameBlock::clear()
 {
     names_.clear();
-    offsets_.assign(1, 0);
+    offsets_.clear();
     types_.clear();
+    inodes_.clear();
 }
 
 bool readNames(int directoryFd, const std::string& folder, vexo::fs::DirectoryBatchReader& reader, NameBlock& block,
@@ -37,7 +39,7 @@ bool readNames(int directoryFd, const std::string& folder, vexo::fs::DirectoryBa
         while (block.size() < limit && reader.next(entry)) {
             const std::string_view name(entry.name);
             if (!keep || keep(name)) {
-                block.add(name, entry.type);
+                block.add(name, entry.type, entry.inode);
             }
         }
         if (block.size() >= limit) {

@@ -3,10 +3,16 @@
 // entries costs a few bytes per name instead of one allocation per name.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "VexoKit/Platform/DirectoryBatchReader.h"
@@ -14,26 +20,81 @@
 
 namespace FolderChildren {
 
-// Names with the type the folder records for each, in the order the file system returned them.
+// Trivially copyable values in one block grown with realloc: once a block is large the C library moves its
+// pages to grow it instead of copying them into new ones, so a million names are not written twice.
+template <typename T>
+class GrowingArray {
+public:
+    GrowingArray() = default;
+    GrowingArray(const GrowingArray&) = delete;
+    GrowingArray& operator=(const GrowingArray&) = delete;
+    GrowingArray(GrowingArray&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0))
+    {
+    }
+    GrowingArray& operator=(GrowingArray&& other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        return *this;
+    }
+    ~GrowingArray() { std::free(data_); }
+
+    const T* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    const T& operator[](std::size_t index) const { return data_[index]; }
+
+    void append(const T* values, std::size_t count)
+    {
+        if (count > capacity_ - size_) {
+            const std::size_t capacity = std::max({capacity_ * 2, size_ + count, 4096 / sizeof(T)});
+            void* grown = std::realloc(data_, capacity * sizeof(T));
+            if (grown == nullptr) {
+                throw std::bad_alloc();
+            }
+            data_ = static_cast<T*>(grown);
+            capacity_ = capacity;
+        }
+        if (count > 0) {
+            std::memcpy(data_ + size_, values, count * sizeof(T));
+        }
+        size_ += count;
+    }
+    void push_back(const T& value) { append(&value, 1); }
+    void clear() { size_ = 0; }
+
+private:
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// Names with the type and inode number the folder records for each, in the order the file system returned them.
 class NameBlock {
 public:
     std::size_t size() const { return types_.size(); }
-    bool empty() const { return types_.empty(); }
+    bool empty() const { return types_.size() == 0; }
     // NUL-terminated, valid until the block is cleared or grows.
-    const char* name(std::size_t index) const { return names_.data() + offsets_[index]; }
+    const char* name(std::size_t index) const { return names_.data() + start(index); }
     std::string_view nameView(std::size_t index) const
     {
-        return {names_.data() + offsets_[index], offsets_[index + 1] - offsets_[index] - 1};
+        return {names_.data() + start(index), offsets_[index] - start(index) - 1};
     }
     vexo::fs::EntryType type(std::size_t index) const { return types_[index]; }
+    std::uint64_t inode(std::size_t index) const { return inodes_[index]; }
 
-    void add(std::string_view name, vexo::fs::EntryType type);
+    void add(std::string_view name, vexo::fs::EntryType type, std::uint64_t inode = 0);
     void clear();
 
 private:
-    std::string names_;                     // each name followed by its NUL
-    std::vector<std::size_t> offsets_{0};   // where each name starts; one more than there are names
-    std::vector<vexo::fs::EntryType> types_;
+    std::size_t start(std::size_t index) const { return index == 0 ? 0 : offsets_[index - 1]; }
+
+    GrowingArray<char> names_;            // each name followed by its NUL
+    GrowingArray<std::size_t> offsets_;   // where each name starts after the first; one per name
+    GrowingArray<vexo::fs::EntryType> types_;
+    GrowingArray<std::uint64_t> inodes_;
 };
 
 // Reads the folder's next children into `block` until it holds `limit` names or the folder ends. Children

@@ -7,14 +7,24 @@
 
 namespace {
 
-std::string derivedIdentity(const FileEntry::Members& m)
+// The identity rule's id when it differs from the URL, else nothing: most rows' id is their URL as it is,
+// and a listing makes a million of them, so that case copies no text.
+std::optional<std::string> identityApartFromURL(FileEntry::Members& m)
 {
+    if (m.id) {
+        return *m.id != m.url ? std::move(m.id) : std::nullopt;
+    }
     if (m.isVirtualArchiveEntry) {
         // Every item of an archive shares the archive's URL, so the inner path tells them apart.
-        return (m.archiveURL ? FileURL::path(*m.archiveURL) : std::string()) + "::"
+        std::string id = (m.archiveURL ? FileURL::path(*m.archiveURL) : std::string()) + "::"
             + (m.archiveInnerPath ? *m.archiveInnerPath : m.name);
+        return id != m.url ? std::optional<std::string>(std::move(id)) : std::nullopt;
     }
-    return FileURL::path(m.url);
+    // The path of the URL is the URL without its trailing slashes.
+    if (m.url.size() > 1 && m.url.back() == '/') {
+        return FileURL::path(m.url);
+    }
+    return std::nullopt;
 }
 
 // ASCII folding is exact here: no non-ASCII letter lower-cases to a letter of these suffixes.
@@ -72,7 +82,7 @@ FileEntry::FileEntry(Members members, TextPool& pool)
 void FileEntry::assign(Members&& m, std::shared_ptr<const std::string> fileExtension,
                        std::shared_ptr<const std::string> kindDescription)
 {
-    std::string id = m.id ? std::move(*m.id) : derivedIdentity(m);
+    std::optional<std::string> id = identityApartFromURL(m);
     url_ = std::move(m.url);
     name_ = std::move(m.name);
     fileExtension_ = std::move(fileExtension);
@@ -89,10 +99,10 @@ void FileEntry::assign(Members&& m, std::shared_ptr<const std::string> fileExten
     isHidden_ = m.isHidden;
     hasQuarantine_ = m.hasQuarantine;
     isVirtualArchiveEntry_ = m.isVirtualArchiveEntry;
-    if (id != url_ || m.symlinkTarget || !m.finderTags.empty() || m.archiveURL || m.archiveInnerPath
+    if (id || m.symlinkTarget || !m.finderTags.empty() || m.archiveURL || m.archiveInnerPath
         || m.contentMatchSnippet) {
         rare_ = std::make_unique<Rare>(Rare{
-            .id = id != url_ ? std::optional<std::string>(std::move(id)) : std::nullopt,
+            .id = std::move(id),
             .symlinkTarget = std::move(m.symlinkTarget),
             .finderTags = std::move(m.finderTags),
             .archiveURL = std::move(m.archiveURL),

@@ -75,6 +75,7 @@ bool DirectoryBatchReader::next(RawDirectoryEntry& entry)
         }
         entry.name = name;
         entry.type = entryType(header.d_type);
+        entry.inode = header.d_ino;
         return true;
     }
     return false;

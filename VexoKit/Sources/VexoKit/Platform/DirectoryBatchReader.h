@@ -12,6 +12,7 @@ namespace vexo::fs {
 struct RawDirectoryEntry {
     const char* name = nullptr; // valid until the next readBatch()
     EntryType type = EntryType::unknown;
+    std::uint64_t inode = 0; // as the folder records it
 };
 
 class DirectoryBatchReader {

@@ -12,16 +12,22 @@ std::string_view withoutTrailingSlashes(std::string_view path)
     return path;
 }
 
+// The last component as a view into `path`; no copy, as every row of a listing asks for its extension.
+std::string_view lastComponentView(std::string_view path)
+{
+    path = withoutTrailingSlashes(path);
+    if (path == "/") {
+        return path;
+    }
+    const auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
 
 std::string lastPathComponent(std::string_view path)
 {
-    path = withoutTrailingSlashes(path);
-    if (path == "/") {
-        return "/";
-    }
-    const auto slash = path.find_last_of('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    return std::string(lastComponentView(path));
 }
 
 std::string deletingLastPathComponent(std::string_view path)
@@ -39,12 +45,12 @@ std::string deletingLastPathComponent(std::string_view path)
 
 std::string pathExtension(std::string_view path)
 {
-    const std::string name = lastPathComponent(path);
+    const std::string_view name = lastComponentView(path);
     const auto dot = name.find_last_of('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
         return {};
     }
-    return name.substr(dot + 1);
+    return std::string(name.substr(dot + 1));
 }
 
 std::string deletingPathExtension(std::string_view name)
