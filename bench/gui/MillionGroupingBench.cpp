@@ -142,9 +142,17 @@ struct GroupingBench {
         model->tearDown();
         model->waitForPendingWrites();
     }
+    // The lanes' jobs run on a thread of their own, as in the application: what they allocate and free is
+    // theirs, and the GUI thread's allocator is not left to tidy up after them.
+    std::size_t runLanes()
+    {
+        std::size_t jobs = 0;
+        std::thread([&] { jobs = lanes->runAll(); }).join();
+        return jobs;
+    }
     void settleOffTheClock()
     {
-        while (lanes->runAll() + static_cast<std::size_t>(executor->runUntilIdle()) > 0) {
+        while (runLanes() + static_cast<std::size_t>(executor->runUntilIdle()) > 0) {
             QApplication::processEvents();
         }
         QApplication::processEvents();
@@ -153,7 +161,7 @@ struct GroupingBench {
     void settle(GuiThreadClock& clock)
     {
         for (;;) {
-            const std::size_t laneJobs = lanes->runAll();
+            const std::size_t laneJobs = runLanes();
             int jobs = 0;
             clock.slice([&] {
                 jobs = executor->runUntilIdle();
@@ -212,7 +220,7 @@ void fileCreated(benchmark::State& state, ViewDisplayMode mode)
         const std::size_t wanted = static_cast<std::size_t>(entryCount + created);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (bench.model->pane(0).visibleEntries().size() < wanted && std::chrono::steady_clock::now() < deadline) {
-            bench.lanes->runAll();
+            bench.runLanes();
             clock.slice([&] {
                 bench.executor->runUntilIdle();
                 QApplication::processEvents();

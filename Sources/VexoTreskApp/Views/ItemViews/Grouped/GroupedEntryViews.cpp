@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
@@ -90,281 +91,241 @@ void GroupedPainting::paintHeader(QPainter& painter, const QRectF& rect, const F
 
 // ---- List
 
-GroupedListModel::GroupedListModel(const GroupedExplorerView& owner, QObject* parent)
-    : QAbstractItemModel(parent)
-    , owner_(owner)
-{
-}
-
-void GroupedListModel::reload()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-const FileEntry* GroupedListModel::entryAt(const QModelIndex& index) const
-{
-    if (!index.isValid() || index.internalId() == 0) {
-        return nullptr;
-    }
-    const auto& groups = owner_.groups();
-    const std::size_t group = static_cast<std::size_t>(index.internalId() - 1);
-    if (group >= groups.size() || static_cast<std::size_t>(index.row()) >= groups[group].entries.size()) {
-        return nullptr;
-    }
-    return &groups[group].entries[static_cast<std::size_t>(index.row())];
-}
-
-const FileEntryGroup* GroupedListModel::groupAt(const QModelIndex& index) const
-{
-    if (!index.isValid() || index.internalId() != 0) {
-        return nullptr;
-    }
-    const auto& groups = owner_.groups();
-    return static_cast<std::size_t>(index.row()) < groups.size() ? &groups[static_cast<std::size_t>(index.row())]
-                                                                  : nullptr;
-}
-
-QModelIndex GroupedListModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (column != 0 || row < 0 || row >= rowCount(parent)) {
-        return {};
-    }
-    if (!parent.isValid()) {
-        return createIndex(row, 0, quintptr(0));
-    }
-    return createIndex(row, 0, quintptr(parent.row() + 1));
-}
-
-QModelIndex GroupedListModel::parent(const QModelIndex& child) const
-{
-    if (!child.isValid() || child.internalId() == 0) {
-        return {};
-    }
-    return createIndex(static_cast<int>(child.internalId() - 1), 0, quintptr(0));
-}
-
-int GroupedListModel::rowCount(const QModelIndex& parent) const
-{
-    const auto& groups = owner_.groups();
-    if (!parent.isValid()) {
-        return static_cast<int>(groups.size());
-    }
-    if (const FileEntryGroup* group = groupAt(parent)) {
-        return static_cast<int>(group->entries.size());
-    }
-    return 0;
-}
-
-int GroupedListModel::columnCount(const QModelIndex&) const { return 1; }
-
-QVariant GroupedListModel::data(const QModelIndex& index, int role) const
-{
-    if (role != Qt::DisplayRole) {
-        return {};
-    }
-    if (const FileEntry* entry = entryAt(index)) {
-        return QString::fromStdString(entry->name());
-    }
-    if (const FileEntryGroup* group = groupAt(index)) {
-        return QString::fromStdString(group->title);
-    }
-    return {};
-}
-
-GroupedListDelegate::GroupedListDelegate(const GroupedExplorerView& owner, QObject* parent)
-    : QStyledItemDelegate(parent)
-    , owner_(owner)
-{
-}
-
-int GroupedListDelegate::rowHeight()
+int GroupedListRow::rowHeight()
 {
     const double line = QFontMetricsF(vexoSystemFont(12.5)).height();
     return static_cast<int>(std::ceil(std::max(line, 17.0) + 10)) + kRowSpacing;
 }
 
-QRectF GroupedListDelegate::rowArea(const QRect& item)
-{
-    // The tree sets its own viewport margins, so the list's inset is kept here.
-    return QRectF(item).adjusted(kInset, 0, -kInset, -kRowSpacing);
-}
+QRectF GroupedListRow::rowArea(const QRect& item) { return QRectF(item).adjusted(kInset, 0, -kInset, -kRowSpacing); }
 
-QRectF GroupedListDelegate::checkboxRect(const QRectF& row) { return QRectF(row.left() + 8, row.center().y() - 7, 14, 14); }
+QRectF GroupedListRow::checkboxRect(const QRectF& row) { return QRectF(row.left() + 8, row.center().y() - 7, 14, 14); }
 
-QSize GroupedListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
-{
-    if (!index.parent().isValid()) {
-        // The header, with the space between sections above it (none above the first) and under it.
-        const int above = index.row() == 0 ? kInset : kSectionSpacing;
-        return QSize(100, above + GroupedPainting::kHeaderHeight + kHeaderBodySpacing);
-    }
-    return QSize(100, rowHeight());
-}
-
-void GroupedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    const auto* model = static_cast<const GroupedListModel*>(index.model());
-    if (const FileEntryGroup* group = model->groupAt(index)) {
-        const int above = index.row() == 0 ? kInset : kSectionSpacing;
-        const QRectF header(option.rect.left() + kInset, option.rect.top() + above, option.rect.width() - 2 * kInset,
-                            GroupedPainting::kHeaderHeight);
-        GroupedPainting::paintHeader(*painter, header, *group, owner_.collapseState().isCollapsed(group->id));
-        return;
-    }
-    const FileEntry* entry = model->entryAt(index);
-    if (entry == nullptr) {
-        return;
-    }
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const bool selected = isSelected(owner_, *entry);
-    const QRectF row = GroupedListDelegate::rowArea(option.rect);
-    painter->fillPath(vexoContinuousRoundedRect(row, 6), selected ? vexoColorWithOpacity(TreskVisualStyle::accent(), 0.24)
-                                                                  : QColor(255, 255, 255, qRound(255 * 0.03)));
-    const double midY = row.center().y();
-    double x = row.left() + 8;
-    if (owner_.viewModel().settings->showItemCheckboxes) {
-        const QRectF box = checkboxRect(row);
-        painter->drawImage(box, VexoSymbols::image(selected ? QStringLiteral("checkmark.square.fill")
-                                                            : QStringLiteral("square"),
-                                                   box.width(),
-                                                   selected ? TreskVisualStyle::cyanGlow() : VexoGlassTokens::textMuted(),
-                                                   ratioOf(*painter)));
-        x = box.right() + 8;
-    }
-    iconOf(*entry).paint(painter, QRectF(x, midY - 8.5, 17, 17).toAlignedRect());
-    x += 17 + 8;
-    const double sizeRight = row.right() - 8;
-    const double sizeLeft = sizeRight - 82;
-    const double kindLeft = sizeLeft - 8 - 110;
-    const QFont nameFont = vexoSystemFont(12.5, entry->isDirectory() ? QFont::Medium : QFont::Normal);
-    painter->setFont(nameFont);
-    painter->setPen(Qt::white);
-    const double nameWidth = std::max(0.0, kindLeft - 8 - x);
-    painter->drawText(QRectF(x, row.top(), nameWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      LocaleFormat::isolated(QFontMetricsF(nameFont).elidedText(visibleName(entry->name()),
-                                                                                Qt::ElideRight, nameWidth)));
-    const QFont kindFont = vexoSystemFont(11);
-    painter->setFont(kindFont);
-    painter->setPen(VexoGlassTokens::textMuted());
-    painter->drawText(QRectF(kindLeft, row.top(), 110, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(kindFont).elidedText(QString::fromStdString(entry->kindDescription()),
-                                                         Qt::ElideRight, 110));
-    painter->setFont(vexoMonospacedFont(11));
-    painter->setPen(VexoGlassTokens::textSecondary());
-    painter->drawText(QRectF(sizeLeft, row.top(), 82, row.height()), Qt::AlignRight | Qt::AlignVCenter,
-                      LocaleFormat::isolated(GroupedExplorerView::sizeText(*entry)));
-    painter->restore();
-}
-
-GroupedListTree::GroupedListTree(GroupedExplorerView& owner, QWidget* parent)
-    : QTreeView(parent)
+GroupedListView::GroupedListView(GroupedExplorerView& owner, QWidget* parent)
+    : QAbstractScrollArea(parent)
     , owner_(owner)
 {
-    model_ = new GroupedListModel(owner, this);
-    setModel(model_);
-    setItemDelegate(new GroupedListDelegate(owner, this));
-    setHeaderHidden(true);
-    setRootIsDecorated(false);
-    setIndentation(0);
-    setItemsExpandable(false);
-    setExpandsOnDoubleClick(false);
-    setAnimated(false);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The list has no item menu, and its right clicks do not reach the pane's either.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    setAllColumnsShowFocus(false);
-    setStyleSheet(QStringLiteral("QTreeView { background: transparent; border: none; }"));
     viewport()->setAutoFillBackground(false);
-    connect(this, &QTreeView::clicked, this, &GroupedListTree::clickedAt);
-    reload();
+    setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; border: none; }"));
+    relayout();
 }
 
-void GroupedListTree::reload()
+void GroupedListView::relayout()
 {
-    model_->reload();
-    applyCollapse();
-}
-
-void GroupedListTree::applyCollapse()
-{
+    rowHeight_ = GroupedListRow::rowHeight();
+    sections_.clear();
     const auto& groups = owner_.groups();
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        const QModelIndex header = model_->index(static_cast<int>(i), 0);
-        const bool expanded = !owner_.collapseState().isCollapsed(groups[i].id);
-        if (isExpanded(header) != expanded) {
-            setExpanded(header, expanded);
-        }
+    sections_.reserve(groups.size());
+    int y = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        Section section;
+        section.group = static_cast<int>(g);
+        section.top = y;
+        // The space between sections sits above each header but the first, which has the list's inset.
+        const int above = g == 0 ? kInset : kSectionSpacing;
+        section.bodyTop = y + above + GroupedPainting::kHeaderHeight + kHeaderBodySpacing;
+        section.rows = owner_.collapseState().isCollapsed(groups[g].id) ? 0 : static_cast<int>(groups[g].entries.size());
+        section.bottom = section.bodyTop + section.rows * rowHeight_;
+        sections_.push_back(section);
+        y = section.bottom;
     }
+    verticalScrollBar()->setRange(0, std::max(0, y - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(rowHeight_);
     viewport()->update();
 }
 
-QRect GroupedListTree::rowRect(const std::string& entryID) const
+QRect GroupedListView::rowRectAt(const Section& section, int entry) const
+{
+    return QRect(0, section.bodyTop + entry * rowHeight_ - verticalScrollBar()->value(), viewport()->width(),
+                 rowHeight_);
+}
+
+QRect GroupedListView::rowRect(const std::string& entryID) const
 {
     const auto& groups = owner_.groups();
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        for (std::size_t i = 0; i < groups[g].entries.size(); ++i) {
-            if (groups[g].entries[i].id() == entryID) {
-                return visualRect(model_->index(static_cast<int>(i), 0, model_->index(static_cast<int>(g), 0)));
+    for (const Section& section : sections_) {
+        const auto& entries = groups[static_cast<std::size_t>(section.group)].entries;
+        for (int i = 0; i < section.rows; ++i) {
+            if (entries[static_cast<std::size_t>(i)].id() == entryID) {
+                return rowRectAt(section, i);
             }
         }
     }
     return {};
 }
 
-QRect GroupedListTree::headerRect(const std::string& groupID) const
+QRect GroupedListView::headerRect(const std::string& groupID) const
 {
     const auto& groups = owner_.groups();
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (groups[g].id == groupID) {
-            return visualRect(model_->index(static_cast<int>(g), 0));
+    for (const Section& section : sections_) {
+        if (groups[static_cast<std::size_t>(section.group)].id == groupID) {
+            return QRect(0, section.top - verticalScrollBar()->value(), viewport()->width(),
+                         section.bodyTop - section.top);
         }
     }
     return {};
 }
 
-void GroupedListTree::mousePressEvent(QMouseEvent* event)
+bool GroupedListView::showsEntriesOf(const std::string& groupID) const
 {
-    lastPress_ = event->position().toPoint();
-    lastModifiers_ = event->modifiers();
-    QTreeView::mousePressEvent(event);
+    const auto& groups = owner_.groups();
+    return std::any_of(sections_.begin(), sections_.end(), [&](const Section& section) {
+        return groups[static_cast<std::size_t>(section.group)].id == groupID && section.rows > 0;
+    });
 }
 
-void GroupedListTree::mouseDoubleClickEvent(QMouseEvent* event)
+GroupedListView::Hit GroupedListView::hitAt(const QPoint& viewportPoint) const
 {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (const FileEntry* entry = model_->entryAt(index)) {
-        const FileEntry opened = *entry;
-        owner_.openEntry(opened);
+    const int y = viewportPoint.y() + verticalScrollBar()->value();
+    const auto found = std::upper_bound(sections_.begin(), sections_.end(), y,
+                                        [](int at, const Section& section) { return at < section.bottom; });
+    if (found == sections_.end() || y < found->top || viewportPoint.x() < 0 || viewportPoint.x() >= viewport()->width()) {
+        return {};
+    }
+    if (y < found->bodyTop) {
+        return Hit{HitKind::header, found->group, 0};
+    }
+    return Hit{HitKind::row, found->group, (y - found->bodyTop) / rowHeight_};
+}
+
+void GroupedListView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const int scroll = verticalScrollBar()->value();
+    const int visibleTop = scroll;
+    const int visibleBottom = scroll + viewport()->height();
+    const auto& groups = owner_.groups();
+    const auto first = std::upper_bound(sections_.begin(), sections_.end(), visibleTop,
+                                        [](int at, const Section& section) { return at < section.bottom; });
+    int painted = 0;
+    for (auto section = first; section != sections_.end() && section->top < visibleBottom; ++section) {
+        const FileEntryGroup& group = groups[static_cast<std::size_t>(section->group)];
+        if (section->bodyTop > visibleTop) {
+            const int above = section->group == 0 ? kInset : kSectionSpacing;
+            GroupedPainting::paintHeader(painter,
+                                         QRectF(kInset, section->top + above - scroll, viewport()->width() - 2 * kInset,
+                                                GroupedPainting::kHeaderHeight),
+                                         group, section->rows == 0);
+        }
+        if (section->rows == 0) {
+            continue;
+        }
+        const int firstRow = std::max(0, (visibleTop - section->bodyTop) / rowHeight_);
+        const int lastRow = std::min(section->rows - 1, (visibleBottom - section->bodyTop) / rowHeight_);
+        for (int row = firstRow; row <= lastRow; ++row) {
+            paintRow(painter, rowRectAt(*section, row), group.entries[static_cast<std::size_t>(row)]);
+            ++painted;
+        }
+    }
+    lastPaintedRows_ = painted;
+}
+
+void GroupedListView::paintRow(QPainter& painter, const QRect& item, const FileEntry& entry) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool selected = isSelected(owner_, entry);
+    const QRectF row = GroupedListRow::rowArea(item);
+    painter.fillPath(vexoContinuousRoundedRect(row, 6), selected ? vexoColorWithOpacity(TreskVisualStyle::accent(), 0.24)
+                                                                 : QColor(255, 255, 255, qRound(255 * 0.03)));
+    const double midY = row.center().y();
+    double x = row.left() + 8;
+    if (owner_.viewModel().settings->showItemCheckboxes) {
+        const QRectF box = GroupedListRow::checkboxRect(row);
+        painter.drawImage(box, VexoSymbols::image(selected ? QStringLiteral("checkmark.square.fill")
+                                                           : QStringLiteral("square"),
+                                                  box.width(),
+                                                  selected ? TreskVisualStyle::cyanGlow() : VexoGlassTokens::textMuted(),
+                                                  ratioOf(painter)));
+        x = box.right() + 8;
+    }
+    iconOf(entry).paint(&painter, QRectF(x, midY - 8.5, 17, 17).toAlignedRect());
+    x += 17 + 8;
+    const double sizeRight = row.right() - 8;
+    const double sizeLeft = sizeRight - 82;
+    const double kindLeft = sizeLeft - 8 - 110;
+    const QFont nameFont = vexoSystemFont(12.5, entry.isDirectory() ? QFont::Medium : QFont::Normal);
+    painter.setFont(nameFont);
+    painter.setPen(Qt::white);
+    const double nameWidth = std::max(0.0, kindLeft - 8 - x);
+    painter.drawText(QRectF(x, row.top(), nameWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     LocaleFormat::isolated(QFontMetricsF(nameFont).elidedText(visibleName(entry.name()),
+                                                                               Qt::ElideRight, nameWidth)));
+    const QFont kindFont = vexoSystemFont(11);
+    painter.setFont(kindFont);
+    painter.setPen(VexoGlassTokens::textMuted());
+    painter.drawText(QRectF(kindLeft, row.top(), 110, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(kindFont).elidedText(QString::fromStdString(entry.kindDescription()),
+                                                        Qt::ElideRight, 110));
+    painter.setFont(vexoMonospacedFont(11));
+    painter.setPen(VexoGlassTokens::textSecondary());
+    painter.drawText(QRectF(sizeLeft, row.top(), 82, row.height()), Qt::AlignRight | Qt::AlignVCenter,
+                     LocaleFormat::isolated(GroupedExplorerView::sizeText(entry)));
+    painter.restore();
+}
+
+void GroupedListView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void GroupedListView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void GroupedListView::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton ? hitAt(event->position().toPoint()) : Hit{};
+    pressPoint_ = event->position().toPoint();
+    pressModifiers_ = event->modifiers();
+}
+
+void GroupedListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const Hit pressed = std::exchange(pressed_, Hit{});
+    if (std::exchange(releaseFromDoubleClick_, false) || event->button() != Qt::LeftButton) {
         return;
     }
-    QTreeView::mouseDoubleClickEvent(event);
-}
-
-void GroupedListTree::clickedAt(const QModelIndex& index)
-{
-    if (const FileEntryGroup* group = model_->groupAt(index)) {
-        const std::string id = group->id;
+    // A click is a press and a release on the same row.
+    if (pressed.kind == HitKind::none || hitAt(event->position().toPoint()) != pressed) {
+        return;
+    }
+    const auto& group = owner_.groups()[static_cast<std::size_t>(pressed.group)];
+    if (pressed.kind == HitKind::header) {
+        const std::string id = group.id;
         owner_.toggleGroup(id);
         return;
     }
-    const FileEntry* clicked = model_->entryAt(index);
-    if (clicked == nullptr) {
-        return;
-    }
-    const FileEntry entry = *clicked;
-    const QRectF row = GroupedListDelegate::rowArea(visualRect(index));
+    const FileEntry entry = group.entries[static_cast<std::size_t>(pressed.entry)];
+    const QRectF row = GroupedListRow::rowArea(rowRectAt(sections_[static_cast<std::size_t>(pressed.group)], pressed.entry));
     if (owner_.viewModel().settings->showItemCheckboxes
-        && GroupedListDelegate::checkboxRect(row).adjusted(-4, -4, 4, 4).contains(lastPress_)) {
+        && GroupedListRow::checkboxRect(row).adjusted(-4, -4, 4, 4).contains(pressPoint_)) {
         owner_.toggleSelect(entry);
         return;
     }
-    owner_.selectSingleOrExtend(entry, heldModifiers(lastModifiers_));
+    owner_.selectSingleOrExtend(entry, heldModifiers(pressModifiers_));
+}
+
+void GroupedListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const Hit hit = hitAt(event->position().toPoint());
+    if (hit.kind == HitKind::row) {
+        releaseFromDoubleClick_ = true;
+        const FileEntry entry = owner_.groups()[static_cast<std::size_t>(hit.group)].entries[static_cast<std::size_t>(hit.entry)];
+        owner_.openEntry(entry);
+        return;
+    }
+    // A second click on a header toggles it again, as two single clicks would.
+    mousePressEvent(event);
 }
 
 // ---- Grid

@@ -1,12 +1,9 @@
-// The two bodies of the grouped view: a tree whose top rows are the group headers and whose children are
-// the entries' list rows, and a scroll area that lays out each group as a header over a grid of tiles and
-// paints only what is on screen. Both read the groups and the collapse state from the grouped view.
+// The two bodies of the grouped view: each group as a header over list rows, or as a header over a grid
+// of tiles. Both lay out by arithmetic and paint only what is on screen; both read the groups and the
+// collapse state from the grouped view.
 #pragma once
 
-#include <QAbstractItemModel>
 #include <QAbstractScrollArea>
-#include <QStyledItemDelegate>
-#include <QTreeView>
 
 #include <optional>
 #include <vector>
@@ -24,67 +21,66 @@ inline constexpr int kHeaderHeight = 22;
 void paintHeader(QPainter& painter, const QRectF& rect, const FileEntryGroup& group, bool collapsed);
 } // namespace GroupedPainting
 
-class GroupedListModel : public QAbstractItemModel {
+// How a list row is laid out and painted.
+namespace GroupedListRow {
+int rowHeight();
+// The painted row inside the row's rectangle: inset from the sides, the spacing under it left out.
+QRectF rowArea(const QRect& item);
+// Where a row's checkbox is, in the row's rectangle.
+QRectF checkboxRect(const QRectF& row);
+} // namespace GroupedListRow
+
+// Each group as a header row over one row per entry, laid out by arithmetic from the groups' sizes, so a
+// million entries cost no more than a few to lay out; only the rows on screen are painted.
+class GroupedListView : public QAbstractScrollArea {
 public:
-    explicit GroupedListModel(const GroupedExplorerView& owner, QObject* parent = nullptr);
+    explicit GroupedListView(GroupedExplorerView& owner, QWidget* parent = nullptr);
 
-    // The groups were made again.
-    void reload();
-
-    // Null for a header.
-    const FileEntry* entryAt(const QModelIndex& index) const;
-    const FileEntryGroup* groupAt(const QModelIndex& index) const;
-
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    const GroupedExplorerView& owner_;
-};
-
-class GroupedListDelegate : public QStyledItemDelegate {
-public:
-    GroupedListDelegate(const GroupedExplorerView& owner, QObject* parent = nullptr);
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-    static int rowHeight();
-    // The painted row inside the item's rectangle: inset from the sides, the spacing under it left out.
-    static QRectF rowArea(const QRect& item);
-    // Where a row's checkbox is, in the row's rectangle.
-    static QRectF checkboxRect(const QRectF& row);
-
-private:
-    const GroupedExplorerView& owner_;
-};
-
-class GroupedListTree : public QTreeView {
-public:
-    explicit GroupedListTree(GroupedExplorerView& owner, QWidget* parent = nullptr);
-
-    GroupedListModel* groupedModel() const { return model_; }
     // The groups were made again, or a group was collapsed or expanded.
-    void reload();
-    void applyCollapse();
-    // The rectangle of the entry's row, when it is laid out; for the tests.
+    void relayout();
+    // In the viewport's coordinates, scrolled; invalid when the row is not laid out.
     QRect rowRect(const std::string& entryID) const;
     QRect headerRect(const std::string& groupID) const;
+    // Whether the group's rows are laid out under its header.
+    bool showsEntriesOf(const std::string& groupID) const;
+    // Rows painted by the newest paint, for the bench and the tests.
+    int lastPaintedRows() const { return lastPaintedRows_; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void clickedAt(const QModelIndex& index);
+    struct Section {
+        int group = 0;
+        int top = 0;     // of the header row, the space above the header included
+        int bodyTop = 0; // of the first entry row
+        int rows = 0;    // 0 when collapsed
+        int bottom = 0;
+    };
+    enum class HitKind { none, header, row };
+    struct Hit {
+        HitKind kind = HitKind::none;
+        int group = 0;
+        int entry = 0;
+        bool operator==(const Hit&) const = default;
+    };
+    Hit hitAt(const QPoint& viewportPoint) const;
+    QRect rowRectAt(const Section& section, int entry) const;
+    void paintRow(QPainter& painter, const QRect& item, const FileEntry& entry) const;
 
     GroupedExplorerView& owner_;
-    GroupedListModel* model_ = nullptr;
-    QPoint lastPress_;
-    Qt::KeyboardModifiers lastModifiers_;
+    std::vector<Section> sections_;
+    int rowHeight_ = 0;
+    int lastPaintedRows_ = 0;
+    Hit pressed_;
+    QPoint pressPoint_;
+    Qt::KeyboardModifiers pressModifiers_;
+    bool releaseFromDoubleClick_ = false;
 };
 
 class GroupedGridView : public QAbstractScrollArea {

@@ -104,7 +104,7 @@ void GroupedExplorerView::showGrouping()
     grouping_ = pane().grouping();
     ++groupingCount_;
     if (list_ != nullptr) {
-        list_->reload();
+        list_->relayout();
     }
     if (grid_ != nullptr) {
         grid_->relayout();
@@ -125,7 +125,7 @@ void GroupedExplorerView::choosePresentation()
         grid_ = new GroupedGridView(*this, this);
         shown = grid_;
     } else {
-        list_ = new GroupedListTree(*this, this);
+        list_ = new GroupedListView(*this, this);
         shown = list_;
     }
     layout()->addWidget(shown);
@@ -157,7 +157,7 @@ void GroupedExplorerView::toggleGroup(const std::string& groupID)
 {
     collapseState_.toggle(groupID);
     if (list_ != nullptr) {
-        list_->applyCollapse();
+        list_->relayout();
     }
     if (grid_ != nullptr) {
         grid_->relayout();

@@ -1,5 +1,5 @@
-// A pane's visible entries in titled groups that collapse and expand: list rows in a tree whose top rows
-// are the group headers, or tiles in a grid of adaptive columns when the tab shows a grid. The groups are
+// A pane's visible entries in titled groups that collapse and expand: list rows under each group's header,
+// or tiles in a grid of adaptive columns when the tab shows a grid. The groups are
 // made again only when the rows, the grouping, the language or the day change, never at a paint; the
 // pane makes a large folder's on a lane, and the old groups stay shown until the new ones come.
 #pragma once
@@ -27,7 +27,7 @@ class TreskStudioViewModel;
 namespace vexo::app {
 
 class GroupedGridView;
-class GroupedListTree;
+class GroupedListView;
 class TreskModelSignals;
 
 // Which groups are collapsed, by their language-independent ids; all expanded at first, never saved.
@@ -63,7 +63,7 @@ public:
     void openEntry(const FileEntry& entry);
 
     bool showsGrid() const { return grid_ != nullptr; }
-    GroupedListTree* listView() const { return list_; }
+    GroupedListView* listView() const { return list_; }
     GroupedGridView* gridView() const { return grid_; }
     // The entries of the expanded groups, in the order shown.
     std::vector<const FileEntry*> shownEntries() const;
@@ -96,7 +96,7 @@ private:
     std::shared_ptr<const vexo::viewmodel::PaneGrouping> grouping_;
     ExplorerGroupBy groupedBy_ = ExplorerGroupBy::none;
     VexoLanguage groupedIn_ = VexoLanguage::en;
-    GroupedListTree* list_ = nullptr;
+    GroupedListView* list_ = nullptr;
     GroupedGridView* grid_ = nullptr;
     QTimer* dayTimer_ = nullptr;
     int groupingCount_ = 0;

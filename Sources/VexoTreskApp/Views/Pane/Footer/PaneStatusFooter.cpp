@@ -19,6 +19,7 @@
 #include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneElidedLabel.h"
@@ -75,6 +76,12 @@ constexpr std::array<PresetLook, 4> kPresets{{
     {ExplorerViewPreset::columns, "rectangle.split.3x1", "Columns View", "Sütun Görünümü"},
 }};
 
+// In a right-to-left interface "321 B" would otherwise read "B 321".
+std::string footerIsolatedBytes(std::int64_t bytes)
+{
+    return LocaleFormat::isolated(VexoByteFormatter::format(bytes)).toStdString();
+}
+
 } // namespace
 
 std::int64_t footerEntryBytes(const FileEntry& entry)
@@ -105,13 +112,13 @@ FooterTexts footerTexts(const FooterCounts& counts, VexoLanguage language)
     texts.counts = footerDigits(counts.itemCount) + " " + vexoText("items", "öğe", language);
     if (counts.selectedCount > 0) {
         texts.sizes = "|  " + footerDigits(counts.selectedCount) + " " + vexoText("selected", "seçili", language) + " ("
-                      + VexoByteFormatter::format(counts.selectedBytes) + ")";
+                      + footerIsolatedBytes(counts.selectedBytes) + ")";
         texts.sizesAreSelection = true;
     } else {
-        texts.sizes = "|  " + VexoByteFormatter::format(counts.visibleBytes);
+        texts.sizes = "|  " + footerIsolatedBytes(counts.visibleBytes);
     }
     if (counts.freeSpace) {
-        texts.freeSpace = "|  " + *counts.freeSpace;
+        texts.freeSpace = "|  " + LocaleFormat::isolated(*counts.freeSpace).toStdString();
     }
     return texts;
 }

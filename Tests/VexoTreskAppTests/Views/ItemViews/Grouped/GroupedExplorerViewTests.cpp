@@ -19,7 +19,7 @@ namespace {
 
 using vexo::app::GroupedExplorerView;
 using vexo::app::GroupedGridView;
-using vexo::app::GroupedListTree;
+using vexo::app::GroupedListView;
 using vexo::app::test::PaneTestTree;
 
 // Projects grouped by kind in pane 0, shown in the view mode asked for.
@@ -60,14 +60,14 @@ struct ShownGroupedView {
     void clickRow(GroupedViewTree& tree, const std::string& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                   std::optional<int> x = std::nullopt)
     {
-        GroupedListTree* list = view.listView();
+        GroupedListView* list = view.listView();
         const QRect row = list->rowRect(tree.entryNamed(name).id());
         ASSERT_TRUE(row.isValid()) << name;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, QPoint(x.value_or(row.center().x()), row.center().y()));
     }
     void clickHeader(const std::string& groupID)
     {
-        GroupedListTree* list = view.listView();
+        GroupedListView* list = view.listView();
         const QRect header = list->headerRect(groupID);
         ASSERT_TRUE(header.isValid()) << groupID;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, header.center());
@@ -107,7 +107,7 @@ TEST(GroupedExplorerCollapse, KeepsTheSelectionAndSurvivesALanguageChange)
     shown.clickHeader(folders.id);
     EXPECT_TRUE(view.collapseState().isCollapsed(folders.id));
     EXPECT_FALSE(view.listView()->rowRect(tree.entryNamed("Empty").id()).isValid()
-                 && view.listView()->isExpanded(view.listView()->model()->index(0, 0)));
+                 && view.listView()->showsEntriesOf(view.groups()[0].id));
     EXPECT_TRUE(tree.isSelected("Empty"));
     EXPECT_TRUE(tree.isSelected("sub"));
     EXPECT_EQ(tree.model->pane(0).selectedEntries().size(), 2u);
@@ -117,12 +117,12 @@ TEST(GroupedExplorerCollapse, KeepsTheSelectionAndSurvivesALanguageChange)
     EXPECT_EQ(view.groups().front().id, folders.id);
     EXPECT_NE(view.groups().front().title, folders.title);
     EXPECT_TRUE(view.collapseState().isCollapsed(folders.id));
-    EXPECT_FALSE(view.listView()->isExpanded(view.listView()->model()->index(0, 0)));
-    EXPECT_TRUE(view.listView()->isExpanded(view.listView()->model()->index(1, 0)));
+    EXPECT_FALSE(view.listView()->showsEntriesOf(view.groups()[0].id));
+    EXPECT_TRUE(view.listView()->showsEntriesOf(view.groups()[1].id));
 
     shown.clickHeader(folders.id);
     EXPECT_FALSE(view.collapseState().isCollapsed(folders.id));
-    EXPECT_TRUE(view.listView()->isExpanded(view.listView()->model()->index(0, 0)));
+    EXPECT_TRUE(view.listView()->showsEntriesOf(view.groups()[0].id));
 }
 
 TEST(GroupedExplorerGrid, ColumnWidthsFollowTheIconSize)
@@ -158,8 +158,8 @@ TEST(GroupedExplorerSelection, CheckboxesAndCtrlClicks)
     auto& pane = tree.model->pane(0);
     int told = 0;
     pane.setOnSelectionChanged([&told](const std::optional<FileEntry>&) { ++told; });
-    const int boxX = qRound(vexo::app::GroupedListDelegate::checkboxRect(
-                                vexo::app::GroupedListDelegate::rowArea(
+    const int boxX = qRound(vexo::app::GroupedListRow::checkboxRect(
+                                vexo::app::GroupedListRow::rowArea(
                                     shown.view.listView()->rowRect(tree.entryNamed("notes.txt").id())))
                                 .center()
                                 .x());

@@ -1,7 +1,10 @@
 // The status footer on a real model: counts and sizes of the selection and the listing (a folder counts 0
 // until measured), the drives of This PC, the active pane's free space in every footer, Extract All of a zip
 // into the opposite pane's folder or beside itself, the icon-size slider and the lit view presets.
+#include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTextLayout>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -90,6 +93,48 @@ TEST(PaneStatusFooterModel, FreeSpaceIsTheActivePanesInEveryFooter)
     EXPECT_FALSE(PaneTestTree::shows(first.freeSpaceLabel(), &first));
     EXPECT_FALSE(PaneTestTree::shows(second.freeSpaceLabel(), &second));
     EXPECT_FALSE(PaneTestTree::shows(first.sizesButton(), &first));
+}
+
+// Where a label's character is drawn, as the label lays its text out in the application's direction.
+qreal drawnX(const QLabel& label, int index)
+{
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setTextDirection(QApplication::layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    return line.cursorToX(index);
+}
+
+TEST(PaneStatusFooterModel, AmountsReadLeftToRightInARightToLeftInterface)
+{
+    struct RightToLeftRun {
+        RightToLeftRun() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+        ~RightToLeftRun() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    } rightToLeft;
+    PaneTestTree tree;
+    tree.open(0, tree.projects);
+    auto& pane = tree.model->pane(0);
+    PaneStatusFooter footer(*tree.modelSignals, 0);
+    tree.settle();
+
+    // The unit stays right of its number: "1.5 KB", not "KB 1.5".
+    const auto unitAfterNumber = [](const QLabel& label) {
+        const QRegularExpressionMatch amount =
+            QRegularExpression(QStringLiteral("[0-9][0-9.,]* [KMGT]?B")).match(label.text());
+        ASSERT_TRUE(amount.hasMatch()) << label.text().toStdString();
+        // The number's second character: the first stands where two runs meet, which has two places.
+        EXPECT_GT(drawnX(label, amount.capturedEnd() - 1), drawnX(label, amount.capturedStart() + 1))
+            << label.text().toStdString();
+    };
+    unitAfterNumber(*footer.sizesLabel());
+    pane.selectOnly(footerEntryID(pane, "notes.txt"));
+    ASSERT_TRUE(footer.sizesLabel()->text().contains(QStringLiteral("selected")));
+    unitAfterNumber(*footer.sizesLabel());
+    unitAfterNumber(*footer.freeSpaceLabel());
 }
 
 TEST(PaneStatusFooterModel, ThisPCCountsTheDrives)
