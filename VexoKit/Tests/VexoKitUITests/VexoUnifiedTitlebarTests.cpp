@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QPainter>
 
 #include "DesignTestSupport.h"
@@ -320,6 +322,52 @@ TEST(VexoUnifiedTitlebar, MetricsArePublishedOnlyWhenTheyChange)
     QCoreApplication::processEvents();
     ASSERT_EQ(published.size(), 2u);
     EXPECT_EQ(header->layout()->contentsMargins().left(), 93);
+}
+
+// Every layout pass of the window lays the buttons out again: ones already on top are not raised, which
+// would paint again what lies under them; ones a later view covers are.
+TEST(VexoUnifiedTitlebar, ALayoutPassRaisesTheButtonsOnlyWhenSomethingCoversThem)
+{
+    StudioWindow studio;
+    vexoUnifiedTitlebarWindow(&studio.window, VexoUnifiedTitlebarMode::unifiedHeader, 16, 14);
+    studio.showActive();
+    struct Counter : QObject {
+        int zOrderChanges = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            zOrderChanges += event->type() == QEvent::ZOrderChange;
+            return false;
+        }
+    };
+    Counter closeEvents;
+    VexoWindowButton* close = vexoStandardWindowButton(&studio.window, Kind::close);
+    ASSERT_NE(close, nullptr);
+    close->installEventFilter(&closeEvents);
+    const auto topWidgets = [&] {
+        std::vector<QWidget*> widgets;
+        for (QObject* child : studio.window.children()) {
+            if (child->isWidgetType()) {
+                widgets.push_back(static_cast<QWidget*>(child));
+            }
+        }
+        return std::vector<QWidget*>(widgets.end() - 3, widgets.end());
+    };
+    const std::vector<QWidget*> buttons = {close, vexoStandardWindowButton(&studio.window, Kind::minimize),
+                                           vexoStandardWindowButton(&studio.window, Kind::zoom)};
+    ASSERT_EQ(topWidgets(), buttons);
+
+    QCoreApplication::postEvent(&studio.window, new QEvent(QEvent::LayoutRequest));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closeEvents.zOrderChanges, 0);
+    EXPECT_EQ(topWidgets(), buttons);
+
+    auto* cover = new QWidget(&studio.window);
+    cover->setGeometry(0, 0, 120, 60);
+    cover->show();
+    cover->raise();
+    QCoreApplication::postEvent(&studio.window, new QEvent(QEvent::LayoutRequest));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(topWidgets(), buttons);
 }
 
 TEST(VexoUnifiedTitlebar, HeaderBarAndSidebarKeepClearOfTheButtons)

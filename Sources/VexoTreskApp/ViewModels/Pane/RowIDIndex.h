@@ -36,6 +36,8 @@ public:
     {
         return firstWithSameID_.empty() ? position : firstWithSameID_[position];
     }
+    // Whether some id stands at more than one position.
+    bool hasRepeatedIDs() const { return !firstWithSameID_.empty(); }
     // Bytes held beyond the rows.
     std::size_t memoryBytes() const;
 

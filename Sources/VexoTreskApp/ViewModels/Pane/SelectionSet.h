@@ -108,6 +108,15 @@ public:
     bool isOver(const RowIDIndex& rows) const { return rows_.get() == &rows; }
     // `position` indexes the rows the set is over.
     bool containsPosition(std::uint32_t position) const;
+    // Calls `visit` with each position kept as a bit, ascending (an id repeated among the rows counts once, at
+    // its first position).
+    template <typename Visit>
+    void forEachPosition(Visit&& visit) const
+    {
+        for (std::size_t position = nextPosition(0); position < positionLimit(); position = nextPosition(position + 1)) {
+            visit(static_cast<std::uint32_t>(position));
+        }
+    }
     void insertPosition(std::uint32_t position);
     // Keeps the ids of the rows at `positions` of `rows` and drops every other; the set is over `rows`
     // afterwards. Returns the dropped ids that were kept as strings (the caller may free many elsewhere).

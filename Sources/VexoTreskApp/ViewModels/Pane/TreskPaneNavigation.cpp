@@ -237,6 +237,28 @@ std::vector<RowRange> TreskPaneState::selectedVisibleRanges() const
     return ranges;
 }
 
+void TreskPaneState::forEachSelectedShownRow(const std::function<void(const FileEntry&)>& visit) const
+{
+    const IDSet& selected = selectedIDs();
+    if (selected.empty()) {
+        return;
+    }
+    const VisibleEntries& visible = visibleEntries();
+    if (selected.isOver(*shownIDs_) && visible.source() == shownIDs_->sharedRows() && visible.size() == shownIDs_->size()
+        && !shownIDs_->hasRepeatedIDs()) {
+        // Every listed row is shown once: each position the selection keeps is a shown row, and an id it keeps
+        // as text is not one of them.
+        const EntryRows& rows = *visible.source();
+        selected.forEachPosition([&](std::uint32_t position) { visit(rows[position]); });
+        return;
+    }
+    for (const RowRange& range : selectedVisibleRanges()) {
+        for (std::size_t i = range.first; i < range.first + range.count; ++i) {
+            visit(visible[i]);
+        }
+    }
+}
+
 void TreskPaneState::selectAll()
 {
     IDSet ids = emptySelection();

@@ -217,6 +217,9 @@ public:
     void setSelectedIDs(IDSet ids);
     // The shown rows that are selected, as ascending ranges that neither touch nor overlap.
     std::vector<RowRange> selectedVisibleRanges() const;
+    // Calls `visit` with each selected shown row, in no set order. Where every listed row is shown it walks
+    // the selection, not the rows: a few selected of 100,000 cost a few calls.
+    void forEachSelectedShownRow(const std::function<void(const FileEntry&)>& visit) const;
     EntryRows selectedEntries() const;
     // The paths of the selected rows that are files of their own; rows inside an archive have none.
     std::vector<std::string> selectedFileURLs() const;

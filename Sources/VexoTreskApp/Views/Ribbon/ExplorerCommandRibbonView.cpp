@@ -125,7 +125,12 @@ ExplorerCommandRibbonView::ExplorerCommandRibbonView(TreskModelSignals& modelSig
         }
     });
     connect(&modelSignals_, &TreskModelSignals::activePaneTabsChanged, this, [this] { refresh(); });
-    connect(&modelSignals_, &TreskModelSignals::activePaneSelectionChanged, this, [this] { refresh(); });
+    connect(&modelSignals_, &TreskModelSignals::activePaneSelectionChanged, this, [this] {
+        // The selection moving from row to row (every arrow key) changes nothing shown here.
+        if (model().activePane().selectedIDs().empty() == shownForSelection_) {
+            refresh();
+        }
+    });
 }
 
 TreskStudioViewModel& ExplorerCommandRibbonView::model() const { return modelSignals_.model(); }
@@ -211,6 +216,7 @@ void ExplorerCommandRibbonView::refresh()
     const TreskSettings& settings = m.settings.get();
     const bool localFolder = pane.currentLocalDirectory().has_value();
     const bool selection = !pane.selectedIDs().empty();
+    shownForSelection_ = selection;
     const bool clipboardHeld = m.clipboardState->has_value();
     const bool multiPane = *m.layoutMode != PaneLayoutMode::single;
     const ExplorerGroupBy grouping = pane.activeTab().groupBy;

@@ -95,6 +95,8 @@ private:
     RibbonMenuPill* overflow_ = nullptr;
     QMenu* overflowMenu_ = nullptr;
     bool multiPane_ = false;
+    // Whether the commands were last set for a selection: all a selection change can alter.
+    bool shownForSelection_ = false;
 };
 
 } // namespace vexo::app

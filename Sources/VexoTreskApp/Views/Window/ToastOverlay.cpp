@@ -77,8 +77,11 @@ bool ToastOverlay::eventFilter(QObject* watched, QEvent* event)
     if (watched == parent()) {
         if (event->type() == QEvent::Resize) {
             followParent();
-        } else if (event->type() == QEvent::ChildAdded && parent()->children().constLast() != this) {
-            // A view added later must not cover the toast.
+        } else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()
+                   && parent()->children().constLast() != this) {
+            // A view added later must not cover the toast. Other children cover nothing, and each raise
+            // repaints the whole window under the overlay: the window's layout adds a geometry animation to
+            // this parent on every pass.
             raise();
         }
     }

@@ -2,6 +2,7 @@
 // that clicks pass through it to the view beneath, and its lifetime on the model's virtual clock.
 #include <QGraphicsOpacityEffect>
 #include <QMainWindow>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -155,6 +156,40 @@ TEST_F(ToastOverlayTest, AClickAtTheBannersCentreReachesTheViewBeneath)
     EXPECT_EQ(host.childAt(centre), beneath);
     QTest::mouseClick(host.windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_EQ(clicks, 1);
+}
+
+// The window's layout adds a geometry animation to the overlay's parent on every pass: no view, so the
+// overlay stays where it lies and nothing beneath it is painted again.
+TEST_F(ToastOverlayTest, AChildThatIsNoViewLeavesTheOverlayInPlaceAndRepaintsNothing)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    struct Counter : QObject {
+        int zOrderChanges = 0;
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            zOrderChanges += event->type() == QEvent::ZOrderChange;
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    Counter overlayEvents;
+    Counter beneathEvents;
+    overlay->installEventFilter(&overlayEvents);
+    beneath->installEventFilter(&beneathEvents);
+    auto* animation = new QPropertyAnimation(beneath, "geometry", &host);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(overlayEvents.zOrderChanges, 0);
+    EXPECT_EQ(beneathEvents.paints, 0);
+    delete animation;
+
+    // A view still goes beneath it.
+    auto* late = new QWidget(&host);
+    late->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(overlayEvents.zOrderChanges, 1);
 }
 
 TEST_F(ToastOverlayTest, TheBannerFollowsTheWindowsSizeAndStaysOnTop)

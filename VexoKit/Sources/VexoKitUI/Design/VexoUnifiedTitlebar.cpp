@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "VexoKit/Localization/VexoLanguagePreference.h"
 #include "VexoKit/Localization/VexoText.h"
@@ -55,11 +57,29 @@ T* directChild(const QWidget* window, const char* name)
     return nullptr;
 }
 
+// Whether the buttons already lie over every other child widget, in their order.
+bool liesOnTopInOrder(const QWidget* window, const std::vector<QWidget*>& buttons)
+{
+    auto wanted = buttons.crbegin();
+    const QObjectList& children = window->children();
+    for (auto child = children.crbegin(); child != children.crend() && wanted != buttons.crend(); ++child) {
+        if (!(*child)->isWidgetType()) {
+            continue;
+        }
+        if (*child != *wanted) {
+            return false;
+        }
+        ++wanted;
+    }
+    return wanted == buttons.crend();
+}
+
 // Puts the buttons in the top band, over the content, and hides them in full screen.
 void layoutWindowButtons(QWidget* window)
 {
     const int centerY = static_cast<int>(std::lround(VexoUnifiedTitlebar::bandHeight(window) / 2));
     const bool fullScreen = window->isFullScreen();
+    std::vector<QWidget*> buttons;
     int index = 0;
     for (auto kind : {VexoWindowButton::Kind::close, VexoWindowButton::Kind::minimize, VexoWindowButton::Kind::zoom}) {
         if (VexoWindowButton* button = vexoStandardWindowButton(window, kind)) {
@@ -76,9 +96,16 @@ void layoutWindowButtons(QWidget* window)
                 button->setVisible(true);
             }
             button->setProperty("vexoHiddenForFullScreen", fullScreen);
-            button->raise();
+            buttons.push_back(button);
         }
         ++index;
+    }
+    // A raise repaints what lies under the button even when it is on top already, and this runs on every
+    // layout pass of the window.
+    if (!liesOnTopInOrder(window, buttons)) {
+        for (QWidget* button : buttons) {
+            button->raise();
+        }
     }
 }
 
@@ -126,10 +153,15 @@ protected:
     {
         if (watched == window_) {
             switch (event->type()) {
+            case QEvent::ChildAdded:
+                // Only a widget can cover the buttons; raising them repaints what lies under them.
+                if (!static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+                    break;
+                }
+                [[fallthrough]];
             case QEvent::Resize:
             case QEvent::WindowStateChange:
             case QEvent::Show:
-            case QEvent::ChildAdded:
             case QEvent::LayoutDirectionChange:
                 layoutWindowButtons(window_);
                 watchNativeWindow();

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QHoverEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +23,8 @@ InteractiveTreskTableView::InteractiveTreskTableView(QWidget* parent)
 {
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int newSize) { keepWithinBounds(column, newSize); });
+    // Hover events tell where the pointer moves without a button held; the view itself never saw them.
+    viewport()->setAttribute(Qt::WA_Hover);
 }
 
 void InteractiveTreskTableView::setColumnBounds(int column, int minimum, int maximum)
@@ -124,10 +131,72 @@ void InteractiveTreskTableView::fitColumnsToWidth(int keptColumn)
 
 bool InteractiveTreskTableView::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::Resize) {
+    followPointer(*event);
+    switch (event->type()) {
+    case QEvent::Resize:
         fitColumnsToWidth();
+        break;
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+        // Only followed: the row under the pointer changes as it did without them.
+        return true;
+    default:
+        break;
     }
     return QTableView::viewportEvent(event);
+}
+
+void InteractiveTreskTableView::followPointer(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::Enter:
+        pointer_ = static_cast<const QEnterEvent&>(event).position().toPoint();
+        break;
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        pointer_ = static_cast<const QHoverEvent&>(event).position().toPoint();
+        break;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        pointer_ = static_cast<const QMouseEvent&>(event).position().toPoint();
+        break;
+    case QEvent::Wheel:
+        pointer_ = static_cast<const QWheelEvent&>(event).position().toPoint();
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        pointer_ = static_cast<const QDropEvent&>(event).position().toPoint();
+        break;
+    case QEvent::Leave:
+    case QEvent::HoverLeave:
+    case QEvent::DragLeave:
+        pointer_.reset();
+        break;
+    default:
+        break;
+    }
+}
+
+void InteractiveTreskTableView::verticalScrollbarValueChanged(int value)
+{
+    if (state() != NoState) {
+        // Dragging or selecting with the button held: the base's own answer.
+        QTableView::verticalScrollbarValueChanged(value);
+        return;
+    }
+    if (model() && value == verticalScrollBar()->maximum() && model()->canFetchMore(rootIndex())) {
+        model()->fetchMore(rootIndex());
+    }
+    if (!pointer_ || !viewport()->underMouse() || !viewport()->rect().contains(*pointer_)) {
+        return;
+    }
+    // A move without a button to where the pointer rests: the base's way of taking up the row now under it.
+    QMouseEvent rest(QEvent::MouseMove, QPointF(*pointer_), QPointF(viewport()->mapToGlobal(*pointer_)), Qt::NoButton,
+                     Qt::NoButton, QGuiApplication::keyboardModifiers());
+    mouseMoveEvent(&rest);
 }
 
 bool InteractiveTreskTableView::handledAsCheckboxClick(QMouseEvent* event)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QTableView>
 
 #include <functional>
@@ -94,6 +95,9 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The row under the pointer follows a scroll from the pointer's last place over the viewport: the base
+    // asks the display server where the pointer is, a round trip before the first paint of every scroll.
+    void verticalScrollbarValueChanged(int value) override;
 
 private:
     void validateDrag(QDragMoveEvent* event);
@@ -101,6 +105,8 @@ private:
     void paintDropHighlight();
 
     bool handledAsCheckboxClick(QMouseEvent* event);
+    // Keeps the pointer's place over the viewport from the viewport's own events.
+    void followPointer(const QEvent& event);
     void keepWithinBounds(int column, int newSize);
 
     struct Bounds {
@@ -118,6 +124,8 @@ private:
     int dragPictureColumn_ = 0;
     // Whether the drag now hovering carries a file URL, read once as it enters.
     bool dragCarriesFiles_ = false;
+    // Where the pointer is over the viewport; nothing while it is elsewhere.
+    std::optional<QPoint> pointer_;
 };
 
 } // namespace vexo::app

@@ -1,8 +1,9 @@
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskTableCellPainting.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
+
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskTableTextLines.h"
 
 namespace vexo::app::TreskTableCellPainting {
 
@@ -31,11 +32,8 @@ void paintText(QPainter* painter, const QRect& rect, const QString& text, const 
     if (text.isEmpty() || rect.width() <= 0) {
         return;
     }
-    const QFontMetrics metrics(font);
-    painter->setFont(font);
     painter->setPen(color);
-    painter->drawText(rect, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
-                      metrics.elidedText(text, elide, rect.width()));
+    TreskTableTextLines::shared().paint(*painter, rect, text, font, alignment, elide);
 }
 
 } // namespace vexo::app::TreskTableCellPainting

@@ -93,12 +93,7 @@ std::int64_t footerEntryBytes(const FileEntry& entry)
 std::int64_t footerSelectionBytes(const TreskPaneState& pane)
 {
     std::int64_t total = 0;
-    const auto& visible = pane.visibleEntries();
-    for (const auto& range : pane.selectedVisibleRanges()) {
-        for (std::size_t i = range.first; i < range.first + range.count; ++i) {
-            total += footerEntryBytes(visible[i]);
-        }
-    }
+    pane.forEachSelectedShownRow([&total](const FileEntry& entry) { total += footerEntryBytes(entry); });
     return total;
 }
 

@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -114,6 +116,52 @@ TEST(DetailsTableSelection, ACheckBoxAddsAndRemovesItsEntryAndTheTableFollowsThe
     EXPECT_EQ(harness.modelSelectedRows(), std::vector<int>{photo});
     EXPECT_EQ(DetailsTableHarness::selectedRows(view), std::vector<int>{photo});
     EXPECT_EQ(harness.pane().tableRevision(), revision + 2);
+}
+
+// The pointer moved over a widget as the window system reports it, with no button held.
+void movePointerOver(QWidget* widget, QPoint at)
+{
+    QTest::mouseMove(widget->window()->windowHandle(), widget->mapTo(widget->window(), at));
+    QApplication::processEvents();
+}
+
+// The row under a pointer resting over the list follows every scroll, from where the pointer last moved.
+TEST(DetailsTableHover, TheRowUnderARestingPointerFollowsEachScroll)
+{
+    DetailsTableHarness harness;
+    for (int i = 0; i < 60; ++i) {
+        harness.studio.dir.makeFile("home/work/many-" + std::to_string(100 + i) + ".txt", "x");
+    }
+    harness.pane().reload();
+    harness.studio.settle();
+    VirtualizedFileListView& view = harness.addView(0, QSize(760, 300));
+    auto* table = view.tableView();
+    QWidget* viewport = table->viewport();
+    QSignalSpy entered(table, &QAbstractItemView::entered);
+    const auto enteredRow = [&] { return entered.isEmpty() ? -1 : entered.last().at(0).value<QModelIndex>().row(); };
+
+    const QPoint resting = DetailsTableHarness::cellCentre(view, 2, TreskTableColumn::name);
+    movePointerOver(viewport, resting);
+    QWheelEvent wheel(QPointF(resting), QPointF(viewport->mapToGlobal(resting)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    ASSERT_GT(table->verticalScrollBar()->value(), 0);
+    EXPECT_GT(table->indexAt(resting).row(), 2);
+    EXPECT_EQ(enteredRow(), table->indexAt(resting).row()) << "a wheel scroll under the pointer";
+
+    // Moved with no button held, then scrolled by the view.
+    const QPoint moved = resting + QPoint(0, 3 * table->rowHeight(0));
+    movePointerOver(viewport, moved);
+    // As a key scrolls: the view's scroll bar moves on its own.
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->value() + 5 * table->rowHeight(0));
+    EXPECT_EQ(enteredRow(), table->indexAt(moved).row()) << "a key's scroll under the pointer";
+    EXPECT_NE(table->indexAt(moved).row(), table->indexAt(resting).row());
+
+    // Over the header, away from the rows, a scroll takes up no row.
+    movePointerOver(table->horizontalHeader()->viewport(), QPoint(10, 5));
+    entered.clear();
+    table->verticalScrollBar()->setValue(0);
+    EXPECT_TRUE(entered.isEmpty());
 }
 
 TEST(DetailsTableRows, CompactRowsChangeTheHeightWithoutAReload)

@@ -9,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "Views/Pane/PaneTestTree.h"
+#include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/Footer/PaneStatusFooter.h"
 #include "VexoTreskApp/Views/Pane/Footer/PaneViewPresetButton.h"
@@ -62,6 +67,68 @@ TEST(PaneStatusFooterModel, SelectionSizeCountsAFolderOnceMeasured)
 
     pane.clearSelection();
     EXPECT_EQ(footer.sizesLabel()->text(), QStringLiteral("|  6.5 KB"));
+}
+
+// The selection's size right after each kind of change, against the sum over the shown rows the footer
+// stands for: the selected ones, a folder at its measured size.
+TEST(PaneStatusFooterModel, SelectionSizeFollowsEveryChangeAtOnce)
+{
+    PaneTestTree tree;
+    tree.dir.makeFileOfSize("alice/Projects/big.txt", 40'000);
+    tree.dir.makeFileOfSize("alice/Projects/log.log", 7'000);
+    tree.open(0, tree.projects);
+    auto& pane = tree.model->pane(0);
+    PaneStatusFooter footer(*tree.modelSignals, 0);
+    const auto rowOf = [&](const std::string& name) -> std::size_t {
+        const auto& visible = pane.visibleEntries();
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            if (visible[i].name() == name) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << "no row " << name;
+        return 0;
+    };
+    const auto select = [&](std::vector<std::string> names) {
+        std::vector<vexo::viewmodel::RowRange> ranges;
+        for (const auto& name : names) {
+            ranges.push_back({rowOf(name), 1});
+        }
+        std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        pane.selectVisibleRows(ranges);
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> change;
+        std::int64_t bytes;
+    };
+    const std::vector<Case> cases = {
+        {"select", [&] { select({"notes.txt"}); }, 1'200},
+        {"extend", [&] { select({"notes.txt", "big.txt", "log.log"}); }, 48'200},
+        {"deselect", [&] { select({"notes.txt", "log.log"}); }, 8'200},
+        {"a size changes", [&] {
+             tree.dir.makeFileOfSize("alice/Projects/notes.txt", 5'000);
+             pane.reload();
+             tree.settle();
+         }, 12'000},
+        {"filter", [&] { pane.updateFilter("notes"); tree.settle(); }, 5'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.change();
+        std::int64_t shownSum = 0;
+        const auto& visible = pane.visibleEntries();
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            if (pane.selectedIDs().contains(visible.idAt(i))) {
+                shownSum += vexo::app::footerEntryBytes(visible[i]);
+            }
+        }
+        EXPECT_EQ(shownSum, c.bytes);
+        EXPECT_EQ(vexo::app::footerSelectionBytes(pane), c.bytes);
+        EXPECT_TRUE(footer.sizesLabel()->text().endsWith(
+            QString::fromStdString("(" + VexoByteFormatter::format(c.bytes) + ")")))
+            << footer.sizesLabel()->text().toStdString();
+    }
 }
 
 TEST(PaneStatusFooterModel, CountsAreWorkedOutOncePerSelectionChange)
