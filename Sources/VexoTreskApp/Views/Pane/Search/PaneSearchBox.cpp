@@ -144,23 +144,7 @@ bool PaneSearchBox::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void PaneSearchBox::toggleScope(Scope scope)
-{
-    TreskPaneState& target = pane();
-    const auto& tab = target.activeTab();
-    switch (scope) {
-    case Scope::subfolders:
-        target.updateSearchSubfolders(!tab.searchSubfolders);
-        break;
-    case Scope::includeHidden:
-        // The tab's own flag, whatever the setting shows.
-        target.updateSearchIncludeHidden(!tab.searchIncludeHidden);
-        break;
-    case Scope::contents:
-        target.updateSearchContents(!tab.searchContents);
-        break;
-    }
-}
+void PaneSearchBox::toggleScope(Scope scope) { togglePaneSearchScope(pane(), scope); }
 
 void PaneSearchBox::refresh()
 {

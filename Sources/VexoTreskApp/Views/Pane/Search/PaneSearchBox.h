@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "VexoTreskApp/Views/Pane/Search/PaneSearchScope.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -24,7 +26,7 @@ class PaneSearchBox : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Scope { subfolders, includeHidden, contents };
+    using Scope = PaneSearchScope;
 
     PaneSearchBox(TreskModelSignals& modelSignals, int paneIndex, QWidget* parent = nullptr);
 

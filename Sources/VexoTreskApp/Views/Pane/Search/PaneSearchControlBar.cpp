@@ -59,7 +59,7 @@ PaneSearchControlBar::PaneSearchControlBar(TreskModelSignals& modelSignals, int 
     row->setSpacing(8);
 
     const std::array<std::pair<Scope, const char*>, 3> symbols{{{Scope::subfolders, "folder.badge.questionmark"},
-                                                                 {Scope::hiddenAndCaches, "eye"},
+                                                                 {Scope::includeHidden, "eye"},
                                                                  {Scope::contents, "doc.text.magnifyingglass"}}};
     for (const auto& [scope, symbol] : symbols) {
         auto* chip = searchScopeChip(QString(), QString::fromLatin1(symbol), false, this);
@@ -124,23 +124,7 @@ PaneChipButton* PaneSearchControlBar::searchScopeChip(const QString& title, cons
     return new PaneChipButton(scopeChipLook(), title, symbol, active, parent);
 }
 
-void PaneSearchControlBar::toggleScope(Scope scope)
-{
-    TreskPaneState& target = pane();
-    const auto& tab = target.activeTab();
-    switch (scope) {
-    case Scope::subfolders:
-        target.updateSearchSubfolders(!tab.searchSubfolders);
-        break;
-    case Scope::hiddenAndCaches:
-        // Only the tab's own flag flips: the setting may keep the chip lit.
-        target.updateSearchIncludeHidden(!tab.searchIncludeHidden);
-        break;
-    case Scope::contents:
-        target.updateSearchContents(!tab.searchContents);
-        break;
-    }
-}
+void PaneSearchControlBar::toggleScope(Scope scope) { togglePaneSearchScope(pane(), scope); }
 
 void PaneSearchControlBar::refresh()
 {

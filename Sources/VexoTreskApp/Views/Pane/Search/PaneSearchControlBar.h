@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "VexoTreskApp/Views/Pane/Search/PaneSearchScope.h"
+
 class QLabel;
 class VexoActivitySpinner;
 
@@ -21,7 +23,7 @@ class TreskModelSignals;
 
 class PaneSearchControlBar : public QWidget {
 public:
-    enum class Scope { subfolders, hiddenAndCaches, contents };
+    using Scope = PaneSearchScope;
 
     PaneSearchControlBar(TreskModelSignals& modelSignals, int paneIndex, QWidget* parent = nullptr);
 

@@ -84,7 +84,7 @@ TEST(PaneSearchControlBarModel, ChipsShowOnlyWhereASearchHasRoots)
         pane.updateSearchSubfolders(false);
         pane.updateFilter("zzz");
         tree.settle();
-        for (SearchScope scope : {SearchScope::subfolders, SearchScope::hiddenAndCaches, SearchScope::contents}) {
+        for (SearchScope scope : {SearchScope::subfolders, SearchScope::includeHidden, SearchScope::contents}) {
             EXPECT_EQ(PaneTestTree::shows(bar.scopeChip(scope), &bar), c.chips) << c.location.displayPath();
         }
         EXPECT_TRUE(PaneTestTree::shows(bar.summaryLabel(), &bar)) << c.location.displayPath();
@@ -99,7 +99,7 @@ TEST(PaneSearchControlBarModel, HiddenChipIsLitByTheTabOrTheSettingAndFlipsOnlyT
     PaneSearchControlBar bar(*tree.modelSignals, 0);
     pane.updateSearchSubfolders(false);
     pane.updateFilter("notes");
-    auto* hidden = bar.scopeChip(SearchScope::hiddenAndCaches);
+    auto* hidden = bar.scopeChip(SearchScope::includeHidden);
     EXPECT_FALSE(hidden->isLit());
     EXPECT_EQ(hidden->text(), QStringLiteral("Hidden & Caches"));
 
