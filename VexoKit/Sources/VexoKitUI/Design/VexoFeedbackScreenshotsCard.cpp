@@ -12,7 +12,6 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoFeedbackSheetParts.h"
 #include "VexoKitUI/Design/VexoSymbolButton.h"
-#include "VexoKitUI/Design/VexoSymbols.h"
 
 namespace {
 

@@ -3,13 +3,11 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -22,7 +20,6 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoRuntimeLogsCard.h"
 #include "VexoKitUI/Design/VexoSymbolButton.h"
-#include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoKitUI/Design/VexoVersionBadge.h"
 #include "VexoKitUI/Design/VexoVersionSheetParts.h"
 
