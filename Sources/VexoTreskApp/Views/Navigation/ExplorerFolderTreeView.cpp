@@ -170,8 +170,8 @@ ExplorerFolderTreeView::ExplorerFolderTreeView(TreskModelSignals& modelSignals, 
     QPalette captionPalette = caption_->palette();
     captionPalette.setColor(QPalette::WindowText, VexoGlassTokens::textMuted());
     caption_->setPalette(captionPalette);
-    revealButton_ = new TreskSidebarSymbolButton(QStringLiteral("scope"), 10, QString(), header);
-    refreshButton_ = new TreskSidebarSymbolButton(QStringLiteral("arrow.clockwise"), 9.5, QString(), header);
+    revealButton_ = sidebarSymbolButton(QStringLiteral("scope"), 10, QString(), header);
+    refreshButton_ = sidebarSymbolButton(QStringLiteral("arrow.clockwise"), 9.5, QString(), header);
     headerLine->addWidget(caption_);
     headerLine->addStretch(1);
     headerLine->addWidget(revealButton_);

@@ -15,13 +15,13 @@
 class QLabel;
 class QListView;
 class QMenu;
+class VexoSymbolButton;
 
 namespace vexo::app {
 
 class ExplorerFolderTreeModel;
 class FileDropTarget;
 class TreskModelSignals;
-class TreskSidebarSymbolButton;
 
 class ExplorerFolderTreeView : public QWidget {
 public:
@@ -38,8 +38,8 @@ public:
 
     QListView* list() const;
     QLabel* caption() const { return caption_; }
-    TreskSidebarSymbolButton* revealButton() const { return revealButton_; }
-    TreskSidebarSymbolButton* refreshButton() const { return refreshButton_; }
+    VexoSymbolButton* revealButton() const { return revealButton_; }
+    VexoSymbolButton* refreshButton() const { return refreshButton_; }
     FileDropTarget* dropTarget() const { return dropTarget_; }
     // The line of a row in the list's viewport.
     QRect rowRect(int row) const;
@@ -69,8 +69,8 @@ private:
     ExplorerFolderTreeModel* treeModel_ = nullptr;
     std::vector<FolderTreeNodeRow> rows_;
     QLabel* caption_ = nullptr;
-    TreskSidebarSymbolButton* revealButton_ = nullptr;
-    TreskSidebarSymbolButton* refreshButton_ = nullptr;
+    VexoSymbolButton* revealButton_ = nullptr;
+    VexoSymbolButton* refreshButton_ = nullptr;
     RowList* list_ = nullptr;
     RowsModel* rowsModel_ = nullptr;
     FileDropTarget* dropTarget_ = nullptr;

@@ -353,8 +353,8 @@ void TreskSidebarView::rebuildFavorites()
     TreskStudioViewModel& model = modelSignals_.model();
     const std::optional<std::string> folder = currentFolder();
 
-    pinButton_ = new TreskSidebarSymbolButton(QStringLiteral("pin"), 10.5,
-                                              text("Pin current folder", "Mevcut klasörü sabitle"));
+    pinButton_ = sidebarSymbolButton(QStringLiteral("pin"), 10.5,
+                                        text("Pin current folder", "Mevcut klasörü sabitle"));
     connect(pinButton_, &QAbstractButton::clicked, this, [this] { modelSignals_.model().pinCurrentFolderToFavorites(); });
     layout->addWidget(captionLine(sectionHeader(text("QUICK ACCESS", "HIZLI ERİŞİM")), {pinButton_}, 6, block));
 
@@ -400,12 +400,12 @@ void TreskSidebarView::rebuildVolumes()
     const std::optional<std::string> folder = currentFolder();
     volumeCards_.clear();
 
-    connectButton_ = new TreskSidebarSymbolButton(
+    connectButton_ = sidebarSymbolButton(
         QStringLiteral("externaldrive.connected.to.line.below"), 10.5,
         text("Connect to Network Server (Ctrl+Shift+K)", "Ağ Sunucusuna Bağlan (Ctrl+Shift+K)"));
     connect(connectButton_, &QAbstractButton::clicked, this,
             [this] { modelSignals_.model().showConnectServerSheet = true; });
-    refreshVolumesButton_ = new TreskSidebarSymbolButton(QStringLiteral("arrow.clockwise"), 10, QString());
+    refreshVolumesButton_ = sidebarSymbolButton(QStringLiteral("arrow.clockwise"), 10, QString());
     // Listed on a lane: reading the mounts can wait on a dead network server.
     connect(refreshVolumesButton_, &QAbstractButton::clicked, this,
             [this] { modelSignals_.model().refreshMountedVolumes(); });
@@ -468,7 +468,7 @@ void TreskSidebarView::rebuildWorkspaces()
     QWidget* block = blocks_[static_cast<std::size_t>(Block::workspaces)];
     TreskStudioViewModel& model = modelSignals_.model();
 
-    saveWorkspaceButton_ = new TreskSidebarSymbolButton(
+    saveWorkspaceButton_ = sidebarSymbolButton(
         QStringLiteral("plus.circle"), 11,
         text("Save current panes & tabs as Workspace", "Mevcut panelleri Çalışma Alanı olarak kaydet"));
     connect(saveWorkspaceButton_, &QAbstractButton::clicked, this,

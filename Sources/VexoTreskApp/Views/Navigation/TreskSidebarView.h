@@ -21,13 +21,13 @@
 class QLabel;
 class QMenu;
 class QVBoxLayout;
+class VexoSymbolButton;
 
 namespace vexo::app {
 
 class ExplorerFolderTreeView;
 class TreskModelSignals;
 class TreskSidebarPlaceRow;
-class TreskSidebarSymbolButton;
 class TreskSidebarTagChip;
 class TreskSidebarVolumeCard;
 
@@ -61,10 +61,10 @@ public:
     const std::vector<TreskSidebarTagChip*>& tagChips() const { return tagChips_; }
     // The note of an empty workspace list; none while there are workspaces.
     QLabel* emptyWorkspacesNote() const { return emptyWorkspacesNote_; }
-    TreskSidebarSymbolButton* pinButton() const { return pinButton_; }
-    TreskSidebarSymbolButton* connectButton() const { return connectButton_; }
-    TreskSidebarSymbolButton* refreshVolumesButton() const { return refreshVolumesButton_; }
-    TreskSidebarSymbolButton* saveWorkspaceButton() const { return saveWorkspaceButton_; }
+    VexoSymbolButton* pinButton() const { return pinButton_; }
+    VexoSymbolButton* connectButton() const { return connectButton_; }
+    VexoSymbolButton* refreshVolumesButton() const { return refreshVolumesButton_; }
+    VexoSymbolButton* saveWorkspaceButton() const { return saveWorkspaceButton_; }
 
     // The context menus, made for the model as it is now; the caller owns them.
     QMenu* makeTrashMenu(QWidget* parent = nullptr);
@@ -104,10 +104,10 @@ private:
     TreskSidebarPlaceRow* trashRow_ = nullptr;
     TreskSidebarPlaceRow* iCloudRow_ = nullptr;
     QLabel* emptyWorkspacesNote_ = nullptr;
-    TreskSidebarSymbolButton* pinButton_ = nullptr;
-    TreskSidebarSymbolButton* connectButton_ = nullptr;
-    TreskSidebarSymbolButton* refreshVolumesButton_ = nullptr;
-    TreskSidebarSymbolButton* saveWorkspaceButton_ = nullptr;
+    VexoSymbolButton* pinButton_ = nullptr;
+    VexoSymbolButton* connectButton_ = nullptr;
+    VexoSymbolButton* refreshVolumesButton_ = nullptr;
+    VexoSymbolButton* saveWorkspaceButton_ = nullptr;
     bool iCloudDriveExists_ = false;
     // What the blocks that follow the active pane were last built for: its location and its tab's tag filter.
     struct ActiveShown {

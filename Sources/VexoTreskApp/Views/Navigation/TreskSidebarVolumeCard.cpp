@@ -38,10 +38,9 @@ TreskSidebarVolumeCard::TreskSidebarVolumeCard(const MountedVolumeInfo& volume, 
                 + QString::fromStdString(vexoText("free", "boş", language)) + QStringLiteral(" · ")
                 + LocaleFormat::isolated(volume.formatName());
     if (volume.isRemovable() || !volume.isInternal()) {
-        eject_ = new TreskSidebarSymbolButton(QStringLiteral("eject.fill"), 10,
-                                              QString::fromStdString(vexoText("Safe Eject", "Güvenle Çıkar", language)),
-                                              this);
-        eject_->setColor(VexoGlassTokens::textSecondary());
+        eject_ = sidebarSymbolButton(QStringLiteral("eject.fill"), 10,
+                                     QString::fromStdString(vexoText("Safe Eject", "Güvenle Çıkar", language)), this);
+        eject_->setSymbolColor(VexoGlassTokens::textSecondary());
         connect(eject_, &QAbstractButton::clicked, this, &TreskSidebarVolumeCard::ejectRequested);
     }
 }

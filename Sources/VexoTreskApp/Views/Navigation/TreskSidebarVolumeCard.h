@@ -8,9 +8,9 @@
 #include "VexoKit/Localization/VexoLanguage.h"
 #include "VexoTreskCore/Models/MountedVolumeInfo.h"
 
-namespace vexo::app {
+class VexoSymbolButton;
 
-class TreskSidebarSymbolButton;
+namespace vexo::app {
 
 class TreskSidebarVolumeCard : public QWidget {
     Q_OBJECT
@@ -22,7 +22,7 @@ public:
     const MountedVolumeInfo& volume() const { return volume_; }
     bool isActive() const { return active_; }
     // None for an internal volume that is not removable (the start-up disk).
-    TreskSidebarSymbolButton* ejectButton() const { return eject_; }
+    VexoSymbolButton* ejectButton() const { return eject_; }
     bool showsReadOnlyBadge() const { return volume_.isReadOnly(); }
     bool showsCapacity() const { return volume_.totalBytes() >= 1; }
     // "<free> free · <format>" in the card's language.
@@ -60,7 +60,7 @@ private:
     MountedVolumeInfo volume_;
     bool active_;
     QString freeText_;
-    TreskSidebarSymbolButton* eject_ = nullptr;
+    VexoSymbolButton* eject_ = nullptr;
     bool pressed_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoKitUI/Design/VexoSymbolButton.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Properties/ExplorerPropertiesSheetView.h"
@@ -77,7 +78,7 @@ QWidget* ExplorerPropertiesSheetView::detailsTab(const FileInspectionReport& rep
         preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(preview);
         line->addLayout(texts, 1);
-        auto* remove = new PropertiesSymbolButton(QStringLiteral("trash"), 13, TreskVisualStyle::danger());
+        auto* remove = propertiesSymbolButton(QStringLiteral("trash"), 13, TreskVisualStyle::danger());
         remove->setObjectName(QStringLiteral("xattrRemoveButton"));
         connect(remove, &QAbstractButton::clicked, this,
                 [this, attributeName = attribute.name()] { viewModel_.removeExtendedAttribute(attributeName); });

@@ -12,6 +12,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoKitUI/Design/VexoSymbolButton.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Helpers/CapitalMarks.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -117,29 +118,13 @@ void PropertiesTabButton::paintEvent(QPaintEvent*)
 
 // ---- Symbol button
 
-PropertiesSymbolButton::PropertiesSymbolButton(const QString& symbol, double size, const QColor& color, QWidget* parent)
-    : QAbstractButton(parent), symbol_(symbol), size_(size), color_(color)
+VexoSymbolButton* propertiesSymbolButton(const QString& symbol, double size, const QColor& color, QWidget* parent)
 {
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize PropertiesSymbolButton::sizeHint() const
-{
-    const int side = static_cast<int>(std::ceil(size_)) + 4;
-    return QSize(side, side);
-}
-
-void PropertiesSymbolButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (isDown()) {
-        painter.setOpacity(0.7);
-    }
-    const QImage image = VexoSymbols::image(symbol_, size_, color_, devicePixelRatioF());
-    const QRectF target((width() - size_) / 2, (height() - size_) / 2, size_, size_);
-    painter.drawImage(target, image);
+    auto* button = new VexoSymbolButton(symbol, size, color, parent);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFixedSide(static_cast<int>(std::ceil(size)) + 4);
+    button->setPressedOpacity(0.7);
+    return button;
 }
 
 // ---- Value text

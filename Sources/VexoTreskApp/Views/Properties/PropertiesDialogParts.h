@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QTextEdit>
 
+class VexoSymbolButton;
+
 namespace vexo::app {
 
 // A plain-text label in `font` and `color`.
@@ -36,21 +38,10 @@ private:
     bool selected_ = false;
 };
 
-// A borderless button whose face is one tinted symbol.
-class PropertiesSymbolButton : public QAbstractButton {
-public:
-    PropertiesSymbolButton(const QString& symbol, double size, const QColor& color, QWidget* parent = nullptr);
-    const QString& symbol() const { return symbol_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString symbol_;
-    double size_;
-    QColor color_;
-};
+// A borderless button whose face is one tinted symbol of `size`, with a little room round it, dimmed while
+// pressed.
+VexoSymbolButton* propertiesSymbolButton(const QString& symbol, double size, const QColor& color,
+                                         QWidget* parent = nullptr);
 
 // Read-only text that wraps at word boundaries or, for long unbroken values such as digests and paths,
 // anywhere; it can be selected and copied, and is as tall as its text at the width it gets.

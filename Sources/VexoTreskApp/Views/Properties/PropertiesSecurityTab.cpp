@@ -10,6 +10,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoKitUI/Design/VexoSymbolButton.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Properties/ExplorerPropertiesSheetView.h"
@@ -112,8 +113,8 @@ void ExplorerPropertiesSheetView::chmodRow(QGridLayout* grid, int row, const QSt
     for (int column = 0; column < 3; ++column) {
         const std::uint16_t bit = kColumnBits[static_cast<std::size_t>(column)];
         const bool set = (mode & static_cast<std::uint16_t>(bit << shift)) != 0;
-        auto* cell = new PropertiesSymbolButton(set ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 16,
-                                                set ? TreskVisualStyle::cyanGlow() : VexoGlassTokens::textMuted());
+        auto* cell = propertiesSymbolButton(set ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"), 16,
+                                            set ? TreskVisualStyle::cyanGlow() : VexoGlassTokens::textMuted());
         cell->setObjectName(QStringLiteral("chmodCell-%1-%2").arg(shift).arg(bit));
         cell->setProperty("isSet", set);
         connect(cell, &QAbstractButton::clicked, this,

@@ -11,7 +11,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoFeedbackSheetParts.h"
-#include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoKitUI/Design/VexoSymbolButton.h"
 
 namespace {
 
@@ -19,29 +19,6 @@ using namespace VexoFeedbackSheetParts;
 
 constexpr QSize kFrame(112, 68);
 constexpr int kThumbnailWidth = 124;
-
-// The danger-coloured cross that removes one attachment.
-class RemoveButton : public QAbstractButton {
-public:
-    RemoveButton()
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        const int side = static_cast<int>(std::ceil(QFontMetricsF(vexoSystemFont(VexoTextStyle::caption)).height()));
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (isDown()) {
-            painter.setOpacity(0.6);
-        }
-        painter.drawImage(QRectF(rect()), VexoSymbols::image("xmark.circle.fill", width(), VexoGlassTokens::danger(),
-                                                             devicePixelRatioF()));
-    }
-};
 
 // The picture clipped to the rounded frame.
 class ThumbnailPicture : public QWidget {
@@ -86,7 +63,13 @@ public:
                                   vexoMonospacedFont(VexoTextStyle::caption2), VexoGlassTokens::textMuted()),
                        0, Qt::AlignVCenter);
         row->addStretch(1);
-        remove_ = new RemoveButton;
+        // The danger-coloured cross that removes one attachment, as tall as a caption line.
+        const int side = static_cast<int>(std::ceil(QFontMetricsF(vexoSystemFont(VexoTextStyle::caption)).height()));
+        auto* remove = new VexoSymbolButton("xmark.circle.fill", side, VexoGlassTokens::danger());
+        remove->setFocusPolicy(Qt::TabFocus);
+        remove->setFixedSide(side);
+        remove->setPressedOpacity(0.6);
+        remove_ = remove;
         row->addWidget(remove_, 0, Qt::AlignVCenter);
         column->addLayout(row);
     }

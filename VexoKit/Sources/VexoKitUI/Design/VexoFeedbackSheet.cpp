@@ -20,6 +20,7 @@
 #include "VexoKitUI/Design/VexoFeedbackScreenshotFile.h"
 #include "VexoKitUI/Design/VexoFeedbackSheetParts.h"
 #include "VexoKitUI/Design/VexoLanguagePicker.h"
+#include "VexoKitUI/Design/VexoSymbolButton.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
 
 namespace {
@@ -33,33 +34,6 @@ QColor withOpacity(QColor color, double opacity)
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
 }
-
-// A bare symbol that acts as a button: no bezel, dimmed while pressed.
-class SymbolButton : public QAbstractButton {
-public:
-    SymbolButton(QString symbol, double size, QColor color) : symbol_(std::move(symbol)), size_(size), color_(color)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        const int side = static_cast<int>(std::ceil(size));
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (isDown()) {
-            painter.setOpacity(0.6);
-        }
-        painter.drawImage(QRectF(rect()), VexoSymbols::image(symbol_, size_, color_, devicePixelRatioF()));
-    }
-
-private:
-    QString symbol_;
-    double size_;
-    QColor color_;
-};
 
 // One kind of note in the kinds grid; exactly one chip is selected.
 class KindChip : public QAbstractButton {
@@ -328,7 +302,11 @@ QWidget* VexoFeedbackSheet::buildHeader()
     row->addWidget(column(4, {title, subtitle}), 1, Qt::AlignTop);
 
     if (onClose_) {
-        close_ = new SymbolButton("xmark.circle.fill", 18, VexoGlassTokens::textSecondary());
+        auto* close = new VexoSymbolButton("xmark.circle.fill", 18, VexoGlassTokens::textSecondary());
+        close->setFocusPolicy(Qt::TabFocus);
+        close->setFixedSide(18);
+        close->setPressedOpacity(0.6);
+        close_ = close;
         close_->setObjectName("closeButton");
         connect(close_, &QAbstractButton::clicked, this, [this] { onClose_(); });
         row->addWidget(close_, 0, Qt::AlignTop);

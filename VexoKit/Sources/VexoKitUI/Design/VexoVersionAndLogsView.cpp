@@ -3,13 +3,11 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -21,7 +19,7 @@
 #include "VexoKitUI/Design/VexoFeedbackSheetParts.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoRuntimeLogsCard.h"
-#include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoKitUI/Design/VexoSymbolButton.h"
 #include "VexoKitUI/Design/VexoVersionBadge.h"
 #include "VexoKitUI/Design/VexoVersionSheetParts.h"
 
@@ -32,30 +30,7 @@ using VexoFeedbackSheetParts::symbolAndText;
 
 QFont headlineFont() { return vexoSystemFont(VexoTextStyle::headline, QFont::Bold); }
 
-// The header's close button: the symbol alone, no bezel, dimmed while pressed.
-class CloseSymbolButton : public QAbstractButton {
-public:
-    explicit CloseSymbolButton(QWidget* parent = nullptr) : QAbstractButton(parent)
-    {
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(kSize, kSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (isDown()) {
-            painter.setOpacity(0.6);
-        }
-        painter.drawImage(QRectF(rect()), VexoSymbols::image("xmark.circle.fill", kSize, VexoGlassTokens::textSecondary(),
-                                                              devicePixelRatioF()));
-    }
-
-private:
-    static constexpr int kSize = 18;
-};
+constexpr int kHeaderCloseSide = 18;
 
 QVBoxLayout* columnLayout(QWidget* owner, int spacing)
 {
@@ -157,7 +132,12 @@ QWidget* VexoVersionAndLogsView::buildHeader()
     title_->setObjectName("versionSheetTitle");
     row->addWidget(title_, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    close_ = new CloseSymbolButton;
+    // The symbol alone, no bezel, dimmed while pressed.
+    auto* close = new VexoSymbolButton("xmark.circle.fill", kHeaderCloseSide, VexoGlassTokens::textSecondary());
+    close->setFocusPolicy(Qt::TabFocus);
+    close->setFixedSide(kHeaderCloseSide);
+    close->setPressedOpacity(0.6);
+    close_ = close;
     close_->setObjectName("closeButton");
     connect(close_, &QAbstractButton::clicked, this, [this] { onClose_(); });
     row->addWidget(close_, 0, Qt::AlignVCenter);

@@ -9,8 +9,9 @@
 
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoKitUI/Design/VexoSymbolButton.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
-#include "VexoTreskApp/Views/Pane/PaneSymbolButton.h"
+#include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 
 namespace vexo::app {
 
@@ -24,7 +25,7 @@ PanePathEditor::PanePathEditor(QWidget* parent)
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(5);
 
-    auto* symbol = new PaneSymbolButton(QStringLiteral("folder.fill"), 11, TreskVisualStyle::cyanGlow(), this);
+    auto* symbol = new VexoSymbolButton(QStringLiteral("folder.fill"), PaneChipButton::symbolBox(11), TreskVisualStyle::cyanGlow(), this);
     symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(symbol, 0, Qt::AlignVCenter);
 
@@ -46,12 +47,12 @@ PanePathEditor::PanePathEditor(QWidget* parent)
     connect(field_, &QLineEdit::textEdited, this, &PanePathEditor::edited);
     connect(field_, &QLineEdit::returnPressed, this, &PanePathEditor::commitRequested);
 
-    commit_ = new PaneSymbolButton(QStringLiteral("return"), 10.5, TreskVisualStyle::cyanGlow(), this);
+    commit_ = new VexoSymbolButton(QStringLiteral("return"), PaneChipButton::symbolBox(10.5), TreskVisualStyle::cyanGlow(), this);
     commit_->setObjectName(QStringLiteral("pathCommitButton"));
     connect(commit_, &QAbstractButton::clicked, this, &PanePathEditor::commitRequested);
     row->addWidget(commit_, 0, Qt::AlignVCenter);
 
-    leave_ = new PaneSymbolButton(QStringLiteral("xmark"), 10, VexoGlassTokens::textMuted(), this);
+    leave_ = new VexoSymbolButton(QStringLiteral("xmark"), PaneChipButton::symbolBox(10), VexoGlassTokens::textMuted(), this);
     leave_->setObjectName(QStringLiteral("pathLeaveButton"));
     connect(leave_, &QAbstractButton::clicked, this, &PanePathEditor::leaveRequested);
     field_->installEventFilter(this);

@@ -6,10 +6,9 @@
 #include <QWidget>
 
 class QLineEdit;
+class VexoSymbolButton;
 
 namespace vexo::app {
-
-class PaneSymbolButton;
 
 class PanePathEditor : public QWidget {
     Q_OBJECT
@@ -21,8 +20,8 @@ public:
     void setText(const QString& text);
 
     QLineEdit* field() const { return field_; }
-    PaneSymbolButton* commitButton() const { return commit_; }
-    PaneSymbolButton* leaveButton() const { return leave_; }
+    VexoSymbolButton* commitButton() const { return commit_; }
+    VexoSymbolButton* leaveButton() const { return leave_; }
 
     static constexpr int kHeight = 26;
     static constexpr double kCornerRadius = 7;
@@ -44,8 +43,8 @@ protected:
 
 private:
     QLineEdit* field_ = nullptr;
-    PaneSymbolButton* commit_ = nullptr;
-    PaneSymbolButton* leave_ = nullptr;
+    VexoSymbolButton* commit_ = nullptr;
+    VexoSymbolButton* leave_ = nullptr;
 };
 
 } // namespace vexo::app

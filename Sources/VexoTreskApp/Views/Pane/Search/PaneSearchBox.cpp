@@ -11,6 +11,7 @@
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoKitUI/Design/VexoSymbolButton.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Bindings/PaneSignals.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
@@ -18,7 +19,6 @@
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
 #include "VexoTreskApp/Views/Pane/PaneLocationRules.h"
-#include "VexoTreskApp/Views/Pane/PaneSymbolButton.h"
 
 namespace vexo::app {
 
@@ -88,14 +88,16 @@ PaneSearchBox::PaneSearchBox(TreskModelSignals& modelSignals, int paneIndex, QWi
     row->addWidget(field_, 1, Qt::AlignVCenter);
 
     for (std::size_t index = 0; index < kScopes.size(); ++index) {
-        auto* button = new PaneSymbolButton(QString::fromLatin1(kScopes[index].symbol), kScopes[index].points,
+        auto* button = new VexoSymbolButton(QString::fromLatin1(kScopes[index].symbol),
+                                            PaneChipButton::symbolBox(kScopes[index].points),
                                             VexoGlassTokens::textMuted(), this);
         const auto scope = static_cast<Scope>(index);
         connect(button, &QAbstractButton::clicked, this, [this, scope] { toggleScope(scope); });
         scopes_[index] = button;
         row->addWidget(button, 0, Qt::AlignVCenter);
     }
-    clear_ = new PaneSymbolButton(QStringLiteral("xmark.circle.fill"), kClearPoints, VexoGlassTokens::textMuted(), this);
+    clear_ = new VexoSymbolButton(QStringLiteral("xmark.circle.fill"), PaneChipButton::symbolBox(kClearPoints),
+                                  VexoGlassTokens::textMuted(), this);
     connect(clear_, &QAbstractButton::clicked, this, [this] { pane().updateFilter({}); });
     row->addWidget(clear_, 0, Qt::AlignVCenter);
 
@@ -184,7 +186,7 @@ void PaneSearchBox::refresh()
                                      tab.searchContents};
     for (std::size_t index = 0; index < kScopes.size(); ++index) {
         const ScopeLook& look = kScopes[index];
-        PaneSymbolButton* button = scopes_[index];
+        VexoSymbolButton* button = scopes_[index];
         button->setSymbol(QString::fromLatin1(active[index] ? look.activeSymbol : look.symbol),
                           active[index] ? TreskVisualStyle::cyanGlow() : VexoGlassTokens::textMuted());
         button->setToolTip(QString::fromStdString(vexoText(look.en, look.tr, language)));

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class VexoSymbolButton;
 
 namespace vexo::viewmodel {
 class TreskPaneState;
@@ -19,7 +20,6 @@ class TreskPaneState;
 
 namespace vexo::app {
 
-class PaneSymbolButton;
 class TreskModelSignals;
 
 class PaneSearchBox : public QWidget {
@@ -33,8 +33,8 @@ public:
     QLineEdit* field() const { return field_; }
     // The magnifier's symbol colour as drawn now.
     const QColor& magnifierColor() const { return magnifierColor_; }
-    PaneSymbolButton* scopeButton(Scope scope) const { return scopes_[static_cast<std::size_t>(scope)]; }
-    PaneSymbolButton* clearButton() const { return clear_; }
+    VexoSymbolButton* scopeButton(Scope scope) const { return scopes_[static_cast<std::size_t>(scope)]; }
+    VexoSymbolButton* clearButton() const { return clear_; }
     // Whether the border is the lit one (a filter text, blanks included).
     bool isLit() const { return lit_; }
 
@@ -71,8 +71,8 @@ private:
     QLabel* magnifier_ = nullptr;
     QColor magnifierColor_;
     QLineEdit* field_ = nullptr;
-    std::array<PaneSymbolButton*, 3> scopes_{};
-    PaneSymbolButton* clear_ = nullptr;
+    std::array<VexoSymbolButton*, 3> scopes_{};
+    VexoSymbolButton* clear_ = nullptr;
     bool lit_ = false;
     int preferredWidth_ = kWidth;
 };

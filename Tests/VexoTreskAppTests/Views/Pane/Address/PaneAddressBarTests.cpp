@@ -27,7 +27,7 @@
 #include "VexoTreskApp/Views/Pane/Address/PaneNavIconButton.h"
 #include "VexoTreskApp/Views/Pane/Address/PanePathCommit.h"
 #include "VexoTreskApp/Views/Pane/Address/PanePathEditor.h"
-#include "VexoTreskApp/Views/Pane/PaneSymbolButton.h"
+#include "VexoKitUI/Design/VexoSymbolButton.h"
 #include "VexoTreskApp/Views/Pane/Address/PathCompletionList.h"
 #include "VexoTreskApp/Views/Pane/TreskPaneView.h"
 

@@ -14,7 +14,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
-#include "VexoTreskApp/Views/Pane/PaneSymbolButton.h"
+#include "VexoKitUI/Design/VexoSymbolButton.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST(PaneSearchBoxModel, TheHiddenFilesButtonIsLitWhileHiddenFilesShowAndStillFl
     tree.open(0, tree.projects);
     auto& pane = tree.model->pane(0);
     PaneSearchBox box(*tree.modelSignals, 0);
-    vexo::app::PaneSymbolButton* hidden = box.scopeButton(Scope::includeHidden);
+    VexoSymbolButton* hidden = box.scopeButton(Scope::includeHidden);
     EXPECT_EQ(hidden->symbolName(), QStringLiteral("eye.slash"));
     EXPECT_TRUE(VexoSymbols::contains(hidden->symbolName()));
     EXPECT_EQ(hidden->symbolColor(), VexoGlassTokens::textMuted());
