@@ -50,7 +50,7 @@ VexoTreskAppDelegate::~VexoTreskAppDelegate()
     suiteCommandObserver_.reset();
     hotkeyManager_.reset();
     // The menu bar belongs to the window, gone by now; the controller forgets it with it.
-    menuLanguageObserver_.reset();
+    QObject::disconnect(menuLanguageConnection_);
     ownMenuController_.reset();
 }
 
@@ -62,12 +62,13 @@ void VexoTreskAppDelegate::applicationDidFinishLaunching()
     const vexo::Bundle& bundle = vexo::Bundle::main();
     VexoAppLogger::shared("VexoTresk").info(launchLine(bundle), "lifecycle");
 
+    // The one bridge from the model: the menu, the window and the tray all follow the model through it.
+    modelSignals_ = std::make_unique<TreskModelSignals>(*viewModel_);
     setupMainMenu();
     setActivationPolicy(viewModel_->settings.get().hideDockIcon ? ActivationPolicy::accessory
                                                                 : ActivationPolicy::regular);
     // Notification rights are asked of an application bundle only; a Linux program has none to ask for.
 
-    modelSignals_ = std::make_unique<TreskModelSignals>(*viewModel_);
     studioWindowController_ = std::make_unique<TreskStudioWindowController>(*modelSignals_);
     std::weak_ptr<VexoTreskAppDelegate*> weak = weakSelf_;
     menuBarController_ = std::make_unique<MenuBarTreskController>(*modelSignals_);
@@ -131,14 +132,16 @@ void VexoTreskAppDelegate::setupMainMenu()
         menuController_ = ownMenuController_.get();
     }
     menuLanguage_ = viewModel_->settings->language;
-    menuLanguageObserver_ = viewModel_->addObserver([this](vexo::viewmodel::StudioProperty property) {
-        if (property != vexo::viewmodel::StudioProperty::settings || !menuController_
-            || viewModel_->settings->language == menuLanguage_) {
-            return;
-        }
-        menuLanguage_ = viewModel_->settings->language;
-        menuController_->refreshMenuTitles();
-    });
+    menuLanguageConnection_ = QObject::connect(
+        modelSignals_.get(), &TreskModelSignals::studioChanged, modelSignals_.get(),
+        [this](vexo::viewmodel::StudioProperty property) {
+            if (property != vexo::viewmodel::StudioProperty::settings || !menuController_
+                || viewModel_->settings->language == menuLanguage_) {
+                return;
+            }
+            menuLanguage_ = viewModel_->settings->language;
+            menuController_->refreshMenuTitles();
+        });
 }
 
 void VexoTreskAppDelegate::registerSuiteCommandBus()

@@ -17,7 +17,6 @@
 #include "VexoTreskApp/App/SingleInstanceBurst.h"
 #include "VexoTreskApp/App/SingleInstanceRequest.h"
 #include "VexoTreskApp/App/TreskMainMenu.h"
-#include "VexoTreskApp/ViewModels/Runtime/Observers.h"
 
 class QMainWindow;
 class VexoAppMenuController;
@@ -101,7 +100,7 @@ private:
     // The menu built here when no launcher built one (a delegate driven directly).
     std::unique_ptr<VexoAppMenuController> ownMenuController_;
     // The menu bar's titles follow the interface language.
-    vexo::viewmodel::ObserverToken menuLanguageObserver_;
+    QMetaObject::Connection menuLanguageConnection_;
     VexoLanguage menuLanguage_{};
     std::unique_ptr<MenuBarTreskController> menuBarController_;
     std::unique_ptr<TreskStudioWindowController> studioWindowController_;

@@ -1,6 +1,8 @@
 // The application delegate offscreen, on a real model: the launch, open events and their order, requests
 // that arrive before launching finished, reopen, the Dock-icon policy and the termination's save.
+#include <QAction>
 #include <QMainWindow>
+#include <QMenuBar>
 
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +90,23 @@ TEST_F(VexoTreskAppDelegateTest, LaunchingOpensTheWindowAndSetsTheCallbacks)
     EXPECT_NE(delegate_->menuBarController(), nullptr);
     EXPECT_TRUE(delegate_->isListeningOnSuiteBus());
     EXPECT_FALSE(VexoTreskAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST_F(VexoTreskAppDelegateTest, TheMenuTitlesFollowALanguageChange)
+{
+    launched();
+    ASSERT_NE(window(), nullptr);
+    const auto titles = [this] {
+        QStringList shown;
+        for (QAction* menu : window()->menuBar()->actions()) {
+            shown << menu->text();
+        }
+        return shown;
+    };
+    ASSERT_TRUE(titles().contains(QStringLiteral("File"))) << titles().join(u',').toStdString();
+    delegate_->viewModel().settings.modify([](TreskSettings& settings) { settings.language = VexoLanguage::tr; });
+    EXPECT_TRUE(vexo::app::test::AppTestModel::waitFor([&] { return titles().contains(QStringLiteral("Dosya")); }))
+        << titles().join(u',').toStdString();
 }
 
 TEST_F(VexoTreskAppDelegateTest, TheModelsPreviewRequestShowsThePreviewWindowWithItsItems)
