@@ -109,7 +109,9 @@ measure() {
     local launcher=$!
     mapped=""
     for _ in $(seq 3000); do
-        window=$(xdotool search --onlyvisible --name "$NAME_PATTERN" 2>/dev/null | head -n 1 || true)
+        # By title, or by class where the title misleads: no form of Dolphin's title is matched by
+        # xdotool's name search.
+        window=$(xdotool search --onlyvisible ${SEARCH:---name} "$NAME_PATTERN" 2>/dev/null | head -n 1 || true)
         if [ -n "$window" ]; then
             mapped=$(( ($(date +%s%N) - start) / 1000000 ))
             break
@@ -179,6 +181,6 @@ if want vexotresk; then NAME_PATTERN='^VexoTresk — by Vexora$' run_program "Ve
 if want vexotresk-quad; then NAME_PATTERN='^VexoTresk — by Vexora$' run_program "VexoTresk-quad" "$APP" "$FOLDER"; fi
 if want pcmanfm-qt; then NAME_PATTERN='^files' run_program "PCManFM-Qt $(dpkg-query -W -f='${Version}' pcmanfm-qt | cut -d- -f1)" pcmanfm-qt "$FOLDER"; fi
 if want doublecmd; then NAME_PATTERN='Double Commander' run_program "Double Commander $(dpkg-query -W -f='${Version}' doublecmd-qt | cut -d- -f1)" doublecmd --no-splash "$FOLDER"; fi
-if want dolphin; then NAME_PATTERN='files.*Dolphin' run_program "Dolphin $(dpkg-query -W -f='${Version}' dolphin | cut -d: -f2 | cut -d- -f1)" dolphin --new-window "$FOLDER"; fi
+if want dolphin; then SEARCH='--class' NAME_PATTERN='^dolphin$' run_program "Dolphin $(dpkg-query -W -f='${Version}' dolphin | cut -d: -f2 | cut -d- -f1)" dolphin --new-window "$FOLDER"; fi
 echo
 echo "Load after: $(cat /proc/loadavg)"
