@@ -56,6 +56,16 @@ Qt::KeyboardModifiers heldModifiers(Qt::KeyboardModifiers fromEvent)
     return fromEvent | QGuiApplication::queryKeyboardModifiers();
 }
 
+// Both bodies scroll only vertically, without a frame, over the pane's ground.
+void showsOverGround(QAbstractScrollArea& area)
+{
+    area.setFrameShape(QFrame::NoFrame);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area.viewport()->setAutoFillBackground(false);
+    area.setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; border: none; }"));
+}
+
 } // namespace
 
 void GroupedPainting::paintHeader(QPainter& painter, const QRectF& rect, const FileEntryGroup& group, bool collapsed)
@@ -105,14 +115,10 @@ GroupedListView::GroupedListView(GroupedExplorerView& owner, QWidget* parent)
     : QAbstractScrollArea(parent)
     , owner_(owner)
 {
-    setFrameShape(QFrame::NoFrame);
+    showsOverGround(*this);
     setFocusPolicy(Qt::NoFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The list has no item menu, and its right clicks do not reach the pane's either.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; border: none; }"));
     relayout();
 }
 
@@ -334,11 +340,7 @@ GroupedGridView::GroupedGridView(GroupedExplorerView& owner, QWidget* parent)
     : QAbstractScrollArea(parent)
     , owner_(owner)
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; border: none; }"));
+    showsOverGround(*this);
     ExplorerItemContextMenu::attach(*this, owner.pane(), owner.viewModel(),
                                     [this](const QPoint& point) { return entryAt(point); });
     relayout();
