@@ -66,35 +66,51 @@ void showsOverGround(QAbstractScrollArea& area)
     area.setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; border: none; }"));
 }
 
+// Rectangles are laid out from the left and placed from the leading edge: in a right-to-left interface a
+// rectangle goes where its mirror image across `outer` is.
+QRectF placedIn(const QRectF& outer, const QRectF& laidOut, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft) {
+        return laidOut;
+    }
+    return QRectF(outer.left() + outer.right() - laidOut.right(), laidOut.top(), laidOut.width(), laidOut.height());
+}
+
 } // namespace
 
 void GroupedPainting::paintHeader(QPainter& painter, const QRectF& rect, const FileEntryGroup& group, bool collapsed)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    const auto place = [&](const QRectF& laidOut) { return placedIn(rect, laidOut, direction); };
     const double midY = rect.center().y();
     double x = rect.left();
     const double chevron = 10;
-    painter.drawImage(QRectF(x, midY - chevron / 2, chevron, chevron),
-                      VexoSymbols::image(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"),
-                                         chevron, TreskVisualStyle::cyanGlow(), ratioOf(painter)));
+    // A closed group's chevron points the way the text reads.
+    const QString closed = direction == Qt::RightToLeft ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right");
+    painter.drawImage(place(QRectF(x, midY - chevron / 2, chevron, chevron)),
+                      VexoSymbols::image(collapsed ? closed : QStringLiteral("chevron.down"), chevron,
+                                         TreskVisualStyle::cyanGlow(), ratioOf(painter)));
     x += chevron + 7;
     const QFont titleFont = vexoSystemFont(12.5, QFont::Bold);
     const QString title = QString::fromStdString(group.title);
     const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
     painter.setFont(titleFont);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(x, rect.top(), titleWidth + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.drawText(place(QRectF(x, rect.top(), titleWidth + 1, rect.height())), Qt::AlignLeft | Qt::AlignVCenter,
+                     title);
     x += titleWidth + 7;
     const QFont countFont = vexoMonospacedFont(11);
     const QString count = QStringLiteral("(%1)").arg(group.entries.size());
     const double countWidth = QFontMetricsF(countFont).horizontalAdvance(count);
     painter.setFont(countFont);
     painter.setPen(VexoGlassTokens::textMuted());
-    painter.drawText(QRectF(x, rect.top(), countWidth + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, count);
+    painter.drawText(place(QRectF(x, rect.top(), countWidth + 1, rect.height())), Qt::AlignLeft | Qt::AlignVCenter,
+                     LocaleFormat::isolated(count));
     x += countWidth + 7;
     if (x < rect.right()) {
-        painter.fillRect(QRectF(x, std::floor(midY), rect.right() - x, 1), VexoGlassTokens::borderSubtle());
+        painter.fillRect(place(QRectF(x, std::floor(midY), rect.right() - x, 1)), VexoGlassTokens::borderSubtle());
     }
     painter.restore();
 }
@@ -109,7 +125,10 @@ int GroupedListRow::rowHeight()
 
 QRectF GroupedListRow::rowArea(const QRect& item) { return QRectF(item).adjusted(kInset, 0, -kInset, -kRowSpacing); }
 
-QRectF GroupedListRow::checkboxRect(const QRectF& row) { return QRectF(row.left() + 8, row.center().y() - 7, 14, 14); }
+QRectF GroupedListRow::checkboxRect(const QRectF& row, Qt::LayoutDirection direction)
+{
+    return placedIn(row, QRectF(row.left() + 8, row.center().y() - 7, 14, 14), direction);
+}
 
 GroupedListView::GroupedListView(GroupedExplorerView& owner, QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -204,6 +223,7 @@ GroupedListView::Hit GroupedListView::hitAt(const QPoint& viewportPoint) const
 void GroupedListView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
+    painter.setLayoutDirection(layoutDirection());
     const int scroll = verticalScrollBar()->value();
     const int visibleTop = scroll;
     const int visibleBottom = scroll + viewport()->height();
@@ -239,20 +259,22 @@ void GroupedListView::paintRow(QPainter& painter, const QRect& item, const FileE
     painter.setRenderHint(QPainter::Antialiasing);
     const bool selected = isSelected(owner_, entry);
     const QRectF row = GroupedListRow::rowArea(item);
+    const Qt::LayoutDirection direction = layoutDirection();
+    const auto place = [&](const QRectF& laidOut) { return placedIn(row, laidOut, direction); };
     painter.fillPath(vexoContinuousRoundedRect(row, 6), selected ? vexoColorWithOpacity(TreskVisualStyle::accent(), 0.24)
                                                                  : QColor(255, 255, 255, qRound(255 * 0.03)));
     const double midY = row.center().y();
     double x = row.left() + 8;
     if (owner_.viewModel().settings->showItemCheckboxes) {
-        const QRectF box = GroupedListRow::checkboxRect(row);
-        painter.drawImage(box, VexoSymbols::image(selected ? QStringLiteral("checkmark.square.fill")
+        const QRectF box = GroupedListRow::checkboxRect(row, Qt::LeftToRight);
+        painter.drawImage(place(box), VexoSymbols::image(selected ? QStringLiteral("checkmark.square.fill")
                                                            : QStringLiteral("square"),
                                                   box.width(),
                                                   selected ? TreskVisualStyle::cyanGlow() : VexoGlassTokens::textMuted(),
                                                   ratioOf(painter)));
         x = box.right() + 8;
     }
-    iconOf(entry).paint(&painter, QRectF(x, midY - 8.5, 17, 17).toAlignedRect());
+    iconOf(entry).paint(&painter, place(QRectF(x, midY - 8.5, 17, 17)).toAlignedRect());
     x += 17 + 8;
     const double sizeRight = row.right() - 8;
     const double sizeLeft = sizeRight - 82;
@@ -261,18 +283,18 @@ void GroupedListView::paintRow(QPainter& painter, const QRect& item, const FileE
     painter.setFont(nameFont);
     painter.setPen(Qt::white);
     const double nameWidth = std::max(0.0, kindLeft - 8 - x);
-    painter.drawText(QRectF(x, row.top(), nameWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(place(QRectF(x, row.top(), nameWidth, row.height())), Qt::AlignLeft | Qt::AlignVCenter,
                      LocaleFormat::isolated(QFontMetricsF(nameFont).elidedText(visibleName(entry.name()),
                                                                                Qt::ElideRight, nameWidth)));
     const QFont kindFont = vexoSystemFont(11);
     painter.setFont(kindFont);
     painter.setPen(VexoGlassTokens::textMuted());
-    painter.drawText(QRectF(kindLeft, row.top(), 110, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(place(QRectF(kindLeft, row.top(), 110, row.height())), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(kindFont).elidedText(QString::fromStdString(entry.kindDescription()),
                                                         Qt::ElideRight, 110));
     painter.setFont(vexoMonospacedFont(11));
     painter.setPen(VexoGlassTokens::textSecondary());
-    painter.drawText(QRectF(sizeLeft, row.top(), 82, row.height()), Qt::AlignRight | Qt::AlignVCenter,
+    painter.drawText(place(QRectF(sizeLeft, row.top(), 82, row.height())), Qt::AlignRight | Qt::AlignVCenter,
                      LocaleFormat::isolated(GroupedExplorerView::sizeText(entry)));
     painter.restore();
 }
@@ -311,7 +333,7 @@ void GroupedListView::mouseReleaseEvent(QMouseEvent* event)
     const FileEntry entry = group.entries[static_cast<std::size_t>(pressed.entry)];
     const QRectF row = GroupedListRow::rowArea(rowRectAt(sections_[static_cast<std::size_t>(pressed.group)], pressed.entry));
     if (owner_.viewModel().settings->showItemCheckboxes
-        && GroupedListRow::checkboxRect(row).adjusted(-4, -4, 4, 4).contains(pressPoint_)) {
+        && GroupedListRow::checkboxRect(row, layoutDirection()).adjusted(-4, -4, 4, 4).contains(pressPoint_)) {
         owner_.toggleSelect(entry);
         return;
     }
@@ -396,7 +418,7 @@ QRect GroupedGridView::tileRectAt(const Section& section, int entry) const
     const int tile = tileHeight();
     const double x = kInset + column * (columnWidth_ + kGridSpacing);
     const int y = section.bodyTop + row * (tile + kGridSpacing) - verticalScrollBar()->value();
-    return QRectF(x, y, columnWidth_, tile).toAlignedRect();
+    return placedIn(QRectF(viewport()->rect()), QRectF(x, y, columnWidth_, tile), layoutDirection()).toAlignedRect();
 }
 
 QRect GroupedGridView::tileRect(const std::string& entryID) const
@@ -447,7 +469,9 @@ GroupedGridView::Hit GroupedGridView::hitAt(const QPoint& viewportPoint) const
         if ((y - section.bodyTop) % (tile + kGridSpacing) >= tile) {
             return {};
         }
-        const double across = viewportPoint.x() - kInset;
+        // Tiles are laid out from the leading edge.
+        const int leadingX = isRightToLeft() ? viewport()->width() - 1 - viewportPoint.x() : viewportPoint.x();
+        const double across = leadingX - kInset;
         if (across < 0) {
             return {};
         }
@@ -476,6 +500,7 @@ std::optional<FileEntry> GroupedGridView::entryAt(const QPoint& viewportPoint) c
 void GroupedGridView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
+    painter.setLayoutDirection(layoutDirection());
     painter.setRenderHint(QPainter::Antialiasing);
     const int scroll = verticalScrollBar()->value();
     const int visibleTop = scroll;

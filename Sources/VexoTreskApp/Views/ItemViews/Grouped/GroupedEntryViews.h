@@ -17,7 +17,8 @@ class GroupedExplorerView;
 // Painting shared by both bodies.
 namespace GroupedPainting {
 inline constexpr int kHeaderHeight = 22;
-// The header row: chevron, title, count in parentheses and a rule over the rest of the width.
+// The header row: chevron, title, count in parentheses and a rule over the rest of the width, from the
+// painter's leading edge (the right one in a right-to-left interface).
 void paintHeader(QPainter& painter, const QRectF& rect, const FileEntryGroup& group, bool collapsed);
 } // namespace GroupedPainting
 
@@ -26,8 +27,8 @@ namespace GroupedListRow {
 int rowHeight();
 // The painted row inside the row's rectangle: inset from the sides, the spacing under it left out.
 QRectF rowArea(const QRect& item);
-// Where a row's checkbox is, in the row's rectangle.
-QRectF checkboxRect(const QRectF& row);
+// Where a row's checkbox is, in the row's rectangle: at its leading edge.
+QRectF checkboxRect(const QRectF& row, Qt::LayoutDirection direction);
 } // namespace GroupedListRow
 
 // Each group as a header row over one row per entry, laid out by arithmetic from the groups' sizes, so a

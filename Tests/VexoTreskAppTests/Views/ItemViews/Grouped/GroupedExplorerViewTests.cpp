@@ -12,6 +12,7 @@
 
 #include "Views/Pane/PaneTestTree.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
+#include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/ItemViews/Grouped/GroupedEntryViews.h"
 #include "VexoTreskApp/Views/Pane/TreskPaneView.h"
 
@@ -160,7 +161,8 @@ TEST(GroupedExplorerSelection, CheckboxesAndCtrlClicks)
     pane.setOnSelectionChanged([&told](const std::optional<FileEntry>&) { ++told; });
     const int boxX = qRound(vexo::app::GroupedListRow::checkboxRect(
                                 vexo::app::GroupedListRow::rowArea(
-                                    shown.view.listView()->rowRect(tree.entryNamed("notes.txt").id())))
+                                    shown.view.listView()->rowRect(tree.entryNamed("notes.txt").id())),
+                                Qt::LeftToRight)
                                 .center()
                                 .x());
 
@@ -191,6 +193,68 @@ TEST(GroupedExplorerSelection, CheckboxesAndCtrlClicks)
     EXPECT_TRUE(tree.isSelected("sub"));
     EXPECT_EQ(told, 8);
     EXPECT_EQ(*tree.model->activePaneIndex, 0);
+}
+
+// Opaque pixels of the check mark's cyan inside `area` of the list's paint (the rows' grounds are translucent).
+int cyanPixelsIn(GroupedListView& list, const QRect& area)
+{
+    const QImage image = list.viewport()->grab().toImage();
+    const QColor cyan = vexo::app::TreskVisualStyle::cyanGlow();
+    int found = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            found += pixel.alpha() > 200
+                     && std::abs(pixel.red() - cyan.red()) + std::abs(pixel.green() - cyan.green())
+                             + std::abs(pixel.blue() - cyan.blue())
+                         < 60;
+        }
+    }
+    return found;
+}
+
+TEST(GroupedExplorerRightToLeft, RowsAndTilesStartAtTheRightEdgeAndAnswerThere)
+{
+    GroupedViewTree tree;
+    tree.model->settings.modify([](TreskSettings& settings) { settings.showItemCheckboxes = true; });
+    tree.settle();
+    ShownGroupedView shown(tree);
+    shown.view.setLayoutDirection(Qt::RightToLeft);
+    GroupedListView* list = shown.view.listView();
+    const QRectF row = vexo::app::GroupedListRow::rowArea(list->rowRect(tree.entryNamed("notes.txt").id()));
+    const QRect leading = vexo::app::GroupedListRow::checkboxRect(row, Qt::RightToLeft).toAlignedRect();
+    const QRect trailing = vexo::app::GroupedListRow::checkboxRect(row, Qt::LeftToRight).toAlignedRect();
+    ASSERT_GT(leading.left(), row.center().x()) << "the box stands at the right end of the row";
+
+    // A click on the place of the box on the left is a plain click on the row; on the right it ticks the box.
+    shown.clickRow(tree, "plan.md");
+    shown.clickRow(tree, "notes.txt", Qt::NoModifier, trailing.center().x());
+    EXPECT_FALSE(tree.isSelected("plan.md"));
+    shown.clickRow(tree, "plan.md", Qt::NoModifier, leading.center().x());
+    EXPECT_TRUE(tree.isSelected("notes.txt"));
+    EXPECT_TRUE(tree.isSelected("plan.md"));
+    list->repaint();
+    EXPECT_GT(cyanPixelsIn(*list, leading), 10) << "the ticked box is painted where it answers";
+    EXPECT_EQ(cyanPixelsIn(*list, trailing), 0);
+
+    // Tiles fill each row from the right, and a click lands on the tile painted there.
+    tree.model->pane(0).setViewMode(ViewDisplayMode::grid);
+    tree.settle();
+    QCoreApplication::processEvents();
+    GroupedGridView* grid = shown.view.gridView();
+    ASSERT_NE(grid, nullptr);
+    const FileEntryGroup& first = shown.view.groups().front();
+    ASSERT_GE(first.entries.size(), 2u);
+    const QRect firstTile = grid->tileRect(first.entries[0].id());
+    const QRect secondTile = grid->tileRect(first.entries[1].id());
+    EXPECT_GT(firstTile.left(), secondTile.left());
+    EXPECT_GT(firstTile.right(), grid->viewport()->width() - 20);
+    for (const QRect& tile : {firstTile, secondTile}) {
+        const auto hit = grid->entryAt(tile.center());
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->id(), tile == firstTile ? first.entries[0].id() : first.entries[1].id());
+    }
+    EXPECT_FALSE(grid->entryAt(QPoint(8, firstTile.center().y())).has_value()) << "the left inset holds no tile";
 }
 
 TEST(GroupedExplorerRows, FolderSizeShowsDashesUntilMeasured)
