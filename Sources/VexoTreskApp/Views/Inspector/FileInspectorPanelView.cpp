@@ -9,6 +9,7 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Inspector/InspectorAttributesCard.h"
 #include "VexoTreskApp/Views/Inspector/InspectorCardFrame.h"
@@ -126,7 +127,8 @@ QWidget* FileInspectorPanelView::kvRow(const QString& key, const QString& value,
     keyLabel->setObjectName(QStringLiteral("kvKey"));
     layout->addWidget(keyLabel);
     layout->addStretch(1);
-    auto* valueLine = new VexoTextLine(value, vexoMonospacedFont(10.5), VexoGlassTokens::textPrimary(), row);
+    // Values are paths, amounts, names and dates: each reads left to right also in a right-to-left interface.
+    auto* valueLine = new VexoTextLine(LocaleFormat::isolated(value), vexoMonospacedFont(10.5), VexoGlassTokens::textPrimary(), row);
     valueLine->setObjectName(QStringLiteral("kvValue"));
     valueLine->setElideMode(Qt::ElideMiddle);
     valueLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -1,7 +1,10 @@
 // The metadata, tags, permissions, checksums, attributes and hand-off cards on real files: the "~" rule, the
 // tag circles and their toggles, the mode's bit flips (a refused one on a read-only mount), the digests
 // against the coreutils' and the verify verdicts, attribute rows and removal, and the suggested siblings.
+#include <QApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QTextLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -102,6 +105,49 @@ TEST(InspectorMetadataCard, ShowsTheRowsWithTheItemsPathAsTheLocationsTooltip)
     const auto& turkish = fixture.panel->metadataCard()->keyValueRows();
     EXPECT_EQ(turkish[0]->findChild<QLabel*>(QStringLiteral("kvKey"))->text().toStdString(), "Konum");
     EXPECT_EQ(turkish[1]->findChild<QLabel*>(QStringLiteral("kvKey"))->text().toStdString(), "MIME");
+}
+
+// Where a value's character is drawn when its line is laid out in the application's direction.
+qreal detailCardsDrawnX(const QString& text, int index)
+{
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(QApplication::layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    return line.cursorToX(index);
+}
+
+TEST(InspectorMetadataCard, ValuesReadLeftToRightInARightToLeftInterface)
+{
+    struct RightToLeftRun {
+        RightToLeftRun() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+        ~RightToLeftRun() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    } rightToLeft;
+    InspectorTestModel fixture;
+    fixture.inspect(fixture.dir.makeFile("home/Documents/report.txt", std::string(10000, 'x')));
+    const auto& rows = fixture.panel->metadataCard()->keyValueRows();
+    ASSERT_GE(rows.size(), 3u);
+    // "~/Documents", not "Documents/~"; "12 KB" (or however much is allocated), not "KB 12".
+    const struct Case {
+        QWidget* row;
+        QString first;
+        QString last;
+    } cases[] = {{rows[0], QStringLiteral("~"), QStringLiteral("Documents")},
+                 {rows[2], QString(), QStringLiteral("B")}};
+    for (const Case& c : cases) {
+        const QString text = c.row->findChild<VexoTextLine*>(QStringLiteral("kvValue"))->text();
+        const int first = c.first.isEmpty() ? static_cast<int>(text.indexOf(QRegularExpression(QStringLiteral("[0-9]"))))
+                                            : static_cast<int>(text.indexOf(c.first));
+        const int last = static_cast<int>(text.lastIndexOf(c.last) + c.last.size() - 1);
+        ASSERT_GE(first, 0) << text.toStdString();
+        ASSERT_GT(last, first) << text.toStdString();
+        // Inner characters: the first and last of a run stand where two runs meet, which has two places.
+        EXPECT_GT(detailCardsDrawnX(text, last), detailCardsDrawnX(text, first + 1)) << text.toStdString();
+    }
 }
 
 TEST(InspectorTagsCard, MarksColourNamesInEitherLanguageAndTogglesTheNameAsWritten)
