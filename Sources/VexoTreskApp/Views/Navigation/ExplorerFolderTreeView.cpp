@@ -78,8 +78,11 @@ public:
         const std::string key = ExplorerFolderTreeModel::key(row.url);
         QRect line = option.rect;
         line.setHeight(FolderTreeNodeRow::kLineHeight);
+        painter->save();
+        painter->setLayoutDirection(option.direction);
         FolderTreeNodeRow::paint(*painter, line, row, view_.isActive(row),
                                  view_.treeModel().expandedPaths().contains(key));
+        painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -133,7 +136,7 @@ protected:
             return;
         }
         const auto& node = view_.rows_.at(static_cast<std::size_t>(row));
-        if (FolderTreeNodeRow::chevronRect(view_.rowRect(row), node.depth).contains(point)) {
+        if (FolderTreeNodeRow::chevronRect(view_.rowRect(row), node.depth, layoutDirection()).contains(point)) {
             view_.toggleRow(row);
         } else {
             view_.openRow(row);

@@ -10,6 +10,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LeadingEdge.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/Views/Navigation/ExplorerFolderTreeModel.h"
 
@@ -66,10 +67,12 @@ int FolderTreeNodeRow::indent(int depth)
     return std::min(depth, 7) * 12 + 4;
 }
 
-QRect FolderTreeNodeRow::chevronRect(const QRect& line, int depth)
+QRect FolderTreeNodeRow::chevronRect(const QRect& line, int depth, Qt::LayoutDirection direction)
 {
-    return {line.left() + indent(depth), line.top() + (line.height() - kChevronHeight) / 2, kChevronWidth,
-            kChevronHeight};
+    return LeadingEdge::placed(line,
+                               QRect(line.left() + indent(depth), line.top() + (line.height() - kChevronHeight) / 2,
+                                     kChevronWidth, kChevronHeight),
+                               direction);
 }
 
 void FolderTreeNodeRow::paint(QPainter& painter, const QRect& line, const FolderTreeNodeRow& row, bool active,
@@ -83,14 +86,17 @@ void FolderTreeNodeRow::paint(QPainter& painter, const QRect& line, const Folder
         painter.fillPath(vexoContinuousRoundedRect(QRectF(line), kCornerRadius), fill);
     }
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    const auto place = [&](const QRect& laidOut) { return LeadingEdge::placed(line, laidOut, direction); };
 
     const QRect chevron = chevronRect(line, row.depth);
     const int chevronBox = symbolBox(8.5);
     const QImage chevronImage
-        = VexoSymbols::image(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), chevronBox,
-                             VexoGlassTokens::textMuted(), ratio);
-    painter.drawImage(QPoint(chevron.left() + (chevron.width() - chevronBox) / 2,
-                             chevron.top() + (chevron.height() - chevronBox) / 2),
+        = VexoSymbols::image(expanded ? QStringLiteral("chevron.down") : LeadingEdge::forwardChevron(direction),
+                             chevronBox, VexoGlassTokens::textMuted(), ratio);
+    painter.drawImage(place(QRect(chevron.left() + (chevron.width() - chevronBox) / 2,
+                                  chevron.top() + (chevron.height() - chevronBox) / 2, chevronBox, chevronBox))
+                          .topLeft(),
                       chevronImage);
 
     const int iconLeft = chevron.right() + 1 + kSpacing;
@@ -98,7 +104,9 @@ void FolderTreeNodeRow::paint(QPainter& painter, const QRect& line, const Folder
     const QImage icon
         = VexoSymbols::image(row.symbol, iconBox, active ? TreskVisualStyle::cyanGlow() : row.tint, ratio);
     if (!icon.isNull()) {
-        painter.drawImage(QPoint(iconLeft + (kIconFrameWidth - iconBox) / 2, line.top() + (line.height() - iconBox) / 2),
+        painter.drawImage(place(QRect(iconLeft + (kIconFrameWidth - iconBox) / 2,
+                                      line.top() + (line.height() - iconBox) / 2, iconBox, iconBox))
+                              .topLeft(),
                           icon);
     }
 
@@ -110,7 +118,7 @@ void FolderTreeNodeRow::paint(QPainter& painter, const QRect& line, const Folder
     painter.setFont(font);
     painter.setPen(active ? QColor(Qt::white) : VexoGlassTokens::textPrimary());
     const QString title = QFontMetrics(font).elidedText(row.title, Qt::ElideRight, titleRect.width());
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    painter.drawText(place(titleRect), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     painter.restore();
 }
 

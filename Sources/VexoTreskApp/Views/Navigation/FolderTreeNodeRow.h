@@ -34,7 +34,7 @@ struct FolderTreeNodeRow {
     // Leading inset of the line; deeper levels than 7 line up with level 7.
     static int indent(int depth);
     // The disclosure button's frame in a line at `line`; the whole frame takes clicks.
-    static QRect chevronRect(const QRect& line, int depth);
+    static QRect chevronRect(const QRect& line, int depth, Qt::LayoutDirection direction = Qt::LeftToRight);
     // The line's fill, chevron, icon and title. An active row glows; `expanded` turns the chevron down.
     static void paint(QPainter& painter, const QRect& line, const FolderTreeNodeRow& row, bool active, bool expanded);
 

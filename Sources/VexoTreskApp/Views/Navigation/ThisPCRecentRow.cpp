@@ -8,6 +8,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LeadingEdge.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 
 namespace vexo::app {
@@ -47,26 +48,30 @@ void ThisPCRecentRow::paintEvent(QPaintEvent*)
     painter.fillPath(ground, QColor(255, 255, 255, qRound(255 * 0.04)));
 
     const double dpr = devicePixelRatioF();
+    const Qt::LayoutDirection direction = layoutDirection();
+    painter.setLayoutDirection(direction);
+    const auto place = [&](const QRectF& laidOut) { return LeadingEdge::placed(QRectF(rect()), laidOut, direction); };
     double x = 10;
-    painter.drawImage(QPointF(x, (height() - kFolderSymbol) / 2.0),
+    painter.drawImage(place(QRectF(x, (height() - kFolderSymbol) / 2.0, kFolderSymbol, kFolderSymbol)).topLeft(),
                       VexoSymbols::image(QStringLiteral("folder.fill"), kFolderSymbol, TreskVisualStyle::accent(), dpr));
     x += kFolderSymbol + 10;
     const double chevronLeft = width() - 10 - kChevron;
-    painter.drawImage(QPointF(chevronLeft, (height() - kChevron) / 2.0),
-                      VexoSymbols::image(QStringLiteral("chevron.right"), kChevron, VexoGlassTokens::textMuted(), dpr));
+    painter.drawImage(place(QRectF(chevronLeft, (height() - kChevron) / 2.0, kChevron, kChevron)).topLeft(),
+                      VexoSymbols::image(LeadingEdge::forwardChevron(direction), kChevron, VexoGlassTokens::textMuted(),
+                                         dpr));
 
     const QFontMetricsF nameMetrics(nameFont());
     const double nameWidth = std::min(nameMetrics.horizontalAdvance(name_), std::max(0.0, chevronLeft - 10 - x));
     painter.setFont(nameFont());
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(x, 0, nameWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(place(QRectF(x, 0, nameWidth + 1, height())), Qt::AlignLeft | Qt::AlignVCenter,
                      nameMetrics.elidedText(name_, Qt::ElideRight, nameWidth + 1));
     x += nameWidth + 10;
     const double room = std::max(0.0, chevronLeft - 10 - x);
     const QFontMetricsF pathMetrics(pathFont());
     painter.setFont(pathFont());
     painter.setPen(VexoGlassTokens::textMuted());
-    painter.drawText(QRectF(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(place(QRectF(x, 0, room, height())), Qt::AlignLeft | Qt::AlignVCenter,
                      pathMetrics.elidedText(shownPath_, Qt::ElideMiddle, room));
 }
 

@@ -163,6 +163,26 @@ TEST(ExplorerFolderTreeView, TheChevronOpensALevelAndTheLineNavigatesWithoutOpen
     EXPECT_EQ(fixture.lanes->pending(vexo::viewmodel::Lane::userInitiated), 0U);
 }
 
+TEST(ExplorerFolderTreeView, InARightToLeftInterfaceTheChevronStandsAndAnswersAtTheRight)
+{
+    NavigationTestModel fixture;
+    fixture.model->mountedVolumes = std::vector<MountedVolumeInfo>{};
+    ExplorerFolderTreeView tree(*fixture.modelSignals);
+    tree.setLayoutDirection(Qt::RightToLeft);
+    tree.resize(204, 400);
+    tree.show();
+    const QRect line = tree.rowRect(0);
+    const QRect chevron = FolderTreeNodeRow::chevronRect(line, 0, Qt::RightToLeft);
+    ASSERT_GT(chevron.left(), line.center().x());
+
+    // Where the chevron stands in a left-to-right row is the title's place now: a click there navigates.
+    folderTreeTestClick(tree, FolderTreeNodeRow::chevronRect(line, 0).center());
+    EXPECT_FALSE(tree.treeModel().expandedPaths().contains(fixture.home));
+    EXPECT_EQ(fixture.activePane().currentLocalDirectory(), fixture.home);
+    folderTreeTestClick(tree, chevron.center());
+    EXPECT_TRUE(tree.treeModel().expandedPaths().contains(fixture.home));
+}
+
 TEST(ExplorerFolderTreeView, AFolderUnderTwoRootsOpensInBoth)
 {
     NavigationTestModel fixture;
@@ -199,6 +219,7 @@ TEST(ExplorerFolderTreeView, IndentStopsAtDepthSevenAndDeepFoldersAreRevealed)
     EXPECT_EQ(FolderTreeNodeRow::indent(7), 88);
     EXPECT_EQ(FolderTreeNodeRow::indent(9), 88);
     EXPECT_EQ(FolderTreeNodeRow::chevronRect(QRect(0, 10, 200, 24), 9), QRect(88, 14, 14, 16));
+    EXPECT_EQ(FolderTreeNodeRow::chevronRect(QRect(0, 10, 200, 24), 9, Qt::RightToLeft), QRect(98, 14, 14, 16));
 
     NavigationTestModel fixture;
     fixture.model->mountedVolumes = std::vector<MountedVolumeInfo>{};

@@ -113,11 +113,14 @@ FileMillerColumnsView::FileMillerColumnsView(TreskModelSignals& modelSignals, in
     setObjectName(QStringLiteral("millerColumns"));
     // The rows take no focus of their own: a click on them gives it to the view, whose keys act on the pane.
     setFocusPolicy(Qt::StrongFocus);
-    auto* row = new QHBoxLayout(this);
+    // The columns stand in a strip at least as wide as their widths add up to: in a narrower pane the strip
+    // is cut off at the trailing edge instead of laying the columns over each other.
+    strip_ = new QWidget(this);
+    auto* row = new QHBoxLayout(strip_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    parentPanel_ = new QWidget(this);
+    parentPanel_ = new QWidget(strip_);
     fillGround(parentPanel_, QColor(0, 0, 0, qRound(255 * 0.14)));
     parentPanel_->setFixedWidth(kParentWidth);
     auto* parentStack = new QVBoxLayout(parentPanel_);
@@ -128,14 +131,14 @@ FileMillerColumnsView::FileMillerColumnsView(TreskModelSignals& modelSignals, in
     parentList_ = columnList(parentModel_, MillerRowDelegate::Column::parent, parentPanel_);
     parentStack->addWidget(parentTitle_);
     parentStack->addWidget(parentList_, 1);
-    parentDivider_ = columnDivider(this);
+    parentDivider_ = columnDivider(strip_);
 
     currentModel_ = new MillerCurrentColumnModel(pane(), this);
-    currentList_ = columnList(currentModel_, MillerRowDelegate::Column::current, this);
+    currentList_ = columnList(currentModel_, MillerRowDelegate::Column::current, strip_);
     currentList_->setMinimumWidth(kCurrentMinimumWidth);
-    previewDivider_ = columnDivider(this);
+    previewDivider_ = columnDivider(strip_);
 
-    auto* previewPanel = new QWidget(this);
+    auto* previewPanel = new QWidget(strip_);
     fillGround(previewPanel, QColor(0, 0, 0, qRound(255 * 0.10)));
     previewPanel->setFixedWidth(kPreviewWidth);
     auto* previewStack = new QVBoxLayout(previewPanel);
@@ -225,6 +228,7 @@ void FileMillerColumnsView::refreshParent(bool relist)
     const bool shown = folder.has_value() && *folder != "/";
     parentPanel_->setVisible(shown);
     parentDivider_->setVisible(shown);
+    placeStrip();
     if (!shown) {
         // An answer still on its way is for a place no longer shown.
         ++parentRequest_;
@@ -357,8 +361,18 @@ void FileMillerColumnsView::previewDoubleClicked(int row)
     viewModel().openEntry(entry, pane());
 }
 
+void FileMillerColumnsView::placeStrip()
+{
+    strip_->layout()->invalidate();
+    const int width = std::max(this->width(), strip_->layout()->minimumSize().width());
+    strip_->setGeometry(isRightToLeft() ? this->width() - width : 0, 0, width, height());
+}
+
 bool FileMillerColumnsView::event(QEvent* event)
 {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange) {
+        placeStrip();
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
         if (handlePaneKey(key, pane(), viewModel(), this)) {

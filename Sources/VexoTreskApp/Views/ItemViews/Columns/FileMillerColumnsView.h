@@ -78,6 +78,7 @@ private:
     void refreshParent(bool relist);
     void refreshPreview();
     void applyLanguage();
+    void placeStrip();
 
     TreskModelSignals& modelSignals_;
     int paneIndex_;
@@ -86,6 +87,7 @@ private:
     MillerEntryListModel* parentModel_ = nullptr;
     MillerCurrentColumnModel* currentModel_ = nullptr;
     MillerEntryListModel* previewModel_ = nullptr;
+    QWidget* strip_ = nullptr;
     QWidget* parentPanel_ = nullptr;
     QWidget* parentDivider_ = nullptr;
     QWidget* previewDivider_ = nullptr;

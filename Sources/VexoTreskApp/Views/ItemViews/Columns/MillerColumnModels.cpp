@@ -9,6 +9,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LeadingEdge.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -179,7 +180,9 @@ void MillerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const bool marked = column_ != Column::preview && model->isMarked(index.row());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    painter->setLayoutDirection(option.direction);
     const QRectF row = QRectF(option.rect).adjusted(0, kRowSpacing / 2, 0, -kRowSpacing / 2);
+    const auto place = [&](const QRectF& laidOut) { return LeadingEdge::placed(row, laidOut, option.direction); };
     if (marked) {
         const double opacity = column_ == Column::current ? 0.25 : 0.24;
         painter->fillPath(vexoContinuousRoundedRect(row, 6), vexoColorWithOpacity(TreskVisualStyle::accent(), opacity));
@@ -191,7 +194,7 @@ void MillerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (column_ == Column::parent) {
         const QColor tint = marked ? TreskVisualStyle::cyanGlow() : vexoColorWithOpacity(TreskVisualStyle::accent(), 0.8);
         const double side = 13;
-        painter->drawImage(QRectF(x, midY - side / 2, side, side),
+        painter->drawImage(place(QRectF(x, midY - side / 2, side, side)),
                            VexoSymbols::image(QStringLiteral("folder.fill"), side, tint, ratio));
         x += side + spacing;
     } else {
@@ -199,14 +202,15 @@ void MillerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QIcon icon = TreskIconCache::shared().icon(
             QString::fromStdString(entry->url()), QString::fromStdString(entry->fileExtension()),
             entry->isDirectory(), entry->isPackage(), entry->isVirtualArchiveEntry());
-        icon.paint(painter, QRectF(x, midY - side / 2, side, side).toAlignedRect());
+        icon.paint(painter, place(QRectF(x, midY - side / 2, side, side)).toAlignedRect());
         x += side + spacing;
     }
     double right = row.right() - 8;
     if (column_ == Column::current && entry->isDirectory()) {
         const double side = 10;
-        painter->drawImage(QRectF(right - side, midY - side / 2, side, side),
-                           VexoSymbols::image(QStringLiteral("chevron.right"), side, VexoGlassTokens::textMuted(), ratio));
+        painter->drawImage(place(QRectF(right - side, midY - side / 2, side, side)),
+                           VexoSymbols::image(LeadingEdge::forwardChevron(option.direction), side,
+                                              VexoGlassTokens::textMuted(), ratio));
         right -= side + spacing;
     }
     QFont::Weight weight = QFont::Normal;
@@ -221,7 +225,7 @@ void MillerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRectF textRect(x, row.top(), std::max(0.0, right - x), row.height());
     const QString name = QFontMetricsF(font).elidedText(visibleName(entry->name()), Qt::ElideRight,
                                                         textRect.width());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, LocaleFormat::isolated(name));
+    painter->drawText(place(textRect), Qt::AlignLeft | Qt::AlignVCenter, LocaleFormat::isolated(name));
     painter->restore();
 }
 

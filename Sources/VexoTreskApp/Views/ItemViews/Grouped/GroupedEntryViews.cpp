@@ -14,6 +14,7 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LeadingEdge.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskIconCache.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -66,16 +67,6 @@ void showsOverGround(QAbstractScrollArea& area)
     area.setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; border: none; }"));
 }
 
-// Rectangles are laid out from the left and placed from the leading edge: in a right-to-left interface a
-// rectangle goes where its mirror image across `outer` is.
-QRectF placedIn(const QRectF& outer, const QRectF& laidOut, Qt::LayoutDirection direction)
-{
-    if (direction != Qt::RightToLeft) {
-        return laidOut;
-    }
-    return QRectF(outer.left() + outer.right() - laidOut.right(), laidOut.top(), laidOut.width(), laidOut.height());
-}
-
 } // namespace
 
 void GroupedPainting::paintHeader(QPainter& painter, const QRectF& rect, const FileEntryGroup& group, bool collapsed)
@@ -83,12 +74,12 @@ void GroupedPainting::paintHeader(QPainter& painter, const QRectF& rect, const F
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const Qt::LayoutDirection direction = painter.layoutDirection();
-    const auto place = [&](const QRectF& laidOut) { return placedIn(rect, laidOut, direction); };
+    const auto place = [&](const QRectF& laidOut) { return LeadingEdge::placed(rect, laidOut, direction); };
     const double midY = rect.center().y();
     double x = rect.left();
     const double chevron = 10;
     // A closed group's chevron points the way the text reads.
-    const QString closed = direction == Qt::RightToLeft ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right");
+    const QString closed = LeadingEdge::forwardChevron(direction);
     painter.drawImage(place(QRectF(x, midY - chevron / 2, chevron, chevron)),
                       VexoSymbols::image(collapsed ? closed : QStringLiteral("chevron.down"), chevron,
                                          TreskVisualStyle::cyanGlow(), ratioOf(painter)));
@@ -127,7 +118,7 @@ QRectF GroupedListRow::rowArea(const QRect& item) { return QRectF(item).adjusted
 
 QRectF GroupedListRow::checkboxRect(const QRectF& row, Qt::LayoutDirection direction)
 {
-    return placedIn(row, QRectF(row.left() + 8, row.center().y() - 7, 14, 14), direction);
+    return LeadingEdge::placed(row, QRectF(row.left() + 8, row.center().y() - 7, 14, 14), direction);
 }
 
 GroupedListView::GroupedListView(GroupedExplorerView& owner, QWidget* parent)
@@ -260,7 +251,7 @@ void GroupedListView::paintRow(QPainter& painter, const QRect& item, const FileE
     const bool selected = isSelected(owner_, entry);
     const QRectF row = GroupedListRow::rowArea(item);
     const Qt::LayoutDirection direction = layoutDirection();
-    const auto place = [&](const QRectF& laidOut) { return placedIn(row, laidOut, direction); };
+    const auto place = [&](const QRectF& laidOut) { return LeadingEdge::placed(row, laidOut, direction); };
     painter.fillPath(vexoContinuousRoundedRect(row, 6), selected ? vexoColorWithOpacity(TreskVisualStyle::accent(), 0.24)
                                                                  : QColor(255, 255, 255, qRound(255 * 0.03)));
     const double midY = row.center().y();
@@ -418,7 +409,7 @@ QRect GroupedGridView::tileRectAt(const Section& section, int entry) const
     const int tile = tileHeight();
     const double x = kInset + column * (columnWidth_ + kGridSpacing);
     const int y = section.bodyTop + row * (tile + kGridSpacing) - verticalScrollBar()->value();
-    return placedIn(QRectF(viewport()->rect()), QRectF(x, y, columnWidth_, tile), layoutDirection()).toAlignedRect();
+    return LeadingEdge::placed(QRectF(viewport()->rect()), QRectF(x, y, columnWidth_, tile), layoutDirection()).toAlignedRect();
 }
 
 QRect GroupedGridView::tileRect(const std::string& entryID) const

@@ -17,6 +17,7 @@
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/ContextMenuPresentation.h"
 #include "VexoTreskApp/Helpers/FileDropTarget.h"
+#include "VexoTreskApp/Helpers/LeadingEdge.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Pane/Address/PaneBreadcrumbs.h"
@@ -227,8 +228,8 @@ void PaneBreadcrumbBar::addCrumbs(const std::string& folder, const std::string& 
         stripLayout_->addWidget(crumb, 0, Qt::AlignVCenter);
         pieces_.push_back(crumb);
 
-        auto* chevron = new PaneMenuSymbolButton(QStringLiteral("chevron.right"), 8.5, VexoGlassTokens::textMuted(),
-                                                 QSize(14, 20), strip_);
+        auto* chevron = new PaneMenuSymbolButton(LeadingEdge::forwardChevron(layoutDirection()), 8.5,
+                                                 VexoGlassTokens::textMuted(), QSize(14, 20), strip_);
         QMenu* menu = chevron->menu();
         applyContextMenuStyle(*menu);
         connect(menu, &QMenu::aboutToShow, this, [this, menu, target] { fillSubfolderMenu(*menu, target); });

@@ -225,6 +225,80 @@ TEST(MillerColumnsPreview, EmptyFolderShowsItsTitleOverTheHintAndAFileClearsIt)
     EXPECT_EQ(tree.model->pane(0).primarySelectedEntry()->name(), "notes.txt");
 }
 
+// Pixels of a row's painting in the left and the right third of the row, over a plain ground.
+std::pair<int, int> millerInkByThird(FileMillerColumnsView& view, QListView& list, int row)
+{
+    const QColor ground(20, 40, 90);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(ground);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect rect = list.visualRect(list.model()->index(row, 0)).translated(list.viewport()->mapTo(&view, QPoint()));
+    int left = 0;
+    int right = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const bool ink = std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green())
+                                 + std::abs(pixel.blue() - ground.blue())
+                             > 90;
+            left += ink && x < rect.left() + rect.width() / 3;
+            right += ink && x > rect.right() - rect.width() / 3;
+        }
+    }
+    return {left, right};
+}
+
+TEST(MillerColumnsLayout, RowsStartAtTheLeadingEdge)
+{
+    PaneTestTree tree;
+    tree.open(0, tree.projects);
+    ShownMillerColumns shown(tree);
+    QListView* current = shown.view.currentColumn();
+    const int notes = ShownMillerColumns::rowNamed(*current, "notes.txt");
+    ASSERT_GE(notes, 0);
+    // A short name: the icon and the name fill the leading third, nothing stands in the trailing one.
+    const auto [leftToRightLeft, leftToRightRight] = millerInkByThird(shown.view, *current, notes);
+    EXPECT_GT(leftToRightLeft, 20);
+    EXPECT_EQ(leftToRightRight, 0);
+    shown.view.setLayoutDirection(Qt::RightToLeft);
+    QCoreApplication::processEvents();
+    const auto [rightToLeftLeft, rightToLeftRight] = millerInkByThird(shown.view, *current, notes);
+    EXPECT_EQ(rightToLeftLeft, 0);
+    EXPECT_GT(rightToLeftRight, 20);
+}
+
+TEST(MillerColumnsLayout, ANarrowPaneCutsTheTrailingColumnOffInsteadOfLayingColumnsOverEachOther)
+{
+    PaneTestTree tree;
+    tree.open(0, tree.projects);
+    ShownMillerColumns shown(tree);
+    FileMillerColumnsView& view = shown.view;
+    const auto placed = [&view](QWidget* column) { return QRect(column->mapTo(&view, QPoint()), column->size()); };
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        view.setLayoutDirection(direction);
+        view.resize(430, 420);
+        QCoreApplication::processEvents();
+        const QRect parent = placed(view.parentColumn()->parentWidget());
+        const QRect current = placed(view.currentColumn());
+        const QRect preview = placed(view.previewHintLabel()->parentWidget());
+        EXPECT_EQ(current.width(), FileMillerColumnsView::kCurrentMinimumWidth) << direction;
+        EXPECT_FALSE(current.intersects(parent)) << direction;
+        EXPECT_FALSE(current.intersects(preview)) << direction;
+        if (direction == Qt::LeftToRight) {
+            EXPECT_EQ(parent.left(), 0);
+            EXPECT_GT(preview.right(), view.width()) << "the preview goes on past the trailing edge";
+        } else {
+            EXPECT_EQ(parent.right(), view.width() - 1);
+            EXPECT_LT(preview.left(), 0) << "the preview goes on past the trailing edge";
+        }
+    }
+    // Wide enough again: the current column takes the room left.
+    view.setLayoutDirection(Qt::LeftToRight);
+    view.resize(900, 420);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.currentColumn()->width(), 900 - 175 - 1 - 1 - 220);
+}
+
 TEST(MillerColumnsClicks, DoubleClicksOpenAndThePreviewStays)
 {
     PaneTestTree tree;
@@ -320,3 +394,4 @@ TEST(MillerColumnsLanes, NewestListingWinsWhateverOrderTheyFinish)
 }
 
 } // namespace
+
