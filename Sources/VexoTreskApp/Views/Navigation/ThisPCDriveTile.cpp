@@ -13,6 +13,7 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LeadingEdge.h"
 #include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 
@@ -100,9 +101,11 @@ bool ThisPCDriveTile::hasEjectButton(const MountedVolumeInfo& volume)
 QString ThisPCDriveTile::captionText(const MountedVolumeInfo& volume, VexoLanguage language)
 {
     const std::int64_t total = std::max<std::int64_t>(volume.totalBytes(), 0);
-    return LocaleFormat::isolated(VexoByteFormatter::format(volume.availableBytes())) + QLatin1Char(' ')
-           + QString::fromStdString(vexoText("free of", "boş /", language)) + QLatin1Char(' ')
-           + LocaleFormat::isolated(VexoByteFormatter::format(total));
+    // The phrase is in a left-to-right language: it reads left to right as a whole in either interface, so
+    // "12 GB free of 100 GB" never shows its amounts swapped.
+    return LocaleFormat::isolated(QString::fromStdString(VexoByteFormatter::format(volume.availableBytes()))
+                                  + QLatin1Char(' ') + QString::fromStdString(vexoText("free of", "boş /", language))
+                                  + QLatin1Char(' ') + QString::fromStdString(VexoByteFormatter::format(total)));
 }
 
 QSize ThisPCDriveTile::sizeHint() const
@@ -128,7 +131,20 @@ QRectF ThisPCDriveTile::barRect() const
 void ThisPCDriveTile::resizeEvent(QResizeEvent*)
 {
     if (eject_) {
-        eject_->move(width() - kPadding - kEjectSide, (height() - kEjectSide) / 2);
+        eject_->move(LeadingEdge::placed(rect(),
+                                         QRect(width() - kPadding - kEjectSide, (height() - kEjectSide) / 2,
+                                               kEjectSide, kEjectSide),
+                                         layoutDirection())
+                         .topLeft());
+    }
+}
+
+void ThisPCDriveTile::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        resizeEvent(nullptr);
+        update();
     }
 }
 
@@ -143,8 +159,11 @@ void ThisPCDriveTile::paintEvent(QPaintEvent*)
     painter.setPen(QPen(almostFull ? vexoWithOpacity(TreskVisualStyle::danger(), 0.45) : VexoGlassTokens::borderSubtle(), 1));
     painter.drawPath(frame);
 
+    const Qt::LayoutDirection direction = layoutDirection();
+    painter.setLayoutDirection(direction);
+    const auto place = [&](const QRectF& laidOut) { return LeadingEdge::placed(QRectF(rect()), laidOut, direction); };
     const bool internal = volume_.isInternal();
-    painter.drawImage(QPointF(kPadding, (height() - kIconSize) / 2.0),
+    painter.drawImage(place(QRectF(kPadding, (height() - kIconSize) / 2.0, kIconSize, kIconSize)).topLeft(),
                       VexoSymbols::image(internal ? QStringLiteral("internaldrive.fill") : QStringLiteral("externaldrive.fill"),
                                          kIconSize, internal ? TreskVisualStyle::cyanGlow() : TreskVisualStyle::success(),
                                          devicePixelRatioF()));
@@ -167,11 +186,13 @@ void ThisPCDriveTile::paintEvent(QPaintEvent*)
     painter.setFont(nameFont());
     painter.setPen(Qt::white);
     const double nameWidth = nameMetrics.horizontalAdvance(name);
-    painter.drawText(QRectF(x, nameTop, nameWidth + 1, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter.drawText(place(QRectF(x, nameTop, nameWidth + 1, nameMetrics.height())), Qt::AlignLeft | Qt::AlignVCenter,
+                     name);
     x += nameWidth + 6;
 
     const double formatHeight = formatMetrics.height() + 2;
-    const QRectF formatRect(x, nameTop + (nameMetrics.height() - formatHeight) / 2.0, formatWidth, formatHeight);
+    const QRectF formatRect
+        = place(QRectF(x, nameTop + (nameMetrics.height() - formatHeight) / 2.0, formatWidth, formatHeight));
     QPainterPath capsule;
     capsule.addRoundedRect(formatRect, formatHeight / 2.0, formatHeight / 2.0);
     painter.fillPath(capsule, QColor(255, 255, 255, qRound(255 * 0.1)));
@@ -182,21 +203,21 @@ void ThisPCDriveTile::paintEvent(QPaintEvent*)
     if (volume_.isReadOnly()) {
         painter.setFont(readOnlyFont());
         painter.setPen(TreskVisualStyle::warning());
-        painter.drawText(QRectF(x, nameTop, readOnlyWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(place(QRectF(x, nameTop, readOnlyWidth, nameMetrics.height())), Qt::AlignLeft | Qt::AlignVCenter,
                          readOnly);
     }
 
     QPainterPath track;
-    track.addRoundedRect(bar, 3, 3);
+    track.addRoundedRect(place(bar), 3, 3);
     painter.fillPath(track, QColor(255, 255, 255, qRound(255 * 0.12)));
     QPainterPath fill;
-    fill.addRoundedRect(QRectF(bar.left(), bar.top(), fillWidth(volume_, bar.width()), bar.height()), 3, 3);
+    fill.addRoundedRect(place(QRectF(bar.left(), bar.top(), fillWidth(volume_, bar.width()), bar.height())), 3, 3);
     painter.fillPath(fill, barColor(volume_));
 
     const QFontMetricsF captionMetrics(captionFont());
     painter.setFont(captionFont());
     painter.setPen(almostFull ? TreskVisualStyle::danger() : VexoGlassTokens::textSecondary());
-    painter.drawText(QRectF(bar.left(), bar.bottom() + 3, bar.width(), captionMetrics.height()),
+    painter.drawText(place(QRectF(bar.left(), bar.bottom() + 3, bar.width(), captionMetrics.height())),
                      Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(caption_, Qt::ElideRight, bar.width()));
 }
 

@@ -7,6 +7,8 @@
 #include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
+#include "VexoTreskApp/Helpers/LeadingEdge.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 
 namespace vexo::app {
@@ -45,7 +47,10 @@ void ThisPCFavoriteTile::paintEvent(QPaintEvent*)
     painter.setPen(QPen(VexoGlassTokens::borderSubtle(), 0.8));
     painter.drawPath(card);
 
-    painter.drawImage(QPointF(10 + (28 - 20) / 2.0, (height() - 20) / 2.0),
+    const Qt::LayoutDirection direction = layoutDirection();
+    painter.setLayoutDirection(direction);
+    const auto place = [&](const QRectF& laidOut) { return LeadingEdge::placed(QRectF(rect()), laidOut, direction); };
+    painter.drawImage(place(QRectF(10 + (28 - 20) / 2.0, (height() - 20) / 2.0, 20, 20)).topLeft(),
                       VexoSymbols::image(QString::fromStdString(favorite_.symbolName()), 20, TreskVisualStyle::accent(),
                                          devicePixelRatioF()));
     const QFontMetricsF nameMetrics(nameFont());
@@ -55,12 +60,13 @@ void ThisPCFavoriteTile::paintEvent(QPaintEvent*)
     const double top = (height() - nameMetrics.height() - 2 - pathMetrics.height()) / 2.0;
     painter.setFont(nameFont());
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(left, top, room, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(place(QRectF(left, top, room, nameMetrics.height())), Qt::AlignLeft | Qt::AlignVCenter,
                      nameMetrics.elidedText(QString::fromStdString(favorite_.name()), Qt::ElideRight, room));
     painter.setFont(pathFont());
     painter.setPen(VexoGlassTokens::textMuted());
-    painter.drawText(QRectF(left, top + nameMetrics.height() + 2, room, pathMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, pathMetrics.elidedText(shownPath_, Qt::ElideMiddle, room));
+    painter.drawText(place(QRectF(left, top + nameMetrics.height() + 2, room, pathMetrics.height())),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     LocaleFormat::isolated(pathMetrics.elidedText(shownPath_, Qt::ElideMiddle, room)));
 }
 
 } // namespace vexo::app

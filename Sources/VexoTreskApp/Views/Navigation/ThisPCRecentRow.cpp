@@ -9,6 +9,7 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoSymbols.h"
 #include "VexoTreskApp/Helpers/LeadingEdge.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 
 namespace vexo::app {
@@ -72,7 +73,7 @@ void ThisPCRecentRow::paintEvent(QPaintEvent*)
     painter.setFont(pathFont());
     painter.setPen(VexoGlassTokens::textMuted());
     painter.drawText(place(QRectF(x, 0, room, height())), Qt::AlignLeft | Qt::AlignVCenter,
-                     pathMetrics.elidedText(shownPath_, Qt::ElideMiddle, room));
+                     LocaleFormat::isolated(pathMetrics.elidedText(shownPath_, Qt::ElideMiddle, room)));
 }
 
 } // namespace vexo::app

@@ -34,9 +34,10 @@ TreskSidebarVolumeCard::TreskSidebarVolumeCard(const MountedVolumeInfo& volume, 
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QString::fromStdString(volume.name()));
-    freeText_ = LocaleFormat::isolated(VexoByteFormatter::format(volume.availableBytes())) + QLatin1Char(' ')
-                + QString::fromStdString(vexoText("free", "boş", language)) + QStringLiteral(" · ")
-                + LocaleFormat::isolated(volume.formatName());
+    // The phrase is in a left-to-right language: it reads left to right as a whole in either interface.
+    freeText_ = LocaleFormat::isolated(QString::fromStdString(VexoByteFormatter::format(volume.availableBytes()))
+                                       + QLatin1Char(' ') + QString::fromStdString(vexoText("free", "boş", language))
+                                       + QStringLiteral(" · ") + QString::fromStdString(volume.formatName()));
     if (volume.isRemovable() || !volume.isInternal()) {
         eject_ = sidebarSymbolButton(QStringLiteral("eject.fill"), 10,
                                      QString::fromStdString(vexoText("Safe Eject", "Güvenle Çıkar", language)), this);

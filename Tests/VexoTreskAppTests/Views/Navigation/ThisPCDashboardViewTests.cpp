@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -173,6 +174,57 @@ TEST(ThisPCDashboard, DriveTilesMeasureCapacityByTheRules)
             EXPECT_EQ(tile.ejectButton()->toolTip(), QStringLiteral("Safe Eject")) << c.name;
         }
     }
+}
+
+// Where a text's character is drawn when it is laid out in the application's direction.
+qreal dashDrawnX(const QString& text, int index)
+{
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(QApplication::layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    return line.cursorToX(index);
+}
+
+TEST(ThisPCDashboard, InARightToLeftInterfaceTilesStartAtTheRightAndPhrasesReadInOrder)
+{
+    struct RightToLeftRun {
+        RightToLeftRun() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+        ~RightToLeftRun() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    } rightToLeft;
+    // "3.00 GB free of 10.0 GB": the free amount first, then the total, never the two swapped.
+    const QString caption = ThisPCDriveTile::captionText(dashVolume("/v", false, true, 10 * kDashGB, 3 * kDashGB),
+                                                         VexoLanguage::en);
+    const int free = static_cast<int>(caption.indexOf(QStringLiteral("3.00")));
+    const int total = static_cast<int>(caption.indexOf(QStringLiteral("10")));
+    ASSERT_GE(free, 0);
+    ASSERT_GT(total, free);
+    EXPECT_LT(dashDrawnX(caption, free + 1), dashDrawnX(caption, total + 1)) << caption.toStdString();
+
+    // The drive's symbol and the filled part of its bar stand at the right.
+    ThisPCDriveTile tile(dashVolume("/v", false, true, 10 * kDashGB, 6 * kDashGB), VexoLanguage::en);
+    tile.resize(300, tile.sizeHint().height());
+    QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    tile.render(&image);
+    const QRectF bar = tile.barRect();
+    const int y = qRound(bar.center().y());
+    const QColor fill = vexo::app::TreskVisualStyle::accent();
+    const auto filled = [&](int x) {
+        const QColor pixel = image.pixelColor(x, y);
+        return std::abs(pixel.red() - fill.red()) + std::abs(pixel.green() - fill.green())
+                   + std::abs(pixel.blue() - fill.blue())
+               < 40;
+    };
+    // Forty per cent used: the fill runs from the right end of the mirrored bar.
+    const int mirroredLeft = qRound(tile.width() - bar.right());
+    const int mirroredRight = qRound(tile.width() - bar.left());
+    EXPECT_TRUE(filled(mirroredRight - 4));
+    EXPECT_FALSE(filled(mirroredLeft + 4));
 }
 
 TEST(ThisPCDashboard, ClicksFocusTheDashboardsPaneFirstAndRecordNoRecentFolder)
