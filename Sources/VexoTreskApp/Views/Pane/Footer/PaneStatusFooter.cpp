@@ -76,10 +76,11 @@ constexpr std::array<PresetLook, 4> kPresets{{
     {ExplorerViewPreset::columns, "rectangle.split.3x1", "Columns View", "Sütun Görünümü"},
 }};
 
-// In a right-to-left interface "321 B" would otherwise read "B 321".
-std::string footerIsolatedBytes(std::int64_t bytes)
+// In a right-to-left interface "321 B" would otherwise read "B 321", and "3 selected (21 B)" would have its
+// parts swapped: the texts are in left-to-right languages and read so as a whole.
+std::string footerIsolated(const std::string& text)
 {
-    return LocaleFormat::isolated(VexoByteFormatter::format(bytes)).toStdString();
+    return LocaleFormat::isolated(text).toStdString();
 }
 
 } // namespace
@@ -106,14 +107,15 @@ FooterTexts footerTexts(const FooterCounts& counts, VexoLanguage language)
     }
     texts.counts = footerDigits(counts.itemCount) + " " + vexoText("items", "öğe", language);
     if (counts.selectedCount > 0) {
-        texts.sizes = "|  " + footerDigits(counts.selectedCount) + " " + vexoText("selected", "seçili", language) + " ("
-                      + footerIsolatedBytes(counts.selectedBytes) + ")";
+        texts.sizes = "|  "
+                      + footerIsolated(footerDigits(counts.selectedCount) + " " + vexoText("selected", "seçili", language)
+                                       + " (" + VexoByteFormatter::format(counts.selectedBytes) + ")");
         texts.sizesAreSelection = true;
     } else {
-        texts.sizes = "|  " + footerIsolatedBytes(counts.visibleBytes);
+        texts.sizes = "|  " + footerIsolated(VexoByteFormatter::format(counts.visibleBytes));
     }
     if (counts.freeSpace) {
-        texts.freeSpace = "|  " + LocaleFormat::isolated(*counts.freeSpace).toStdString();
+        texts.freeSpace = "|  " + footerIsolated(*counts.freeSpace);
     }
     return texts;
 }

@@ -201,6 +201,12 @@ TEST(PaneStatusFooterModel, AmountsReadLeftToRightInARightToLeftInterface)
     pane.selectOnly(footerEntryID(pane, "notes.txt"));
     ASSERT_TRUE(footer.sizesLabel()->text().contains(QStringLiteral("selected")));
     unitAfterNumber(*footer.sizesLabel());
+    // "1 selected (1.2 KB)" reads in order: the count, the word, the amount.
+    const QString selection = footer.sizesLabel()->text();
+    const int word = static_cast<int>(selection.indexOf(QStringLiteral("selected")));
+    const int amount = static_cast<int>(selection.indexOf(QChar(u'(')));
+    EXPECT_LT(drawnX(*footer.sizesLabel(), word + 2), drawnX(*footer.sizesLabel(), amount + 2))
+        << selection.toStdString();
     unitAfterNumber(*footer.freeSpaceLabel());
 }
 
