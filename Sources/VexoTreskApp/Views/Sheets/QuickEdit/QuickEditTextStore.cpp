@@ -7,7 +7,7 @@ namespace {
 
 // The starts of the lines that breaks in `bytes` (at `offset` in the text) begin; one at the very end only
 // when asked, as that start may be known already.
-void collectLineStarts(std::string_view bytes, std::size_t offset, bool includeEnd, std::vector<std::size_t>& starts)
+void collectLineStarts(std::string_view bytes, std::size_t offset, bool includeEnd, std::vector<std::uint32_t>& starts)
 {
     const std::size_t size = bytes.size();
     for (std::size_t i = 0; i < size; ++i) {
@@ -19,7 +19,7 @@ void collectLineStarts(std::string_view bytes, std::size_t offset, bool includeE
             continue; // the LF ends the line
         }
         if (i + 1 < size || includeEnd) {
-            starts.push_back(offset + i + 1);
+            starts.push_back(static_cast<std::uint32_t>(offset + i + 1));
         }
     }
 }
@@ -149,10 +149,10 @@ void QuickEditTextStore::applyOne(std::size_t from, std::size_t to, std::string_
     lineStarts_.erase(lineStarts_.begin() + static_cast<std::ptrdiff_t>(first + 1),
                       lineStarts_.begin() + static_cast<std::ptrdiff_t>(last + 1));
     for (std::size_t i = first + 1; i < lineStarts_.size(); ++i) {
-        lineStarts_[i] = lineStarts_[i] - (to - from) + bytes.size();
+        lineStarts_[i] = static_cast<std::uint32_t>(lineStarts_[i] - (to - from) + bytes.size());
     }
     const std::string_view region = contiguous(regionStart, newRegionEnd);
-    std::vector<std::size_t> found;
+    std::vector<std::uint32_t> found;
     collectLineStarts(region, regionStart, toEnd, found);
     lineStarts_.insert(lineStarts_.begin() + static_cast<std::ptrdiff_t>(first + 1), found.begin(), found.end());
     tally_ = tally_ - before + QuickEditTextTally::tally(region);

@@ -94,14 +94,14 @@ private:
     // Many: the text is built anew in one pass. The bytes they removed are appended to `removed`.
     void applyBatch(const Batch& batch, std::string* removed);
     void rebuildIndex();
-    void scanLineStarts(std::size_t from, std::size_t to, bool includeEnd, std::vector<std::size_t>& starts) const;
     bool joinsLastStep(std::size_t from, std::size_t to, std::string_view bytes, EditKind kind) const;
     void record(Step step);
 
     std::string buffer_;
     std::size_t gapStart_ = 0;
     std::size_t gapEnd_ = 0;
-    std::vector<std::size_t> lineStarts_;
+    // Four bytes a line: the quick editor takes files of a few MiB, far below 4 GiB.
+    std::vector<std::uint32_t> lineStarts_;
     QuickEditTally tally_;
     std::vector<Step> steps_;
     std::size_t done_ = 0;
