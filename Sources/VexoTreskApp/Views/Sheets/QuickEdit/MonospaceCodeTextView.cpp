@@ -17,7 +17,7 @@
 
 namespace {
 
-bool before(std::size_t lineA, int rowA, std::size_t lineB, int rowB)
+bool rowBefore(std::size_t lineA, int rowA, std::size_t lineB, int rowB)
 {
     return lineA < lineB || (lineA == lineB && rowA < rowB);
 }
@@ -160,13 +160,13 @@ MonospaceCodeTextView::Row MonospaceCodeTextView::stepRows(Row from, int rows) c
 qreal MonospaceCodeTextView::rowTop(Row row) const
 {
     // Rows above the top are off screen; rows far below stop the walk once past the bottom.
-    if (before(row.line, row.row, firstLine_, firstRow_)) {
+    if (rowBefore(row.line, row.row, firstLine_, firstRow_)) {
         return -1e9;
     }
     qreal y = topInset();
     const qreal bottom = viewport()->height();
     Row at{firstLine_, firstRow_};
-    while (before(at.line, at.row, row.line, row.row)) {
+    while (rowBefore(at.line, at.row, row.line, row.row)) {
         y += rowHeight(at);
         if (y > bottom) {
             return 1e9;
@@ -209,7 +209,7 @@ MonospaceCodeTextView::Row MonospaceCodeTextView::lastTopRow() const
 void MonospaceCodeTextView::refreshScrollRange()
 {
     const Row last = lastTopRow();
-    if (before(last.line, last.row, firstLine_, firstRow_)) {
+    if (rowBefore(last.line, last.row, firstLine_, firstRow_)) {
         firstLine_ = last.line;
         firstRow_ = last.row;
     }
@@ -224,7 +224,7 @@ void MonospaceCodeTextView::refreshScrollRange()
 void MonospaceCodeTextView::setTop(Row top)
 {
     const Row last = lastTopRow();
-    if (before(last.line, last.row, top.line, top.row)) {
+    if (rowBefore(last.line, last.row, top.line, top.row)) {
         top = last;
     }
     if (top.line == firstLine_ && top.row == firstRow_) {
@@ -336,7 +336,7 @@ QRect MonospaceCodeTextView::caretRect() const
 void MonospaceCodeTextView::ensureCaretVisible()
 {
     const Row caret = rowOf(position_);
-    if (before(caret.line, caret.row, firstLine_, firstRow_)) {
+    if (rowBefore(caret.line, caret.row, firstLine_, firstRow_)) {
         setTop(caret);
         return;
     }
@@ -851,6 +851,14 @@ void MonospaceCodeTextView::paintEvent(QPaintEvent*)
             range.format.setBackground(palette().brush(group, QPalette::Highlight));
             range.format.setForeground(palette().brush(group, QPalette::HighlightedText));
             selections.append(range);
+            if (selectionTo > end && line + 1 < store_.lineCount()) {
+                // The line's break is selected too: the selection runs on to the right edge.
+                QTextLayout::FormatRange rest = range;
+                rest.start = static_cast<int>(layout.text().size());
+                rest.length = 1;
+                rest.format.setProperty(QTextFormat::FullWidthSelection, true);
+                selections.append(rest);
+            }
         }
         layout.draw(&painter, QPointF(kInset, y - skipped), selections);
         const QTextLine last = layout.lineAt(layout.lineCount() - 1);

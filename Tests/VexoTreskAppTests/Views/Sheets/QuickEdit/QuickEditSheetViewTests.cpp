@@ -605,6 +605,55 @@ TEST(QuickEditSheet, ReplaceAllInALongTextIsOneStepAndKeepsTheLineBreaks)
     EXPECT_EQ(sheet->local().counts(), QuickEditTextCounts::count(expected));
 }
 
+// Typing a letter and taking it back leaves every byte as the file had it, each line's own break too; a
+// file that is no UTF-8 opens in the Turkish or Latin code page and is saved as the UTF-8 of what it showed.
+TEST(QuickEditSheet, AnEditTakenBackSavesEveryByteAndBreakAsTheFileHadThem)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string saved;
+        const char* encoding;
+    };
+    const Case cases[] = {
+        {"lf.txt", "one\ntwo\n", "one\ntwo\n", "UTF-8"},
+        {"crlf.txt", "one\r\ntwo\r\n", "one\r\ntwo\r\n", "UTF-8"},
+        {"cr.txt", "one\rtwo\r", "one\rtwo\r", "UTF-8"},
+        {"mixed.txt", "a\r\nb\nc\rd\r\n\r", "a\r\nb\nc\rd\r\n\r", "UTF-8"},
+        {"turkish.txt", "\xDE\xFD\xF0\r\n", "\xC5\x9E\xC4\xB1\xC4\x9F\r\n", "Windows-1254"},
+    };
+    for (const Case& check : cases) {
+        QuickEditFixture fixture(check.name, check.bytes);
+        auto sheet = fixture.makeSheet();
+        EXPECT_TRUE(sheet->statusLabel()->text().endsWith(QString::fromUtf8(check.encoding))) << check.name;
+        sheet->editor()->moveCaretToStart();
+        QTest::keyClick(sheet->editor(), Qt::Key_X);
+        QTest::keyClick(sheet->editor(), Qt::Key_Backspace);
+        EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get())) << check.name;
+        sheet->saveNow();
+        fixture.studio.settle();
+        EXPECT_EQ(fixture.onDisk(), check.saved) << check.name;
+    }
+}
+
+TEST(QuickEditSheet, AReloadFromDiskIsOneStepBack)
+{
+    QuickEditFixture fixture("notes.txt", "mine\n");
+    auto sheet = fixture.makeSheet();
+    typeAtQuickEditEnd(*sheet, QStringLiteral("typed"));
+    std::ofstream(fixture.file, std::ios::trunc) << "theirs\r\n";
+    sheet->saveNow();
+    fixture.studio.settle();
+    ASSERT_TRUE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+    sheet->reloadFromDisk();
+    fixture.studio.settle();
+    EXPECT_EQ(sheet->local().text(), "theirs\r\n");
+    EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+    sheet->editor()->undo();
+    EXPECT_EQ(sheet->local().text(), "mine\ntyped") << "the reload, one step";
+    EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+}
+
 TEST(QuickEditSheet, TheHostedSheetTakesTheTextOverFromTheModel)
 {
     QuickEditFixture fixture("notes.txt", "held once\r\n");
