@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -109,6 +110,9 @@ QTextLayout& MonospaceCodeTextView::layoutOf(std::size_t line) const
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         slot->setTextOption(option);
         slot->setCacheEnabled(true);
+        if (!preedit_.isEmpty() && line == store_.lineOf(position_)) {
+            slot->setPreeditArea(static_cast<int>(unitsInLine(line, position_)), preedit_);
+        }
         slot->beginLayout();
         qreal y = 0;
         for (QTextLine row = slot->createLine(); row.isValid(); row = slot->createLine()) {
@@ -715,9 +719,19 @@ void MonospaceCodeTextView::keyPressEvent(QKeyEvent* event)
 
 void MonospaceCodeTextView::inputMethodEvent(QInputMethodEvent* event)
 {
+    follow();
+    if (!preedit_.isEmpty() || !event->preeditString().isEmpty()) {
+        layouts_.erase(store_.lineOf(position_));
+    }
+    preedit_.clear();
     if (!event->commitString().isEmpty()) {
         typeText(event->commitString());
     }
+    preedit_ = event->preeditString();
+    if (!preedit_.isEmpty()) {
+        layouts_.erase(store_.lineOf(position_));
+    }
+    viewport()->update();
     event->accept();
 }
 
@@ -746,6 +760,10 @@ QVariant MonospaceCodeTextView::inputMethodQuery(Qt::InputMethodQuery query) con
 void MonospaceCodeTextView::mousePressEvent(QMouseEvent* event)
 {
     follow();
+    if (!preedit_.isEmpty()) {
+        // What is being composed goes in where it stands before the caret moves.
+        QGuiApplication::inputMethod()->commit();
+    }
     const std::size_t at = positionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
         selecting_ = true;
@@ -799,7 +817,7 @@ void MonospaceCodeTextView::wheelEvent(QWheelEvent* event)
     event->ignore();
 }
 
-std::unique_ptr<QMenu> MonospaceCodeTextView::makeContextMenu()
+std::unique_ptr<QMenu> MonospaceCodeTextView::createContextMenu()
 {
     auto menu = std::make_unique<QMenu>();
     const auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled, auto action) {
@@ -823,7 +841,7 @@ std::unique_ptr<QMenu> MonospaceCodeTextView::makeContextMenu()
 void MonospaceCodeTextView::contextMenuEvent(QContextMenuEvent* event)
 {
     follow();
-    makeContextMenu()->exec(event->globalPos());
+    createContextMenu()->exec(event->globalPos());
 }
 
 void MonospaceCodeTextView::paintEvent(QPaintEvent*)

@@ -71,6 +71,10 @@ public:
     std::size_t firstLine() const { return firstLine_; }
     int firstRow() const { return firstRow_; }
 
+    // The right button's menu: Undo, Redo, Cut, Copy, Paste, Delete and Select All, each enabled when it
+    // can do something.
+    std::unique_ptr<QMenu> createContextMenu();
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
@@ -136,7 +140,6 @@ private:
     qreal topInset() const;
     void selectionChanged();
     void restartBlink();
-    std::unique_ptr<QMenu> makeContextMenu();
     qsizetype unitsInLine(std::size_t line, std::size_t position) const;
     std::size_t positionOfUnits(std::size_t line, qsizetype units) const;
 
@@ -154,6 +157,8 @@ private:
     mutable std::uint64_t layoutsRevision_ = 0;
     mutable qreal layoutsWidth_ = -1;
     std::uint64_t followedRevision_ = 0;
+    // What an input method is composing, shown at the caret until it commits.
+    QString preedit_;
     QBasicTimer blink_;
     bool caretVisible_ = true;
 };

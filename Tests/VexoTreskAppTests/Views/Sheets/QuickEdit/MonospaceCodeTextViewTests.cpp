@@ -2,6 +2,8 @@
 // mouse, moving through a wrapped line row by row, the caret kept in view, the clipboard, and undo.
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
@@ -110,6 +112,25 @@ TEST(MonospaceCodeTextView, TakesTheKeysOfAPlainTextEditor)
     }
 }
 
+// An input method's composition shows at the caret but is no text until committed; the committed text goes
+// in as typing does.
+TEST(MonospaceCodeTextView, TakesAnInputMethodsTextWhenItCommits)
+{
+    ShownView shown("ab");
+    shown.view->setSelection(1, 1);
+    QInputMethodEvent composing(QStringLiteral("s\u0327"), {});
+    QApplication::sendEvent(shown.view.get(), &composing);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.store.text(), "ab");
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("ş"));
+    QApplication::sendEvent(shown.view.get(), &committed);
+    EXPECT_EQ(shown.store.text(), "a\xC5\x9F" "b");
+    EXPECT_EQ(shown.view->position(), 3u);
+    EXPECT_EQ(shown.view->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    EXPECT_EQ(shown.view->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("aşb"));
+}
+
 TEST(MonospaceCodeTextView, CopiesCutsAndPastesPlainTextWithTheFilesBreaks)
 {
     ShownView shown("one\r\ntwo", QSize(420, 240), QuickEditLineEndings::crlf);
@@ -124,6 +145,46 @@ TEST(MonospaceCodeTextView, CopiesCutsAndPastesPlainTextWithTheFilesBreaks)
     EXPECT_EQ(shown.store.text(), "twoa\r\nb") << "pasted lines take the file's break";
     QTest::keyClick(shown.view.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(shown.store.text(), "two") << "a paste is one step";
+}
+
+// The right button's menu, its items enabled by what they can do, and each doing it.
+TEST(MonospaceCodeTextView, OffersTheEditMenuOfAPlainTextEditor)
+{
+    ShownView shown("alpha beta");
+    QApplication::clipboard()->clear();
+    const auto enabledItems = [&shown] {
+        std::unique_ptr<QMenu> menu = shown.view->createContextMenu();
+        QStringList items;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                items << action->text().remove(u'&') + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+            }
+        }
+        return items.join(QStringLiteral(", "));
+    };
+    EXPECT_EQ(enabledItems(), QStringLiteral("Undo (off), Redo (off), Cut (off), Copy (off), Paste (off), Delete (off), Select All"));
+    shown.view->setSelection(0, 5);
+    EXPECT_EQ(enabledItems(), QStringLiteral("Undo (off), Redo (off), Cut, Copy, Paste (off), Delete, Select All"));
+    const auto trigger = [&shown](const QString& item) {
+        std::unique_ptr<QMenu> menu = shown.view->createContextMenu();
+        for (QAction* action : menu->actions()) {
+            if (action->text().remove(u'&') == item) {
+                action->trigger();
+            }
+        }
+    };
+    trigger(QStringLiteral("Cut"));
+    EXPECT_EQ(shown.store.text(), " beta");
+    EXPECT_EQ(enabledItems(), QStringLiteral("Undo, Redo (off), Cut (off), Copy (off), Paste, Delete (off), Select All"));
+    shown.view->moveCaretToEnd();
+    trigger(QStringLiteral("Paste"));
+    EXPECT_EQ(shown.store.text(), " betaalpha");
+    trigger(QStringLiteral("Undo"));
+    EXPECT_EQ(shown.store.text(), " beta");
+    trigger(QStringLiteral("Redo"));
+    trigger(QStringLiteral("Select All"));
+    trigger(QStringLiteral("Delete"));
+    EXPECT_EQ(shown.store.text(), "");
 }
 
 TEST(MonospaceCodeTextView, SelectsByDraggingAndAWordByDoubleClicking)
