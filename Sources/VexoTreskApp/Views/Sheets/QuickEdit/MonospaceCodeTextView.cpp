@@ -265,8 +265,8 @@ void MonospaceCodeTextView::follow()
         return;
     }
     followedRevision_ = store_.revision();
-    anchor_ = std::min(anchor_, store_.size());
-    position_ = std::min(position_, store_.size());
+    anchor_ = store_.characterStart(anchor_);
+    position_ = store_.characterStart(position_);
     firstLine_ = std::min(firstLine_, store_.lineCount() - 1);
     firstRow_ = 0;
     refreshScrollRange();
@@ -476,8 +476,8 @@ void MonospaceCodeTextView::moveTo(std::size_t position, bool extend, bool keepC
 void MonospaceCodeTextView::setSelection(std::size_t anchor, std::size_t position)
 {
     follow();
-    anchor_ = std::min(anchor, store_.size());
-    moveTo(position, true);
+    anchor_ = store_.characterStart(anchor);
+    moveTo(store_.characterStart(position), true);
 }
 
 void MonospaceCodeTextView::moveCaretToEnd()
@@ -553,8 +553,8 @@ void MonospaceCodeTextView::undo()
     follow();
     if (const auto selection = store_.undo()) {
         followedRevision_ = store_.revision();
-        anchor_ = std::min(selection->anchor, store_.size());
-        position_ = std::min(selection->position, store_.size());
+        anchor_ = store_.characterStart(selection->anchor);
+        position_ = store_.characterStart(selection->position);
         refreshScrollRange();
         ensureCaretVisible();
         restartBlink();
@@ -567,8 +567,8 @@ void MonospaceCodeTextView::redo()
     follow();
     if (const auto selection = store_.redo()) {
         followedRevision_ = store_.revision();
-        anchor_ = std::min(selection->anchor, store_.size());
-        position_ = std::min(selection->position, store_.size());
+        anchor_ = store_.characterStart(selection->anchor);
+        position_ = store_.characterStart(selection->position);
         refreshScrollRange();
         ensureCaretVisible();
         restartBlink();

@@ -82,6 +82,29 @@ std::size_t QuickEditTextStore::lineOf(std::size_t position) const
     return static_cast<std::size_t>(after - lineStarts_.begin()) - 1;
 }
 
+std::size_t QuickEditTextStore::characterStart(std::size_t position) const
+{
+    position = std::min(position, size());
+    if (position == 0 || position == size()) {
+        return position;
+    }
+    if (at(position) == '\n' && at(position - 1) == '\r') {
+        return position - 1;
+    }
+    // A lead byte up to three bytes back whose sequence reaches past `position` holds it.
+    for (std::size_t back = 1; back <= 3 && back <= position; ++back) {
+        const std::size_t lead = position - back;
+        const auto byte = static_cast<unsigned char>(at(lead));
+        if ((byte & 0xC0) != 0x80) {
+            const std::string bytes = text(lead, std::min(size(), lead + 4));
+            std::size_t length = 1;
+            QuickEditTextTally::decodeAt(bytes, 0, length);
+            return lead + length > position ? lead : position;
+        }
+    }
+    return position;
+}
+
 void QuickEditTextStore::moveGap(std::size_t position)
 {
     if (position < gapStart_) {

@@ -55,6 +55,10 @@ public:
     std::size_t lineOf(std::size_t position) const;
     std::string lineText(std::size_t line) const { return text(lineStart(line), lineEnd(line)); }
 
+    // `position` clamped to the text and moved back to the start of the character it falls in: never inside
+    // a UTF-8 sequence or between the CR and LF of a break.
+    std::size_t characterStart(std::size_t position) const;
+
     // The footer's counts of the whole text.
     QuickEditTally tally() const { return tally_; }
 

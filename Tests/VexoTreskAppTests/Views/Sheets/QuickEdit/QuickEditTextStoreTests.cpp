@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,15 @@ TEST(QuickEditTextStore, FindsItsLinesAtLfCrLfAndLoneCr)
     EXPECT_EQ(store.lineOf(store.size()), 4u);
     EXPECT_EQ(QuickEditTextStore("ends with a break\r\n").lineCount(), 2u);
     EXPECT_EQ(QuickEditTextStore("").lineCount(), 1u);
+}
+
+TEST(QuickEditTextStore, PutsAPositionAtTheStartOfTheCharacterItFallsIn)
+{
+    const QuickEditTextStore store("a\xC3\xA7\xF0\x9F\x91\x8D\r\n\x80\xFF" "b");
+    const std::size_t starts[] = {0, 1, 1, 3, 3, 3, 3, 7, 7, 9, 10, 11, 12, 12};
+    for (std::size_t position = 0; position < std::size(starts); ++position) {
+        EXPECT_EQ(store.characterStart(position), starts[position]) << position;
+    }
 }
 
 // Each case edits a text step by step; after every step the store is as one made from its text, and undoing
@@ -110,6 +121,68 @@ TEST(QuickEditTextStore, EditsKeepLinesAndCountsAndUndoRedoRetraceThem)
             EXPECT_EQ(store.text(), texts[step]) << check.name << ": redone";
         }
         expectConsistent(store, std::string(check.name) + ": redone");
+    }
+}
+
+// Long runs of edits of every kind at places drawn from a fixed seed, with breaks, clusters and invalid
+// bytes in play: the store agrees with a plain string edited alike, and undoing everything gives the text
+// back.
+TEST(QuickEditTextStore, RunsOfEditsAgreeWithAPlainStringEditedAlike)
+{
+    const char* pieces[] = {"a", " ", "\r", "\n", "\r\n", "\xC3\xA7", "\xE2\x80\xA8", "\xFF", "\xCC\x81", "\xF0\x9F\x91\x8D", "\x0B"};
+    constexpr unsigned kPieces = std::size(pieces);
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 draw(seed);
+        std::string model;
+        for (int i = 0; i < 40; ++i) {
+            model += pieces[draw() % kPieces];
+        }
+        const std::string original = model;
+        QuickEditTextStore store(model);
+        for (int step = 0; step < 120; ++step) {
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+            if (draw() % 5 != 0) {
+                const std::size_t from = draw() % (model.size() + 1);
+                const std::size_t to = std::min(model.size(), from + (draw() % 3 == 0 ? draw() % 6 : 0));
+                std::string bytes;
+                for (unsigned count = draw() % 3; count > 0; --count) {
+                    bytes += pieces[draw() % kPieces];
+                }
+                if (draw() % 4 == 0) {
+                    store.closeStep();
+                }
+                store.replace(from, to, bytes, static_cast<Kind>(draw() % 4), {}, {});
+                model.replace(from, to - from, bytes);
+            } else {
+                QuickEditTextStore::Batch batch;
+                std::string replaced;
+                std::size_t copied = 0;
+                for (std::size_t from = draw() % 8; from < model.size(); from = copied + draw() % 8) {
+                    const std::size_t length = std::min<std::size_t>(draw() % 3, model.size() - from);
+                    const std::string inserted = pieces[draw() % kPieces];
+                    batch.spans.push_back({from, static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(inserted.size())});
+                    batch.inserted += inserted;
+                    replaced += model.substr(copied, from - copied) + inserted;
+                    copied = from + length;
+                }
+                if (!batch.spans.empty()) {
+                    model = replaced + model.substr(copied);
+                    store.replaceMany(std::move(batch), {}, {});
+                }
+            }
+            ASSERT_EQ(store.text(), model) << where;
+            expectConsistent(store, where);
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+        while (store.undo()) {
+        }
+        EXPECT_EQ(store.text(), original) << "seed " << seed;
+        expectConsistent(store, "all undone");
+        while (store.redo()) {
+        }
+        EXPECT_EQ(store.text(), model) << "seed " << seed;
     }
 }
 
