@@ -306,7 +306,9 @@ std::size_t MonospaceCodeTextView::positionAt(QPoint point) const
     qreal y = topInset();
     Row at{firstLine_, firstRow_};
     if (point.y() < y) {
-        return positionInRow(at, point.x() - kInset);
+        // Above the view (a drag going up): the rows above the top, so the caret brings them into view.
+        const int above = point.y() < 0 ? 1 + static_cast<int>(-point.y() / QFontMetricsF(font()).height()) : 0;
+        return positionInRow(stepRows(at, -above), point.x() - kInset);
     }
     while (true) {
         const qreal height = rowHeight(at);
@@ -809,12 +811,16 @@ void MonospaceCodeTextView::mouseDoubleClickEvent(QMouseEvent* event)
 void MonospaceCodeTextView::wheelEvent(QWheelEvent* event)
 {
     follow();
-    const int notches = event->angleDelta().y() / 120;
-    if (notches != 0 && scrollRows(-notches * QApplication::wheelScrollLines())) {
-        event->accept();
+    // A notch is 120 eighths of a degree and scrolls wheelScrollLines rows; finer wheels add up to that.
+    wheelEighths_ += event->angleDelta().y() * QApplication::wheelScrollLines();
+    const int rows = wheelEighths_ / 120;
+    wheelEighths_ -= rows * 120;
+    if (rows != 0 && !scrollRows(-rows)) {
+        wheelEighths_ = 0;
+        event->ignore();
         return;
     }
-    event->ignore();
+    event->accept();
 }
 
 std::unique_ptr<QMenu> MonospaceCodeTextView::createContextMenu()

@@ -152,6 +152,8 @@ private:
     int firstRow_ = 0;
     bool settingScrollBar_ = false;
     bool selecting_ = false;
+    // Wheel turns smaller than a notch, kept until they make a row.
+    int wheelEighths_ = 0;
     // Layouts of the lines lately on screen, for the store's revision and the width they were made at.
     mutable std::map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
     mutable std::uint64_t layoutsRevision_ = 0;

@@ -203,6 +203,26 @@ TEST(MonospaceCodeTextView, SelectsByDraggingAndAWordByDoubleClicking)
     EXPECT_EQ(shown.view->position(), 20u);
     EXPECT_EQ(shown.view->selectedText(), QStringLiteral("pha beta gamma\nsec"));
 
+    // Dragging above the view selects on upward as the text scrolls down into it.
+    {
+        std::string lines;
+        for (int line = 0; line < 100; ++line) {
+            lines += "row " + std::to_string(line) + "\n";
+        }
+        ShownView tall(lines, QSize(300, 150));
+        tall.view->setSelection(300, 300);
+        const std::size_t top = tall.view->firstLine();
+        ASSERT_GT(top, 5u);
+        QWidget* area = tall.view->viewport();
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QMouseEvent up(QEvent::MouseMove, QPointF(20, -5), area->mapToGlobal(QPointF(20, -5)), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &up);
+        EXPECT_LT(tall.view->firstLine(), top);
+        EXPECT_LT(tall.view->position(), tall.view->anchor());
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, QPoint(20, -5));
+    }
+
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, shown.pointOf(8));
     EXPECT_EQ(shown.view->selectedText(), QStringLiteral("beta"));
 
@@ -262,8 +282,16 @@ TEST(MonospaceCodeTextView, PageDownAndEndKeepTheCaretInView)
     QWheelEvent wheel(QPointF(50, 50), shown.view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(shown.view->viewport(), &wheel);
-    EXPECT_EQ(shown.view->firstLine(), static_cast<std::size_t>(QApplication::wheelScrollLines()));
+    const auto rowsPerNotch = static_cast<std::size_t>(QApplication::wheelScrollLines());
+    EXPECT_EQ(shown.view->firstLine(), rowsPerNotch);
     EXPECT_EQ(shown.view->position(), 0u);
+    // A fine wheel's quarter notches add up to a notch.
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        QWheelEvent fine(QPointF(50, 50), shown.view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -30),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(shown.view->viewport(), &fine);
+    }
+    EXPECT_EQ(shown.view->firstLine(), 2 * rowsPerNotch);
 }
 
 TEST(MonospaceCodeTextView, ShowsInvalidUtf8AsReplacementCharactersAndKeepsItsBytes)
