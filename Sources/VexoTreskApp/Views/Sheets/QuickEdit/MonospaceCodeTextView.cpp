@@ -534,8 +534,7 @@ void MonospaceCodeTextView::replaceSelection(const std::string& bytes, QuickEdit
 
 void MonospaceCodeTextView::typeText(const QString& text)
 {
-    const QByteArray typed = text.toUtf8();
-    const std::string bytes = QuickEditLineEndings::withBreaks(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())), usualEnding_());
+    const std::string bytes = QuickEditLineEndings::withBreaks(text.toStdString(), usualEnding_());
     const bool breaks = bytes.find_first_of("\r\n") != std::string::npos;
     replaceSelection(bytes, breaks || hasSelection() ? QuickEditTextStore::EditKind::other
                                                      : QuickEditTextStore::EditKind::typing);
@@ -543,8 +542,7 @@ void MonospaceCodeTextView::typeText(const QString& text)
 
 void MonospaceCodeTextView::insertText(const QString& text)
 {
-    const QByteArray typed = text.toUtf8();
-    replaceSelection(QuickEditLineEndings::withBreaks(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())), usualEnding_()),
+    replaceSelection(QuickEditLineEndings::withBreaks(text.toStdString(), usualEnding_()),
                      QuickEditTextStore::EditKind::other);
 }
 
@@ -659,11 +657,15 @@ void MonospaceCodeTextView::keyPressEvent(QKeyEvent* event)
     }
     switch (event->key()) {
     case Qt::Key_Left:
-        moveTo(control ? previousWord(position_) : (hasSelection() && !shift ? selectionStart() : previousCharacter(position_)),
+        moveTo(control                      ? previousWord(position_)
+               : hasSelection() && !shift ? selectionStart()
+                                          : previousCharacter(position_),
                shift);
         return;
     case Qt::Key_Right:
-        moveTo(control ? nextWord(position_) : (hasSelection() && !shift ? selectionEnd() : nextCharacter(position_)),
+        moveTo(control                      ? nextWord(position_)
+               : hasSelection() && !shift ? selectionEnd()
+                                          : nextCharacter(position_),
                shift);
         return;
     case Qt::Key_Up:
@@ -704,7 +706,8 @@ void MonospaceCodeTextView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Shift+Return starts a line like Return.
-        replaceSelection(std::string(QuickEditLineEndings::spelling(usualEnding_())), QuickEditTextStore::EditKind::other);
+        replaceSelection(std::string(QuickEditLineEndings::spelling(usualEnding_())),
+                         QuickEditTextStore::EditKind::other);
         return;
     case Qt::Key_Tab: typeText(QStringLiteral("\t")); return;
     case Qt::Key_Escape: event->ignore(); return;
@@ -712,7 +715,9 @@ void MonospaceCodeTextView::keyPressEvent(QKeyEvent* event)
     }
     const QString text = event->text();
     const bool commands = control || event->modifiers().testFlag(Qt::MetaModifier);
-    if (!commands && !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); })) {
+    const bool printable =
+        std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.isPrint() || unit.isSurrogate(); });
+    if (!commands && !text.isEmpty() && printable) {
         typeText(text);
         return;
     }
@@ -837,7 +842,8 @@ std::unique_ptr<QMenu> MonospaceCodeTextView::createContextMenu()
     menu->addSeparator();
     add(QStringLiteral("Cu&t"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
     add(QStringLiteral("&Copy"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
-    add(QStringLiteral("&Paste"), QKeySequence::Paste, !QApplication::clipboard()->text().isEmpty(), [this] { paste(); });
+    add(QStringLiteral("&Paste"), QKeySequence::Paste, !QApplication::clipboard()->text().isEmpty(),
+        [this] { paste(); });
     add(QStringLiteral("Delete"), QKeySequence::Delete, hasSelection(), [this] { deleteSelection(); });
     menu->addSeparator();
     add(QStringLiteral("Select All"), QKeySequence::SelectAll, store_.size() > 0, [this] { selectAll(); });

@@ -39,17 +39,18 @@ QuickEditTextStore::Batch replacingAll(const QuickEditTextStore& store, const QS
     }
     const std::string bytes = store.text();
     const QString text = QuickEditUtf16::decode(bytes);
-    const QByteArray spelt = replacement.toUtf8();
+    const std::string spelt = replacement.toStdString();
     QuickEditUtf16::ForwardMap map(bytes);
     for (qsizetype found = text.indexOf(needle, 0, sensitivity); found >= 0;
          found = text.indexOf(needle, found + needle.size(), sensitivity)) {
         const std::size_t begin = map.byteOffset(found);
         const std::size_t end = map.byteOffset(found + needle.size());
-        if (std::string_view(bytes).substr(begin, end - begin) == std::string_view(spelt.constData(), static_cast<std::size_t>(spelt.size()))) {
+        if (std::string_view(bytes).substr(begin, end - begin) == spelt) {
             continue; // replaced by itself: no change
         }
-        batch.spans.push_back({begin, static_cast<std::uint32_t>(end - begin), static_cast<std::uint32_t>(spelt.size())});
-        batch.inserted.append(spelt.constData(), static_cast<std::size_t>(spelt.size()));
+        batch.spans.push_back(
+            {begin, static_cast<std::uint32_t>(end - begin), static_cast<std::uint32_t>(spelt.size())});
+        batch.inserted += spelt;
     }
     return batch;
 }
