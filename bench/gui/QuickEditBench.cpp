@@ -1,9 +1,9 @@
 // What the quick edit sheet costs the GUI thread on a 4 MiB text, offscreen, each step ending with the sheet
-// painted: the sheet shown with its first screenful from the document's arrival (goal under 150 ms), one
-// keystroke with the line and character counts brought up to date (16 ms), and Replace All of about
-// 100,000 matches (500 ms). The shown case also reports how long the rest of the text takes to come in,
-// the longest turn of the event loop meanwhile (what a key waits at most), and how much the process grew
-// for the sheet once the whole text is in: resident, and in use by the allocator.
+// painted: the sheet shown from the document's arrival (goal under 150 ms), one keystroke with the line and
+// character counts brought up to date (16 ms), and Replace All of about 100,000 matches (500 ms). The
+// shown case also reports how long until the sheet is settled, the longest turn of the event loop
+// meanwhile (what a key waits at most), and how much the process grew for the shown sheet: resident, and
+// in use by the allocator (goal: at most twice the text's size).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "VexoKit/System/VexoMainExecutor.h"
+#include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/ViewModels/Runtime/ManualLanes.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/MonospaceCodeTextView.h"
@@ -67,6 +68,7 @@ struct QuickEditBenchModel {
     std::shared_ptr<VexoManualExecutor> executor = std::make_shared<VexoManualExecutor>();
     std::shared_ptr<vexo::viewmodel::ManualLanes> lanes = std::make_shared<vexo::viewmodel::ManualLanes>();
     std::unique_ptr<vexo::viewmodel::TreskStudioViewModel> model;
+    std::unique_ptr<vexo::app::TreskModelSignals> modelSignals;
 
     QuickEditBenchModel()
     {
@@ -76,8 +78,13 @@ struct QuickEditBenchModel {
             vexo::viewmodel::StudioRuntime{executor, lanes, {}, nullptr});
         while (lanes->runAll() + executor->runUntilIdle() > 0) {
         }
+        modelSignals = std::make_unique<vexo::app::TreskModelSignals>(*model);
     }
-    ~QuickEditBenchModel() { model->tearDown(); }
+    ~QuickEditBenchModel()
+    {
+        modelSignals.reset();
+        model->tearDown();
+    }
 };
 
 // Just under 4 MiB of short code-like lines with Turkish letters, "needle" once in each: 100,000 of them.
@@ -132,22 +139,21 @@ void BM_SheetShownFor4MiBText(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        auto sheet = std::make_unique<vexo::app::QuickEditSheetView>(std::move(arrived), *bench.model, [] {});
+        auto sheet = std::make_unique<vexo::app::QuickEditSheetView>(std::move(arrived), *bench.modelSignals);
         sheet->show();
         // The first frame: what is posted (polish, layout, paint), not yet the pieces that follow.
         QApplication::sendPostedEvents();
         paint(*sheet);
         state.PauseTiming();
-        // The rest comes in turn by turn; each turn is as long as a key would wait.
+        // Whatever the sheet still does between events; each turn is as long as a key would wait.
         longestTurnMs = 0;
-        while (sheet->local().isLoading()) {
+        for (int turns = 0; turns < 3; ++turns) {
             QElapsedTimer turn;
             turn.start();
             QApplication::processEvents();
             paint(*sheet);
             longestTurnMs = std::max(longestTurnMs, static_cast<double>(turn.nsecsElapsed()) / 1e6);
         }
-        QApplication::processEvents();
         loadedMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         growth = residentKiB() - before;
         held = heapInUseMiB() - heldBefore;
@@ -167,14 +173,12 @@ BENCHMARK(BM_SheetShownFor4MiBText)->Unit(benchmark::kMillisecond);
 void BM_KeystrokeWithCountsIn4MiBText(benchmark::State& state)
 {
     QuickEditBenchModel bench;
-    vexo::app::QuickEditSheetView sheet(bigDocument(), *bench.model, [] {});
+    vexo::app::QuickEditSheetView sheet(bigDocument(), *bench.modelSignals);
     sheet.show();
-    sheet.local().finishLoading();
     QApplication::processEvents();
     MonospaceCodeTextView* editor = sheet.editor();
-    QTextCursor middle(editor->document());
-    middle.setPosition(editor->document()->characterCount() / 2);
-    editor->setTextCursor(middle);
+    const std::size_t middle = sheet.local().store().size() / 2;
+    editor->setSelection(middle, middle);
     bool type = true;
     for (auto _ : state) {
         // A letter, then a backspace, so the text stays the same size.
@@ -192,12 +196,15 @@ BENCHMARK(BM_KeystrokeWithCountsIn4MiBText)->Unit(benchmark::kMillisecond);
 void BM_ReplaceAll100000Matches(benchmark::State& state)
 {
     QuickEditBenchModel bench;
-    vexo::app::QuickEditSheetView sheet(bigDocument(), *bench.model, [] {});
+    vexo::app::QuickEditSheetView sheet(bigDocument(), *bench.modelSignals);
     sheet.show();
-    sheet.local().finishLoading();
     QApplication::processEvents();
     bool forth = true;
-    const qsizetype matches = sheet.local().text().count(QStringLiteral("needle"));
+    const std::string text = sheet.local().text();
+    std::size_t matches = 0;
+    for (std::size_t at = text.find("needle"); at != std::string::npos; at = text.find("needle", at + 1)) {
+        ++matches;
+    }
     for (auto _ : state) {
         sheet.replaceAll(forth ? QStringLiteral("needle") : QStringLiteral("pin"),
                          forth ? QStringLiteral("pin") : QStringLiteral("needle"), Qt::CaseSensitive);

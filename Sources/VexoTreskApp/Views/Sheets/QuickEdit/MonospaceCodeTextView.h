@@ -1,37 +1,166 @@
 // The quick editor's text view: plain text in the monospaced font, white on a dark ground, lines wrapped at
 // the width (anywhere when a word is longer), no horizontal scrolling, and the caret in the editor's cyan.
+//
+// It shows and edits a QuickEditTextStore and lays out only the lines on screen, one QTextLayout each. The
+// scroll bar counts lines: its value is the first line shown, which may start some rows up. Positions are
+// the store's byte offsets.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QColor>
-#include <QPlainTextEdit>
 
-class MonospaceCodeTextView : public QPlainTextEdit {
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditLineEndings.h"
+#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditTextStore.h"
+
+class QMenu;
+class QTextLayout;
+
+class MonospaceCodeTextView : public QAbstractScrollArea {
+    Q_OBJECT
+
 public:
-    // Shows `document`, which stays its owner's.
-    explicit MonospaceCodeTextView(QTextDocument& document, QWidget* parent = nullptr);
+    // Shows `store`, which stays its owner's; `usualEnding` names the break that Return and the lines of
+    // pasted text put in.
+    MonospaceCodeTextView(QuickEditTextStore& store, std::function<QuickEditLineEndings::Ending()> usualEnding,
+                          QWidget* parent = nullptr);
+    ~MonospaceCodeTextView() override;
 
     static constexpr double kFontSize = 12.5;
     static constexpr int kInset = 10;
     static QColor caretColor();
     static QColor textColor();
 
+    const QuickEditTextStore& store() const { return store_; }
+    std::size_t anchor() const { return anchor_; }
+    std::size_t position() const { return position_; }
+    std::size_t selectionStart() const { return std::min(anchor_, position_); }
+    std::size_t selectionEnd() const { return std::max(anchor_, position_); }
+    bool hasSelection() const { return anchor_ != position_; }
+    QString selectedText() const;
+    QString toPlainText() const;
+
+    // Selects from `anchor` to `position` (the caret), brought into view; each end clamped to the text.
+    void setSelection(std::size_t anchor, std::size_t position);
     // Puts a selection back after the text was replaced, each end clamped to the new text.
-    void restoreSelection(int anchor, int position);
+    void restoreSelection(std::size_t anchor, std::size_t position) { setSelection(anchor, position); }
+    void moveCaretToStart() { setSelection(0, 0); }
+    void moveCaretToEnd();
+
+    // The user's edits, as the keys and the menu make them.
+    void insertText(const QString& text);
+    void undo();
+    void redo();
+    void cut();
+    void copy() const;
+    void paste();
+    void deleteSelection();
+    void selectAll();
+
     // Whether the caret is drawn now (it blinks while the view has focus).
     bool caretShown() const { return caretVisible_ && hasFocus(); }
+    // Where the caret is drawn, in the viewport.
+    QRect caretRect() const;
+    // The first line shown and how many of its rows are scrolled past.
+    std::size_t firstLine() const { return firstLine_; }
+    int firstRow() const { return firstRow_; }
+
+    // The right button's menu: Undo, Redo, Cut, Copy, Paste, Delete and Select All, each enabled when it
+    // can do something.
+    std::unique_ptr<QMenu> createContextMenu();
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    // The user changed the text.
+    void edited();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
-    void restartBlink();
-    QRect caretRect() const;
+    // A place on screen: a line and a row of it.
+    struct Row {
+        std::size_t line = 0;
+        int row = 0;
+    };
 
+    QTextLayout& layoutOf(std::size_t line) const;
+    int rowsOf(std::size_t line) const;
+    qreal textWidth() const;
+    // Catches up with changes of the store made elsewhere: clamps the selection, drops stale layouts.
+    void follow();
+    void refreshScrollRange();
+    Row lastTopRow() const;
+    void setTop(Row top);
+    bool scrollRows(int rows);
+    int visibleRows() const;
+    Row rowOf(std::size_t position) const;
+    std::size_t positionAt(QPoint point) const;
+    std::size_t positionInRow(Row row, qreal x) const;
+    qreal caretX() const;
+    void ensureCaretVisible();
+    // Movements of the caret; `extend` keeps the anchor.
+    void moveTo(std::size_t position, bool extend, bool keepColumn = false);
+    std::size_t previousCharacter(std::size_t position) const;
+    std::size_t nextCharacter(std::size_t position) const;
+    std::size_t previousWord(std::size_t position) const;
+    std::size_t nextWord(std::size_t position) const;
+    std::size_t verticalMove(int rows) const;
+    std::size_t rowEdge(bool end) const;
+    void wordAt(std::size_t position, std::size_t& from, std::size_t& to) const;
+    // The one way the user's edits go in.
+    void replaceSelection(const std::string& bytes, QuickEditTextStore::EditKind kind);
+    void typeText(const QString& text);
+    qreal rowTop(Row row) const;
+    qreal rowHeight(Row row) const;
+    Row stepRows(Row from, int rows) const;
+    qreal topInset() const;
+    void selectionChanged();
+    void restartBlink();
+    qsizetype unitsInLine(std::size_t line, std::size_t position) const;
+    std::size_t positionOfUnits(std::size_t line, qsizetype units) const;
+
+    QuickEditTextStore& store_;
+    std::function<QuickEditLineEndings::Ending()> usualEnding_;
+    std::size_t anchor_ = 0;
+    std::size_t position_ = 0;
+    qreal preferredX_ = -1;
+    std::size_t firstLine_ = 0;
+    int firstRow_ = 0;
+    bool settingScrollBar_ = false;
+    bool selecting_ = false;
+    // Wheel turns smaller than a notch, kept until they make a row.
+    int wheelEighths_ = 0;
+    // Layouts of the lines lately on screen, for the store's revision and the width they were made at.
+    mutable std::map<std::size_t, std::unique_ptr<QTextLayout>> layouts_;
+    mutable std::uint64_t layoutsRevision_ = 0;
+    mutable qreal layoutsWidth_ = -1;
+    std::uint64_t followedRevision_ = 0;
+    // What an input method is composing, shown at the caret until it commits.
+    QString preedit_;
     QBasicTimer blink_;
     bool caretVisible_ = true;
 };

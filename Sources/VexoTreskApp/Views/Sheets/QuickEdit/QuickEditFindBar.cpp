@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
+#include "VexoTreskApp/Views/Sheets/QuickEdit/MonospaceCodeTextView.h"
+#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditTextSearch.h"
 #include "VexoTreskApp/Views/Sheets/TreskSheetScaffold.h"
 
 namespace {
@@ -30,7 +30,7 @@ VexoStyledButton* findBarButton(QWidget* parent, const char* name)
 
 } // namespace
 
-QuickEditFindBar::QuickEditFindBar(QPlainTextEdit& editor, QWidget* parent)
+QuickEditFindBar::QuickEditFindBar(MonospaceCodeTextView& editor, QWidget* parent)
     : QWidget(parent)
     , editor_(editor)
     , findField_(findBarField(this, "findText"))
@@ -81,9 +81,9 @@ void QuickEditFindBar::retranslate(VexoLanguage language)
 
 void QuickEditFindBar::openBar()
 {
-    const QString selected = editor_.textCursor().selectedText();
+    const QString selected = editor_.selectedText();
     // A selection over several lines is no search text.
-    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator)) {
+    if (!selected.isEmpty() && !selected.contains(u'\n') && !selected.contains(u'\r')) {
         findField_->setText(selected);
     }
     show();
@@ -108,33 +108,23 @@ bool QuickEditFindBar::findNext(bool backward)
     if (needle.isEmpty()) {
         return false;
     }
-    QTextDocument::FindFlags flags;
-    if (matchCase_->isChecked()) {
-        flags |= QTextDocument::FindCaseSensitively;
+    const QuickEditTextStore& store = editor_.store();
+    const std::size_t from = backward ? editor_.selectionStart() : editor_.selectionEnd();
+    auto found = QuickEditTextSearch::find(store, needle, from, backward, sensitivity());
+    if (!found) {
+        found = QuickEditTextSearch::find(store, needle, backward ? store.size() : 0, backward, sensitivity());
     }
-    if (backward) {
-        flags |= QTextDocument::FindBackward;
-    }
-    QTextDocument* document = editor_.document();
-    QTextCursor found = document->find(needle, editor_.textCursor(), flags);
-    if (found.isNull()) {
-        QTextCursor wrap(document);
-        wrap.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
-        found = document->find(needle, wrap, flags);
-    }
-    if (found.isNull()) {
+    if (!found) {
         return false;
     }
-    editor_.setTextCursor(found);
+    editor_.setSelection(found->from, found->to);
     return true;
 }
 
 void QuickEditFindBar::replaceCurrent()
 {
-    QTextCursor cursor = editor_.textCursor();
-    if (cursor.hasSelection() && QString::compare(cursor.selectedText(), findField_->text(), sensitivity()) == 0) {
-        cursor.insertText(replaceField_->text());
-        editor_.setTextCursor(cursor);
+    if (editor_.hasSelection() && QString::compare(editor_.selectedText(), findField_->text(), sensitivity()) == 0) {
+        editor_.insertText(replaceField_->text());
     }
     findNext();
 }

@@ -8,14 +8,14 @@
 
 #include "VexoKit/Localization/VexoLanguage.h"
 
-class QPlainTextEdit;
+class MonospaceCodeTextView;
 class VexoStyledButton;
 
 class QuickEditFindBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit QuickEditFindBar(QPlainTextEdit& editor, QWidget* parent = nullptr);
+    explicit QuickEditFindBar(MonospaceCodeTextView& editor, QWidget* parent = nullptr);
 
     void retranslate(VexoLanguage language);
     // Shows the bar with the focus in the find field, the editor's selection as the text to find.
@@ -47,7 +47,7 @@ protected:
 private:
     Qt::CaseSensitivity sensitivity() const;
 
-    QPlainTextEdit& editor_;
+    MonospaceCodeTextView& editor_;
     QLineEdit* findField_;
     QLineEdit* replaceField_;
     QCheckBox* matchCase_;

@@ -1,59 +1,31 @@
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditLineEndings.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
+#include <array>
+#include <cstddef>
 
 namespace QuickEditLineEndings {
 
 namespace {
 
-constexpr char16_t kParagraphSeparator = 0x2029;
-constexpr char16_t kFrameStart = 0xFDD0;
-constexpr char16_t kFrameEnd = 0xFDD1;
-
-// The break that starts at `i`, and how many units it takes; none for any other character.
-bool endingAt(QStringView text, qsizetype i, Ending& ending, qsizetype& units)
-{
-    units = 1;
-    switch (text[i].unicode()) {
-    case u'\r':
-        if (i + 1 < text.size() && text[i + 1] == u'\n') {
-            ending = crlf;
-            units = 2;
-        } else {
-            ending = cr;
-        }
-        return true;
-    case u'\n': ending = lf; return true;
-    case kParagraphSeparator: ending = paragraph; return true;
-    case kFrameStart: ending = frameStart; return true;
-    case kFrameEnd: ending = frameEnd; return true;
-    default: return false;
-    }
-}
-
-QStringView spelling(Ending ending)
-{
-    static const char16_t kBreaks[][3] = {u"\n", u"\r\n", u"\r", {kParagraphSeparator, 0, 0}, {kFrameStart, 0, 0},
-                                          {kFrameEnd, 0, 0}};
-    return QStringView(kBreaks[ending]);
-}
+constexpr std::string_view kParagraphSeparator = "\xE2\x80\xA9";
 
 } // namespace
 
-void tally(QStringView text, Tally& counts)
+Ending usual(std::string_view text)
 {
-    Ending ending = lf;
-    qsizetype units = 1;
-    for (qsizetype i = 0; i < text.size(); i += units) {
-        if (endingAt(text, i, ending, units) && ending <= cr) {
-            ++counts[ending];
+    std::array<std::size_t, 3> counts{0, 0, 0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++counts[lf];
+        } else if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++counts[crlf];
+                ++i;
+            } else {
+                ++counts[cr];
+            }
         }
     }
-}
-
-Ending usual(const Tally& counts)
-{
     if (counts[crlf] > counts[lf] && counts[crlf] >= counts[cr]) {
         return crlf;
     }
@@ -63,45 +35,34 @@ Ending usual(const Tally& counts)
     return lf;
 }
 
-Ending usual(QStringView text)
+std::string_view spelling(Ending ending)
 {
-    Tally counts{0, 0, 0};
-    tally(text, counts);
-    return usual(counts);
+    switch (ending) {
+    case crlf: return "\r\n";
+    case cr: return "\r";
+    case lf: break;
+    }
+    return "\n";
 }
 
-void markBlocks(QTextDocument& document, QStringView text) { markBlocks(document.begin(), text); }
-
-void markBlocks(QTextBlock block, QStringView text)
+std::string withBreaks(std::string_view typed, Ending ending)
 {
-    Ending ending = lf;
-    qsizetype units = 1;
-    for (qsizetype i = 0; i < text.size() && block.isValid(); i += units) {
-        if (endingAt(text, i, ending, units)) {
-            block.setUserState(ending);
-            block = block.next();
+    std::string spelt;
+    spelt.reserve(typed.size());
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        if (typed[i] == '\r' || typed[i] == '\n') {
+            if (typed[i] == '\r' && i + 1 < typed.size() && typed[i + 1] == '\n') {
+                ++i;
+            }
+            spelt += spelling(ending);
+        } else if (typed.substr(i, kParagraphSeparator.size()) == kParagraphSeparator) {
+            i += kParagraphSeparator.size() - 1;
+            spelt += spelling(ending);
+        } else {
+            spelt += typed[i];
         }
     }
-}
-
-Ending endingOf(int blockState, Ending usual)
-{
-    return blockState >= lf && blockState <= frameEnd ? static_cast<Ending>(blockState) : usual;
-}
-
-bool breaksLine(Ending ending) { return ending != frameStart && ending != frameEnd; }
-
-QString text(const QTextDocument& document, Ending usual)
-{
-    QString whole;
-    whole.reserve(document.characterCount() + document.blockCount());
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        whole += block.text();
-        if (block.next().isValid()) {
-            whole += spelling(endingOf(block.userState(), usual));
-        }
-    }
-    return whole;
+    return spelt;
 }
 
 } // namespace QuickEditLineEndings

@@ -120,7 +120,8 @@ QuickEditSheetView::QuickEditSheetView(LoadedQuickDocument document,
     connect(diskChange_, &QuickEditDiskChangeBar::reloadChosen, this, [this] { reloadFromDisk(); });
     connect(diskChange_, &QuickEditDiskChangeBar::keepEditingChosen, this, [this] { keepEditing(); });
 
-    local_->configureQuietly([this](QTextDocument& working) { editor_ = new MonospaceCodeTextView(working, this); });
+    editor_ = new MonospaceCodeTextView(local_->store(), [this] { return local_->usualEnding(); }, this);
+    connect(editor_, &MonospaceCodeTextView::edited, this, [this] { local_->userEdited(); });
     column()->addWidget(new QuickEditEditorFrame(editor_, this), 1);
 
     findBar_ = new QuickEditFindBar(*editor_, this);
@@ -174,7 +175,7 @@ QuickEditSheetView::QuickEditSheetView(LoadedQuickDocument document,
 
 QuickEditSheetView::~QuickEditSheetView()
 {
-    // The editor shows the state's document: it goes first.
+    // The editor shows the state's store: it goes first.
     delete editor_;
     editor_ = nullptr;
 }
@@ -234,12 +235,11 @@ void QuickEditSheetView::refreshStatus()
     status_->setText(statusText(counts_, document_.encodingName, language()));
 }
 
-bool QuickEditSheetView::keepingSelection(const std::function<bool()>& change)
+bool QuickEditSheetView::keepingSelection(const std::function<bool(QuickEditTextStore::Selection)>& change)
 {
-    const QTextCursor before = editor_->textCursor();
-    const int anchor = before.anchor();
-    const int position = before.position();
-    if (!change()) {
+    const std::size_t anchor = editor_->anchor();
+    const std::size_t position = editor_->position();
+    if (!change({anchor, position})) {
         return false;
     }
     editor_->restoreSelection(anchor, position);
@@ -255,17 +255,17 @@ void QuickEditSheetView::saveNow(vexo::viewmodel::QuickEditSaveMode mode)
     saving_ = true;
     diskChange_->hide();
     refreshSaving();
-    const QString text = local_->text();
+    const std::uint64_t revision = local_->store().revision();
     viewModel_.saveQuickEditDocument(
-        document_, text.toStdString(), mode,
-        [sheet = QPointer<QuickEditSheetView>(this), text](vexo::viewmodel::QuickEditSaveOutcome outcome) {
+        document_, local_->text(), mode,
+        [sheet = QPointer<QuickEditSheetView>(this), revision](vexo::viewmodel::QuickEditSaveOutcome outcome) {
             if (sheet) {
-                sheet->saveEnded(outcome, text);
+                sheet->saveEnded(outcome, revision);
             }
         });
 }
 
-void QuickEditSheetView::saveEnded(const vexo::viewmodel::QuickEditSaveOutcome& outcome, const QString& savedText)
+void QuickEditSheetView::saveEnded(const vexo::viewmodel::QuickEditSaveOutcome& outcome, std::uint64_t savedRevision)
 {
     using Kind = vexo::viewmodel::QuickEditSaveOutcome::Kind;
     saving_ = false;
@@ -273,7 +273,7 @@ void QuickEditSheetView::saveEnded(const vexo::viewmodel::QuickEditSaveOutcome& 
     switch (outcome.kind) {
     case Kind::saved:
         // Typing during the write made changes the file does not hold yet.
-        local_->setDirty(local_->text() != savedText);
+        local_->setDirty(local_->store().revision() != savedRevision);
         local_->setErrorBanner(std::nullopt);
         return;
     case Kind::failed:
@@ -320,7 +320,9 @@ void QuickEditSheetView::reloadFromDisk()
                 sheet->local_->setErrorBanner(qs(refusal));
                 return;
             }
-            sheet->keepingSelection([&] { return sheet->local_->replaceWithFileText(qs(document->text)); });
+            sheet->keepingSelection([&](QuickEditTextStore::Selection around) {
+                return sheet->local_->replaceWithFileText(std::move(document->text), around);
+            });
             sheet->local_->setDirty(false);
             sheet->local_->setErrorBanner(std::nullopt);
         });
@@ -332,19 +334,23 @@ void QuickEditSheetView::formatJSON()
 {
     std::string pretty;
     try {
-        pretty = QuickTextEditorEngine::prettyFormatJSON(local_->text().toStdString());
+        pretty = QuickTextEditorEngine::prettyFormatJSON(local_->text());
     } catch (const QuickEditorError& error) {
         local_->setErrorBanner(qs(error.description(language())));
         return;
     }
-    keepingSelection([this, &pretty] { return local_->replaceText(qs(pretty)); });
+    keepingSelection([this, &pretty](QuickEditTextStore::Selection around) {
+        return local_->replaceText(std::move(pretty), around);
+    });
     local_->setDirty(true);
     local_->setErrorBanner(std::nullopt);
 }
 
 void QuickEditSheetView::replaceAll(const QString& find, const QString& replacement, Qt::CaseSensitivity sensitivity)
 {
-    if (keepingSelection([&] { return local_->replaceAll(find, replacement, sensitivity); })) {
+    if (keepingSelection([&](QuickEditTextStore::Selection around) {
+            return local_->replaceAll(find, replacement, sensitivity, around);
+        })) {
         local_->setDirty(true);
     }
 }

@@ -92,9 +92,9 @@ private:
     void scheduleStatus();
     // The sheet's own change of the text (formatting, replacing all), with the selection kept where it
     // still fits.
-    bool keepingSelection(const std::function<bool()>& change);
+    bool keepingSelection(const std::function<bool(QuickEditTextStore::Selection)>& change);
     VexoLanguage language() const;
-    void saveEnded(const vexo::viewmodel::QuickEditSaveOutcome& outcome, const QString& savedText);
+    void saveEnded(const vexo::viewmodel::QuickEditSaveOutcome& outcome, std::uint64_t savedRevision);
     void refreshSaving();
 
     LoadedQuickDocument document_;

@@ -1,15 +1,9 @@
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditTextCounts.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
-
-#include <algorithm>
 #include <memory>
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
-
-#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditLineEndings.h"
 
 namespace QuickEditTextCounts {
 
@@ -104,99 +98,3 @@ QuickEditCounts count(QStringView text)
 }
 
 } // namespace QuickEditTextCounts
-
-void QuickEditDocumentCounts::subtract(int first, int last)
-{
-    for (int n = std::max(first, 0); n <= last && n < static_cast<int>(shares_.size()); ++n) {
-        Share& share = shares_[static_cast<std::size_t>(n)];
-        breaks_ -= share.breaks;
-        characters_ -= share.characters;
-        share = Share{};
-    }
-}
-
-void QuickEditDocumentCounts::widenDirty(int first, int last)
-{
-    if (dirtyFirst_ >= 0) {
-        first = std::min(first, dirtyFirst_);
-        last = std::max(last, dirtyLast_);
-    }
-    // Blocks still to count hold no share: those the wider range takes in leave the sums now.
-    subtract(first, last);
-    dirtyFirst_ = first;
-    dirtyLast_ = last;
-}
-
-void QuickEditDocumentCounts::invalidate(int first, int last)
-{
-    if (!shares_.empty() && first <= last) {
-        widenDirty(first, last);
-    }
-}
-
-void QuickEditDocumentCounts::changed(const QTextDocument& document, int position, int /*removed*/, int added)
-{
-    if (shares_.empty()) {
-        return; // everything is counted at the next look
-    }
-    const int blocks = document.blockCount();
-    const QTextBlock firstBlock = document.findBlock(position);
-    const QTextBlock lastBlock = document.findBlock(position + added);
-    const int first = firstBlock.isValid() ? firstBlock.blockNumber() : blocks - 1;
-    const int last = lastBlock.isValid() ? lastBlock.blockNumber() : blocks - 1;
-    // The blocks first..oldLast before the change are first..last now.
-    const int delta = blocks - static_cast<int>(shares_.size());
-    const int oldLast = last - delta;
-    if (first < 0 || last < first || oldLast < first || oldLast >= static_cast<int>(shares_.size())) {
-        shares_.clear();
-        breaks_ = 0;
-        characters_ = 0;
-        dirtyFirst_ = dirtyLast_ = -1;
-        return;
-    }
-    subtract(first, oldLast);
-    if (delta > 0) {
-        shares_.insert(shares_.begin() + oldLast + 1, static_cast<std::size_t>(delta), Share{});
-    } else if (delta < 0) {
-        shares_.erase(shares_.begin() + last + 1, shares_.begin() + oldLast + 1);
-    }
-    if (dirtyFirst_ > oldLast) {
-        dirtyFirst_ += delta;
-        dirtyLast_ += delta;
-    } else if (dirtyFirst_ >= 0 && dirtyLast_ >= first) {
-        dirtyLast_ = dirtyLast_ > oldLast ? dirtyLast_ + delta : last;
-    }
-    widenDirty(first, last);
-}
-
-QuickEditCounts QuickEditDocumentCounts::counts(const QTextDocument& document)
-{
-    const int blocks = document.blockCount();
-    if (static_cast<int>(shares_.size()) != blocks) {
-        shares_.assign(static_cast<std::size_t>(blocks), Share{});
-        breaks_ = 0;
-        characters_ = 0;
-        dirtyFirst_ = 0;
-        dirtyLast_ = blocks - 1;
-    }
-    if (dirtyFirst_ >= 0) {
-        const int last = std::min(dirtyLast_, blocks - 1);
-        QTextBlock block = document.findBlockByNumber(dirtyFirst_);
-        for (int n = dirtyFirst_; n <= last && block.isValid(); ++n) {
-            const QuickEditTextCounts::PieceCounts piece = QuickEditTextCounts::countPiece(block.text());
-            Share share{static_cast<qint32>(piece.breaks), static_cast<qint32>(piece.characters)};
-            block = block.next();
-            if (block.isValid()) {
-                // The break that ends the block is a character of its own, and mostly a line break.
-                ++share.characters;
-                const auto ending = QuickEditLineEndings::endingOf(block.previous().userState(), QuickEditLineEndings::lf);
-                share.breaks += QuickEditLineEndings::breaksLine(ending) ? 1 : 0;
-            }
-            shares_[static_cast<std::size_t>(n)] = share;
-            breaks_ += share.breaks;
-            characters_ += share.characters;
-        }
-        dirtyFirst_ = dirtyLast_ = -1;
-    }
-    return {breaks_ + 1, characters_};
-}

@@ -4,10 +4,7 @@
 // replace, Escape closing only the find bar, and its look in English and Turkish.
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +24,7 @@
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditFindBar.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditSheetParts.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditSheetView.h"
+#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditUtf16.h"
 #include "VexoTreskApp/Views/Sheets/SheetParts.h"
 
 namespace {
@@ -76,20 +74,7 @@ void activateQuickEditSheet(QWidget& sheet)
     QApplication::processEvents();
 }
 
-// Lets the event loop bring pieces in for a while (a loaded machine may need far longer for the whole
-// text), then puts the rest in; whether the whole text is in.
-bool waitUntilLoaded(QuickEditLocalState& local)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (local.isLoading() && clock.elapsed() < 2000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    local.finishLoading();
-    return !local.isLoading();
-}
-
-// Many times the first piece: CR LF, LF and lone CR lines, Turkish letters, a combining accent, an emoji, a
+// Some hundred kilobytes: CR LF, LF and lone CR lines, Turkish letters, a combining accent, an emoji, a
 // form feed and a line separator inside lines, and one line longer than the largest piece.
 std::string longMixedText()
 {
@@ -98,7 +83,7 @@ std::string longMixedText()
         const char* ending = index % 7 == 0 ? "\r" : (index % 3 == 0 ? "\n" : "\r\n");
         text += "satır " + std::to_string(index) + " çalışma e\xCC\x81 \xF0\x9F\x91\x8D\x0C x\xE2\x80\xA8y" + ending;
         if (index == 2500) {
-            text += std::string(QuickEditLocalState::kLargestPieceBytes + 1000, 'w') + "\r\n";
+            text += std::string(300 * 1024, 'w') + "\r\n";
         }
     }
     return text;
@@ -106,7 +91,7 @@ std::string longMixedText()
 
 void typeAtQuickEditEnd(QuickEditSheetView& sheet, const QString& text)
 {
-    sheet.editor()->moveCursor(QTextCursor::End);
+    sheet.editor()->moveCaretToEnd();
     QTest::keyClicks(sheet.editor(), text);
 }
 
@@ -133,10 +118,10 @@ TEST(QuickEditSheet, CountsLinesAtEveryBreakAndCharactersAsGraphemes)
     for (const Case& check : cases) {
         const QuickEditCounts expected{check.lines, check.characters};
         EXPECT_EQ(QuickEditTextCounts::count(check.text), expected) << check.text.toStdString();
-        // The editor's document, its lines kept as blocks, counts the same.
+        // The editor's store, counting its UTF-8 bytes, counts the same.
         QuickEditLocalState local(check.text);
         EXPECT_EQ(local.counts(), expected) << check.text.toStdString();
-        EXPECT_EQ(local.text(), check.text) << "every break comes back as it was";
+        EXPECT_EQ(local.text(), check.text.toStdString()) << "every break comes back as it was";
     }
     EXPECT_EQ(QuickEditSheetView::statusText({1, 0}, "UTF-8", VexoLanguage::en), QStringLiteral("1 lines · 0 chars · UTF-8"));
     EXPECT_EQ(QuickEditSheetView::statusText({0, 0}, "UTF-8", VexoLanguage::en), QStringLiteral("1 lines · 0 chars · UTF-8"));
@@ -202,25 +187,25 @@ TEST(QuickEditSheet, FormatJSONSortsTheKeysKeepsTheSelectionAndMarksTheTextUnsav
 
     QTest::mouseClick(sheet->formatButton(), Qt::LeftButton);
 
-    EXPECT_EQ(sheet->local().text(), QStringLiteral("{\n  \"a\": 2,\n  \"b\": 1\n}\n"));
+    EXPECT_EQ(sheet->local().text(), "{\n  \"a\": 2,\n  \"b\": 1\n}\n");
     EXPECT_EQ(sheet->editor()->toPlainText(), QStringLiteral("{\n  \"a\": 2,\n  \"b\": 1\n}\n"));
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
     EXPECT_FALSE(sheet->errorBanner()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->editor()->textCursor().anchor(), 2);
-    EXPECT_EQ(sheet->editor()->textCursor().position(), 5);
+    EXPECT_EQ(sheet->editor()->anchor(), 2u);
+    EXPECT_EQ(sheet->editor()->position(), 5u);
     EXPECT_EQ(fixture.onDisk(), "{\"b\":1,\"a\":2}") << "nothing written before Save";
     // Formatting and typing are each one step back.
     sheet->editor()->undo();
-    EXPECT_EQ(sheet->local().text(), QStringLiteral("{\"b\":1,\"a\":2}"));
+    EXPECT_EQ(sheet->local().text(), "{\"b\":1,\"a\":2}");
 
     // A selection past the end of a shorter text is clamped to it.
-    sheet->local().replaceText(QStringLiteral("[1,     2,     3,     4,     5,     6,     7,     8]"));
+    sheet->local().replaceText("[1,     2,     3,     4,     5,     6,     7,     8]");
     sheet->editor()->restoreSelection(40, 50);
     sheet->formatJSON();
-    const int end = sheet->editor()->document()->characterCount() - 1;
+    const std::size_t end = sheet->local().store().size();
     EXPECT_EQ(sheet->local().text().size(), end);
-    EXPECT_EQ(sheet->editor()->textCursor().anchor(), 40);
-    EXPECT_EQ(sheet->editor()->textCursor().position(), end);
+    EXPECT_EQ(sheet->editor()->anchor(), 40u);
+    EXPECT_EQ(sheet->editor()->position(), end);
 }
 
 TEST(QuickEditSheet, InvalidJSONShowsTheReasonAndChangesNothing)
@@ -230,7 +215,7 @@ TEST(QuickEditSheet, InvalidJSONShowsTheReasonAndChangesNothing)
     sheet->formatJSON();
     ASSERT_TRUE(sheet->errorBanner()->isVisibleTo(sheet.get()));
     EXPECT_TRUE(sheet->errorLabel()->text().startsWith(QStringLiteral("Invalid JSON: "))) << sheet->errorLabel()->text().toStdString();
-    EXPECT_EQ(sheet->local().text(), QStringLiteral("{\"a\": }"));
+    EXPECT_EQ(sheet->local().text(), "{\"a\": }");
     EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
 
     vexo::app::test::setSheetLanguage(fixture.model(), VexoLanguage::tr);
@@ -444,7 +429,7 @@ TEST(QuickEditSheet, EscapeClosesOnlyTheFindBarAndTheWindowsCloseButtonClosesThe
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(host.presentedSheet(), std::optional(vexo::app::WindowSheet::quickEdit)) << "Escape never closes it";
-    EXPECT_EQ(sheet->local().text(), QStringLiteral("alpha beta gamma"));
+    EXPECT_EQ(sheet->local().text(), "alpha beta gamma");
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet));
 
     host.dialog()->close();
@@ -460,30 +445,31 @@ TEST(QuickEditSheet, FindsWrapsReplacesAndReplacesAllInOneStep)
     QuickEditFindBar& bar = *sheet->findBar();
     bar.openBar();
     bar.findField()->setText(QStringLiteral("cat"));
-    sheet->editor()->moveCursor(QTextCursor::Start);
+    sheet->editor()->moveCaretToStart();
     QTest::keyClick(bar.findField(), Qt::Key_Return);
-    EXPECT_EQ(sheet->editor()->textCursor().selectionStart(), 0) << "case ignored unless asked";
+    EXPECT_EQ(sheet->editor()->selectionStart(), 0u) << "case ignored unless asked";
+    EXPECT_EQ(sheet->editor()->selectedText(), QStringLiteral("Cat"));
     bar.matchCase()->setChecked(true);
     bar.findNext();
-    EXPECT_EQ(sheet->editor()->textCursor().selectionStart(), 4);
+    EXPECT_EQ(sheet->editor()->selectionStart(), 4u);
     bar.findNext();
-    EXPECT_EQ(sheet->editor()->textCursor().selectionStart(), 8);
+    EXPECT_EQ(sheet->editor()->selectionStart(), 8u);
     bar.findNext();
-    EXPECT_EQ(sheet->editor()->textCursor().selectionStart(), 4) << "wraps round";
+    EXPECT_EQ(sheet->editor()->selectionStart(), 4u) << "wraps round";
     bar.findNext(true);
-    EXPECT_EQ(sheet->editor()->textCursor().selectionStart(), 8);
+    EXPECT_EQ(sheet->editor()->selectionStart(), 8u);
 
     bar.replaceField()->setText(QStringLiteral("dog"));
     QTest::mouseClick(bar.replaceButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet->local().text(), QStringLiteral("Cat cat\ndog CAT\n"));
+    EXPECT_EQ(sheet->local().text(), "Cat cat\ndog CAT\n");
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->editor()->textCursor().selectionStart(), 4) << "the next match is selected";
+    EXPECT_EQ(sheet->editor()->selectionStart(), 4u) << "the next match is selected";
 
     bar.matchCase()->setChecked(false);
     QTest::mouseClick(bar.replaceAllButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet->local().text(), QStringLiteral("dog dog\ndog dog\n"));
+    EXPECT_EQ(sheet->local().text(), "dog dog\ndog dog\n");
     sheet->editor()->undo();
-    EXPECT_EQ(sheet->local().text(), QStringLiteral("Cat cat\ndog CAT\n")) << "one step back undoes every replacement";
+    EXPECT_EQ(sheet->local().text(), "Cat cat\ndog CAT\n") << "one step back undoes every replacement";
 }
 
 TEST(QuickEditSheet, PaintsTheCaretTheDotAndTheEditorsGroundInTheirColours)
@@ -497,7 +483,7 @@ TEST(QuickEditSheet, PaintsTheCaretTheDotAndTheEditorsGroundInTheirColours)
     ASSERT_TRUE(sheet->editor()->caretShown());
     const QImage image = vexo::app::test::renderSheet(*sheet);
     const QPoint editorOrigin = sheet->editor()->viewport()->mapTo(sheet.get(), QPoint(0, 0));
-    const QRect caret = sheet->editor()->cursorRect().translated(editorOrigin);
+    const QRect caret = sheet->editor()->caretRect().translated(editorOrigin);
     EXPECT_EQ(image.pixel(caret.left(), caret.center().y()), MonospaceCodeTextView::caretColor().rgb());
     const QPoint dot = sheet->dirtyDot()->mapTo(sheet.get(), sheet->dirtyDot()->rect().center());
     EXPECT_EQ(QColor(image.pixel(dot)), vexo::app::TreskVisualStyle::warning());
@@ -543,7 +529,7 @@ TEST(QuickEditSheet, LooksAsDrawnCleanDirtyWithABannerAndWithTheFindBar)
             sheet->findBar()->findField()->setText(QStringLiteral("panes"));
             sheet->findBar()->replaceField()->setText(QStringLiteral("tabs"));
         }
-        sheet->editor()->moveCursor(QTextCursor::Start);
+        sheet->editor()->moveCaretToStart();
         // No caret in the picture: it blinks.
         sheet->editor()->clearFocus();
         sheet->findBar()->findField()->clearFocus();
@@ -559,44 +545,39 @@ TEST(QuickEditSheet, ALongTextShowsItsFirstLinesAtOnceAndAnUneditedSaveWritesEve
     QuickEditFixture fixture("long.txt", text);
     auto sheet = fixture.makeSheet();
     QuickEditLocalState& local = sheet->local();
-    ASSERT_TRUE(local.isLoading()) << "the rest comes between events";
-    EXPECT_LT(sheet->editor()->document()->characterCount(), static_cast<int>(text.size() / 4));
-    EXPECT_TRUE(sheet->editor()->document()->firstBlock().text().startsWith(QStringLiteral("satır 0 çalışma")));
-    ASSERT_TRUE(waitUntilLoaded(local));
-    EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get())) << "loading is no edit";
+    EXPECT_TRUE(QuickEditUtf16::decode(local.store().lineText(0)).startsWith(QStringLiteral("satır 0 çalışma")));
+    EXPECT_EQ(sheet->editor()->firstLine(), 0u);
+    EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get())) << "showing is no edit";
     sheet->refreshStatus();
     const QString whole = QString::fromStdString(text);
     EXPECT_EQ(local.counts(), QuickEditTextCounts::count(whole));
-    EXPECT_EQ(local.text(), whole);
+    EXPECT_EQ(sheet->statusLabel()->text(), QuickEditSheetView::statusText(QuickEditTextCounts::count(whole), "UTF-8", VexoLanguage::en));
+    EXPECT_EQ(local.text(), text);
     sheet->saveNow();
     fixture.studio.settle();
     EXPECT_EQ(fixture.onDisk(), text) << "every byte and every line break as it was";
 }
 
-TEST(QuickEditSheet, SavingWhileTheTextIsStillComingInWritesTheWholeText)
+TEST(QuickEditSheet, CtrlSInALongTextWritesTheWholeText)
 {
     const std::string text = longMixedText();
     QuickEditFixture fixture("long.txt", text);
     auto sheet = fixture.makeSheet();
-    ASSERT_TRUE(sheet->local().isLoading());
     QTest::keyClick(sheet->editor(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(sheet->local().isLoading());
+    fixture.studio.settle();
     EXPECT_EQ(fixture.onDisk(), text);
     EXPECT_FALSE(sheet->errorBanner()->isVisibleTo(sheet.get()));
 }
 
-TEST(QuickEditSheet, TypingWhileTheTextIsStillComingInEditsTheFileWhereTyped)
+TEST(QuickEditSheet, TypingAtTheStartOfALongTextEditsTheFileWhereTyped)
 {
     const std::string text = longMixedText();
     QuickEditFixture fixture("long.txt", text);
     auto sheet = fixture.makeSheet();
-    ASSERT_TRUE(sheet->local().isLoading());
-    sheet->editor()->moveCursor(QTextCursor::Start);
+    sheet->editor()->moveCaretToStart();
     QTest::keyClicks(sheet->editor(), QStringLiteral("NEW "));
-    EXPECT_TRUE(sheet->local().isLoading()) << "the keys were taken at once";
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
-    ASSERT_TRUE(waitUntilLoaded(sheet->local()));
-    EXPECT_EQ(sheet->editor()->textCursor().position(), 4) << "the caret stays where the typing left it";
+    EXPECT_EQ(sheet->editor()->position(), 4u) << "the caret stays where the typing left it";
     const QString expected = QStringLiteral("NEW ") + QString::fromStdString(text);
     EXPECT_EQ(sheet->local().counts(), QuickEditTextCounts::count(expected));
     sheet->saveNow();
@@ -604,54 +585,73 @@ TEST(QuickEditSheet, TypingWhileTheTextIsStillComingInEditsTheFileWhereTyped)
     EXPECT_EQ(fixture.onDisk(), "NEW " + text);
 }
 
-TEST(QuickEditSheet, TheCountsFollowEveryKindOfEdit)
-{
-    QuickEditLocalState local(QString::fromStdString(longMixedText()));
-    QPlainTextEdit editor;
-    editor.setDocument(&local.document());
-    QTextCursor cursor(&local.document());
-    const auto check = [&local](const char* step) {
-        EXPECT_EQ(local.counts(), QuickEditTextCounts::count(local.text())) << step;
-    };
-    check("loaded");
-    cursor.setPosition(40);
-    cursor.insertText(QStringLiteral("a\nb\u2029c"));
-    check("breaks typed");
-    cursor.setPosition(100);
-    cursor.setPosition(5000, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    check("lines joined");
-    cursor.movePosition(QTextCursor::End);
-    cursor.setPosition(cursor.position() - 300, QTextCursor::KeepAnchor);
-    cursor.insertText(QStringLiteral("tail\u0301"));
-    check("the end replaced");
-    editor.undo();
-    check("undone");
-    editor.redo();
-    check("redone");
-    local.document().setDefaultFont(QFont(QStringLiteral("Monospace"), 14));
-    check("font changed");
-}
-
 TEST(QuickEditSheet, ReplaceAllInALongTextIsOneStepAndKeepsTheLineBreaks)
 {
     const std::string text = longMixedText();
     QuickEditFixture fixture("long.txt", text);
     auto sheet = fixture.makeSheet();
-    ASSERT_TRUE(sheet->local().isLoading());
     sheet->replaceAll(QStringLiteral("ÇALıŞMA"), QStringLiteral("iş"), Qt::CaseInsensitive);
-    EXPECT_FALSE(sheet->local().isLoading()) << "every match, also in the text still to come";
     QString expected = QString::fromStdString(text);
     expected.replace(QStringLiteral("çalışma"), QStringLiteral("iş"));
-    EXPECT_EQ(sheet->local().text(), expected);
+    EXPECT_EQ(QString::fromStdString(sheet->local().text()), expected);
     EXPECT_EQ(sheet->local().counts(), QuickEditTextCounts::count(expected));
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
     sheet->editor()->undo();
-    EXPECT_EQ(sheet->local().text(), QString::fromStdString(text)) << "one step back undoes every replacement";
+    EXPECT_EQ(sheet->local().text(), text) << "one step back undoes every replacement";
     sheet->editor()->redo();
     sheet->replaceAll(QStringLiteral("iş"), QStringLiteral("a\nb"), Qt::CaseSensitive);
     expected.replace(QStringLiteral("iş"), QStringLiteral("a\nb"));
-    EXPECT_EQ(sheet->local().text(), expected) << "a replacement that breaks lines";
+    EXPECT_EQ(QString::fromStdString(sheet->local().text()), expected) << "a replacement that breaks lines";
+    EXPECT_EQ(sheet->local().counts(), QuickEditTextCounts::count(expected));
+}
+
+// Typing a letter and taking it back leaves every byte as the file had it, each line's own break too; a
+// file that is no UTF-8 opens in the Turkish or Latin code page and is saved as the UTF-8 of what it showed.
+TEST(QuickEditSheet, AnEditTakenBackSavesEveryByteAndBreakAsTheFileHadThem)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string saved;
+        const char* encoding;
+    };
+    const Case cases[] = {
+        {"lf.txt", "one\ntwo\n", "one\ntwo\n", "UTF-8"},
+        {"crlf.txt", "one\r\ntwo\r\n", "one\r\ntwo\r\n", "UTF-8"},
+        {"cr.txt", "one\rtwo\r", "one\rtwo\r", "UTF-8"},
+        {"mixed.txt", "a\r\nb\nc\rd\r\n\r", "a\r\nb\nc\rd\r\n\r", "UTF-8"},
+        {"turkish.txt", "\xDE\xFD\xF0\r\n", "\xC5\x9E\xC4\xB1\xC4\x9F\r\n", "Windows-1254"},
+    };
+    for (const Case& check : cases) {
+        QuickEditFixture fixture(check.name, check.bytes);
+        auto sheet = fixture.makeSheet();
+        EXPECT_TRUE(sheet->statusLabel()->text().endsWith(QString::fromUtf8(check.encoding))) << check.name;
+        sheet->editor()->moveCaretToStart();
+        QTest::keyClick(sheet->editor(), Qt::Key_X);
+        QTest::keyClick(sheet->editor(), Qt::Key_Backspace);
+        EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get())) << check.name;
+        sheet->saveNow();
+        fixture.studio.settle();
+        EXPECT_EQ(fixture.onDisk(), check.saved) << check.name;
+    }
+}
+
+TEST(QuickEditSheet, AReloadFromDiskIsOneStepBack)
+{
+    QuickEditFixture fixture("notes.txt", "mine\n");
+    auto sheet = fixture.makeSheet();
+    typeAtQuickEditEnd(*sheet, QStringLiteral("typed"));
+    std::ofstream(fixture.file, std::ios::trunc) << "theirs\r\n";
+    sheet->saveNow();
+    fixture.studio.settle();
+    ASSERT_TRUE(sheet->diskChangeBar()->isVisibleTo(sheet.get()));
+    sheet->reloadFromDisk();
+    fixture.studio.settle();
+    EXPECT_EQ(sheet->local().text(), "theirs\r\n");
+    EXPECT_FALSE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+    sheet->editor()->undo();
+    EXPECT_EQ(sheet->local().text(), "mine\ntyped") << "the reload, one step";
+    EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
 }
 
 TEST(QuickEditSheet, TheHostedSheetTakesTheTextOverFromTheModel)
@@ -665,7 +665,7 @@ TEST(QuickEditSheet, TheHostedSheetTakesTheTextOverFromTheModel)
     QApplication::processEvents();
     auto* sheet = vexo::app::test::hostedSheet<QuickEditSheetView>(host);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->local().text(), QStringLiteral("held once\r\n"));
+    EXPECT_EQ(sheet->local().text(), "held once\r\n");
     ASSERT_TRUE(fixture.model().quickEditDocument->has_value());
     EXPECT_EQ(fixture.model().quickEditDocument->value().text, "") << "the editor holds the text, not the model";
     sheet->saveNow();
