@@ -121,10 +121,8 @@ struct Examined {
     std::vector<std::string> tags;
 };
 
-// `name` is followed by a NUL (a name block's view), so the system calls take it as it is. `pathScratch` is
-// the caller's, reused from child to child.
-Examined examineChild(const ListingContext& context, int directoryFd, std::string_view name, EntryType recordedType,
-                      std::string& pathScratch)
+// `name` is followed by a NUL (a name block's view), so the system calls take it as it is.
+Examined examineChild(const ListingContext& context, int directoryFd, std::string_view name, EntryType recordedType)
 {
     const char* const nameText = name.data();
     Examined examined;
@@ -148,8 +146,7 @@ Examined examineChild(const ListingContext& context, int directoryFd, std::strin
     // Tags and origin marks are user attributes, which only files and folders can carry: a link or a
     // device is not asked (a million of these calls are a fifth of a listing).
     if (context.holdsAttributes && (!stat || stat->isRegular() || stat->isDirectory())) {
-        pathScratch = childPath(context.folder, name);
-        auto marks = vexo::fs::readItemMarksAt(directoryFd, nameText, pathScratch);
+        auto marks = vexo::fs::readItemMarksAt(directoryFd, context.folder, nameText);
         examined.tags = std::move(marks.tags);
         examined.hasQuarantine = marks.hasQuarantine;
     }
@@ -304,7 +301,6 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
             children.size(), kChildrenPerThread, [&](std::size_t, std::size_t begin, std::size_t end) {
                 const vexo::fs::UniqueFd own = threadFolderHandle(context.directoryFd);
                 const int directoryFd = own.valid() ? own.get() : context.directoryFd;
-                std::string pathScratch;
                 for (std::size_t at = begin; at < end; ++at) {
                     if (at + kPrefetchDistance < end) {
                         const Visit& later = visits[at + kPrefetchDistance];
@@ -313,8 +309,8 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
                         __builtin_prefetch(reinterpret_cast<const char*>(&examined[later.index]) + 64, 1);
                     }
                     const Visit& visit = visits[at];
-                    examined[visit.index] = examineChild(context, directoryFd, {visit.name, visit.length},
-                                                         visit.recordedType, pathScratch);
+                    examined[visit.index]
+                        = examineChild(context, directoryFd, {visit.name, visit.length}, visit.recordedType);
                 }
             });
     }
