@@ -2,6 +2,7 @@
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -503,17 +504,28 @@ PreparedRows prepareRows(const std::vector<FileEntry>& rows)
     prepared.arenas_.resize(threads); // never resized again: the views point into these strings
     prepared.keys_.resize(count);
     const std::string locale = StandardCollation::defaultLocale();
+    // Names of plain ASCII are keyed from tables; one name of any other kind sends every part to the
+    // collator, as the two kinds of key do not compare with each other.
+    const std::optional<StandardCollation::AsciiKeys> ascii = StandardCollation::AsciiKeys::forLocale(locale);
+    std::atomic<bool> allAscii{ascii.has_value()};
     const std::size_t per = (count + threads - 1) / threads;
-    auto preparePart = [&](std::size_t part) {
+    auto preparePart = [&](std::size_t part, bool fromTables) {
         const std::size_t begin = std::min(count, part * per);
         const std::size_t end = std::min(count, begin + per);
         std::string& arena = prepared.arenas_[part];
+        arena.clear();
         arena.reserve((end - begin) * 32);
         std::vector<std::size_t> offsets;
         offsets.reserve(end - begin + 1);
         for (std::size_t i = begin; i < end; ++i) {
             offsets.push_back(arena.size());
-            StandardCollation::appendSortKey(rows[i].name(), arena, locale);
+            if (!fromTables) {
+                StandardCollation::appendSortKey(rows[i].name(), arena, locale);
+            } else if (!ascii->append(rows[i].name(), arena)
+                       || ((i - begin) % 1024 == 0 && !allAscii.load(std::memory_order_relaxed))) {
+                allAscii.store(false, std::memory_order_relaxed);
+                return;
+            }
         }
         offsets.push_back(arena.size());
         // Views are taken once the arena has stopped growing.
@@ -523,12 +535,18 @@ PreparedRows prepareRows(const std::vector<FileEntry>& rows)
             prepared.keys_[i] = whole.substr(offset, offsets[i - begin + 1] - offset);
         }
     };
-    {
+    const auto prepareAll = [&](bool fromTables) {
         std::vector<std::jthread> workers;
         for (std::size_t part = 1; part < threads; ++part) {
-            workers.emplace_back(preparePart, part);
+            workers.emplace_back(preparePart, part, fromTables);
         }
-        preparePart(0);
+        preparePart(0, fromTables);
+    };
+    if (allAscii.load()) {
+        prepareAll(true);
+    }
+    if (!allAscii.load()) {
+        prepareAll(false);
     }
     return prepared;
 }
