@@ -199,8 +199,9 @@ FileEntry makeRow(const ListingContext& context, int directoryFd, std::string_vi
         builder.pool);
 }
 
-// One child to examine: where its name is, and its position in the folder.
+// One child to examine: its inode number, where its name is, and its position in the folder.
 struct Visit {
+    std::uint64_t inode;
     const char* name; // followed by a NUL
     std::uint32_t index;
     std::uint16_t length;
@@ -212,17 +213,17 @@ struct Visit {
 // order, one child's records are found near the last one's instead of costing cache misses of their own.
 std::vector<Visit> inodeOrder(const FolderChildren::NameBlock& children)
 {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(children.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        keyed[i] = {children.inode(i), static_cast<std::uint32_t>(i)};
-    }
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<Visit> visits(keyed.size());
-    for (std::size_t at = 0; at < keyed.size(); ++at) {
-        const std::uint32_t i = keyed[at].second;
+    std::vector<Visit> visits;
+    visits.reserve(children.size());
+    vexo::memory::adviseHugePages(visits.data(), children.size() * sizeof(Visit));
+    for (std::size_t i = 0; i < children.size(); ++i) {
         const std::string_view name = children.nameView(i);
-        visits[at] = {name.data(), i, static_cast<std::uint16_t>(name.size()), children.type(i)};
+        visits.push_back({children.inode(i), name.data(), static_cast<std::uint32_t>(i),
+                          static_cast<std::uint16_t>(name.size()), children.type(i)});
     }
+    std::sort(visits.begin(), visits.end(), [](const Visit& a, const Visit& b) {
+        return a.inode != b.inode ? a.inode < b.inode : a.index < b.index;
+    });
     return visits;
 }
 

@@ -502,6 +502,8 @@ PreparedRows prepareRows(const std::vector<FileEntry>& rows)
     const std::size_t threads = std::min<std::size_t>(
         {std::size_t{EngineThreads::usableProcessors()}, kMaxSortThreads, count / kRowsPerSortThread + 1});
     prepared.arenas_.resize(threads); // never resized again: the views point into these strings
+    prepared.keys_.reserve(count);
+    vexo::memory::adviseHugePages(prepared.keys_.data(), count * sizeof(std::string_view));
     prepared.keys_.resize(count);
     const std::string locale = StandardCollation::defaultLocale();
     // Names of plain ASCII are keyed from tables; one name of any other kind sends every part to the
@@ -515,6 +517,7 @@ PreparedRows prepareRows(const std::vector<FileEntry>& rows)
         std::string& arena = prepared.arenas_[part];
         arena.clear();
         arena.reserve((end - begin) * 32);
+        vexo::memory::adviseHugePages(arena.data(), arena.capacity());
         std::vector<std::size_t> offsets;
         offsets.reserve(end - begin + 1);
         for (std::size_t i = begin; i < end; ++i) {

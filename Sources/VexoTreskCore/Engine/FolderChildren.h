@@ -17,6 +17,7 @@
 
 #include "VexoKit/Platform/DirectoryBatchReader.h"
 #include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/Platform/HugePages.h"
 
 namespace FolderChildren {
 
@@ -56,6 +57,9 @@ public:
             }
             data_ = static_cast<T*>(grown);
             capacity_ = capacity;
+            // A million names and their places fill whole huge pages: the pages not yet touched are
+            // faulted in a few at a time instead of one per 4 KB.
+            vexo::memory::adviseHugePages(data_ + size_, (capacity_ - size_) * sizeof(T));
         }
         if (count > 0) {
             std::memcpy(data_ + size_, values, count * sizeof(T));
