@@ -392,6 +392,8 @@ void sortOnThreads(std::vector<SortRow>& rows, const Less& less)
     }
 }
 
+constexpr std::size_t kApplyPrefetchDistance = 8;
+
 // Moves each row to its place (order[i] is the input position of the row that goes to i), in place: a
 // large listing is not copied into a second vector.
 void applyOrder(std::vector<FileEntry>& entries, const std::vector<std::uint32_t>& order)
@@ -404,12 +406,23 @@ void applyOrder(std::vector<FileEntry>& entries, const std::vector<std::uint32_t
         }
         FileEntry held = std::move(entries[start]);
         std::size_t at = start;
+        // A cycle visits rows at random places: a second walk a few steps ahead asks for each row before
+        // it is moved, so the fetches overlap instead of each stalling the move in turn.
+        std::size_t ahead = start;
+        for (std::size_t step = 0; step < kApplyPrefetchDistance; ++step) {
+            ahead = order[ahead];
+        }
         for (;;) {
             placed[at] = true;
             const std::size_t from = order[at];
             if (from == start) {
                 entries[at] = std::move(held);
                 break;
+            }
+            ahead = order[ahead];
+            const char* const row = reinterpret_cast<const char*>(&entries[ahead]);
+            for (std::size_t line = 0; line < sizeof(FileEntry); line += 64) {
+                __builtin_prefetch(row + line, 1);
             }
             entries[at] = std::move(entries[from]);
             at = from;
