@@ -343,17 +343,22 @@ constexpr std::size_t kRowsPerSortPart = 16384;
 constexpr std::size_t kRowsPerFilterPart = 16384;
 constexpr std::size_t kMaxFilterThreads = 8;
 
-// Sorts by a strict total order on a few threads: parts sorted side by side, then merged pairwise. With a
-// total order the result is the one std::sort gives. `less` must be safe to call from several threads.
+// The positions of `rows` in a strict total order, sorted on a few threads: parts sorted side by side, then
+// merged pairwise; the last merge writes the positions alone. With a total order the result is the one
+// std::sort gives. `less` must be safe to call from several threads.
 template <typename Less>
-void sortOnThreads(std::vector<SortRow>& rows, const Less& less)
+std::vector<std::uint32_t> sortOnThreads(std::vector<SortRow>& rows, const Less& less)
 {
     const std::size_t count = rows.size();
     const std::size_t parts = std::min<std::size_t>(
         {std::size_t{EngineThreads::usableProcessors()}, kMaxSortThreads, count / kRowsPerSortPart});
+    std::vector<std::uint32_t> order(count);
     if (parts < 2) {
         std::sort(rows.begin(), rows.end(), less);
-        return;
+        for (std::size_t i = 0; i < count; ++i) {
+            order[i] = rows[i].index;
+        }
+        return order;
     }
     std::vector<std::size_t> bounds;
     for (std::size_t part = 0; part <= parts; ++part) {
@@ -370,10 +375,12 @@ void sortOnThreads(std::vector<SortRow>& rows, const Less& less)
         std::sort(at(rows, bounds[0]), at(rows, bounds[1]), less);
     }
     std::vector<SortRow> merged;
-    merged.reserve(count);
-    vexo::memory::adviseHugePages(merged.data(), count * sizeof(SortRow));
-    merged.resize(count);
-    while (bounds.size() > 2) {
+    if (bounds.size() > 3) {
+        merged.reserve(count);
+        vexo::memory::adviseHugePages(merged.data(), count * sizeof(SortRow));
+        merged.resize(count);
+    }
+    while (bounds.size() > 3) {
         std::vector<std::size_t> next{0};
         {
             std::vector<std::jthread> workers;
@@ -390,6 +397,20 @@ void sortOnThreads(std::vector<SortRow>& rows, const Less& less)
         rows.swap(merged);
         bounds = std::move(next);
     }
+    // The two last runs, as std::merge takes them: on a tie the first run's row comes first.
+    std::size_t first = 0;
+    std::size_t second = bounds[1];
+    std::size_t out = 0;
+    while (first < bounds[1] && second < count) {
+        order[out++] = less(rows[second], rows[first]) ? rows[second++].index : rows[first++].index;
+    }
+    while (first < bounds[1]) {
+        order[out++] = rows[first++].index;
+    }
+    while (second < count) {
+        order[out++] = rows[second++].index;
+    }
+    return order;
 }
 
 constexpr std::size_t kApplyPrefetchDistance = 8;
@@ -666,10 +687,9 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<FileEntry>& rows, const
         return a.index < b.index;
     };
     if (haveKeys) {
-        sortOnThreads(table, less);
-    } else {
-        std::sort(table.begin(), table.end(), less); // the lazy keys are made while sorting, on this thread
+        return sortOnThreads(table, less);
     }
+    std::sort(table.begin(), table.end(), less); // the lazy keys are made while sorting, on this thread
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i) {
         order[i] = table[i].index;
