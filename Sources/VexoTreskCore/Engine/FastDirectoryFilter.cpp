@@ -280,9 +280,13 @@ struct SortRow {
     std::uint64_t namePrefixLow = 0;
     std::uint32_t index = 0; // position in the input: the last tie-break, which keeps the sort stable
     bool folder = false;
-    std::int64_t number = 0; // size, Git rank, or the rank of a kind or an extension
-    double date = 0;         // absent dates are the distant past
+    // One field's value, as the sort field gives it: 32 bytes a row, for a million rows moved while sorting.
+    union {
+        std::int64_t number = 0; // size, Git rank, or the rank of a kind or an extension
+        double date;             // absent dates are the distant past
+    };
 };
+static_assert(sizeof(SortRow) == 32);
 
 double dateKey(const std::optional<vexo::Date>& date)
 {
