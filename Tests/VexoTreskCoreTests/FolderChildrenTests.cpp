@@ -14,7 +14,7 @@ namespace {
 using vexo::fs::EntryType;
 
 // Names of every length a folder allows, in turn, until the block has grown many times over (past the size
-// where the C library moves a block's pages to grow it).
+// where a block becomes a mapping of its own, grown by moving its pages).
 std::vector<std::string> nameBlockFixtureNames(std::size_t count)
 {
     std::vector<std::string> names;
@@ -55,7 +55,9 @@ void expectNameBlockHolds(const FolderChildren::NameBlock& block, const std::vec
 
 TEST(FolderChildrenNameBlock, KeepsEveryNameTypeAndInodeWhileItGrows)
 {
-    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{40000}}) {
+    // The largest count takes the names' places and inode numbers, not only their bytes, past a mapping's size.
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{40000},
+                                    std::size_t{300000}}) {
         SCOPED_TRACE(count);
         const std::vector<std::string> names = nameBlockFixtureNames(count);
         FolderChildren::NameBlock block;

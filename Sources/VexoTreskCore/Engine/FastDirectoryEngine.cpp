@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,18 +68,25 @@ struct RowBuilder {
         std::string kindDescription;
     };
     FileEntry::TextPool pool;
-    std::unordered_map<std::string, Texts> textsByKey;
+    std::unordered_map<std::string, Texts> textsByKey; // the map's values keep their places as it grows
+    const Texts* last = nullptr;
+    std::string lastKey; // the sort of row, then the extension
 
     const Texts& texts(const std::string& extension, bool isSymlink, bool isFolderRow, bool onDiskFolder,
                        std::string_view name)
     {
         const char sort = isSymlink ? (isFolderRow ? 'L' : 'l') : (isFolderRow ? 'd' : (onDiskFolder ? 'p' : 'f'));
-        std::string key;
-        key.reserve(extension.size() + 1);
-        key += sort;
-        key += extension;
-        if (const auto found = textsByKey.find(key); found != textsByKey.end()) {
-            return found->second;
+        // Neighbours in a folder mostly share their sort and extension: the last answer serves them.
+        if (last != nullptr && lastKey.size() == extension.size() + 1 && lastKey.front() == sort
+            && lastKey.compare(1, std::string::npos, extension) == 0) {
+            return *last;
+        }
+        lastKey.clear();
+        lastKey += sort;
+        lastKey += extension;
+        if (const auto found = textsByKey.find(lastKey); found != textsByKey.end()) {
+            last = &found->second;
+            return *last;
         }
         std::optional<std::string> typeDescription;
         if (!onDiskFolder && !isSymlink) {
@@ -86,7 +94,8 @@ struct RowBuilder {
         }
         Texts made{isFolderRow ? std::string() : CaseMapping::lowercased(extension),
                    kindDescription(typeDescription, isSymlink, isFolderRow, extension)};
-        return textsByKey.emplace(std::move(key), std::move(made)).first->second;
+        last = &textsByKey.emplace(lastKey, std::move(made)).first->second;
+        return *last;
     }
 };
 
@@ -108,30 +117,30 @@ vexo::fs::UniqueFd threadFolderHandle(int directoryFd)
 
 // What the system calls tell of one child: gathered first, in the order quickest for the kernel, and made
 // into its row afterwards, in the folder's order. Only what a row takes of the item, as a million of these
-// are held at once.
+// are held at once: the times already as dates, and tags, which few items carry, apart.
 struct Examined {
-    vexo::fs::Timestamp modified;
-    vexo::fs::Timestamp created;
+    vexo::Date modified;
+    vexo::Date created;
     std::uint64_t size = 0;
     std::uint32_t mode = 0;
     bool statted = false; // false when the item could not be examined
     bool hasCreated = false;
     bool linksToFolder = false;
     bool hasQuarantine = false;
-    std::vector<std::string> tags;
+    std::unique_ptr<std::vector<std::string>> tags; // absent when the item has none
 };
 
-// `name` is followed by a NUL (a name block's view), so the system calls take it as it is. `pathScratch` is
-// the caller's, reused from child to child.
-Examined examineChild(const ListingContext& context, int directoryFd, std::string_view name, EntryType recordedType,
-                      std::string& pathScratch)
+// `name` is followed by a NUL (a name block's view), so the system calls take it as it is.
+Examined examineChild(const ListingContext& context, int directoryFd, std::string_view name, EntryType recordedType)
 {
     const char* const nameText = name.data();
     Examined examined;
     const auto stat = vexo::fs::statAt(directoryFd, nameText, false);
     if (stat) {
-        examined.modified = stat->modified;
-        examined.created = stat->created.value_or(vexo::fs::Timestamp{});
+        examined.modified = stat->modified.toDate();
+        if (stat->created) {
+            examined.created = stat->created->toDate();
+        }
         examined.size = stat->size;
         examined.mode = stat->mode;
         examined.statted = true;
@@ -148,9 +157,10 @@ Examined examineChild(const ListingContext& context, int directoryFd, std::strin
     // Tags and origin marks are user attributes, which only files and folders can carry: a link or a
     // device is not asked (a million of these calls are a fifth of a listing).
     if (context.holdsAttributes && (!stat || stat->isRegular() || stat->isDirectory())) {
-        pathScratch = childPath(context.folder, name);
-        auto marks = vexo::fs::readItemMarksAt(directoryFd, nameText, pathScratch);
-        examined.tags = std::move(marks.tags);
+        auto marks = vexo::fs::readItemMarksAt(directoryFd, context.folder, nameText);
+        if (!marks.tags.empty()) {
+            examined.tags = std::make_unique<std::vector<std::string>>(std::move(marks.tags));
+        }
         examined.hasQuarantine = marks.hasQuarantine;
     }
     return examined;
@@ -185,13 +195,13 @@ FileEntry makeRow(const ListingContext& context, int directoryFd, std::string_vi
             .isHidden = isHidden,
             .sizeBytes = isFolderRow ? 0 : size,
             .calculatedFolderBytes = std::nullopt,
-            .modifiedAt = stat ? std::optional<vexo::Date>(examined.modified.toDate()) : std::nullopt,
-            .createdAt = examined.hasCreated ? std::optional<vexo::Date>(examined.created.toDate()) : std::nullopt,
+            .modifiedAt = stat ? std::optional<vexo::Date>(examined.modified) : std::nullopt,
+            .createdAt = examined.hasCreated ? std::optional<vexo::Date>(examined.created) : std::nullopt,
             .kindDescription = texts.kindDescription,
             .posixPermissions
             = stat ? static_cast<std::uint16_t>(examined.mode & 07777)
                    : static_cast<std::uint16_t>(isFolderRow ? 0755 : 0644),
-            .finderTags = std::move(examined.tags),
+            .finderTags = examined.tags ? std::move(*examined.tags) : std::vector<std::string>(),
             .hasQuarantine = examined.hasQuarantine,
             .gitStatus = GitFileStatus::clean,
             .isVirtualArchiveEntry = false,
@@ -202,8 +212,9 @@ FileEntry makeRow(const ListingContext& context, int directoryFd, std::string_vi
         builder.pool);
 }
 
-// One child to examine: where its name is, and its position in the folder.
+// One child to examine: its inode number, where its name is, and its position in the folder.
 struct Visit {
+    std::uint64_t inode;
     const char* name; // followed by a NUL
     std::uint32_t index;
     std::uint16_t length;
@@ -215,17 +226,17 @@ struct Visit {
 // order, one child's records are found near the last one's instead of costing cache misses of their own.
 std::vector<Visit> inodeOrder(const FolderChildren::NameBlock& children)
 {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(children.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        keyed[i] = {children.inode(i), static_cast<std::uint32_t>(i)};
-    }
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<Visit> visits(keyed.size());
-    for (std::size_t at = 0; at < keyed.size(); ++at) {
-        const std::uint32_t i = keyed[at].second;
+    std::vector<Visit> visits;
+    visits.reserve(children.size());
+    vexo::memory::adviseHugePages(visits.data(), children.size() * sizeof(Visit));
+    for (std::size_t i = 0; i < children.size(); ++i) {
         const std::string_view name = children.nameView(i);
-        visits[at] = {name.data(), i, static_cast<std::uint16_t>(name.size()), children.type(i)};
+        visits.push_back({children.inode(i), name.data(), static_cast<std::uint32_t>(i),
+                          static_cast<std::uint16_t>(name.size()), children.type(i)});
     }
+    std::sort(visits.begin(), visits.end(), [](const Visit& a, const Visit& b) {
+        return a.inode != b.inode ? a.inode < b.inode : a.index < b.index;
+    });
     return visits;
 }
 
@@ -304,7 +315,6 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
             children.size(), kChildrenPerThread, [&](std::size_t, std::size_t begin, std::size_t end) {
                 const vexo::fs::UniqueFd own = threadFolderHandle(context.directoryFd);
                 const int directoryFd = own.valid() ? own.get() : context.directoryFd;
-                std::string pathScratch;
                 for (std::size_t at = begin; at < end; ++at) {
                     if (at + kPrefetchDistance < end) {
                         const Visit& later = visits[at + kPrefetchDistance];
@@ -313,8 +323,8 @@ std::vector<FileEntry> listFolder(const std::string& folder, bool showHidden, bo
                         __builtin_prefetch(reinterpret_cast<const char*>(&examined[later.index]) + 64, 1);
                     }
                     const Visit& visit = visits[at];
-                    examined[visit.index] = examineChild(context, directoryFd, {visit.name, visit.length},
-                                                         visit.recordedType, pathScratch);
+                    examined[visit.index]
+                        = examineChild(context, directoryFd, {visit.name, visit.length}, visit.recordedType);
                 }
             });
     }

@@ -2,6 +2,7 @@
 #include "VexoTreskCore/Engine/FastDirectoryEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -279,9 +280,13 @@ struct SortRow {
     std::uint64_t namePrefixLow = 0;
     std::uint32_t index = 0; // position in the input: the last tie-break, which keeps the sort stable
     bool folder = false;
-    std::int64_t number = 0; // size, Git rank, or the rank of a kind or an extension
-    double date = 0;         // absent dates are the distant past
+    // One field's value, as the sort field gives it: 32 bytes a row, for a million rows moved while sorting.
+    union {
+        std::int64_t number = 0; // size, Git rank, or the rank of a kind or an extension
+        double date;             // absent dates are the distant past
+    };
 };
+static_assert(sizeof(SortRow) == 32);
 
 double dateKey(const std::optional<vexo::Date>& date)
 {
@@ -342,17 +347,22 @@ constexpr std::size_t kRowsPerSortPart = 16384;
 constexpr std::size_t kRowsPerFilterPart = 16384;
 constexpr std::size_t kMaxFilterThreads = 8;
 
-// Sorts by a strict total order on a few threads: parts sorted side by side, then merged pairwise. With a
-// total order the result is the one std::sort gives. `less` must be safe to call from several threads.
+// The positions of `rows` in a strict total order, sorted on a few threads: parts sorted side by side, then
+// merged pairwise; the last merge writes the positions alone. With a total order the result is the one
+// std::sort gives. `less` must be safe to call from several threads.
 template <typename Less>
-void sortOnThreads(std::vector<SortRow>& rows, const Less& less)
+std::vector<std::uint32_t> sortOnThreads(std::vector<SortRow>& rows, const Less& less)
 {
     const std::size_t count = rows.size();
     const std::size_t parts = std::min<std::size_t>(
         {std::size_t{EngineThreads::usableProcessors()}, kMaxSortThreads, count / kRowsPerSortPart});
+    std::vector<std::uint32_t> order(count);
     if (parts < 2) {
         std::sort(rows.begin(), rows.end(), less);
-        return;
+        for (std::size_t i = 0; i < count; ++i) {
+            order[i] = rows[i].index;
+        }
+        return order;
     }
     std::vector<std::size_t> bounds;
     for (std::size_t part = 0; part <= parts; ++part) {
@@ -369,10 +379,12 @@ void sortOnThreads(std::vector<SortRow>& rows, const Less& less)
         std::sort(at(rows, bounds[0]), at(rows, bounds[1]), less);
     }
     std::vector<SortRow> merged;
-    merged.reserve(count);
-    vexo::memory::adviseHugePages(merged.data(), count * sizeof(SortRow));
-    merged.resize(count);
-    while (bounds.size() > 2) {
+    if (bounds.size() > 3) {
+        merged.reserve(count);
+        vexo::memory::adviseHugePages(merged.data(), count * sizeof(SortRow));
+        merged.resize(count);
+    }
+    while (bounds.size() > 3) {
         std::vector<std::size_t> next{0};
         {
             std::vector<std::jthread> workers;
@@ -389,7 +401,23 @@ void sortOnThreads(std::vector<SortRow>& rows, const Less& less)
         rows.swap(merged);
         bounds = std::move(next);
     }
+    // The two last runs, as std::merge takes them: on a tie the first run's row comes first.
+    std::size_t first = 0;
+    std::size_t second = bounds[1];
+    std::size_t out = 0;
+    while (first < bounds[1] && second < count) {
+        order[out++] = less(rows[second], rows[first]) ? rows[second++].index : rows[first++].index;
+    }
+    while (first < bounds[1]) {
+        order[out++] = rows[first++].index;
+    }
+    while (second < count) {
+        order[out++] = rows[second++].index;
+    }
+    return order;
 }
+
+constexpr std::size_t kApplyPrefetchDistance = 8;
 
 // Moves each row to its place (order[i] is the input position of the row that goes to i), in place: a
 // large listing is not copied into a second vector.
@@ -403,12 +431,23 @@ void applyOrder(std::vector<FileEntry>& entries, const std::vector<std::uint32_t
         }
         FileEntry held = std::move(entries[start]);
         std::size_t at = start;
+        // A cycle visits rows at random places: a second walk a few steps ahead asks for each row before
+        // it is moved, so the fetches overlap instead of each stalling the move in turn.
+        std::size_t ahead = start;
+        for (std::size_t step = 0; step < kApplyPrefetchDistance; ++step) {
+            ahead = order[ahead];
+        }
         for (;;) {
             placed[at] = true;
             const std::size_t from = order[at];
             if (from == start) {
                 entries[at] = std::move(held);
                 break;
+            }
+            ahead = order[ahead];
+            const char* const row = reinterpret_cast<const char*>(&entries[ahead]);
+            for (std::size_t line = 0; line < sizeof(FileEntry); line += 64) {
+                __builtin_prefetch(row + line, 1);
             }
             entries[at] = std::move(entries[from]);
             at = from;
@@ -501,19 +540,33 @@ PreparedRows prepareRows(const std::vector<FileEntry>& rows)
     const std::size_t threads = std::min<std::size_t>(
         {std::size_t{EngineThreads::usableProcessors()}, kMaxSortThreads, count / kRowsPerSortThread + 1});
     prepared.arenas_.resize(threads); // never resized again: the views point into these strings
+    prepared.keys_.reserve(count);
+    vexo::memory::adviseHugePages(prepared.keys_.data(), count * sizeof(std::string_view));
     prepared.keys_.resize(count);
     const std::string locale = StandardCollation::defaultLocale();
+    // Names of plain ASCII are keyed from tables; one name of any other kind sends every part to the
+    // collator, as the two kinds of key do not compare with each other.
+    const std::optional<StandardCollation::AsciiKeys> ascii = StandardCollation::AsciiKeys::forLocale(locale);
+    std::atomic<bool> allAscii{ascii.has_value()};
     const std::size_t per = (count + threads - 1) / threads;
-    auto preparePart = [&](std::size_t part) {
+    auto preparePart = [&](std::size_t part, bool fromTables) {
         const std::size_t begin = std::min(count, part * per);
         const std::size_t end = std::min(count, begin + per);
         std::string& arena = prepared.arenas_[part];
+        arena.clear();
         arena.reserve((end - begin) * 32);
+        vexo::memory::adviseHugePages(arena.data(), arena.capacity());
         std::vector<std::size_t> offsets;
         offsets.reserve(end - begin + 1);
         for (std::size_t i = begin; i < end; ++i) {
             offsets.push_back(arena.size());
-            StandardCollation::appendSortKey(rows[i].name(), arena, locale);
+            if (!fromTables) {
+                StandardCollation::appendSortKey(rows[i].name(), arena, locale);
+            } else if (!ascii->append(rows[i].name(), arena)
+                       || ((i - begin) % 1024 == 0 && !allAscii.load(std::memory_order_relaxed))) {
+                allAscii.store(false, std::memory_order_relaxed);
+                return;
+            }
         }
         offsets.push_back(arena.size());
         // Views are taken once the arena has stopped growing.
@@ -523,12 +576,18 @@ PreparedRows prepareRows(const std::vector<FileEntry>& rows)
             prepared.keys_[i] = whole.substr(offset, offsets[i - begin + 1] - offset);
         }
     };
-    {
+    const auto prepareAll = [&](bool fromTables) {
         std::vector<std::jthread> workers;
         for (std::size_t part = 1; part < threads; ++part) {
-            workers.emplace_back(preparePart, part);
+            workers.emplace_back(preparePart, part, fromTables);
         }
-        preparePart(0);
+        preparePart(0, fromTables);
+    };
+    if (allAscii.load()) {
+        prepareAll(true);
+    }
+    if (!allAscii.load()) {
+        prepareAll(false);
     }
     return prepared;
 }
@@ -632,10 +691,9 @@ std::vector<std::uint32_t> sortedOrder(const std::vector<FileEntry>& rows, const
         return a.index < b.index;
     };
     if (haveKeys) {
-        sortOnThreads(table, less);
-    } else {
-        std::sort(table.begin(), table.end(), less); // the lazy keys are made while sorting, on this thread
+        return sortOnThreads(table, less);
     }
+    std::sort(table.begin(), table.end(), less); // the lazy keys are made while sorting, on this thread
     std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i) {
         order[i] = table[i].index;

@@ -1,6 +1,8 @@
 #include "VexoTreskCore/Engine/FolderChildren.h"
 #include "VexoTreskCore/Engine/EngineThreads.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <exception>
 #include <system_error>
@@ -12,7 +14,49 @@ namespace {
 
 constexpr std::size_t kMaxThreads = 8;
 
+constexpr std::size_t kMappedBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kPageBytes = 4096;
+
 } // namespace
+
+void* growBlock(void* block, std::size_t usedBytes, std::size_t& capacityBytes, std::size_t wantedBytes)
+{
+    if (wantedBytes < kMappedBlockBytes) {
+        void* grown = std::realloc(block, wantedBytes);
+        if (grown == nullptr) {
+            throw std::bad_alloc();
+        }
+        capacityBytes = wantedBytes;
+        return grown;
+    }
+    const std::size_t mappedBytes = (wantedBytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+    void* grown = capacityBytes >= kMappedBlockBytes
+        ? ::mremap(block, capacityBytes, mappedBytes, MREMAP_MAYMOVE)
+        : ::mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (grown == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    if (capacityBytes < kMappedBlockBytes) {
+        if (usedBytes > 0) {
+            std::memcpy(grown, block, usedBytes);
+        }
+        std::free(block);
+    }
+    capacityBytes = mappedBytes;
+    // The advice covers the whole mapping: advice on a part of it would split it in two, and a mapping
+    // in two parts can no longer be moved whole.
+    ::madvise(grown, mappedBytes, MADV_HUGEPAGE);
+    return grown;
+}
+
+void releaseBlock(void* block, std::size_t capacityBytes)
+{
+    if (capacityBytes >= kMappedBlockBytes) {
+        ::munmap(block, capacityBytes);
+    } else {
+        std::free(block);
+    }
+}
 
 void NameBlock::add(std::string_view name, vexo::fs::EntryType type, std::uint64_t inode)
 {

@@ -20,10 +20,20 @@
 
 namespace FolderChildren {
 
-// Trivially copyable values in one block grown with realloc: once a block is large the C library moves its
-// pages to grow it instead of copying them into new ones, so a million names are not written twice.
+// A block of `capacityBytes` (nullptr and 0 for none) grown to hold at least `wantedBytes`, its first
+// `usedBytes` kept; `capacityBytes` becomes the new block's size. Small blocks come from the C library; from
+// a megabyte on a block is a mapping of its own, grown by moving its pages (the C library copies a block of
+// its heap into a new one instead), and faulted in as huge pages. Throws std::bad_alloc.
+void* growBlock(void* block, std::size_t usedBytes, std::size_t& capacityBytes, std::size_t wantedBytes);
+void releaseBlock(void* block, std::size_t capacityBytes);
+
+// Trivially copyable values in one growing block: a million names are written once, never copied as the
+// block doubles.
 template <typename T>
 class GrowingArray {
+    // A mapped block's pages then hold a whole number of values, so its size in values gives its size.
+    static_assert(4096 % sizeof(T) == 0);
+
 public:
     GrowingArray() = default;
     GrowingArray(const GrowingArray&) = delete;
@@ -40,7 +50,7 @@ public:
         std::swap(capacity_, other.capacity_);
         return *this;
     }
-    ~GrowingArray() { std::free(data_); }
+    ~GrowingArray() { releaseBlock(data_, capacity_ * sizeof(T)); }
 
     const T* data() const { return data_; }
     std::size_t size() const { return size_; }
@@ -50,12 +60,9 @@ public:
     {
         if (count > capacity_ - size_) {
             const std::size_t capacity = std::max({capacity_ * 2, size_ + count, 4096 / sizeof(T)});
-            void* grown = std::realloc(data_, capacity * sizeof(T));
-            if (grown == nullptr) {
-                throw std::bad_alloc();
-            }
-            data_ = static_cast<T*>(grown);
-            capacity_ = capacity;
+            std::size_t bytes = capacity_ * sizeof(T);
+            data_ = static_cast<T*>(growBlock(data_, size_ * sizeof(T), bytes, capacity * sizeof(T)));
+            capacity_ = bytes / sizeof(T);
         }
         if (count > 0) {
             std::memcpy(data_ + size_, values, count * sizeof(T));

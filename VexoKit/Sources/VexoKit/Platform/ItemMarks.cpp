@@ -40,7 +40,10 @@ constexpr long kListXattrAt = 465; // the same number on every architecture; Lin
 // Cleared once the call is found missing or refused.
 std::atomic<bool> listXattrAtWorks{true};
 
-ItemMarks marksFromList(ssize_t size, const char* buffer, const std::string& path)
+// `path()` gives the item's full path; it is made only when a list too long for one read or the tags need it,
+// which few items of a listing do.
+template <typename PathOf>
+ItemMarks marksFromList(ssize_t size, const char* buffer, const PathOf& path)
 {
     ItemMarks marks;
     bool tags = false;
@@ -48,16 +51,29 @@ ItemMarks marksFromList(ssize_t size, const char* buffer, const std::string& pat
     if (size > 0) {
         scanNames(std::string_view(buffer, static_cast<std::size_t>(size)), tags, origin);
     } else if (size < 0 && errno == ERANGE) {
-        for (const auto& name : listXattrs(path)) {
+        for (const auto& name : listXattrs(path())) {
             tags = tags || name == kTagsAttribute;
             origin = origin || name == kOriginUrlAttribute;
         }
     }
     if (tags) {
-        marks.tags = readTags(path);
+        marks.tags = readTags(path());
     }
     marks.hasQuarantine = origin;
     return marks;
+}
+
+std::string itemPathIn(std::string_view folder, const char* name)
+{
+    std::string path;
+    const std::size_t nameLength = std::strlen(name);
+    path.reserve(folder.size() + 1 + nameLength);
+    path = folder;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path.append(name, nameLength);
+    return path;
 }
 
 } // namespace
@@ -67,10 +83,10 @@ ItemMarks readItemMarks(const std::string& path)
     vexo::assertNotOnMainThread("vexo::fs::readItemMarks");
     char buffer[1024];
     const ssize_t size = ::llistxattr(path.c_str(), buffer, sizeof buffer);
-    return marksFromList(size, buffer, path);
+    return marksFromList(size, buffer, [&]() -> const std::string& { return path; });
 }
 
-ItemMarks readItemMarksAt(int directoryFd, const char* name, const std::string& path)
+ItemMarks readItemMarksAt(int directoryFd, std::string_view folder, const char* name)
 {
     vexo::assertNotOnMainThread("vexo::fs::readItemMarksAt");
     char buffer[1024];
@@ -80,12 +96,13 @@ ItemMarks readItemMarksAt(int directoryFd, const char* name, const std::string& 
         const long size = ::syscall(kListXattrAt, directoryFd, name, AT_SYMLINK_NOFOLLOW, buffer, sizeof buffer);
         // An older kernel knows no such call; a sandbox's filter may refuse it as not permitted.
         if (size >= 0 || (errno != ENOSYS && errno != EPERM)) {
-            return marksFromList(static_cast<ssize_t>(size), buffer, path);
+            return marksFromList(static_cast<ssize_t>(size), buffer, [&] { return itemPathIn(folder, name); });
         }
         listXattrAtWorks.store(false, std::memory_order_relaxed);
     }
+    const std::string path = itemPathIn(folder, name);
     const ssize_t size = ::llistxattr(path.c_str(), buffer, sizeof buffer);
-    return marksFromList(size, buffer, path);
+    return marksFromList(size, buffer, [&]() -> const std::string& { return path; });
 }
 
 bool folderHoldsAttributes(int directoryFd)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexo::fs {
@@ -14,9 +15,10 @@ struct ItemMarks {
 
 // Nothing readable (missing item, no attribute support) gives no tags and no mark.
 ItemMarks readItemMarks(const std::string& path);
-// The same for the child `name` of the open folder `directoryFd`, whose full path is `path`: the name is
-// looked up in the folder alone, not walked from the root again.
-ItemMarks readItemMarksAt(int directoryFd, const char* name, const std::string& path);
+// The same for the child `name` of the open folder `directoryFd`, whose path is `folder`: the name is looked
+// up in the folder alone, not walked from the root again, and the child's full path is made only where a
+// fallback needs it.
+ItemMarks readItemMarksAt(int directoryFd, std::string_view folder, const char* name);
 
 // Whether the file system of the open folder `directoryFd` keeps extended attributes at all; where it does
 // not, a listing asks none of its items.
