@@ -360,8 +360,23 @@ void TreskPaneView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QColor ground = vexoColorWithOpacity(Qt::black, active_ ? kActiveGroundOpacity : kInactiveGroundOpacity);
-    // Repainted beneath the list on every key. Qt hands a translucent fill of 96 lines or more to its thread
-    // pool, whose wake-ups cost more than the fill: it is laid in bands it fills at once.
+    // Repainted beneath the list on every key. Over the window's ground the pane paints both from one picture
+    // and is opaque to Qt, which then neither fills the window nor copies the ground beneath it.
+    const bool composed = veiledGround_.paint(painter, *this, event->region(), ground);
+    if (composed != testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // Changed after this paint; without a ground a paint of its own follows, over what lies beneath.
+        QMetaObject::invokeMethod(this, [this, composed] {
+            setAttribute(Qt::WA_OpaquePaintEvent, composed);
+            if (!composed) {
+                update();
+            }
+        }, Qt::QueuedConnection);
+    }
+    if (composed) {
+        return;
+    }
+    // Qt hands a translucent fill of 96 lines or more to its thread pool, whose wake-ups cost more than the
+    // fill: it is laid in bands it fills at once.
     constexpr int kBand = 64;
     for (const QRect& exposed : event->region()) {
         for (int top = exposed.top(); top <= exposed.bottom(); top += kBand) {

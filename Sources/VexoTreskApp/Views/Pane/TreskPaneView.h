@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "VexoKitUI/Design/VexoVeiledGround.h"
 #include "VexoTreskApp/Views/Pane/PanePresentation.h"
 
 namespace vexo::viewmodel {
@@ -70,6 +71,9 @@ public:
     static constexpr double kActiveBorderWidth = 1.5;
     static constexpr double kActiveBorderOpacity = 0.45;
 
+    // Whether the pane paints the window's ground beneath it itself, which makes it opaque to Qt.
+    const VexoVeiledGround& veiledGround() const { return veiledGround_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -105,6 +109,8 @@ private:
     bool hasPresentation_ = false;
     bool active_ = false;
     std::uint64_t contentRevision_ = 0;
+    // The window's ground with the pane's own over it, while a window ground lies beneath the pane.
+    VexoVeiledGround veiledGround_;
 };
 
 } // namespace vexo::app

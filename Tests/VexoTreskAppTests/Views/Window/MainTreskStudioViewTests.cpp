@@ -7,8 +7,10 @@
 #include "Support/AppTestModel.h"
 #include "Support/WindowTestSupport.h"
 #include "VexoKit/Utilities/RawValueEnum.h"
+#include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Views/Drawer/TreskBottomDrawerView.h"
+#include "VexoTreskApp/Views/Pane/TreskPaneView.h"
 #include "VexoTreskApp/Views/Window/MainTreskStudioView.h"
 #include "VexoTreskApp/Views/Window/TreskHeaderBarView.h"
 #include "VexoTreskApp/Views/Window/TreskPaneCanvasView.h"
@@ -90,6 +92,39 @@ TEST_F(StudioViewTest, EachLayoutShowsItsPanesInOrder)
     EXPECT_EQ(inView(canvas()->paneSlot(2)).top(), inView(canvas()->paneSlot(3)).top());
     EXPECT_LT(inView(canvas()->paneSlot(0)).bottom(), inView(canvas()->paneSlot(2)).top());
     EXPECT_LT(inView(canvas()->paneSlot(2)).right(), inView(canvas()->paneSlot(3)).left());
+}
+
+// A pane's repaint (its list's, on every key) leaves the window and its ground alone: each shown pane lies on
+// the window's ground, paints it beneath itself with its own veil, and is opaque to Qt, and the ground leaves
+// the panes' areas to them.
+TEST_F(StudioViewTest, EachShownPanePaintsTheWindowsGroundBeneathItself)
+{
+    for (const PaneLayoutMode mode : {PaneLayoutMode::single, PaneLayoutMode::dualHorizontal, PaneLayoutMode::quad}) {
+        SCOPED_TRACE(rawValue(mode));
+        fixture.model().setLayoutMode(mode);
+        settle();
+        view.grab();
+        settle();
+        VexoGroundBackground* ground = nullptr;
+        for (QObject* child : view.children()) {
+            ground = ground ? ground : dynamic_cast<VexoGroundBackground*>(child);
+        }
+        ASSERT_NE(ground, nullptr);
+        QRegion panes;
+        for (QWidget* widget : view.findChildren<QWidget*>()) {
+            auto* pane = dynamic_cast<vexo::app::TreskPaneView*>(widget);
+            if (!pane || !pane->isVisible()) {
+                continue;
+            }
+            EXPECT_EQ(VexoGroundBackground::beneath(*pane), ground);
+            EXPECT_TRUE(pane->testAttribute(Qt::WA_OpaquePaintEvent));
+            EXPECT_GE(pane->veiledGround().compositions(), 1);
+            panes += inView(pane);
+        }
+        EXPECT_FALSE(panes.isEmpty());
+        EXPECT_FALSE(ground->regionToPaint(QRegion(ground->rect())).intersects(panes));
+        EXPECT_EQ(ground->regionToPaint(QRegion(ground->rect())) + panes, QRegion(ground->rect()));
+    }
 }
 
 TEST_F(StudioViewTest, QuadToSingleAndBackKeepsEveryPaneAndItsSlot)

@@ -14,6 +14,7 @@
 
 #include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/Emblems/VexoAppIdentity.h"
+#include "VexoKitUI/Design/HuevaneTheme.h"
 #include "VexoKitUI/Design/VexoBrandMark.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoFeedbackPasteboard.h"
@@ -28,12 +29,6 @@ namespace {
 using namespace VexoFeedbackSheetParts;
 
 QFont captionFont(QFont::Weight weight = QFont::Normal) { return vexoSystemFont(VexoTextStyle::caption, weight); }
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
 
 // One kind of note in the kinds grid; exactly one chip is selected.
 class KindChip : public QAbstractButton {
@@ -76,7 +71,7 @@ protected:
         painter.fillPath(vexoContinuousRoundedRect(bounds, 10),
                          selected_ ? VexoGlassTokens::surface3() : VexoGlassTokens::surface1());
         painter.strokePath(vexoInsideBorderPath(bounds, 10, 1),
-                           QPen(selected_ ? withOpacity(accent_, 0.85) : VexoGlassTokens::borderSubtle(), 1));
+                           QPen(selected_ ? vexoColorWithOpacity(accent_, 0.85) : VexoGlassTokens::borderSubtle(), 1));
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRectF inner = bounds.adjusted(kPadX, kPadY, -kPadX, -kPadY);
         const double symbolX = rtl ? inner.right() - kSymbol : inner.left();
@@ -392,7 +387,7 @@ QWidget* VexoFeedbackSheet::buildFieldsCard()
 
 QWidget* VexoFeedbackSheet::buildErrorRow()
 {
-    errorRow_ = new FilledPanel(withOpacity(VexoGlassTokens::danger(), 0.22), 10);
+    errorRow_ = new FilledPanel(vexoColorWithOpacity(VexoGlassTokens::danger(), 0.22), 10);
     errorRow_->setObjectName("errorRow");
     auto* row = new QHBoxLayout(errorRow_);
     row->setContentsMargins(10, 10, 10, 10);

@@ -60,27 +60,81 @@ QImage paintedGround(VexoProductPalette palette, QSize size, qreal pixelRatio)
 
 } // namespace
 
+QString VexoGroundBackground::groundKey() const
+{
+    return QStringLiteral("%1:%2x%3@%4").arg(static_cast<int>(palette_)).arg(width()).arg(height()).arg(devicePixelRatioF());
+}
+
+QPixmap VexoGroundBackground::groundPixmap() const
+{
+    const QString key = groundKey();
+    if (ground_.isNull() || groundKey_ != key) {
+        ground_ = QPixmap::fromImage(paintedGround(palette_, size(), devicePixelRatioF()));
+        groundKey_ = key;
+    }
+    return ground_;
+}
+
+VexoGroundBackground* VexoGroundBackground::beneath(const QWidget& widget)
+{
+    const QWidget* branch = &widget;
+    for (const QWidget* ancestor = widget.parentWidget(); ancestor && !branch->isWindow();
+         branch = ancestor, ancestor = ancestor->parentWidget()) {
+        const QRect area(widget.mapTo(ancestor, QPoint(0, 0)), widget.size());
+        // Children are listed from the bottom of the stack up: only those before the branch lie beneath it.
+        for (QObject* child : ancestor->children()) {
+            if (child == branch) {
+                break;
+            }
+            auto* ground = dynamic_cast<VexoGroundBackground*>(child);
+            if (ground && ground->isVisible() && ground->geometry().contains(area)) {
+                return ground;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void VexoGroundBackground::addCoveringWidget(QWidget* widget)
+{
+    covering_.erase(std::remove(covering_.begin(), covering_.end(), nullptr), covering_.end());
+    if (std::find(covering_.begin(), covering_.end(), widget) == covering_.end()) {
+        covering_.emplace_back(widget);
+    }
+}
+
+QRegion VexoGroundBackground::regionToPaint(const QRegion& region) const
+{
+    QRegion left = region;
+    const QWidget* stage = parentWidget();
+    for (const QPointer<QWidget>& widget : covering_) {
+        if (!widget || !stage || !widget->isVisible() || !widget->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            continue;
+        }
+        // What of it shows: its rectangle cut by each ancestor's up to the ground's parent.
+        QRect shown = widget->rect();
+        const QWidget* at = widget;
+        for (; at && at != stage; at = at->parentWidget()) {
+            shown.translate(at->pos());
+            if (const QWidget* parent = at->parentWidget()) {
+                shown &= parent->rect();
+            }
+        }
+        if (at == stage) {
+            left -= shown.translated(-pos());
+        }
+    }
+    return left;
+}
+
 void VexoGroundBackground::paintEvent(QPaintEvent* event)
 {
     // Everything translucent above repaints the ground beneath it, a list on every key: the gradients are
     // drawn once per size and copied from then on, which costs a fraction of filling them again.
     const qreal pixelRatio = devicePixelRatioF();
-    const QString key = QStringLiteral("vexo-ground:%1:%2x%3@%4")
-                            .arg(static_cast<int>(palette_))
-                            .arg(width())
-                            .arg(height())
-                            .arg(pixelRatio);
-    // Kept on the widget itself, freed with it: a large window's ground is more than a shared cache holds.
-    QPixmap ground;
-    if (property("vexoGroundKey").toString() == key) {
-        ground = property("vexoGround").value<QPixmap>();
-    } else {
-        ground = QPixmap::fromImage(paintedGround(palette_, size(), pixelRatio));
-        setProperty("vexoGround", ground);
-        setProperty("vexoGroundKey", key);
-    }
+    const QPixmap ground = groundPixmap();
     QPainter painter(this);
-    for (const QRect& exposed : event->region()) {
+    for (const QRect& exposed : regionToPaint(event->region())) {
         painter.drawPixmap(exposed, ground, QRectF(QPointF(exposed.topLeft()) * pixelRatio, QSizeF(exposed.size()) * pixelRatio));
     }
 }

@@ -5,12 +5,14 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "VexoKitUI/Design/HuevaneTheme.h"
 
@@ -22,11 +24,29 @@ public:
     VexoProductPalette groundPalette() const { return palette_; }
     void setGroundPalette(VexoProductPalette palette);
 
+    // The ground as painted at the widget's size and pixel ratio, opaque; drawn once per palette, size and
+    // ratio, and kept on the widget.
+    QPixmap groundPixmap() const;
+    // Tells one groundPixmap() from another.
+    QString groundKey() const;
+    // The shown ground that lies beneath the whole of `widget`: a child of one of its ancestors, stacked
+    // below the branch that holds the widget; null when there is none.
+    static VexoGroundBackground* beneath(const QWidget& widget);
+    // A widget above the ground that paints the ground's pixels under it itself while it is opaque to Qt
+    // (Qt::WA_OpaquePaintEvent): the ground leaves the part of it that shows alone, which Qt does only for
+    // opaque siblings, not for opaque widgets deeper down.
+    void addCoveringWidget(QWidget* widget);
+    // The part of `region` the ground paints: without the shown part of each covering widget while opaque.
+    QRegion regionToPaint(const QRegion& region) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     VexoProductPalette palette_;
+    std::vector<QPointer<QWidget>> covering_;
+    mutable QPixmap ground_;
+    mutable QString groundKey_;
 };
 
 // A padded translucent card round a content widget (which it takes over).

@@ -30,12 +30,6 @@ constexpr int kFitMargin = 2;
 constexpr std::array<int, 3> kFixedWidths{VexoRuntimeLogRows::kTimeWidth, VexoRuntimeLogRows::kLevelWidth,
                                           VexoRuntimeLogRows::kCategoryWidth};
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 // Breaks a text into lines the way a word-wrapped label does, stacked without leading; returns the whole pixels
 // the lines fill. Like a label, an empty text takes no height.
 int breakIntoLines(QTextLayout& layout, double width)
@@ -131,7 +125,7 @@ void VexoRuntimeLogRows::setEntries(const std::vector<VexoLogEntry>& entries)
     geometries_.clear();
     const std::array<QFont, 4> fonts{vexoMonospacedFont(10), vexoMonospacedFont(9.5, QFont::Bold),
                                      vexoMonospacedFont(10), messageFont()};
-    const QColor category = withOpacity(accent_, 0.9);
+    const QColor category = vexoColorWithOpacity(accent_, 0.9);
     const QTextOption option = wrappingOption();
     const auto prepare = [&option](QTextLayout& layout) {
         layout.setTextOption(option);
@@ -322,7 +316,7 @@ void VexoRuntimeLogRows::paintEvent(QPaintEvent* event)
     breakMessages(messageWidthFor(width()));
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const QColor plate = withOpacity(VexoGlassTokens::surface1(), 0.65);
+    const QColor plate = vexoColorWithOpacity(VexoGlassTokens::surface1(), 0.65);
     const QRect dirty = event->rect();
     const auto first = std::upper_bound(geometry.tops.begin(), geometry.tops.end(), dirty.top());
     std::size_t index = first == geometry.tops.begin() ? 0 : static_cast<std::size_t>(first - geometry.tops.begin() - 1);

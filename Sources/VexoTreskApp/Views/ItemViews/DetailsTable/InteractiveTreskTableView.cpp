@@ -10,11 +10,15 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskTableTextLines.h"
 
 namespace vexo::app {
 
@@ -178,6 +182,39 @@ void InteractiveTreskTableView::followPointer(const QEvent& event)
     default:
         break;
     }
+}
+
+void InteractiveTreskTableView::layOutRows(int first, int last)
+{
+    if (!model() || first > last) {
+        return;
+    }
+    // The cells paint onto one pixel, clipped away, with the screen's resolution, which the kept text lines
+    // are told apart by; the text lines only lay out.
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDotsPerMeterX(static_cast<int>(std::lround(viewport()->logicalDpiX() / 0.0254)));
+    scratch.setDotsPerMeterY(static_cast<int>(std::lround(viewport()->logicalDpiY() / 0.0254)));
+    QPainter painter(&scratch);
+    painter.setLayoutDirection(viewport()->layoutDirection());
+    TreskTableTextLines& lines = TreskTableTextLines::shared();
+    const bool drawing = lines.isDrawing();
+    lines.setDrawing(false);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int columns = model()->columnCount(rootIndex());
+    for (int row = std::max(first, 0); row <= last && row < model()->rowCount(rootIndex()); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (isColumnHidden(column)) {
+                continue;
+            }
+            const QModelIndex index = model()->index(row, column, rootIndex());
+            option.rect = QRect(columnViewportPosition(column), rowViewportPosition(row), columnWidth(column), rowHeight(row));
+            painter.save();
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+            painter.restore();
+        }
+    }
+    lines.setDrawing(drawing);
 }
 
 void InteractiveTreskTableView::verticalScrollbarValueChanged(int value)

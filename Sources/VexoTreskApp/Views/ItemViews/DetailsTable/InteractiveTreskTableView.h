@@ -47,6 +47,9 @@ public:
     void keyboardSearch(const QString& search) override;
     // The row of the last double click; -1 below the rows.
     int clickedRow() const { return clickedRow_; }
+    // Has the cells of rows first to last prepared as a paint of them would, drawing nothing: their rows and
+    // text lines are then ready for the paint that shows them.
+    void layOutRows(int first, int last);
 
     // ---- Drag and drop (InteractiveTreskTableViewDragDrop.cpp)
 

@@ -100,18 +100,36 @@ const TreskTableTextLines::Line* TreskTableTextLines::lineFor(const Key& key, co
     return &entry->second.line;
 }
 
+const QString& TreskTableTextLines::fontKey(const QFont& font)
+{
+    // A copy shares the font's data: the cells hand over the same few fonts again and again.
+    for (const auto& [known, key] : fontKeys_) {
+        if (known.isCopyOf(font)) {
+            return key;
+        }
+    }
+    constexpr std::size_t kFontsKept = 16;
+    if (fontKeys_.size() >= kFontsKept) {
+        fontKeys_.erase(fontKeys_.begin());
+    }
+    return fontKeys_.emplace_back(font, font.key()).second;
+}
+
 void TreskTableTextLines::paint(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
                                 Qt::Alignment alignment, Qt::TextElideMode elide)
 {
     painter.setFont(font);
     const QPaintDevice* device = painter.device();
     const Key key{text,
-                  font.key(),
+                  fontKey(font),
                   rect.width(),
                   device ? device->logicalDpiY() : 0,
                   static_cast<int>(elide),
                   static_cast<int>(painter.layoutDirection())};
     const Line* line = lineFor(key, painter, font);
+    if (!drawing_) {
+        return;
+    }
     if (!line) {
         painter.drawText(rect, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
                          QFontMetrics(font).elidedText(text, elide, rect.width()));

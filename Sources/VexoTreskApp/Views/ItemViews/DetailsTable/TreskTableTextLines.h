@@ -13,6 +13,8 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QPainter;
 class QTextLayout;
@@ -31,6 +33,11 @@ public:
     // painter's pen; the painter's font becomes `font`.
     void paint(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, Qt::Alignment alignment,
                Qt::TextElideMode elide);
+
+    // While off, paint() lays out and keeps the line but draws nothing: rows about to be shown are laid out
+    // ahead of the paint that shows them.
+    void setDrawing(bool drawing) { drawing_ = drawing; }
+    bool isDrawing() const { return drawing_; }
 
     // How many laid-out lines are kept.
     std::size_t size() const { return lines_.size(); }
@@ -67,9 +74,13 @@ private:
     // The laid-out line for the key, made on first use; nothing for a text the table's one-line layout
     // does not take as it is (line breaks, tabs, length variants, spaces at either end).
     const Line* lineFor(const Key& key, const QPainter& painter, const QFont& font);
+    // The font's key, kept for the few fonts the cells paint with: QFont::key() writes out every property.
+    const QString& fontKey(const QFont& font);
 
     std::unordered_map<Key, Entry, KeyHash> lines_;
     Recency recency_; // most recent first
+    bool drawing_ = true;
+    std::vector<std::pair<QFont, QString>> fontKeys_;
 };
 
 } // namespace vexo::app

@@ -14,6 +14,7 @@
 #include "VexoTreskApp/ViewModels/Pane/TreskPaneState.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/NameEntryCellView.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/TableRowsAheadPreparer.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskTableCellPainting.h"
 
 namespace vexo::app {
@@ -102,6 +103,7 @@ VirtualizedFileListView::Coordinator::Coordinator(VirtualizedFileListView& paren
         return coordinator ? coordinator->model_.typeSelectRow(typed, start) : -1;
     };
     installDragAndDrop(table);
+    new TableRowsAheadPreparer(table, this);
     connect(table.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { tableSelectionDidChange(); });
     connect(table.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { rememberCurrentRow(); });
     connect(table.horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });

@@ -117,6 +117,50 @@ TEST(TreskTableTextLines, ANewWidthLaysTheTextOutAgainElidedToIt)
     EXPECT_EQ(lines.size(), before + 4);
 }
 
+TEST(TreskTableTextLines, AFontChangedAfterDrawingIsAnotherFont)
+{
+    TreskTableTextLines lines;
+    TextLineCase c{"", QStringLiteral("notes.txt"), vexoSystemFont(12.5), QRect(31, 8, 200, 25), Qt::AlignLeft,
+                   Qt::ElideMiddle, Qt::LeftToRight};
+    EXPECT_EQ(drawnByLines(lines, c), drawnByQt(c));
+    struct Change {
+        const char* what;
+        void (*apply)(QFont&);
+    };
+    const Change changes[] = {
+        {"bolder", [](QFont& font) { font.setWeight(QFont::Bold); }},
+        {"larger", [](QFont& font) { font.setPointSizeF(16); }},
+        {"italic", [](QFont& font) { font.setItalic(true); }},
+    };
+    std::size_t kept = lines.size();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        // The same font object, changed where it is, as a cell's own font would be.
+        change.apply(c.font);
+        EXPECT_EQ(drawnByLines(lines, c), drawnByQt(c));
+        EXPECT_EQ(lines.size(), ++kept);
+    }
+}
+
+TEST(TreskTableTextLines, WhileNotDrawingLaysOutAndKeepsTheLineThenDrawsItAsDrawTextWould)
+{
+    TreskTableTextLines lines;
+    for (const TextLineCase& c : textLineCases()) {
+        SCOPED_TRACE(c.label);
+        const std::size_t before = lines.size();
+        QImage untouched(260, 40, QImage::Format_ARGB32_Premultiplied);
+        untouched.fill(QColor(18, 30, 60));
+        lines.setDrawing(false);
+        EXPECT_EQ(drawnByLines(lines, c), untouched) << "nothing drawn";
+        lines.setDrawing(true);
+        const std::size_t laidOut = lines.size();
+        // A tab is no plain line: Qt draws it as it is, and nothing is kept.
+        EXPECT_EQ(laidOut, before + (c.text.contains(u'\t') ? 0 : 1));
+        EXPECT_EQ(drawnByLines(lines, c), drawnByQt(c));
+        EXPECT_EQ(lines.size(), laidOut) << "drawn from the line kept";
+    }
+}
+
 TEST(TreskTableTextLines, KeepsAtMostItsCapacityDroppingTheLeastRecentlyDrawn)
 {
     TreskTableTextLines lines;

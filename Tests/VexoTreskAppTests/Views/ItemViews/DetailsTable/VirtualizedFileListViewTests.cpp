@@ -13,12 +13,16 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "Support/DetailsTableHarness.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/InteractiveTreskTableView.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/PlainTextCellView.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/SizeBarCellView.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/TableRowsAheadPreparer.h"
 #include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskFileTableModel.h"
+#include "VexoTreskApp/Views/ItemViews/DetailsTable/TreskTableTextLines.h"
 
 namespace {
 
@@ -162,6 +166,80 @@ TEST(DetailsTableHover, TheRowUnderARestingPointerFollowsEachScroll)
     entered.clear();
     table->verticalScrollBar()->setValue(0);
     EXPECT_TRUE(entered.isEmpty());
+}
+
+// Once a scroll's rows are on screen, the page beyond them the way the list moved is laid out: the paint that
+// then shows it lays out no text line of its own, and shows what it would have shown unprepared.
+TEST(DetailsTableRows, ThePageBeyondAScrollIsLaidOutAheadAndPaintsAsItWouldUnprepared)
+{
+    struct Case {
+        const char* what;
+        int startPage;
+        int fromPage;
+        int toPage;
+    };
+    const Case cases[] = {{"down", 0, 1, 2}, {"up", 4, 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DetailsTableHarness harness;
+        for (int i = 0; i < 120; ++i) {
+            harness.studio.dir.makeFileOfSize("home/work/many-" + std::to_string(100 + i) + ".txt", 100 + 37 * i);
+        }
+        harness.pane().reload();
+        harness.studio.settle();
+        VirtualizedFileListView& view = harness.addView(0, QSize(760, 300));
+        auto* table = view.tableView();
+        QWidget* viewport = table->viewport();
+        const int page = table->rowAt(viewport->height() - 1) - table->rowAt(0) + 1;
+        const auto scrollToPage = [&](int index) { table->verticalScrollBar()->setValue(index * page * table->rowHeight(0)); };
+        vexo::app::TreskTableTextLines& lines = vexo::app::TreskTableTextLines::shared();
+        scrollToPage(c.startPage);
+        viewport->repaint();
+        QApplication::processEvents();
+        lines.clear();
+
+        scrollToPage(c.fromPage);
+        viewport->repaint();
+        // The preparation waits for the paint to be done.
+        QApplication::processEvents();
+        const std::size_t laidOut = lines.size();
+        ASSERT_GT(laidOut, 0u);
+        scrollToPage(c.toPage);
+        const QImage prepared = viewport->grab().toImage();
+        EXPECT_EQ(lines.size(), laidOut) << "every line of the page was laid out ahead";
+
+        lines.clear();
+        view.tableModel()->refreshAllRows();
+        EXPECT_EQ(viewport->grab().toImage(), prepared);
+        EXPECT_GT(lines.size(), 0u);
+    }
+}
+
+// What is prepared once a scroll's rows are on screen: the page beyond them the way the list last moved.
+TEST(DetailsTableRows, TheRowsPreparedAheadAreThePageBeyondTheShownOnesTheWayTheListMoved)
+{
+    DetailsTableHarness harness;
+    for (int i = 0; i < 60; ++i) {
+        harness.studio.dir.makeFile("home/work/many-" + std::to_string(100 + i) + ".txt", "x");
+    }
+    harness.pane().reload();
+    harness.studio.settle();
+    VirtualizedFileListView& view = harness.addView(0, QSize(760, 300));
+    auto* table = view.tableView();
+    vexo::app::TableRowsAheadPreparer preparer(*table, nullptr);
+    const auto shown = [&] { return std::pair{table->rowAt(0), table->rowAt(table->viewport()->height() - 1)}; };
+
+    table->verticalScrollBar()->setValue(20 * table->rowHeight(0));
+    auto [first, last] = shown();
+    EXPECT_EQ(preparer.rowsAhead(), std::pair(last + 1, last + (last - first + 1))) << "down";
+
+    table->verticalScrollBar()->setValue(12 * table->rowHeight(0));
+    std::tie(first, last) = shown();
+    EXPECT_EQ(preparer.rowsAhead(), std::pair(std::max(0, first - (last - first + 1)), first - 1)) << "up";
+
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    const auto [from, to] = preparer.rowsAhead();
+    EXPECT_GT(from, to) << "nothing beyond the last row";
 }
 
 TEST(DetailsTableRows, CompactRowsChangeTheHeightWithoutAReload)

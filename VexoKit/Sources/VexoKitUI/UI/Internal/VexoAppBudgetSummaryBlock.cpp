@@ -19,12 +19,6 @@ using namespace VexoCreditsViewParts;
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
 // r × 100 rounded (halves away from zero), at most 999; NaN reads as 999. Held in double up to the clamp, so
 // a ratio far below zero gives the lowest 64-bit value instead of an overflow.
 std::int64_t percentOf(double ratio)
@@ -73,7 +67,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        painter.fillPath(vexoCapsule(QRectF(rect())), withOpacity(tone_, 0.16));
+        painter.fillPath(vexoCapsule(QRectF(rect())), vexoColorWithOpacity(tone_, 0.16));
         painter.setFont(font());
         painter.setPen(tone_);
         painter.drawText(QRectF(rect()).adjusted(6, 2, -6, -2), Qt::AlignCenter | Qt::TextSingleLine, text_);
@@ -163,8 +157,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds(rect());
-        painter.fillPath(vexoContinuousRoundedRect(bounds, 8), withOpacity(tone_, 0.14));
-        painter.strokePath(vexoInsideBorderPath(bounds, 8, 1), QPen(withOpacity(tone_, 0.32), 1));
+        painter.fillPath(vexoContinuousRoundedRect(bounds, 8), vexoColorWithOpacity(tone_, 0.14));
+        painter.strokePath(vexoInsideBorderPath(bounds, 8, 1), QPen(vexoColorWithOpacity(tone_, 0.32), 1));
     }
 
 private:
