@@ -1,5 +1,6 @@
 #include "VexoTreskApp/Views/Sheets/QuickEdit/MonospaceCodeTextView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,7 +15,9 @@
 #include <algorithm>
 
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoTreskApp/Views/Sheets/QuickEdit/MonospaceCodeTextAccessible.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditUtf16.h"
+#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditUtf16Offsets.h"
 
 namespace {
 
@@ -60,6 +63,7 @@ MonospaceCodeTextView::MonospaceCodeTextView(QuickEditTextStore& store,
                                              QWidget* parent)
     : QAbstractScrollArea(parent)
     , store_(store)
+    , offsets_(std::make_unique<QuickEditUtf16Offsets>(store))
     , usualEnding_(std::move(usualEnding))
     , followedRevision_(store.revision())
 {
@@ -80,6 +84,7 @@ MonospaceCodeTextView::MonospaceCodeTextView(QuickEditTextStore& store,
     setPalette(colours);
     verticalScrollBar()->setSingleStep(1);
     refreshScrollRange();
+    MonospaceCodeTextAccessible::install();
 }
 
 MonospaceCodeTextView::~MonospaceCodeTextView() = default;
@@ -271,6 +276,14 @@ void MonospaceCodeTextView::follow()
     firstRow_ = 0;
     refreshScrollRange();
     viewport()->update();
+    if (MonospaceCodeTextAccessible::listening()) {
+        // Changed from outside (replace all, a reload): what was there is gone, where and what came is known.
+        const QuickEditTextStore::Change change = store_.lastChange();
+        const std::size_t end = std::min(change.from + change.inserted, store_.size());
+        announceChange(static_cast<int>(offsets_->unitsBefore(change.from)), QString(),
+                       QuickEditUtf16::decode(store_.text(change.from, end)));
+        announceCaret();
+    }
 }
 
 // ---- Positions
@@ -330,6 +343,36 @@ qreal MonospaceCodeTextView::caretX() const
     const Row row = rowOf(position_);
     const QTextLine line = layoutOf(row.line).lineAt(row.row);
     return line.isValid() ? line.cursorToX(static_cast<int>(unitsInLine(row.line, position_))) : 0;
+}
+
+QRect MonospaceCodeTextView::characterRect(std::size_t position) const
+{
+    position = std::min(position, store_.size());
+    const Row row = rowOf(position);
+    const qreal top = rowTop(row);
+    const qreal height = rowHeight(row);
+    if (top + height <= 0 || top >= viewport()->height()) {
+        return {};
+    }
+    const QTextLine line = layoutOf(row.line).lineAt(row.row);
+    if (!line.isValid()) {
+        return {};
+    }
+    const int units = static_cast<int>(unitsInLine(row.line, position));
+    const qreal left = line.cursorToX(units);
+    const int next = layoutOf(row.line).nextCursorPosition(units);
+    const qreal right = next > units ? line.cursorToX(next) : left + QFontMetricsF(font()).averageCharWidth();
+    return QRectF(left + kInset, top, std::max<qreal>(1, right - left), height).toAlignedRect();
+}
+
+void MonospaceCodeTextView::showPosition(std::size_t position)
+{
+    follow();
+    const Row row = rowOf(std::min(position, store_.size()));
+    const qreal top = rowTop(row);
+    if (top < 0 || top + rowHeight(row) > viewport()->height()) {
+        setTop(row);
+    }
 }
 
 QRect MonospaceCodeTextView::caretRect() const
@@ -502,6 +545,37 @@ void MonospaceCodeTextView::selectionChanged()
         clipboard->setText(selectedText(), QClipboard::Selection);
     }
     viewport()->update();
+    announceCaret();
+}
+
+void MonospaceCodeTextView::announceCaret()
+{
+    if (!MonospaceCodeTextAccessible::listening()) {
+        return;
+    }
+    const int caret = static_cast<int>(offsets_->unitsBefore(position_));
+    if (hasSelection() || announcedSelection_) {
+        const int start = hasSelection() ? static_cast<int>(offsets_->unitsBefore(selectionStart())) : caret;
+        const int end = hasSelection() ? static_cast<int>(offsets_->unitsBefore(selectionEnd())) : caret;
+        QAccessibleTextSelectionEvent selection(this, start, end);
+        selection.setCursorPosition(caret);
+        MonospaceCodeTextAccessible::announce(&selection);
+        announcedSelection_ = hasSelection();
+    }
+    QAccessibleTextCursorEvent cursor(this, caret);
+    MonospaceCodeTextAccessible::announce(&cursor);
+}
+
+void MonospaceCodeTextView::announceChange(int from, const QString& removed, const QString& inserted)
+{
+    if (!removed.isEmpty()) {
+        QAccessibleTextRemoveEvent removal(this, from, removed);
+        MonospaceCodeTextAccessible::announce(&removal);
+    }
+    if (!inserted.isEmpty()) {
+        QAccessibleTextInsertEvent insertion(this, from, inserted);
+        MonospaceCodeTextAccessible::announce(&insertion);
+    }
 }
 
 QString MonospaceCodeTextView::selectedText() const
@@ -522,6 +596,9 @@ void MonospaceCodeTextView::replaceSelection(const std::string& bytes, QuickEdit
         return;
     }
     const std::size_t after = from + bytes.size();
+    const bool announcing = MonospaceCodeTextAccessible::listening();
+    const int fromUnits = announcing ? static_cast<int>(offsets_->unitsBefore(from)) : 0;
+    const QString removed = announcing ? selectedText() : QString();
     store_.replace(from, to, bytes, kind, {anchor_, position_}, {after, after});
     followedRevision_ = store_.revision();
     anchor_ = position_ = after;
@@ -529,6 +606,10 @@ void MonospaceCodeTextView::replaceSelection(const std::string& bytes, QuickEdit
     refreshScrollRange();
     ensureCaretVisible();
     restartBlink();
+    if (announcing) {
+        announceChange(fromUnits, removed, QuickEditUtf16::decode(bytes));
+        announceCaret();
+    }
     emit edited();
 }
 
@@ -538,6 +619,17 @@ void MonospaceCodeTextView::typeText(const QString& text)
     const bool breaks = bytes.find_first_of("\r\n") != std::string::npos;
     replaceSelection(bytes, breaks || hasSelection() ? QuickEditTextStore::EditKind::other
                                                      : QuickEditTextStore::EditKind::typing);
+}
+
+void MonospaceCodeTextView::replaceRange(std::size_t from, std::size_t to, const QString& text)
+{
+    follow();
+    from = store_.characterStart(from);
+    to = store_.characterStart(std::max(from, to));
+    anchor_ = from;
+    position_ = to;
+    store_.closeStep();
+    insertText(text);
 }
 
 void MonospaceCodeTextView::insertText(const QString& text)
@@ -551,6 +643,12 @@ void MonospaceCodeTextView::deleteSelection() { replaceSelection({}, QuickEditTe
 void MonospaceCodeTextView::undo()
 {
     follow();
+    // What goes, read before it goes when a tool listens.
+    const bool announcing = MonospaceCodeTextAccessible::listening() && store_.undoChange().has_value();
+    const QuickEditTextStore::Change change = announcing ? *store_.undoChange() : QuickEditTextStore::Change{};
+    const QString removed =
+        announcing ? QuickEditUtf16::decode(store_.text(change.from, change.from + change.removed)) : QString();
+    const int fromUnits = announcing ? static_cast<int>(offsets_->unitsBefore(change.from)) : 0;
     if (const auto selection = store_.undo()) {
         followedRevision_ = store_.revision();
         anchor_ = store_.characterStart(selection->anchor);
@@ -558,6 +656,11 @@ void MonospaceCodeTextView::undo()
         refreshScrollRange();
         ensureCaretVisible();
         restartBlink();
+        if (announcing) {
+            announceChange(fromUnits, removed,
+                           QuickEditUtf16::decode(store_.text(change.from, change.from + change.inserted)));
+            announceCaret();
+        }
         emit edited();
     }
 }
@@ -565,6 +668,12 @@ void MonospaceCodeTextView::undo()
 void MonospaceCodeTextView::redo()
 {
     follow();
+    // What goes, read before it goes when a tool listens.
+    const bool announcing = MonospaceCodeTextAccessible::listening() && store_.redoChange().has_value();
+    const QuickEditTextStore::Change change = announcing ? *store_.redoChange() : QuickEditTextStore::Change{};
+    const QString removed =
+        announcing ? QuickEditUtf16::decode(store_.text(change.from, change.from + change.removed)) : QString();
+    const int fromUnits = announcing ? static_cast<int>(offsets_->unitsBefore(change.from)) : 0;
     if (const auto selection = store_.redo()) {
         followedRevision_ = store_.revision();
         anchor_ = store_.characterStart(selection->anchor);
@@ -572,6 +681,11 @@ void MonospaceCodeTextView::redo()
         refreshScrollRange();
         ensureCaretVisible();
         restartBlink();
+        if (announcing) {
+            announceChange(fromUnits, removed,
+                           QuickEditUtf16::decode(store_.text(change.from, change.from + change.inserted)));
+            announceCaret();
+        }
         emit edited();
     }
 }

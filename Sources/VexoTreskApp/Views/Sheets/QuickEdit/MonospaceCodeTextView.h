@@ -3,7 +3,7 @@
 //
 // It shows and edits a QuickEditTextStore and lays out only the lines on screen, one QTextLayout each. The
 // scroll bar counts lines: its value is the first line shown, which may start some rows up. Positions are
-// the store's byte offsets.
+// the store's byte offsets; assistive tools count in UTF-16 units instead (see MonospaceCodeTextAccessible).
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -21,6 +21,7 @@
 
 class QMenu;
 class QTextLayout;
+class QuickEditUtf16Offsets;
 
 class MonospaceCodeTextView : public QAbstractScrollArea {
     Q_OBJECT
@@ -55,6 +56,8 @@ public:
 
     // The user's edits, as the keys and the menu make them.
     void insertText(const QString& text);
+    // Bytes [from, to) become `text`, one step back, the caret after it (an assistive tool's edit).
+    void replaceRange(std::size_t from, std::size_t to, const QString& text);
     void undo();
     void redo();
     void cut();
@@ -67,6 +70,14 @@ public:
     bool caretShown() const { return caretVisible_ && hasFocus(); }
     // Where the caret is drawn, in the viewport.
     QRect caretRect() const;
+    // Where the character at `position` is drawn, in the viewport; empty when it is off screen.
+    QRect characterRect(std::size_t position) const;
+    // The position nearest to a point of the viewport.
+    std::size_t positionAtPoint(QPoint point) const { return positionAt(point); }
+    // Scrolls so that `position` is on screen, leaving the caret where it is.
+    void showPosition(std::size_t position);
+    // The whole text's UTF-16 positions, for assistive tools.
+    const QuickEditUtf16Offsets& utf16Offsets() const { return *offsets_; }
     // The first line shown and how many of its rows are scrolled past.
     std::size_t firstLine() const { return firstLine_; }
     int firstRow() const { return firstRow_; }
@@ -139,11 +150,15 @@ private:
     Row stepRows(Row from, int rows) const;
     qreal topInset() const;
     void selectionChanged();
+    // Tell assistive tools, when one listens, where the caret and selection are and what an edit changed.
+    void announceCaret();
+    void announceChange(int from, const QString& removed, const QString& inserted);
     void restartBlink();
     qsizetype unitsInLine(std::size_t line, std::size_t position) const;
     std::size_t positionOfUnits(std::size_t line, qsizetype units) const;
 
     QuickEditTextStore& store_;
+    std::unique_ptr<QuickEditUtf16Offsets> offsets_;
     std::function<QuickEditLineEndings::Ending()> usualEnding_;
     std::size_t anchor_ = 0;
     std::size_t position_ = 0;
@@ -152,6 +167,7 @@ private:
     int firstRow_ = 0;
     bool settingScrollBar_ = false;
     bool selecting_ = false;
+    bool announcedSelection_ = false;
     // Wheel turns smaller than a notch, kept until they make a row.
     int wheelEighths_ = 0;
     // Layouts of the lines lately on screen, for the store's revision and the width they were made at.
