@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/MonospaceCodeTextAccessible.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditUtf16.h"
@@ -951,16 +952,19 @@ std::unique_ptr<QMenu> MonospaceCodeTextView::createContextMenu()
         item->setEnabled(enabled);
         return item;
     };
-    add(QStringLiteral("&Undo"), QKeySequence::Undo, store_.canUndo(), [this] { undo(); });
-    add(QStringLiteral("&Redo"), QKeySequence::Redo, store_.canRedo(), [this] { redo(); });
+    const auto text = [this](std::string_view en, std::string_view tr) {
+        return QString::fromStdString(vexoText(en, tr, language_));
+    };
+    add(text("&Undo", "&Geri Al"), QKeySequence::Undo, store_.canUndo(), [this] { undo(); });
+    add(text("&Redo", "Yi&nele"), QKeySequence::Redo, store_.canRedo(), [this] { redo(); });
     menu->addSeparator();
-    add(QStringLiteral("Cu&t"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
-    add(QStringLiteral("&Copy"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
-    add(QStringLiteral("&Paste"), QKeySequence::Paste, !QApplication::clipboard()->text().isEmpty(),
+    add(text("Cu&t", "&Kes"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
+    add(text("&Copy", "K&opyala"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
+    add(text("&Paste", "&Yapıştır"), QKeySequence::Paste, !QApplication::clipboard()->text().isEmpty(),
         [this] { paste(); });
-    add(QStringLiteral("Delete"), QKeySequence::Delete, hasSelection(), [this] { deleteSelection(); });
+    add(text("Delete", "Sil"), QKeySequence::Delete, hasSelection(), [this] { deleteSelection(); });
     menu->addSeparator();
-    add(QStringLiteral("Select All"), QKeySequence::SelectAll, store_.size() > 0, [this] { selectAll(); });
+    add(text("Select All", "Tümünü Seç"), QKeySequence::SelectAll, store_.size() > 0, [this] { selectAll(); });
     return menu;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "VexoKit/Localization/VexoLanguage.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditLineEndings.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditTextStore.h"
 
@@ -83,8 +84,9 @@ public:
     int firstRow() const { return firstRow_; }
 
     // The right button's menu: Undo, Redo, Cut, Copy, Paste, Delete and Select All, each enabled when it
-    // can do something.
+    // can do something, in the language last set.
     std::unique_ptr<QMenu> createContextMenu();
+    void setLanguage(VexoLanguage language) { language_ = language; }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -160,6 +162,7 @@ private:
     QuickEditTextStore& store_;
     std::unique_ptr<QuickEditUtf16Offsets> offsets_;
     std::function<QuickEditLineEndings::Ending()> usualEnding_;
+    VexoLanguage language_ = VexoLanguage::en;
     std::size_t anchor_ = 0;
     std::size_t position_ = 0;
     qreal preferredX_ = -1;
