@@ -117,7 +117,13 @@ QTextLayout& MonospaceCodeTextView::layoutOf(std::size_t line) const
         slot->setTextOption(option);
         slot->setCacheEnabled(true);
         if (!preedit_.isEmpty() && line == store_.lineOf(position_)) {
-            slot->setPreeditArea(static_cast<int>(unitsInLine(line, position_)), preedit_);
+            const int at = static_cast<int>(unitsInLine(line, position_));
+            slot->setPreeditArea(at, preedit_);
+            QList<QTextLayout::FormatRange> formats = preeditFormats_;
+            for (QTextLayout::FormatRange& range : formats) {
+                range.start += at;
+            }
+            slot->setFormats(formats);
         }
         slot->beginLayout();
         qreal y = 0;
@@ -299,10 +305,17 @@ std::size_t MonospaceCodeTextView::positionOfUnits(std::size_t line, qsizetype u
     return store_.lineStart(line) + QuickEditUtf16::bytesBefore(store_.lineText(line), units);
 }
 
+int MonospaceCodeTextView::caretUnits(std::size_t line) const
+{
+    const int units = static_cast<int>(unitsInLine(line, position_));
+    return preedit_.isEmpty() ? units : units + preeditCaret_;
+}
+
 MonospaceCodeTextView::Row MonospaceCodeTextView::rowOf(std::size_t position) const
 {
     const std::size_t line = store_.lineOf(std::min(position, store_.size()));
-    const QTextLine row = layoutOf(line).lineForTextPosition(static_cast<int>(unitsInLine(line, position)));
+    const int units = position == position_ ? caretUnits(line) : static_cast<int>(unitsInLine(line, position));
+    const QTextLine row = layoutOf(line).lineForTextPosition(units);
     return Row{line, row.isValid() ? row.lineNumber() : 0};
 }
 
@@ -343,7 +356,7 @@ qreal MonospaceCodeTextView::caretX() const
 {
     const Row row = rowOf(position_);
     const QTextLine line = layoutOf(row.line).lineAt(row.row);
-    return line.isValid() ? line.cursorToX(static_cast<int>(unitsInLine(row.line, position_))) : 0;
+    return line.isValid() ? line.cursorToX(caretUnits(row.line)) : 0;
 }
 
 QRect MonospaceCodeTextView::characterRect(std::size_t position) const
@@ -850,6 +863,32 @@ void MonospaceCodeTextView::inputMethodEvent(QInputMethodEvent* event)
         typeText(event->commitString());
     }
     preedit_ = event->preeditString();
+    preeditCaret_ = static_cast<int>(preedit_.size());
+    preeditCaretShown_ = true;
+    preeditFormats_.clear();
+    if (!preedit_.isEmpty()) {
+        // All of it underlined, as compositions are; the input method's formats go over that.
+        QTextLayout::FormatRange whole;
+        whole.start = 0;
+        whole.length = static_cast<int>(preedit_.size());
+        whole.format.setFontUnderline(true);
+        preeditFormats_.append(whole);
+    }
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            preeditCaret_ = std::clamp(attribute.start, 0, static_cast<int>(preedit_.size()));
+            preeditCaretShown_ = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat && attribute.length > 0) {
+            QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+            if (format.isValid()) {
+                QTextLayout::FormatRange part;
+                part.start = attribute.start;
+                part.length = attribute.length;
+                part.format = format;
+                preeditFormats_.append(part);
+            }
+        }
+    }
     if (!preedit_.isEmpty()) {
         layouts_.erase(store_.lineOf(position_));
     }
@@ -1016,7 +1055,7 @@ void MonospaceCodeTextView::paintEvent(QPaintEvent*)
     for (auto it = layouts_.begin(); it != layouts_.end();) {
         it = it->first < firstLine_ || it->first >= line ? layouts_.erase(it) : std::next(it);
     }
-    if (caretShown() && !hasSelection()) {
+    if (caretShown() && !hasSelection() && (preedit_.isEmpty() || preeditCaretShown_)) {
         painter.fillRect(caretRect(), caretColor());
     }
 }

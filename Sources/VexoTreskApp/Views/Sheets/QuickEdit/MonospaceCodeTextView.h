@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QColor>
+#include <QTextLayout>
 
 #include <cstddef>
 #include <functional>
@@ -21,7 +22,6 @@
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditTextStore.h"
 
 class QMenu;
-class QTextLayout;
 class QuickEditUtf16Offsets;
 
 class MonospaceCodeTextView : public QAbstractScrollArea {
@@ -134,6 +134,8 @@ private:
     std::size_t positionAt(QPoint point) const;
     std::size_t positionInRow(Row row, qreal x) const;
     qreal caretX() const;
+    // The caret's place in its line's layout: inside the composition while there is one.
+    int caretUnits(std::size_t line) const;
     void ensureCaretVisible();
     // Movements of the caret; `extend` keeps the anchor.
     void moveTo(std::size_t position, bool extend, bool keepColumn = false);
@@ -178,8 +180,12 @@ private:
     mutable std::uint64_t layoutsRevision_ = 0;
     mutable qreal layoutsWidth_ = -1;
     std::uint64_t followedRevision_ = 0;
-    // What an input method is composing, shown at the caret until it commits.
+    // What an input method is composing, shown underlined at the caret until it commits, with the input
+    // method's caret inside it (hidden when it asks so) and its own formats for parts of it.
     QString preedit_;
+    int preeditCaret_ = 0;
+    bool preeditCaretShown_ = true;
+    QList<QTextLayout::FormatRange> preeditFormats_;
     QBasicTimer blink_;
     bool caretVisible_ = true;
 };

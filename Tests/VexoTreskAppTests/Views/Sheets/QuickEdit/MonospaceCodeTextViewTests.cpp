@@ -131,6 +131,54 @@ TEST(MonospaceCodeTextView, TakesAnInputMethodsTextWhenItCommits)
     EXPECT_EQ(shown.view->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("aşb"));
 }
 
+// A composition stands at the caret underlined, the input method's caret inside it; the text is the same as
+// if those letters were typed, but for the underline, and the store has none of it until the commit.
+TEST(MonospaceCodeTextView, DrawsACompositionUnderlinedWithItsCaretInside)
+{
+    ShownView composing("xy\nnext");
+    composing.view->setSelection(1, 1);
+    const QList<QInputMethodEvent::Attribute> caretAfterA = {
+        QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 1, 1, QVariant())};
+    QInputMethodEvent preedit(QStringLiteral("abc"), caretAfterA);
+    QApplication::sendEvent(composing.view.get(), &preedit);
+    EXPECT_EQ(composing.store.text(), "xy\nnext");
+    EXPECT_EQ(composing.view->position(), 1u);
+
+    ShownView typed("xabcy\nnext");
+    typed.view->setSelection(2, 2);
+    EXPECT_EQ(composing.view->caretRect(), typed.view->caretRect()) << "the caret stands after the a";
+
+    // Drawn without the caret: the two differ only in a line under the composed letters.
+    const auto drawn = [](MonospaceCodeTextView& view) {
+        view.clearFocus();
+        QApplication::processEvents();
+        return view.viewport()->grab().toImage();
+    };
+    const QImage withComposition = drawn(*composing.view);
+    const QImage withLetters = drawn(*typed.view);
+    ASSERT_EQ(withComposition.size(), withLetters.size());
+    const int letterWidth = typed.pointOf(2).x() - typed.pointOf(1).x();
+    const QRect letters(typed.pointOf(1).x() - 1, 0, 3 * letterWidth + 2, typed.pointOf(1).y() + letterWidth * 2);
+    const QRect row = typed.view->caretRect();
+    int differing = 0;
+    for (int y = 0; y < withLetters.height(); ++y) {
+        for (int x = 0; x < withLetters.width(); ++x) {
+            if (withComposition.pixel(x, y) != withLetters.pixel(x, y)) {
+                ++differing;
+                EXPECT_TRUE(letters.contains(x, y)) << "at " << x << "," << y;
+                EXPECT_GT(y, row.center().y()) << "under the letters' middle";
+            }
+        }
+    }
+    EXPECT_GE(differing, 2 * letterWidth) << "an underline as long as the letters";
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("abc"));
+    QApplication::sendEvent(composing.view.get(), &commit);
+    EXPECT_EQ(composing.store.text(), "xabcy\nnext");
+    EXPECT_EQ(composing.view->position(), 4u);
+}
+
 TEST(MonospaceCodeTextView, CopiesCutsAndPastesPlainTextWithTheFilesBreaks)
 {
     ShownView shown("one\r\ntwo", QSize(420, 240), QuickEditLineEndings::crlf);
