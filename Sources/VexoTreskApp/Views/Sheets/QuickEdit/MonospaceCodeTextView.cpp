@@ -3,10 +3,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
@@ -21,6 +23,9 @@
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditUtf16Offsets.h"
 
 namespace {
+
+// Marks the view's own drag of its selection: which view, and the text and selection it was taken from.
+const QString kOwnDragFormat = QStringLiteral("application/x-vexotresk-quick-edit-drag");
 
 bool rowBefore(std::size_t lineA, int rowA, std::size_t lineB, int rowB)
 {
@@ -76,6 +81,8 @@ MonospaceCodeTextView::MonospaceCodeTextView(QuickEditTextStore& store,
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     // The frame behind paints the dark ground; the view itself draws only text.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
@@ -927,6 +934,13 @@ void MonospaceCodeTextView::mousePressEvent(QMouseEvent* event)
     }
     const std::size_t at = positionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
+        if (hasSelection() && !event->modifiers().testFlag(Qt::ShiftModifier) && at >= selectionStart() &&
+            at < selectionEnd()) {
+            // On the selection: a drag of it, or a click that puts the caret there on release.
+            dragPending_ = true;
+            dragFrom_ = event->position().toPoint();
+            return;
+        }
         selecting_ = true;
         moveTo(at, event->modifiers().testFlag(Qt::ShiftModifier));
     } else if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
@@ -940,6 +954,14 @@ void MonospaceCodeTextView::mousePressEvent(QMouseEvent* event)
 
 void MonospaceCodeTextView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (dragPending_) {
+        if (event->buttons().testFlag(Qt::LeftButton) &&
+            (event->position().toPoint() - dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragPending_ = false;
+            dragSelection();
+        }
+        return;
+    }
     if (selecting_ && event->buttons().testFlag(Qt::LeftButton)) {
         follow();
         moveTo(positionAt(event->position().toPoint()), true);
@@ -948,6 +970,12 @@ void MonospaceCodeTextView::mouseMoveEvent(QMouseEvent* event)
 
 void MonospaceCodeTextView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && dragPending_) {
+        dragPending_ = false;
+        follow();
+        moveTo(positionAt(event->position().toPoint()), false);
+        return;
+    }
     if (event->button() == Qt::LeftButton && selecting_) {
         selecting_ = false;
         selectionChanged();
@@ -959,6 +987,7 @@ void MonospaceCodeTextView::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) {
         return;
     }
+    dragPending_ = false;
     follow();
     std::size_t from = 0;
     std::size_t to = 0;
@@ -1058,6 +1087,12 @@ void MonospaceCodeTextView::paintEvent(QPaintEvent*)
     if (caretShown() && !hasSelection() && (preedit_.isEmpty() || preeditCaretShown_)) {
         painter.fillRect(caretRect(), caretColor());
     }
+    if (dropPosition_) {
+        const QRect at = characterRect(*dropPosition_);
+        if (!at.isEmpty()) {
+            painter.fillRect(QRect(at.left(), at.top(), 2, at.height()), caretColor());
+        }
+    }
 }
 
 void MonospaceCodeTextView::focusInEvent(QFocusEvent* event)
@@ -1093,4 +1128,150 @@ void MonospaceCodeTextView::restartBlink()
         blink_.stop();
     }
     viewport()->update();
+}
+
+// ---- Dragging text
+
+std::unique_ptr<QMimeData> MonospaceCodeTextView::createDragData() const
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setText(selectedText());
+    data->setData(kOwnDragFormat, QStringLiteral("%1:%2:%3:%4:%5")
+                                      .arg(QApplication::applicationPid())
+                                      .arg(reinterpret_cast<quintptr>(this))
+                                      .arg(store_.revision())
+                                      .arg(selectionStart())
+                                      .arg(selectionEnd())
+                                      .toUtf8());
+    return data;
+}
+
+bool MonospaceCodeTextView::isOwnDrag(const QMimeData* data) const
+{
+    if (data == nullptr || !hasSelection() || !data->hasFormat(kOwnDragFormat)) {
+        return false;
+    }
+    return data->data(kOwnDragFormat) == createDragData()->data(kOwnDragFormat);
+}
+
+void MonospaceCodeTextView::dragSelection()
+{
+    follow();
+    const std::uint64_t revision = store_.revision();
+    const std::size_t from = selectionStart();
+    const std::size_t to = selectionEnd();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(createDragData().release());
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // Moved elsewhere: the text leaves here. A drop back in here changed the text already, and so did
+    // anything else meanwhile: then nothing more is taken away.
+    if (done == Qt::MoveAction && store_.revision() == revision && selectionStart() == from &&
+        selectionEnd() == to) {
+        deleteSelection();
+    }
+}
+
+void MonospaceCodeTextView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    follow();
+    event->acceptProposedAction();
+    dropPosition_ = positionAt(event->position().toPoint());
+    viewport()->update();
+}
+
+void MonospaceCodeTextView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    follow();
+    event->acceptProposedAction();
+    dropPosition_ = positionAt(event->position().toPoint());
+    viewport()->update();
+}
+
+void MonospaceCodeTextView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dropPosition_.reset();
+    viewport()->update();
+}
+
+void MonospaceCodeTextView::dropEvent(QDropEvent* event)
+{
+    follow();
+    dropPosition_.reset();
+    viewport()->update();
+    const QMimeData* data = event->mimeData();
+    if (!data->hasText()) {
+        event->ignore();
+        return;
+    }
+    const std::size_t at = store_.characterStart(positionAt(event->position().toPoint()));
+    const bool copying =
+        event->modifiers().testFlag(Qt::ControlModifier) || !event->possibleActions().testFlag(Qt::MoveAction);
+    if (isOwnDrag(data)) {
+        if (at >= selectionStart() && at <= selectionEnd()) {
+            // Dropped on itself: nothing moves.
+            event->ignore();
+            return;
+        }
+        if (copying) {
+            insertSelected(at, store_.text(selectionStart(), selectionEnd()));
+            event->setDropAction(Qt::CopyAction);
+        } else {
+            moveSelectionTo(at);
+            event->setDropAction(Qt::MoveAction);
+        }
+        event->accept();
+    } else {
+        insertSelected(at, QuickEditLineEndings::withBreaks(data->text().toStdString(), usualEnding_()));
+        event->acceptProposedAction();
+    }
+    setFocus(Qt::MouseFocusReason);
+}
+
+void MonospaceCodeTextView::insertSelected(std::size_t at, const std::string& bytes)
+{
+    anchor_ = position_ = at;
+    store_.closeStep();
+    replaceSelection(bytes, QuickEditTextStore::EditKind::other);
+    anchor_ = at;
+    selectionChanged();
+}
+
+void MonospaceCodeTextView::moveSelectionTo(std::size_t at)
+{
+    const std::size_t from = selectionStart();
+    const std::size_t to = selectionEnd();
+    const auto length = static_cast<std::uint32_t>(to - from);
+    const std::size_t landing = at < from ? at : at - length;
+    QuickEditTextStore::Batch batch;
+    batch.inserted = store_.text(from, to);
+    if (at < from) {
+        batch.spans = {{at, 0, length}, {from, length, 0}};
+    } else {
+        batch.spans = {{from, length, 0}, {at, 0, length}};
+    }
+    const bool announcing = MonospaceCodeTextAccessible::listening();
+    const int fromUnits = announcing ? static_cast<int>(offsets_->unitsBefore(from)) : 0;
+    const QString moved = announcing ? QuickEditUtf16::decode(batch.inserted) : QString();
+    store_.replaceMany(std::move(batch), {anchor_, position_}, {landing, landing + length});
+    followedRevision_ = store_.revision();
+    anchor_ = landing;
+    position_ = landing + length;
+    preferredX_ = -1;
+    refreshScrollRange();
+    ensureCaretVisible();
+    restartBlink();
+    if (announcing) {
+        announceChange(fromUnits, moved, QString());
+        announceChange(static_cast<int>(offsets_->unitsBefore(landing)), QString(), moved);
+    }
+    selectionChanged();
+    emit edited();
 }

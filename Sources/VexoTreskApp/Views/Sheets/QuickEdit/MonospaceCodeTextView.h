@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "VexoKit/Localization/VexoLanguage.h"
@@ -22,6 +23,7 @@
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditTextStore.h"
 
 class QMenu;
+class QMimeData;
 class QuickEditUtf16Offsets;
 
 class MonospaceCodeTextView : public QAbstractScrollArea {
@@ -88,6 +90,10 @@ public:
     std::unique_ptr<QMenu> createContextMenu();
     void setLanguage(VexoLanguage language) { language_ = language; }
 
+    // What dragging the selection carries: its text as text/plain, and a mark by which a drop back into
+    // this view, on the text as it was, moves it instead of copying.
+    std::unique_ptr<QMimeData> createDragData() const;
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
@@ -108,6 +114,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -149,6 +159,14 @@ private:
     // The one way the user's edits go in.
     void replaceSelection(const std::string& bytes, QuickEditTextStore::EditKind kind);
     void typeText(const QString& text);
+    // Drags the selection out: moved (or copied with Ctrl) where it is dropped.
+    void dragSelection();
+    // Whether `data` is this view's own drag of the selection as it stands now.
+    bool isOwnDrag(const QMimeData* data) const;
+    // The selected bytes go to `at` (outside the selection) in one step, and stay selected there.
+    void moveSelectionTo(std::size_t at);
+    // `bytes` go in at `at` in one step, selected.
+    void insertSelected(std::size_t at, const std::string& bytes);
     qreal rowTop(Row row) const;
     qreal rowHeight(Row row) const;
     Row stepRows(Row from, int rows) const;
@@ -173,6 +191,11 @@ private:
     bool settingScrollBar_ = false;
     bool selecting_ = false;
     bool announcedSelection_ = false;
+    // A press on the selection that may become a drag of it.
+    bool dragPending_ = false;
+    QPoint dragFrom_;
+    // Where a drag over the view would drop: shown as a caret.
+    std::optional<std::size_t> dropPosition_;
     // Wheel turns smaller than a notch, kept until they make a row.
     int wheelEighths_ = 0;
     // Layouts of the lines lately on screen, for the store's revision and the width they were made at.
