@@ -1132,26 +1132,28 @@ void MonospaceCodeTextView::restartBlink()
 
 // ---- Dragging text
 
+QByteArray MonospaceCodeTextView::ownDragMark() const
+{
+    return QStringLiteral("%1:%2:%3:%4:%5")
+        .arg(QApplication::applicationPid())
+        .arg(reinterpret_cast<quintptr>(this))
+        .arg(store_.revision())
+        .arg(selectionStart())
+        .arg(selectionEnd())
+        .toUtf8();
+}
+
 std::unique_ptr<QMimeData> MonospaceCodeTextView::createDragData() const
 {
     auto data = std::make_unique<QMimeData>();
     data->setText(selectedText());
-    data->setData(kOwnDragFormat, QStringLiteral("%1:%2:%3:%4:%5")
-                                      .arg(QApplication::applicationPid())
-                                      .arg(reinterpret_cast<quintptr>(this))
-                                      .arg(store_.revision())
-                                      .arg(selectionStart())
-                                      .arg(selectionEnd())
-                                      .toUtf8());
+    data->setData(kOwnDragFormat, ownDragMark());
     return data;
 }
 
 bool MonospaceCodeTextView::isOwnDrag(const QMimeData* data) const
 {
-    if (data == nullptr || !hasSelection() || !data->hasFormat(kOwnDragFormat)) {
-        return false;
-    }
-    return data->data(kOwnDragFormat) == createDragData()->data(kOwnDragFormat);
+    return data != nullptr && hasSelection() && data->data(kOwnDragFormat) == ownDragMark();
 }
 
 void MonospaceCodeTextView::dragSelection()

@@ -163,6 +163,7 @@ private:
     void dragSelection();
     // Whether `data` is this view's own drag of the selection as it stands now.
     bool isOwnDrag(const QMimeData* data) const;
+    QByteArray ownDragMark() const;
     // The selected bytes go to `at` (outside the selection) in one step, and stay selected there.
     void moveSelectionTo(std::size_t at);
     // `bytes` go in at `at` in one step, selected.
