@@ -277,6 +277,15 @@ TEST(MonospaceCodeTextAccessible, TellsOfCaretMovesSelectionsAndEdits)
     ASSERT_NE(removed, nullptr);
     EXPECT_EQ(removed->start, 0);
     EXPECT_EQ(removed->text, QStringLiteral("a"));
+
+    // A change made to the store elsewhere (replace all, a reload) is told once the view catches up.
+    shown.store.replace(2, 2, "Z", QuickEditTextStore::EditKind::other, {}, {});
+    shown.view->restoreSelection(0, 0);
+    events = Listening::take();
+    inserted = find(events, QAccessible::TextInserted);
+    ASSERT_NE(inserted, nullptr);
+    EXPECT_EQ(inserted->start, 1) << "after the n with tilde";
+    EXPECT_EQ(inserted->text, QStringLiteral("Z"));
 }
 
 } // namespace
