@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -1164,7 +1165,12 @@ void MonospaceCodeTextView::dragSelection()
     const std::size_t to = selectionEnd();
     auto* drag = new QDrag(this);
     drag->setMimeData(createDragData().release());
+    const QPointer<MonospaceCodeTextView> alive(this);
     const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    if (!alive) {
+        // The sheet closed while the drag ran.
+        return;
+    }
     // Moved elsewhere: the text leaves here. A drop back in here changed the text already, and so did
     // anything else meanwhile: then nothing more is taken away.
     if (done == Qt::MoveAction && store_.revision() == revision && selectionStart() == from &&
