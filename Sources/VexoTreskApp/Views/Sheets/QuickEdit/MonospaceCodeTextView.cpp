@@ -1,22 +1,32 @@
 #include "VexoTreskApp/Views/Sheets/QuickEdit/MonospaceCodeTextView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 
+#include "VexoKit/Localization/VexoText.h"
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
+#include "VexoTreskApp/Views/Sheets/QuickEdit/MonospaceCodeTextAccessible.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditUtf16.h"
+#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditUtf16Offsets.h"
 
 namespace {
+
+// Marks the view's own drag of its selection: which view, and the text and selection it was taken from.
+const QString kOwnDragFormat = QStringLiteral("application/x-vexotresk-quick-edit-drag");
 
 bool rowBefore(std::size_t lineA, int rowA, std::size_t lineB, int rowB)
 {
@@ -60,6 +70,7 @@ MonospaceCodeTextView::MonospaceCodeTextView(QuickEditTextStore& store,
                                              QWidget* parent)
     : QAbstractScrollArea(parent)
     , store_(store)
+    , offsets_(std::make_unique<QuickEditUtf16Offsets>(store))
     , usualEnding_(std::move(usualEnding))
     , followedRevision_(store.revision())
 {
@@ -71,6 +82,8 @@ MonospaceCodeTextView::MonospaceCodeTextView(QuickEditTextStore& store,
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     // The frame behind paints the dark ground; the view itself draws only text.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
@@ -80,6 +93,7 @@ MonospaceCodeTextView::MonospaceCodeTextView(QuickEditTextStore& store,
     setPalette(colours);
     verticalScrollBar()->setSingleStep(1);
     refreshScrollRange();
+    MonospaceCodeTextAccessible::install();
 }
 
 MonospaceCodeTextView::~MonospaceCodeTextView() = default;
@@ -111,7 +125,13 @@ QTextLayout& MonospaceCodeTextView::layoutOf(std::size_t line) const
         slot->setTextOption(option);
         slot->setCacheEnabled(true);
         if (!preedit_.isEmpty() && line == store_.lineOf(position_)) {
-            slot->setPreeditArea(static_cast<int>(unitsInLine(line, position_)), preedit_);
+            const int at = static_cast<int>(unitsInLine(line, position_));
+            slot->setPreeditArea(at, preedit_);
+            QList<QTextLayout::FormatRange> formats = preeditFormats_;
+            for (QTextLayout::FormatRange& range : formats) {
+                range.start += at;
+            }
+            slot->setFormats(formats);
         }
         slot->beginLayout();
         qreal y = 0;
@@ -271,6 +291,14 @@ void MonospaceCodeTextView::follow()
     firstRow_ = 0;
     refreshScrollRange();
     viewport()->update();
+    if (MonospaceCodeTextAccessible::listening()) {
+        // Changed from outside (replace all, a reload): what was there is gone, where and what came is known.
+        const QuickEditTextStore::Change change = store_.lastChange();
+        const std::size_t end = std::min(change.from + change.inserted, store_.size());
+        announceChange(static_cast<int>(offsets_->unitsBefore(change.from)), QString(),
+                       QuickEditUtf16::decode(store_.text(change.from, end)));
+        announceCaret();
+    }
 }
 
 // ---- Positions
@@ -285,10 +313,17 @@ std::size_t MonospaceCodeTextView::positionOfUnits(std::size_t line, qsizetype u
     return store_.lineStart(line) + QuickEditUtf16::bytesBefore(store_.lineText(line), units);
 }
 
+int MonospaceCodeTextView::caretUnits(std::size_t line) const
+{
+    const int units = static_cast<int>(unitsInLine(line, position_));
+    return preedit_.isEmpty() ? units : units + preeditCaret_;
+}
+
 MonospaceCodeTextView::Row MonospaceCodeTextView::rowOf(std::size_t position) const
 {
     const std::size_t line = store_.lineOf(std::min(position, store_.size()));
-    const QTextLine row = layoutOf(line).lineForTextPosition(static_cast<int>(unitsInLine(line, position)));
+    const int units = position == position_ ? caretUnits(line) : static_cast<int>(unitsInLine(line, position));
+    const QTextLine row = layoutOf(line).lineForTextPosition(units);
     return Row{line, row.isValid() ? row.lineNumber() : 0};
 }
 
@@ -329,7 +364,37 @@ qreal MonospaceCodeTextView::caretX() const
 {
     const Row row = rowOf(position_);
     const QTextLine line = layoutOf(row.line).lineAt(row.row);
-    return line.isValid() ? line.cursorToX(static_cast<int>(unitsInLine(row.line, position_))) : 0;
+    return line.isValid() ? line.cursorToX(caretUnits(row.line)) : 0;
+}
+
+QRect MonospaceCodeTextView::characterRect(std::size_t position) const
+{
+    position = std::min(position, store_.size());
+    const Row row = rowOf(position);
+    const qreal top = rowTop(row);
+    const qreal height = rowHeight(row);
+    if (top + height <= 0 || top >= viewport()->height()) {
+        return {};
+    }
+    const QTextLine line = layoutOf(row.line).lineAt(row.row);
+    if (!line.isValid()) {
+        return {};
+    }
+    const int units = static_cast<int>(unitsInLine(row.line, position));
+    const qreal left = line.cursorToX(units);
+    const int next = layoutOf(row.line).nextCursorPosition(units);
+    const qreal right = next > units ? line.cursorToX(next) : left + QFontMetricsF(font()).averageCharWidth();
+    return QRectF(left + kInset, top, std::max<qreal>(1, right - left), height).toAlignedRect();
+}
+
+void MonospaceCodeTextView::showPosition(std::size_t position)
+{
+    follow();
+    const Row row = rowOf(std::min(position, store_.size()));
+    const qreal top = rowTop(row);
+    if (top < 0 || top + rowHeight(row) > viewport()->height()) {
+        setTop(row);
+    }
 }
 
 QRect MonospaceCodeTextView::caretRect() const
@@ -502,6 +567,37 @@ void MonospaceCodeTextView::selectionChanged()
         clipboard->setText(selectedText(), QClipboard::Selection);
     }
     viewport()->update();
+    announceCaret();
+}
+
+void MonospaceCodeTextView::announceCaret()
+{
+    if (!MonospaceCodeTextAccessible::listening()) {
+        return;
+    }
+    const int caret = static_cast<int>(offsets_->unitsBefore(position_));
+    if (hasSelection() || announcedSelection_) {
+        const int start = hasSelection() ? static_cast<int>(offsets_->unitsBefore(selectionStart())) : caret;
+        const int end = hasSelection() ? static_cast<int>(offsets_->unitsBefore(selectionEnd())) : caret;
+        QAccessibleTextSelectionEvent selection(this, start, end);
+        selection.setCursorPosition(caret);
+        MonospaceCodeTextAccessible::announce(&selection);
+        announcedSelection_ = hasSelection();
+    }
+    QAccessibleTextCursorEvent cursor(this, caret);
+    MonospaceCodeTextAccessible::announce(&cursor);
+}
+
+void MonospaceCodeTextView::announceChange(int from, const QString& removed, const QString& inserted)
+{
+    if (!removed.isEmpty()) {
+        QAccessibleTextRemoveEvent removal(this, from, removed);
+        MonospaceCodeTextAccessible::announce(&removal);
+    }
+    if (!inserted.isEmpty()) {
+        QAccessibleTextInsertEvent insertion(this, from, inserted);
+        MonospaceCodeTextAccessible::announce(&insertion);
+    }
 }
 
 QString MonospaceCodeTextView::selectedText() const
@@ -522,6 +618,9 @@ void MonospaceCodeTextView::replaceSelection(const std::string& bytes, QuickEdit
         return;
     }
     const std::size_t after = from + bytes.size();
+    const bool announcing = MonospaceCodeTextAccessible::listening();
+    const int fromUnits = announcing ? static_cast<int>(offsets_->unitsBefore(from)) : 0;
+    const QString removed = announcing ? selectedText() : QString();
     store_.replace(from, to, bytes, kind, {anchor_, position_}, {after, after});
     followedRevision_ = store_.revision();
     anchor_ = position_ = after;
@@ -529,6 +628,10 @@ void MonospaceCodeTextView::replaceSelection(const std::string& bytes, QuickEdit
     refreshScrollRange();
     ensureCaretVisible();
     restartBlink();
+    if (announcing) {
+        announceChange(fromUnits, removed, QuickEditUtf16::decode(bytes));
+        announceCaret();
+    }
     emit edited();
 }
 
@@ -538,6 +641,17 @@ void MonospaceCodeTextView::typeText(const QString& text)
     const bool breaks = bytes.find_first_of("\r\n") != std::string::npos;
     replaceSelection(bytes, breaks || hasSelection() ? QuickEditTextStore::EditKind::other
                                                      : QuickEditTextStore::EditKind::typing);
+}
+
+void MonospaceCodeTextView::replaceRange(std::size_t from, std::size_t to, const QString& text)
+{
+    follow();
+    from = store_.characterStart(from);
+    to = store_.characterStart(std::max(from, to));
+    anchor_ = from;
+    position_ = to;
+    store_.closeStep();
+    insertText(text);
 }
 
 void MonospaceCodeTextView::insertText(const QString& text)
@@ -551,6 +665,12 @@ void MonospaceCodeTextView::deleteSelection() { replaceSelection({}, QuickEditTe
 void MonospaceCodeTextView::undo()
 {
     follow();
+    // What goes, read before it goes when a tool listens.
+    const bool announcing = MonospaceCodeTextAccessible::listening() && store_.undoChange().has_value();
+    const QuickEditTextStore::Change change = announcing ? *store_.undoChange() : QuickEditTextStore::Change{};
+    const QString removed =
+        announcing ? QuickEditUtf16::decode(store_.text(change.from, change.from + change.removed)) : QString();
+    const int fromUnits = announcing ? static_cast<int>(offsets_->unitsBefore(change.from)) : 0;
     if (const auto selection = store_.undo()) {
         followedRevision_ = store_.revision();
         anchor_ = store_.characterStart(selection->anchor);
@@ -558,6 +678,11 @@ void MonospaceCodeTextView::undo()
         refreshScrollRange();
         ensureCaretVisible();
         restartBlink();
+        if (announcing) {
+            announceChange(fromUnits, removed,
+                           QuickEditUtf16::decode(store_.text(change.from, change.from + change.inserted)));
+            announceCaret();
+        }
         emit edited();
     }
 }
@@ -565,6 +690,12 @@ void MonospaceCodeTextView::undo()
 void MonospaceCodeTextView::redo()
 {
     follow();
+    // What goes, read before it goes when a tool listens.
+    const bool announcing = MonospaceCodeTextAccessible::listening() && store_.redoChange().has_value();
+    const QuickEditTextStore::Change change = announcing ? *store_.redoChange() : QuickEditTextStore::Change{};
+    const QString removed =
+        announcing ? QuickEditUtf16::decode(store_.text(change.from, change.from + change.removed)) : QString();
+    const int fromUnits = announcing ? static_cast<int>(offsets_->unitsBefore(change.from)) : 0;
     if (const auto selection = store_.redo()) {
         followedRevision_ = store_.revision();
         anchor_ = store_.characterStart(selection->anchor);
@@ -572,6 +703,11 @@ void MonospaceCodeTextView::redo()
         refreshScrollRange();
         ensureCaretVisible();
         restartBlink();
+        if (announcing) {
+            announceChange(fromUnits, removed,
+                           QuickEditUtf16::decode(store_.text(change.from, change.from + change.inserted)));
+            announceCaret();
+        }
         emit edited();
     }
 }
@@ -735,6 +871,32 @@ void MonospaceCodeTextView::inputMethodEvent(QInputMethodEvent* event)
         typeText(event->commitString());
     }
     preedit_ = event->preeditString();
+    preeditCaret_ = static_cast<int>(preedit_.size());
+    preeditCaretShown_ = true;
+    preeditFormats_.clear();
+    if (!preedit_.isEmpty()) {
+        // All of it underlined, as compositions are; the input method's formats go over that.
+        QTextLayout::FormatRange whole;
+        whole.start = 0;
+        whole.length = static_cast<int>(preedit_.size());
+        whole.format.setFontUnderline(true);
+        preeditFormats_.append(whole);
+    }
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            preeditCaret_ = std::clamp(attribute.start, 0, static_cast<int>(preedit_.size()));
+            preeditCaretShown_ = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat && attribute.length > 0) {
+            QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+            if (format.isValid()) {
+                QTextLayout::FormatRange part;
+                part.start = attribute.start;
+                part.length = attribute.length;
+                part.format = format;
+                preeditFormats_.append(part);
+            }
+        }
+    }
     if (!preedit_.isEmpty()) {
         layouts_.erase(store_.lineOf(position_));
     }
@@ -773,6 +935,13 @@ void MonospaceCodeTextView::mousePressEvent(QMouseEvent* event)
     }
     const std::size_t at = positionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
+        if (hasSelection() && !event->modifiers().testFlag(Qt::ShiftModifier) && at >= selectionStart() &&
+            at < selectionEnd()) {
+            // On the selection: a drag of it, or a click that puts the caret there on release.
+            dragPending_ = true;
+            dragFrom_ = event->position().toPoint();
+            return;
+        }
         selecting_ = true;
         moveTo(at, event->modifiers().testFlag(Qt::ShiftModifier));
     } else if (event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
@@ -786,6 +955,14 @@ void MonospaceCodeTextView::mousePressEvent(QMouseEvent* event)
 
 void MonospaceCodeTextView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (dragPending_) {
+        if (event->buttons().testFlag(Qt::LeftButton) &&
+            (event->position().toPoint() - dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragPending_ = false;
+            dragSelection();
+        }
+        return;
+    }
     if (selecting_ && event->buttons().testFlag(Qt::LeftButton)) {
         follow();
         moveTo(positionAt(event->position().toPoint()), true);
@@ -794,6 +971,12 @@ void MonospaceCodeTextView::mouseMoveEvent(QMouseEvent* event)
 
 void MonospaceCodeTextView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && dragPending_) {
+        dragPending_ = false;
+        follow();
+        moveTo(positionAt(event->position().toPoint()), false);
+        return;
+    }
     if (event->button() == Qt::LeftButton && selecting_) {
         selecting_ = false;
         selectionChanged();
@@ -805,6 +988,7 @@ void MonospaceCodeTextView::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) {
         return;
     }
+    dragPending_ = false;
     follow();
     std::size_t from = 0;
     std::size_t to = 0;
@@ -837,16 +1021,19 @@ std::unique_ptr<QMenu> MonospaceCodeTextView::createContextMenu()
         item->setEnabled(enabled);
         return item;
     };
-    add(QStringLiteral("&Undo"), QKeySequence::Undo, store_.canUndo(), [this] { undo(); });
-    add(QStringLiteral("&Redo"), QKeySequence::Redo, store_.canRedo(), [this] { redo(); });
+    const auto text = [this](std::string_view en, std::string_view tr) {
+        return QString::fromStdString(vexoText(en, tr, language_));
+    };
+    add(text("&Undo", "&Geri Al"), QKeySequence::Undo, store_.canUndo(), [this] { undo(); });
+    add(text("&Redo", "Yi&nele"), QKeySequence::Redo, store_.canRedo(), [this] { redo(); });
     menu->addSeparator();
-    add(QStringLiteral("Cu&t"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
-    add(QStringLiteral("&Copy"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
-    add(QStringLiteral("&Paste"), QKeySequence::Paste, !QApplication::clipboard()->text().isEmpty(),
+    add(text("Cu&t", "&Kes"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
+    add(text("&Copy", "K&opyala"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
+    add(text("&Paste", "&Yapıştır"), QKeySequence::Paste, !QApplication::clipboard()->text().isEmpty(),
         [this] { paste(); });
-    add(QStringLiteral("Delete"), QKeySequence::Delete, hasSelection(), [this] { deleteSelection(); });
+    add(text("Delete", "Sil"), QKeySequence::Delete, hasSelection(), [this] { deleteSelection(); });
     menu->addSeparator();
-    add(QStringLiteral("Select All"), QKeySequence::SelectAll, store_.size() > 0, [this] { selectAll(); });
+    add(text("Select All", "Tümünü Seç"), QKeySequence::SelectAll, store_.size() > 0, [this] { selectAll(); });
     return menu;
 }
 
@@ -898,8 +1085,14 @@ void MonospaceCodeTextView::paintEvent(QPaintEvent*)
     for (auto it = layouts_.begin(); it != layouts_.end();) {
         it = it->first < firstLine_ || it->first >= line ? layouts_.erase(it) : std::next(it);
     }
-    if (caretShown() && !hasSelection()) {
+    if (caretShown() && !hasSelection() && (preedit_.isEmpty() || preeditCaretShown_)) {
         painter.fillRect(caretRect(), caretColor());
+    }
+    if (dropPosition_) {
+        const QRect at = characterRect(*dropPosition_);
+        if (!at.isEmpty()) {
+            painter.fillRect(QRect(at.left(), at.top(), 2, at.height()), caretColor());
+        }
     }
 }
 
@@ -936,4 +1129,157 @@ void MonospaceCodeTextView::restartBlink()
         blink_.stop();
     }
     viewport()->update();
+}
+
+// ---- Dragging text
+
+QByteArray MonospaceCodeTextView::ownDragMark() const
+{
+    return QStringLiteral("%1:%2:%3:%4:%5")
+        .arg(QApplication::applicationPid())
+        .arg(reinterpret_cast<quintptr>(this))
+        .arg(store_.revision())
+        .arg(selectionStart())
+        .arg(selectionEnd())
+        .toUtf8();
+}
+
+std::unique_ptr<QMimeData> MonospaceCodeTextView::createDragData() const
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setText(selectedText());
+    data->setData(kOwnDragFormat, ownDragMark());
+    return data;
+}
+
+bool MonospaceCodeTextView::isOwnDrag(const QMimeData* data) const
+{
+    return data != nullptr && hasSelection() && data->data(kOwnDragFormat) == ownDragMark();
+}
+
+void MonospaceCodeTextView::dragSelection()
+{
+    follow();
+    const std::uint64_t revision = store_.revision();
+    const std::size_t from = selectionStart();
+    const std::size_t to = selectionEnd();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(createDragData().release());
+    const QPointer<MonospaceCodeTextView> alive(this);
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    if (!alive) {
+        // The sheet closed while the drag ran.
+        return;
+    }
+    // Moved elsewhere: the text leaves here. A drop back in here changed the text already, and so did
+    // anything else meanwhile: then nothing more is taken away.
+    if (done == Qt::MoveAction && store_.revision() == revision && selectionStart() == from &&
+        selectionEnd() == to) {
+        deleteSelection();
+    }
+}
+
+void MonospaceCodeTextView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    follow();
+    event->acceptProposedAction();
+    dropPosition_ = positionAt(event->position().toPoint());
+    viewport()->update();
+}
+
+void MonospaceCodeTextView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    follow();
+    event->acceptProposedAction();
+    dropPosition_ = positionAt(event->position().toPoint());
+    viewport()->update();
+}
+
+void MonospaceCodeTextView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dropPosition_.reset();
+    viewport()->update();
+}
+
+void MonospaceCodeTextView::dropEvent(QDropEvent* event)
+{
+    follow();
+    dropPosition_.reset();
+    viewport()->update();
+    const QMimeData* data = event->mimeData();
+    if (!data->hasText()) {
+        event->ignore();
+        return;
+    }
+    const std::size_t at = store_.characterStart(positionAt(event->position().toPoint()));
+    const bool copying =
+        event->modifiers().testFlag(Qt::ControlModifier) || !event->possibleActions().testFlag(Qt::MoveAction);
+    if (isOwnDrag(data)) {
+        if (at >= selectionStart() && at <= selectionEnd()) {
+            // Dropped on itself: nothing moves.
+            event->ignore();
+            return;
+        }
+        if (copying) {
+            insertSelected(at, store_.text(selectionStart(), selectionEnd()));
+            event->setDropAction(Qt::CopyAction);
+        } else {
+            moveSelectionTo(at);
+            event->setDropAction(Qt::MoveAction);
+        }
+        event->accept();
+    } else {
+        insertSelected(at, QuickEditLineEndings::withBreaks(data->text().toStdString(), usualEnding_()));
+        event->acceptProposedAction();
+    }
+    setFocus(Qt::MouseFocusReason);
+}
+
+void MonospaceCodeTextView::insertSelected(std::size_t at, const std::string& bytes)
+{
+    anchor_ = position_ = at;
+    store_.closeStep();
+    replaceSelection(bytes, QuickEditTextStore::EditKind::other);
+    anchor_ = at;
+    selectionChanged();
+}
+
+void MonospaceCodeTextView::moveSelectionTo(std::size_t at)
+{
+    const std::size_t from = selectionStart();
+    const std::size_t to = selectionEnd();
+    const auto length = static_cast<std::uint32_t>(to - from);
+    const std::size_t landing = at < from ? at : at - length;
+    QuickEditTextStore::Batch batch;
+    batch.inserted = store_.text(from, to);
+    if (at < from) {
+        batch.spans = {{at, 0, length}, {from, length, 0}};
+    } else {
+        batch.spans = {{from, length, 0}, {at, 0, length}};
+    }
+    const bool announcing = MonospaceCodeTextAccessible::listening();
+    const int fromUnits = announcing ? static_cast<int>(offsets_->unitsBefore(from)) : 0;
+    const QString moved = announcing ? QuickEditUtf16::decode(batch.inserted) : QString();
+    store_.replaceMany(std::move(batch), {anchor_, position_}, {landing, landing + length});
+    followedRevision_ = store_.revision();
+    anchor_ = landing;
+    position_ = landing + length;
+    preferredX_ = -1;
+    refreshScrollRange();
+    ensureCaretVisible();
+    restartBlink();
+    if (announcing) {
+        announceChange(fromUnits, moved, QString());
+        announceChange(static_cast<int>(offsets_->unitsBefore(landing)), QString(), moved);
+    }
+    selectionChanged();
+    emit edited();
 }

@@ -207,6 +207,7 @@ void QuickEditSheetView::retranslate()
                         "Düzenleyici içinde Bul/Değiştir için Ctrl+F · Atomik kayıt POSIX izinlerini korur"));
     findBar_->retranslate(language());
     diskChange_->retranslate(language());
+    editor_->setLanguage(language());
     status_->setText(statusText(counts_, document_.encodingName, language()));
 }
 

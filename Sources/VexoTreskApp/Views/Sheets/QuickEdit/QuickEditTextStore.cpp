@@ -140,6 +140,27 @@ std::string_view QuickEditTextStore::contiguous(std::size_t from, std::size_t to
     return std::string_view(buffer_).substr(from + shift, to - from);
 }
 
+namespace {
+
+// The span that holds all of them: from the first one's start to the last one's end.
+QuickEditTextStore::Change enclosingChange(const std::vector<QuickEditTextStore::Span>& spans)
+{
+    QuickEditTextStore::Change change;
+    if (spans.empty()) {
+        return change;
+    }
+    change.from = spans.front().from;
+    const std::size_t end = spans.back().from + spans.back().removed;
+    change.removed = end - change.from;
+    change.inserted = change.removed;
+    for (const QuickEditTextStore::Span& span : spans) {
+        change.inserted = change.inserted + span.inserted - span.removed;
+    }
+    return change;
+}
+
+} // namespace
+
 void QuickEditTextStore::rebuildIndex()
 {
     const std::string_view whole = contiguous(0, size());
@@ -179,6 +200,7 @@ void QuickEditTextStore::applyOne(std::size_t from, std::size_t to, std::string_
     collectLineStarts(region, regionStart, toEnd, found);
     lineStarts_.insert(lineStarts_.begin() + static_cast<std::ptrdiff_t>(first + 1), found.begin(), found.end());
     tally_ = tally_ - before + QuickEditTextTally::tally(region);
+    lastChange_ = Change{from, to - from, bytes.size()};
 }
 
 void QuickEditTextStore::applyBatch(const Batch& batch, std::string* removed)
@@ -202,6 +224,7 @@ void QuickEditTextStore::applyBatch(const Batch& batch, std::string* removed)
         copied = span.from + span.removed;
     }
     rebuilt.append(old.substr(copied));
+    lastChange_ = enclosingChange(batch.spans);
     buffer_ = std::move(rebuilt);
     gapStart_ = gapEnd_ = buffer_.size();
     rebuildIndex();
@@ -292,6 +315,24 @@ void QuickEditTextStore::replaceMany(Batch batch, Selection before, Selection af
     record(std::move(step));
     stepOpen_ = false;
     ++revision_;
+}
+
+std::optional<QuickEditTextStore::Change> QuickEditTextStore::undoChange() const
+{
+    if (!canUndo()) {
+        return std::nullopt;
+    }
+    const std::vector<Span>& spans = steps_[done_ - 1].forward.spans;
+    const Change forward = enclosingChange(spans);
+    return Change{forward.from, forward.inserted, forward.removed};
+}
+
+std::optional<QuickEditTextStore::Change> QuickEditTextStore::redoChange() const
+{
+    if (!canRedo()) {
+        return std::nullopt;
+    }
+    return enclosingChange(steps_[done_].forward.spans);
 }
 
 std::optional<QuickEditTextStore::Selection> QuickEditTextStore::undo()

@@ -39,6 +39,15 @@ public:
         std::string inserted;
     };
 
+    // Where a change fell: `removed` bytes at `from` became `inserted` bytes (the first span's start to the
+    // last span's end, for many spans).
+    struct Change {
+        std::size_t from = 0;
+        std::size_t removed = 0;
+        std::size_t inserted = 0;
+        friend bool operator==(const Change&, const Change&) = default;
+    };
+
     // Takes the text over.
     explicit QuickEditTextStore(std::string text = {});
 
@@ -77,6 +86,12 @@ public:
     std::optional<Selection> undo();
     std::optional<Selection> redo();
 
+    // What undo or redo would change now; none when there is nothing to do.
+    std::optional<Change> undoChange() const;
+    std::optional<Change> redoChange() const;
+    // Where the last applied change fell.
+    Change lastChange() const { return lastChange_; }
+
     // Counts every applied change, undo and redo too: a view compares it to know its picture is stale.
     std::uint64_t revision() const { return revision_; }
 
@@ -111,4 +126,5 @@ private:
     std::size_t done_ = 0;
     bool stepOpen_ = false;
     std::uint64_t revision_ = 0;
+    Change lastChange_;
 };

@@ -2,8 +2,10 @@
 // mouse, moving through a wrapped line row by row, the caret kept in view, the clipboard, and undo.
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
@@ -131,6 +133,54 @@ TEST(MonospaceCodeTextView, TakesAnInputMethodsTextWhenItCommits)
     EXPECT_EQ(shown.view->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("aşb"));
 }
 
+// A composition stands at the caret underlined, the input method's caret inside it; the text is the same as
+// if those letters were typed, but for the underline, and the store has none of it until the commit.
+TEST(MonospaceCodeTextView, DrawsACompositionUnderlinedWithItsCaretInside)
+{
+    ShownView composing("xy\nnext");
+    composing.view->setSelection(1, 1);
+    const QList<QInputMethodEvent::Attribute> caretAfterA = {
+        QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 1, 1, QVariant())};
+    QInputMethodEvent preedit(QStringLiteral("abc"), caretAfterA);
+    QApplication::sendEvent(composing.view.get(), &preedit);
+    EXPECT_EQ(composing.store.text(), "xy\nnext");
+    EXPECT_EQ(composing.view->position(), 1u);
+
+    ShownView typed("xabcy\nnext");
+    typed.view->setSelection(2, 2);
+    EXPECT_EQ(composing.view->caretRect(), typed.view->caretRect()) << "the caret stands after the a";
+
+    // Drawn without the caret: the two differ only in a line under the composed letters.
+    const auto drawn = [](MonospaceCodeTextView& view) {
+        view.clearFocus();
+        QApplication::processEvents();
+        return view.viewport()->grab().toImage();
+    };
+    const QImage withComposition = drawn(*composing.view);
+    const QImage withLetters = drawn(*typed.view);
+    ASSERT_EQ(withComposition.size(), withLetters.size());
+    const int letterWidth = typed.pointOf(2).x() - typed.pointOf(1).x();
+    const QRect letters(typed.pointOf(1).x() - 1, 0, 3 * letterWidth + 2, typed.pointOf(1).y() + letterWidth * 2);
+    const QRect row = typed.view->caretRect();
+    int differing = 0;
+    for (int y = 0; y < withLetters.height(); ++y) {
+        for (int x = 0; x < withLetters.width(); ++x) {
+            if (withComposition.pixel(x, y) != withLetters.pixel(x, y)) {
+                ++differing;
+                EXPECT_TRUE(letters.contains(x, y)) << "at " << x << "," << y;
+                EXPECT_GT(y, row.center().y()) << "under the letters' middle";
+            }
+        }
+    }
+    EXPECT_GE(differing, 2 * letterWidth) << "an underline as long as the letters";
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("abc"));
+    QApplication::sendEvent(composing.view.get(), &commit);
+    EXPECT_EQ(composing.store.text(), "xabcy\nnext");
+    EXPECT_EQ(composing.view->position(), 4u);
+}
+
 TEST(MonospaceCodeTextView, CopiesCutsAndPastesPlainTextWithTheFilesBreaks)
 {
     ShownView shown("one\r\ntwo", QSize(420, 240), QuickEditLineEndings::crlf);
@@ -185,6 +235,89 @@ TEST(MonospaceCodeTextView, OffersTheEditMenuOfAPlainTextEditor)
     trigger(QStringLiteral("Select All"));
     trigger(QStringLiteral("Delete"));
     EXPECT_EQ(shown.store.text(), "");
+}
+
+// A drag entering the view at `at` and dropped there; whether the view took it in.
+bool dropOn(MonospaceCodeTextView& view, QPoint at, const QMimeData* data, Qt::KeyboardModifiers modifiers)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(view.viewport(), &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(view.viewport(), &drop);
+    return enter.isAccepted();
+}
+
+// Dropping text on the view: its own selection moves (one step back) or, with Ctrl, is copied; text from
+// elsewhere goes in as plain text with the file's breaks; the dropped text ends up selected.
+TEST(MonospaceCodeTextView, TakesDroppedTextAndMovesItsOwnSelection)
+{
+    enum class From { ownDrag, ownDragWithControl, elsewhere };
+    struct Case {
+        const char* name;
+        From from;
+        std::size_t dropAt;
+        std::string expected;
+        std::size_t expectedAnchor;
+        std::size_t expectedCaret;
+    };
+    // "two" selected in "one two three\nfour".
+    const Case cases[] = {
+        {"moved forward", From::ownDrag, 13, "one  threetwo\nfour", 10, 13},
+        {"moved back", From::ownDrag, 0, "twoone  three\nfour", 0, 3},
+        {"moved to the next line", From::ownDrag, 18, "one  three\nfourtwo", 15, 18},
+        {"copied with Ctrl", From::ownDragWithControl, 14, "one two three\ntwofour", 14, 17},
+        {"dropped on itself", From::ownDrag, 5, "one two three\nfour", 4, 7},
+        {"from elsewhere", From::elsewhere, 3, "oneA\r\nB two three\nfour", 3, 7},
+    };
+    for (const Case& check : cases) {
+        ShownView shown("one two three\nfour", QSize(420, 240), QuickEditLineEndings::lf);
+        shown.usual = check.from == From::elsewhere ? QuickEditLineEndings::crlf : QuickEditLineEndings::lf;
+        shown.view->setSelection(4, 7);
+        std::unique_ptr<QMimeData> data;
+        if (check.from == From::elsewhere) {
+            data = std::make_unique<QMimeData>();
+            data->setText(QStringLiteral("A\nB"));
+        } else {
+            data = shown.view->createDragData();
+            EXPECT_TRUE(data->hasFormat(QStringLiteral("text/plain"))) << check.name;
+            EXPECT_EQ(data->text(), QStringLiteral("two")) << check.name;
+        }
+        const QPoint at = shown.pointOf(check.dropAt);
+        const Qt::KeyboardModifiers modifiers =
+            check.from == From::ownDragWithControl ? Qt::ControlModifier : Qt::NoModifier;
+        EXPECT_TRUE(dropOn(*shown.view, at, data.get(), modifiers)) << check.name;
+        EXPECT_EQ(shown.store.text(), check.expected) << check.name;
+        EXPECT_EQ(shown.view->anchor(), check.expectedAnchor) << check.name;
+        EXPECT_EQ(shown.view->position(), check.expectedCaret) << check.name;
+        if (shown.store.canUndo()) {
+            shown.view->undo();
+            EXPECT_EQ(shown.store.text(), "one two three\nfour") << check.name << ": one step back";
+            EXPECT_FALSE(shown.store.canUndo()) << check.name;
+        }
+    }
+
+    // A drag taken before the text changed is no longer the view's own: it is copied in, not moved.
+    ShownView shown("one two three");
+    shown.view->setSelection(4, 7);
+    const std::unique_ptr<QMimeData> stale = shown.view->createDragData();
+    shown.view->moveCaretToEnd();
+    QTest::keyClick(shown.view.get(), Qt::Key_X);
+    shown.view->setSelection(4, 7);
+    dropOn(*shown.view, shown.pointOf(0), stale.get(), Qt::NoModifier);
+    EXPECT_EQ(shown.store.text(), "twoone two threex");
+}
+
+// A press on the selection and a release without moving puts the caret there.
+TEST(MonospaceCodeTextView, AClickOnTheSelectionPutsTheCaretThere)
+{
+    ShownView shown("alpha beta gamma");
+    shown.view->setSelection(6, 10);
+    const QPoint inside = shown.pointOf(8);
+    QTest::mousePress(shown.view->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_EQ(shown.view->selectedText(), QStringLiteral("beta")) << "kept while it may be dragged";
+    QTest::mouseRelease(shown.view->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_FALSE(shown.view->hasSelection());
+    EXPECT_EQ(shown.view->position(), 8u);
 }
 
 TEST(MonospaceCodeTextView, SelectsByDraggingAndAWordByDoubleClicking)

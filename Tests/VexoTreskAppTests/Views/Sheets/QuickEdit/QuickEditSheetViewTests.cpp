@@ -4,6 +4,7 @@
 // replace, Escape closing only the find bar, and its look in English and Turkish.
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -225,6 +226,33 @@ TEST(QuickEditSheet, InvalidJSONShowsTheReasonAndChangesNothing)
     sheet->formatJSON();
     EXPECT_TRUE(sheet->errorLabel()->text().startsWith(QStringLiteral("Geçersiz JSON: ")));
     EXPECT_TRUE(sheet->dirtyDot()->isVisibleTo(sheet.get()));
+}
+
+// The editor's right-button menu speaks the studio's language, and follows a change of it.
+TEST(QuickEditSheet, TheEditorsMenuFollowsTheStudiosLanguage)
+{
+    QuickEditFixture fixture("notes.txt", "some text");
+    auto sheet = fixture.makeSheet();
+    const auto menuItems = [&sheet] {
+        std::unique_ptr<QMenu> menu = sheet->editor()->createContextMenu();
+        QStringList items;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                items << action->text().remove(u'&');
+            }
+        }
+        return items.join(QStringLiteral(", "));
+    };
+    const QString english = QStringLiteral("Undo, Redo, Cut, Copy, Paste, Delete, Select All");
+    const QString turkish = QStringLiteral("Geri Al, Yinele, Kes, Kopyala, Yapıştır, Sil, Tümünü Seç");
+    const struct {
+        VexoLanguage language;
+        const QString& expected;
+    } steps[] = {{VexoLanguage::en, english}, {VexoLanguage::tr, turkish}, {VexoLanguage::en, english}};
+    for (const auto& step : steps) {
+        vexo::app::test::setSheetLanguage(fixture.model(), step.language);
+        EXPECT_EQ(menuItems(), step.expected);
+    }
 }
 
 TEST(QuickEditSheet, CtrlSFromTheEditorSavesAndKeepsTheSheetOpen)

@@ -216,6 +216,34 @@ TEST(QuickEditTextStore, ManyReplacementsAreOneStepAndKeepEveryOtherByte)
     EXPECT_EQ(store.text(), expected);
 }
 
+// Where each change falls, told before undo and redo apply it and after: the text outside it stays, the
+// text inside it is what the change took and put.
+TEST(QuickEditTextStore, TellsWhereAChangeFalls)
+{
+    using Change = QuickEditTextStore::Change;
+    QuickEditTextStore store("one two three four");
+    EXPECT_FALSE(store.undoChange().has_value());
+    store.replace(4, 7, "2", QuickEditTextStore::EditKind::other, {}, {});
+    EXPECT_EQ(store.lastChange(), (Change{4, 3, 1}));
+    QuickEditTextStore::Batch batch;
+    batch.spans = {{0, 3, 1}, {6, 5, 6}}; // "one" -> "1", "three" -> "drei!!" in "one 2 three four"
+    batch.inserted = "1drei!!";
+    store.replaceMany(batch, {}, {});
+    ASSERT_EQ(store.text(), "1 2 drei!! four");
+    EXPECT_EQ(store.lastChange(), (Change{0, 11, 10}));
+    EXPECT_EQ(store.undoChange(), (Change{0, 10, 11}));
+    store.undo();
+    EXPECT_EQ(store.text(), "one 2 three four");
+    EXPECT_EQ(store.lastChange(), (Change{0, 10, 11}));
+    EXPECT_EQ(store.redoChange(), (Change{0, 11, 10}));
+    EXPECT_EQ(store.undoChange(), (Change{4, 1, 3}));
+    store.undo();
+    EXPECT_EQ(store.text(), "one two three four");
+    EXPECT_EQ(store.lastChange(), (Change{4, 1, 3}));
+    EXPECT_FALSE(store.undoChange().has_value());
+    EXPECT_EQ(store.redoChange(), (Change{4, 3, 1}));
+}
+
 // How many steps back each run of edits takes, and the text after one undo.
 TEST(QuickEditTextStore, TypingBackspacingAndDeletingRunTogetherUntilTheCaretMoves)
 {
