@@ -8,6 +8,7 @@
 #include "VexoKitUI/Design/VexoDesignGeometry.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/QtText.h"
 #include "VexoTreskApp/Helpers/TreskStatusPill.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -327,10 +328,13 @@ void BatchRenameSheetView::refreshPreview()
 void BatchRenameSheetView::refreshCounts()
 {
     if (conflictCount_ > 0) {
-        pill_->setState(QString::number(conflictCount_) + ' ' + qs(viewModel_.text("conflicts", "çakışma")),
+        // "2 conflicts" reads as one left-to-right phrase in either interface.
+        pill_->setState(LocaleFormat::isolated(QString::number(conflictCount_) + ' '
+                                               + qs(viewModel_.text("conflicts", "çakışma"))),
                         TreskVisualStyle::danger());
     } else {
-        pill_->setState(QString::number(changedCount_) + ' ' + qs(viewModel_.text("changes", "değişiklik")),
+        pill_->setState(LocaleFormat::isolated(QString::number(changedCount_) + ' '
+                                               + qs(viewModel_.text("changes", "değişiklik"))),
                         TreskVisualStyle::success());
     }
     apply_->setText(qs(viewModel_.text(fmt::format("Apply Rename ({})", changedCount_),
