@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Support/RightToLeftSupport.h"
 #include "Support/InspectorTestModel.h"
 #include "TestSupport/MountNamespace.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
@@ -107,26 +108,9 @@ TEST(InspectorMetadataCard, ShowsTheRowsWithTheItemsPathAsTheLocationsTooltip)
     EXPECT_EQ(turkish[1]->findChild<QLabel*>(QStringLiteral("kvKey"))->text().toStdString(), "MIME");
 }
 
-// Where a value's character is drawn when its line is laid out in the application's direction.
-qreal detailCardsDrawnX(const QString& text, int index)
-{
-    QTextLayout layout(text, QFont());
-    QTextOption option;
-    option.setTextDirection(QApplication::layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1000);
-    layout.endLayout();
-    return line.cursorToX(index);
-}
-
 TEST(InspectorMetadataCard, ValuesReadLeftToRightInARightToLeftInterface)
 {
-    struct RightToLeftRun {
-        RightToLeftRun() { QApplication::setLayoutDirection(Qt::RightToLeft); }
-        ~RightToLeftRun() { QApplication::setLayoutDirection(Qt::LeftToRight); }
-    } rightToLeft;
+    const vexo::app::test::RightToLeftRun rightToLeft;
     InspectorTestModel fixture;
     fixture.inspect(fixture.dir.makeFile("home/Documents/report.txt", std::string(10000, 'x')));
     const auto& rows = fixture.panel->metadataCard()->keyValueRows();
@@ -146,7 +130,7 @@ TEST(InspectorMetadataCard, ValuesReadLeftToRightInARightToLeftInterface)
         ASSERT_GE(first, 0) << text.toStdString();
         ASSERT_GT(last, first) << text.toStdString();
         // Inner characters: the first and last of a run stand where two runs meet, which has two places.
-        EXPECT_GT(detailCardsDrawnX(text, last), detailCardsDrawnX(text, first + 1)) << text.toStdString();
+        EXPECT_GT(vexo::app::test::drawnX(text, QFont(), last), vexo::app::test::drawnX(text, QFont(), first + 1)) << text.toStdString();
     }
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 
+#include "Support/RightToLeftSupport.h"
 #include "Support/NavigationTestModel.h"
 #include "TestSupport/MountNamespace.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -176,26 +177,9 @@ TEST(ThisPCDashboard, DriveTilesMeasureCapacityByTheRules)
     }
 }
 
-// Where a text's character is drawn when it is laid out in the application's direction.
-qreal dashDrawnX(const QString& text, int index)
-{
-    QTextLayout layout(text, QFont());
-    QTextOption option;
-    option.setTextDirection(QApplication::layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1000);
-    layout.endLayout();
-    return line.cursorToX(index);
-}
-
 TEST(ThisPCDashboard, InARightToLeftInterfaceTilesStartAtTheRightAndPhrasesReadInOrder)
 {
-    struct RightToLeftRun {
-        RightToLeftRun() { QApplication::setLayoutDirection(Qt::RightToLeft); }
-        ~RightToLeftRun() { QApplication::setLayoutDirection(Qt::LeftToRight); }
-    } rightToLeft;
+    const vexo::app::test::RightToLeftRun rightToLeft;
     // "3.00 GB free of 10.0 GB": the free amount first, then the total, never the two swapped.
     const QString caption = ThisPCDriveTile::captionText(dashVolume("/v", false, true, 10 * kDashGB, 3 * kDashGB),
                                                          VexoLanguage::en);
@@ -203,7 +187,7 @@ TEST(ThisPCDashboard, InARightToLeftInterfaceTilesStartAtTheRightAndPhrasesReadI
     const int total = static_cast<int>(caption.indexOf(QStringLiteral("10")));
     ASSERT_GE(free, 0);
     ASSERT_GT(total, free);
-    EXPECT_LT(dashDrawnX(caption, free + 1), dashDrawnX(caption, total + 1)) << caption.toStdString();
+    EXPECT_LT(vexo::app::test::drawnX(caption, QFont(), free + 1), vexo::app::test::drawnX(caption, QFont(), total + 1)) << caption.toStdString();
 
     // The drive's symbol and the filled part of its bar stand at the right.
     ThisPCDriveTile tile(dashVolume("/v", false, true, 10 * kDashGB, 6 * kDashGB), VexoLanguage::en);

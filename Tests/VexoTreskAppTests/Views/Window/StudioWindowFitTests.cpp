@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/RightToLeftSupport.h"
 #include "Support/AppTestModel.h"
 #include "Support/WindowTestSupport.h"
 #include "TestSupport/TestDir.h"
@@ -476,10 +477,7 @@ TEST_F(StudioWindowFitOnScreen, LooksMirroredInARightToLeftRun)
     if (scale != 1) {
         GTEST_SKIP() << "pictured at scale 1";
     }
-    struct RightToLeftRun {
-        RightToLeftRun() { QApplication::setLayoutDirection(Qt::RightToLeft); }
-        ~RightToLeftRun() { QApplication::setLayoutDirection(Qt::LeftToRight); }
-    } rightToLeft;
+    const vexo::app::test::RightToLeftRun rightToLeft;
     controller.presentWindow();
     open(0, VirtualLocation::smartGroup(SmartGroupKind::screenshots));
     open(1, VirtualLocation::smartGroup(SmartGroupKind::largeFiles));

@@ -662,41 +662,21 @@ void MonospaceCodeTextView::insertText(const QString& text)
 
 void MonospaceCodeTextView::deleteSelection() { replaceSelection({}, QuickEditTextStore::EditKind::other); }
 
-void MonospaceCodeTextView::undo()
-{
-    follow();
-    // What goes, read before it goes when a tool listens.
-    const bool announcing = MonospaceCodeTextAccessible::listening() && store_.undoChange().has_value();
-    const QuickEditTextStore::Change change = announcing ? *store_.undoChange() : QuickEditTextStore::Change{};
-    const QString removed =
-        announcing ? QuickEditUtf16::decode(store_.text(change.from, change.from + change.removed)) : QString();
-    const int fromUnits = announcing ? static_cast<int>(offsets_->unitsBefore(change.from)) : 0;
-    if (const auto selection = store_.undo()) {
-        followedRevision_ = store_.revision();
-        anchor_ = store_.characterStart(selection->anchor);
-        position_ = store_.characterStart(selection->position);
-        refreshScrollRange();
-        ensureCaretVisible();
-        restartBlink();
-        if (announcing) {
-            announceChange(fromUnits, removed,
-                           QuickEditUtf16::decode(store_.text(change.from, change.from + change.inserted)));
-            announceCaret();
-        }
-        emit edited();
-    }
-}
+void MonospaceCodeTextView::undo() { stepThroughHistory(false); }
 
-void MonospaceCodeTextView::redo()
+void MonospaceCodeTextView::redo() { stepThroughHistory(true); }
+
+void MonospaceCodeTextView::stepThroughHistory(bool forward)
 {
     follow();
+    const std::optional<QuickEditTextStore::Change> coming = forward ? store_.redoChange() : store_.undoChange();
     // What goes, read before it goes when a tool listens.
-    const bool announcing = MonospaceCodeTextAccessible::listening() && store_.redoChange().has_value();
-    const QuickEditTextStore::Change change = announcing ? *store_.redoChange() : QuickEditTextStore::Change{};
+    const bool announcing = MonospaceCodeTextAccessible::listening() && coming.has_value();
+    const QuickEditTextStore::Change change = announcing ? *coming : QuickEditTextStore::Change{};
     const QString removed =
         announcing ? QuickEditUtf16::decode(store_.text(change.from, change.from + change.removed)) : QString();
     const int fromUnits = announcing ? static_cast<int>(offsets_->unitsBefore(change.from)) : 0;
-    if (const auto selection = store_.redo()) {
+    if (const auto selection = forward ? store_.redo() : store_.undo()) {
         followedRevision_ = store_.revision();
         anchor_ = store_.characterStart(selection->anchor);
         position_ = store_.characterStart(selection->position);

@@ -124,6 +124,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // One step back (undo) or forward (redo) through the store's history, the caret following it.
+    void stepThroughHistory(bool forward);
     // A place on screen: a line and a row of it.
     struct Row {
         std::size_t line = 0;

@@ -2,7 +2,6 @@
 // least one line) and characters as extended grapheme clusters.
 #pragma once
 
-#include <QStringView>
 #include <QtGlobal>
 
 struct QuickEditCounts {
@@ -10,10 +9,3 @@ struct QuickEditCounts {
     qint64 characters = 0;
     friend bool operator==(const QuickEditCounts&, const QuickEditCounts&) = default;
 };
-
-namespace QuickEditTextCounts {
-
-// The counts of a whole text.
-QuickEditCounts count(QStringView text);
-
-} // namespace QuickEditTextCounts

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Support/RightToLeftSupport.h"
 #include "Views/Pane/PaneTestTree.h"
 #include "VexoTreskApp/Helpers/TreskStatusPill.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
@@ -733,10 +734,7 @@ TEST(PaneGitPill, ShowsTheBranchCleanOrDirtyAndOnlyInsideAWorkTree)
 
 TEST(PanePathEditorDirection, APathReadsLeftToRightInARightToLeftInterface)
 {
-    struct RightToLeftRun {
-        RightToLeftRun() { QApplication::setLayoutDirection(Qt::RightToLeft); }
-        ~RightToLeftRun() { QApplication::setLayoutDirection(Qt::LeftToRight); }
-    } rightToLeft;
+    const vexo::app::test::RightToLeftRun rightToLeft;
     vexo::app::PanePathEditor editor;
     editor.resize(320, vexo::app::PanePathEditor::kHeight);
     editor.setText(QStringLiteral("~/Projects/notes"));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/RightToLeftSupport.h"
 #include "Views/Pane/PaneTestTree.h"
 #include "VexoKit/Utilities/VexoByteFormatter.h"
 #include "VexoTreskApp/Views/Pane/PaneChipButton.h"
@@ -163,25 +164,11 @@ TEST(PaneStatusFooterModel, FreeSpaceIsTheActivePanesInEveryFooter)
 }
 
 // Where a label's character is drawn, as the label lays its text out in the application's direction.
-qreal drawnX(const QLabel& label, int index)
-{
-    QTextLayout layout(label.text(), label.font());
-    QTextOption option;
-    option.setTextDirection(QApplication::layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1000);
-    layout.endLayout();
-    return line.cursorToX(index);
-}
+qreal drawnX(const QLabel& label, int index) { return vexo::app::test::drawnX(label.text(), label.font(), index); }
 
 TEST(PaneStatusFooterModel, AmountsReadLeftToRightInARightToLeftInterface)
 {
-    struct RightToLeftRun {
-        RightToLeftRun() { QApplication::setLayoutDirection(Qt::RightToLeft); }
-        ~RightToLeftRun() { QApplication::setLayoutDirection(Qt::LeftToRight); }
-    } rightToLeft;
+    const vexo::app::test::RightToLeftRun rightToLeft;
     PaneTestTree tree;
     tree.open(0, tree.projects);
     auto& pane = tree.model->pane(0);

@@ -16,6 +16,7 @@
 #include "Views/Sheets/SheetTestSupport.h"
 #include "Support/StudioFixture.h"
 #include "Support/ModelBridge.h"
+#include "Views/Sheets/QuickEdit/QuickEditCountsByRule.h"
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"

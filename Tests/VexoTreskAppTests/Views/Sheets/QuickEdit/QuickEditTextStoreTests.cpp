@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Views/Sheets/QuickEdit/QuickEditCountsByRule.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditLineEndings.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditLocalState.h"
-#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditTextCounts.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditTextStore.h"
 #include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditUtf16.h"
 

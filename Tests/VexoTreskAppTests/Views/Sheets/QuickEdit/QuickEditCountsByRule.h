@@ -1,25 +1,31 @@
-#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditTextCounts.h"
+// The quick editor's footer counts worked out from a whole UTF-16 text by the sheet's rule, apart from the
+// editor's own counting over UTF-8 and kept up to date per edit: the tests hold one against the other.
+#pragma once
+
+#include <QStringView>
 
 #include <memory>
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include "VexoTreskApp/Views/Sheets/QuickEdit/QuickEditTextCounts.h"
+
 namespace QuickEditTextCounts {
 
-namespace {
+namespace byRule {
 
 struct PieceCounts {
     qint64 breaks = 0;
     qint64 characters = 0;
 };
 
-bool isLineBreak(char16_t unit)
+inline bool isLineBreak(char16_t unit)
 {
     return (unit >= 0x0A && unit <= 0x0D) || unit == 0x85 || unit == 0x2028 || unit == 0x2029;
 }
 
-icu::BreakIterator* characterIterator()
+inline icu::BreakIterator* characterIterator()
 {
     static const std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
@@ -30,7 +36,7 @@ icu::BreakIterator* characterIterator()
     return iterator.get();
 }
 
-qint64 clusters(const char16_t* units, qsizetype length)
+inline qint64 clusters(const char16_t* units, qsizetype length)
 {
     icu::BreakIterator* iterator = characterIterator();
     if (iterator == nullptr) {
@@ -52,7 +58,7 @@ qint64 clusters(const char16_t* units, qsizetype length)
 // characters go through the break iterator.
 constexpr char16_t kAlwaysAlone = 0x0300;
 
-PieceCounts countPiece(QStringView text)
+inline PieceCounts countPiece(QStringView text)
 {
     PieceCounts counts;
     const char16_t* units = text.utf16();
@@ -89,11 +95,11 @@ PieceCounts countPiece(QStringView text)
     return counts;
 }
 
-} // namespace
+} // namespace byRule
 
-QuickEditCounts count(QStringView text)
+inline QuickEditCounts count(QStringView text)
 {
-    const PieceCounts counts = countPiece(text);
+    const byRule::PieceCounts counts = byRule::countPiece(text);
     return {counts.breaks + 1, counts.characters};
 }
 
