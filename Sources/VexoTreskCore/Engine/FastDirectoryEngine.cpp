@@ -30,17 +30,6 @@ using vexo::fs::EntryType;
 // Below this many children a part, one thread is quicker than starting others.
 constexpr std::size_t kChildrenPerThread = 2048;
 
-std::string childPath(const std::string& folder, std::string_view name)
-{
-    std::string path;
-    path.reserve(folder.size() + 1 + name.size());
-    path = folder;
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
 
 std::string kindDescription(const std::optional<std::string>& typeDescription, bool isSymlink, bool isFolderRow,
                             const std::string& extension)
@@ -185,7 +174,7 @@ FileEntry makeRow(const ListingContext& context, int directoryFd, std::string_vi
     return FileEntry(
         FileEntry::Members{
             .id = std::nullopt, // the path of the URL
-            .url = childPath(context.folder, name),
+            .url = vexo::pathtext::childPath(context.folder, name),
             .name = std::string(name),
             .fileExtension = texts.fileExtension,
             .isDirectory = isFolderRow,

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "VexoKit/Platform/FileSystem.h"
+#include "VexoKit/Platform/PathComponents.h"
 #include "VexoKit/System/VexoMainThreadMark.h"
 
 namespace vexo::fs {
@@ -63,19 +64,6 @@ ItemMarks marksFromList(ssize_t size, const char* buffer, const PathOf& path)
     return marks;
 }
 
-std::string itemPathIn(std::string_view folder, const char* name)
-{
-    std::string path;
-    const std::size_t nameLength = std::strlen(name);
-    path.reserve(folder.size() + 1 + nameLength);
-    path = folder;
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    path.append(name, nameLength);
-    return path;
-}
-
 } // namespace
 
 ItemMarks readItemMarks(const std::string& path)
@@ -96,11 +84,11 @@ ItemMarks readItemMarksAt(int directoryFd, std::string_view folder, const char* 
         const long size = ::syscall(kListXattrAt, directoryFd, name, AT_SYMLINK_NOFOLLOW, buffer, sizeof buffer);
         // An older kernel knows no such call; a sandbox's filter may refuse it as not permitted.
         if (size >= 0 || (errno != ENOSYS && errno != EPERM)) {
-            return marksFromList(static_cast<ssize_t>(size), buffer, [&] { return itemPathIn(folder, name); });
+            return marksFromList(static_cast<ssize_t>(size), buffer, [&] { return vexo::pathtext::childPath(folder, name); });
         }
         listXattrAtWorks.store(false, std::memory_order_relaxed);
     }
-    const std::string path = itemPathIn(folder, name);
+    const std::string path = vexo::pathtext::childPath(folder, name);
     const ssize_t size = ::llistxattr(path.c_str(), buffer, sizeof buffer);
     return marksFromList(size, buffer, [&]() -> const std::string& { return path; });
 }

@@ -85,4 +85,16 @@ std::string asciiUppercased(std::string_view text)
     return result;
 }
 
+std::string childPath(std::string_view folder, std::string_view name)
+{
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path = folder;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
 } // namespace vexo::pathtext

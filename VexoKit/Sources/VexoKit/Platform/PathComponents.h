@@ -16,6 +16,9 @@ std::string pathExtension(std::string_view path);
 // The last component without its extension (as defined above): "a.tar.gz" → "a.tar", ".env" → ".env".
 std::string deletingPathExtension(std::string_view name);
 // ASCII lower/upper case (file-system extensions are compared this way; no locale involved).
+// `name` inside `folder`: one separator between them whether or not the folder ends in one.
+std::string childPath(std::string_view folder, std::string_view name);
+
 std::string asciiLowercased(std::string_view text);
 std::string asciiUppercased(std::string_view text);
 
