@@ -76,6 +76,13 @@ MonospaceCodeTextView::MonospaceCodeTextView(QuickEditTextStore& store,
 {
     setObjectName(QStringLiteral("quickEditText"));
     setFont(vexoMonospacedFont(kFontSize));
+    selectionHandOver_.setSingleShot(true);
+    selectionHandOver_.setInterval(120);
+    connect(&selectionHandOver_, &QTimer::timeout, this, [this] {
+        if (hasSelection() && !selecting_) {
+            QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+        }
+    });
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -562,9 +569,10 @@ void MonospaceCodeTextView::selectAll()
 
 void MonospaceCodeTextView::selectionChanged()
 {
-    QClipboard* clipboard = QApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection() && !selecting_) {
-        clipboard->setText(selectedText(), QClipboard::Selection);
+    // The X selection gets the text once the selection rests: Shift+arrows held over a large selection would
+    // otherwise copy all of it at every step.
+    if (hasSelection() && !selecting_ && QApplication::clipboard()->supportsSelection()) {
+        selectionHandOver_.start();
     }
     viewport()->update();
     announceCaret();
@@ -609,7 +617,8 @@ QString MonospaceCodeTextView::toPlainText() const { return QuickEditUtf16::deco
 
 // ---- Edits
 
-void MonospaceCodeTextView::replaceSelection(const std::string& bytes, QuickEditTextStore::EditKind kind)
+void MonospaceCodeTextView::replaceSelection(const std::string& bytes, QuickEditTextStore::EditKind kind,
+                                             std::optional<QuickEditTextStore::Selection> before)
 {
     follow();
     const std::size_t from = selectionStart();
@@ -621,7 +630,8 @@ void MonospaceCodeTextView::replaceSelection(const std::string& bytes, QuickEdit
     const bool announcing = MonospaceCodeTextAccessible::listening();
     const int fromUnits = announcing ? static_cast<int>(offsets_->unitsBefore(from)) : 0;
     const QString removed = announcing ? selectedText() : QString();
-    store_.replace(from, to, bytes, kind, {anchor_, position_}, {after, after});
+    store_.replace(from, to, bytes, kind, before.value_or(QuickEditTextStore::Selection{anchor_, position_}),
+                   {after, after});
     followedRevision_ = store_.revision();
     anchor_ = position_ = after;
     preferredX_ = -1;
@@ -807,16 +817,19 @@ void MonospaceCodeTextView::keyPressEvent(QKeyEvent* event)
         if (hasSelection()) {
             deleteSelection();
         } else if (position_ > 0) {
+            // Undone, the text comes back with the caret where it stood, not selected.
+            const QuickEditTextStore::Selection caret{position_, position_};
             anchor_ = control ? previousWord(position_) : previousCharacter(position_);
-            replaceSelection({}, QuickEditTextStore::EditKind::deleteBackward);
+            replaceSelection({}, QuickEditTextStore::EditKind::deleteBackward, caret);
         }
         return;
     case Qt::Key_Delete:
         if (hasSelection()) {
             deleteSelection();
         } else if (position_ < store_.size()) {
+            const QuickEditTextStore::Selection caret{position_, position_};
             anchor_ = control ? nextWord(position_) : nextCharacter(position_);
-            replaceSelection({}, QuickEditTextStore::EditKind::deleteForward);
+            replaceSelection({}, QuickEditTextStore::EditKind::deleteForward, caret);
         }
         return;
     case Qt::Key_Return:

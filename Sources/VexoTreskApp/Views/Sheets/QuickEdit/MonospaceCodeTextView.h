@@ -10,6 +10,7 @@
 #include <QBasicTimer>
 #include <QColor>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <cstddef>
 #include <functional>
@@ -159,7 +160,9 @@ private:
     std::size_t rowEdge(bool end) const;
     void wordAt(std::size_t position, std::size_t& from, std::size_t& to) const;
     // The one way the user's edits go in.
-    void replaceSelection(const std::string& bytes, QuickEditTextStore::EditKind kind);
+    // `before` is the selection an undo brings back; the selection now when none is given.
+    void replaceSelection(const std::string& bytes, QuickEditTextStore::EditKind kind,
+                          std::optional<QuickEditTextStore::Selection> before = std::nullopt);
     void typeText(const QString& text);
     // Drags the selection out: moved (or copied with Ctrl) where it is dropped.
     void dragSelection();
@@ -213,5 +216,7 @@ private:
     bool preeditCaretShown_ = true;
     QList<QTextLayout::FormatRange> preeditFormats_;
     QBasicTimer blink_;
+    // Hands the selection to the X selection once it rests.
+    QTimer selectionHandOver_;
     bool caretVisible_ = true;
 };

@@ -15,6 +15,7 @@
 #include "VexoKitUI/Design/VexoGlassComponents.h"
 #include "VexoKitUI/Design/VexoSuiteWidgetParts.h"
 #include "VexoTreskApp/Bindings/TreskModelSignals.h"
+#include "VexoTreskApp/Helpers/LocaleFormat.h"
 #include "VexoTreskApp/Helpers/QtText.h"
 #include "VexoTreskApp/Helpers/TreskVisualStyle.h"
 #include "VexoTreskApp/ViewModels/Studio/TreskStudioViewModel.h"
@@ -75,7 +76,8 @@ QuickEditSheetView::QuickEditSheetView(LoadedQuickDocument document,
     naming->addLayout(nameRow);
     path_ = new SheetElidedLabel(vexoMonospacedFont(10.5), VexoGlassTokens::textMuted(), Qt::ElideMiddle, this);
     path_->setObjectName(QStringLiteral("filePath"));
-    path_->setText(qs(homeRelativePath(document_.url, vexo::paths::homeDirectory())));
+    // "~/Documents/a.txt" reads left to right in either interface.
+    path_->setText(LocaleFormat::isolated(qs(homeRelativePath(document_.url, vexo::paths::homeDirectory()))));
     naming->addWidget(path_);
     header->addLayout(naming, 1);
     if (document_.isJSON) {

@@ -101,6 +101,8 @@ TEST(MonospaceCodeTextView, TakesTheKeysOfAPlainTextEditor)
         {"undo a typed word at once", "x", 1, 1, {{Qt::Key_A}, {Qt::Key_B}, {Qt::Key_Z, Qt::ControlModifier}}, "x", 1, 1},
         {"redo with control shift z", "x", 1, 1, {{Qt::Key_A}, {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}}, "xa", 2, 2},
         {"redo with control y", "x", 1, 1, {{Qt::Key_A}, {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Y, Qt::ControlModifier}}, "xa", 2, 2},
+        {"undone backspaces leave the caret, nothing selected", "abc", 3, 3, {{Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Z, Qt::ControlModifier}}, "abc", 3, 3},
+        {"an undone delete leaves the caret", "abc", 1, 1, {{Qt::Key_Delete}, {Qt::Key_Z, Qt::ControlModifier}}, "abc", 1, 1},
     };
     for (const Case& check : cases) {
         ShownView shown(check.text, QSize(420, 240), check.usual);
